@@ -1,0 +1,30 @@
+# Shared build helpers.
+
+function(q7_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+endfunction()
+
+# Adds the sources of a subsystem folder (every .cpp, .h and .ui in it, main.cpp aside)
+# to the program library.
+function(q7_subsystem_sources)
+  file(GLOB _src CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+  list(FILTER _src EXCLUDE REGEX "/main\\.cpp$")
+  if(_src)
+    target_sources(q7app PRIVATE ${_src})
+  endif()
+endfunction()
+
+# One ctest test per test program, named after what it covers.
+#   q7_test(NAME "session log" TARGET test_session_log SOURCES a.cpp b.cpp [LIBS ...])
+function(q7_test)
+  cmake_parse_arguments(T "" "NAME;TARGET" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_TARGET} ${T_SOURCES})
+  target_link_libraries(${T_TARGET} PRIVATE q7testsupport ${T_LIBS})
+  q7_warnings(${T_TARGET})
+  set_target_properties(${T_TARGET} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME "${T_NAME}" COMMAND ${T_TARGET})
+  set_tests_properties("${T_NAME}" PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;Q7_PROGRAM_DIR=${Q7_BIN_DIR};Q7_SOURCE_DIR=${CMAKE_SOURCE_DIR};QTWEBENGINE_DISABLE_SANDBOX=1"
+    TIMEOUT 300)
+endfunction()

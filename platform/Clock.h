@@ -1,0 +1,19 @@
+#pragma once
+// The one clock of the program. Everything that depends on the time of day (the log's
+// name and lines, the open point, reminders, dates of new records) reads it here, so that
+// tests can set it.
+
+#include <QDateTime>
+
+namespace plat {
+
+class Clock {
+public:
+    static QDateTime now();           // local date and time
+    static void set(const QDateTime &t); // freeze the clock at t
+    static void advance(qint64 ms);   // move a frozen clock on
+    static void reset();              // back to the system clock
+    static bool isFrozen();
+};
+
+} // namespace plat

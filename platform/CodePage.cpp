@@ -1,0 +1,144 @@
+#include "platform/CodePage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace plat {
+namespace {
+
+// Runs iconv over the whole input. On an invalid or unmappable sequence, writes the
+// replacement bytes and skips one input byte.
+QByteArray convert(const QByteArray &in, const char *to, const char *from, const QByteArray &replacement,
+                   bool *ok)
+{
+    *ok = true;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        *ok = false;
+        return {};
+    }
+    QByteArray out;
+    out.reserve(in.size() * 2 + 16);
+    std::vector<char> buf(4096);
+    char *src = const_cast<char *>(in.constData());
+    size_t srcLeft = static_cast<size_t>(in.size());
+    while (true) {
+        char *dst = buf.data();
+        size_t dstLeft = buf.size();
+        size_t r = srcLeft ? iconv(cd, &src, &srcLeft, &dst, &dstLeft) : iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+        out.append(buf.data(), static_cast<qsizetype>(buf.size() - dstLeft));
+        if (r != static_cast<size_t>(-1)) {
+            if (srcLeft == 0)
+                break;
+            continue;
+        }
+        if (errno == E2BIG)
+            continue;
+        if (errno == EILSEQ || errno == EINVAL) {
+            out.append(replacement);
+            // Skip one unit of the source encoding (UTF-8 is byte based, UTF-16 two bytes).
+            size_t skip = (qstrcmp(from, "UTF-16LE") == 0) ? 2 : 1;
+            if (skip > srcLeft)
+                skip = srcLeft;
+            src += skip;
+            srcLeft -= skip;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (srcLeft == 0)
+                break;
+            continue;
+        }
+        break;
+    }
+    iconv_close(cd);
+    return out;
+}
+
+bool isUtf8Name(const QByteArray &cp)
+{
+    QByteArray u = cp.toUpper();
+    return u == "UTF-8" || u == "UTF8";
+}
+
+} // namespace
+
+QString decode(const QByteArray &bytes, const QByteArray &codePage)
+{
+    if (isUtf8Name(codePage))
+        return QString::fromUtf8(bytes);
+    bool ok = false;
+    QByteArray utf16 = convert(bytes, "UTF-16LE", codePage.constData(), QByteArray("\xFD\xFF", 2), &ok);
+    if (!ok)
+        return QString::fromLatin1(bytes);
+    return QString(reinterpret_cast<const QChar *>(utf16.constData()), utf16.size() / 2);
+}
+
+QByteArray encode(const QString &text, const QByteArray &codePage)
+{
+    if (isUtf8Name(codePage))
+        return text.toUtf8();
+    QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    bool ok = false;
+    QByteArray out = convert(utf16, codePage.constData(), "UTF-16LE", "?", &ok);
+    if (!ok)
+        return text.toLatin1();
+    return out;
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        int extra;
+        if (c < 0x80)
+            extra = 0;
+        else if ((c & 0xE0) == 0xC0 && c >= 0xC2)
+            extra = 1;
+        else if ((c & 0xF0) == 0xE0)
+            extra = 2;
+        else if ((c & 0xF8) == 0xF0 && c <= 0xF4)
+            extra = 3;
+        else
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80)
+                return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+QByteArray codePageForCharset(int charset)
+{
+    switch (charset) {
+    case 0: return "CP1252";      // ANSI
+    case 77: return "MACINTOSH";
+    case 128: return "SHIFT_JIS";
+    case 129: return "CP949";     // Hangul
+    case 134: return "GBK";
+    case 136: return "BIG5";
+    case 161: return "CP1253";    // Greek
+    case 162: return "CP1254";    // Turkish
+    case 163: return "CP1258";    // Vietnamese
+    case 177: return "CP1255";    // Hebrew
+    case 178: return "CP1256";    // Arabic
+    case 186: return "CP1257";    // Baltic
+    case 204: return "CP1251";    // Russian
+    case 222: return "CP874";     // Thai
+    case 238: return "CP1250";    // East European
+    default: return legacyCodePage();
+    }
+}
+
+QByteArray legacyCodePage()
+{
+    QByteArray env = qgetenv("Q7_LEGACY_CODEPAGE");
+    return env.isEmpty() ? QByteArray("CP1252") : env;
+}
+
+} // namespace plat

@@ -1,0 +1,172 @@
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace plat {
+namespace {
+
+DialogResponder &responder()
+{
+    static DialogResponder r;
+    return r;
+}
+
+QList<DialogRequest> &asked()
+{
+    static QList<DialogRequest> a;
+    return a;
+}
+
+bool answerBySeam(const DialogRequest &req, DialogAnswer &answer)
+{
+    if (!responder())
+        return false;
+    asked().append(req);
+    answer = responder()(req);
+    return true;
+}
+
+QString caption(const QString &title)
+{
+    return title.isEmpty() ? QApplication::applicationName() : title;
+}
+
+} // namespace
+
+void setDialogResponder(DialogResponder r)
+{
+    responder() = std::move(r);
+}
+
+const QList<DialogRequest> &askedDialogs()
+{
+    return asked();
+}
+
+void clearAskedDialogs()
+{
+    asked().clear();
+}
+
+MsgResult messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon, QWidget *parent)
+{
+    DialogRequest req;
+    req.kind = DialogRequest::Message;
+    req.text = text;
+    req.title = title;
+    req.buttons = buttons;
+    req.icon = icon;
+    DialogAnswer a;
+    if (answerBySeam(req, a))
+        return a.result;
+
+    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setWindowTitle(caption(title));
+    box.setText(text);
+    switch (icon) {
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::None: break;
+    }
+    switch (buttons) {
+    case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MsgButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    case QMessageBox::Cancel: return MsgResult::Cancel;
+    default: return buttons == MsgButtons::Ok ? MsgResult::Ok : (buttons == MsgButtons::OkCancel ? MsgResult::Ok : MsgResult::Cancel);
+    }
+}
+
+void showMessage(const QString &text, QWidget *parent)
+{
+    messageBox(text, QString(), MsgButtons::Ok, MsgIcon::None, parent);
+}
+
+bool askYesNo(const QString &text, const QString &title, QWidget *parent)
+{
+    return messageBox(text, title, MsgButtons::YesNo, MsgIcon::Question, parent) == MsgResult::Yes;
+}
+
+QString qtFileFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        out.append(parts[i] + QStringLiteral(" (") + patterns + u')');
+    }
+    if (out.isEmpty() && !filter.isEmpty())
+        out.append(filter);
+    return out.join(QStringLiteral(";;"));
+}
+
+static QString fileDialog(DialogRequest::Kind kind, const QString &title, const QString &filter, const QString &dir,
+                          QWidget *parent)
+{
+    DialogRequest req;
+    req.kind = kind;
+    req.title = title;
+    req.filter = filter;
+    req.dir = dir;
+    DialogAnswer a;
+    if (answerBySeam(req, a))
+        return a.path;
+    switch (kind) {
+    case DialogRequest::OpenFile:
+        return QFileDialog::getOpenFileName(parent, title, dir, qtFileFilter(filter));
+    case DialogRequest::SaveFile:
+        return QFileDialog::getSaveFileName(parent, title, dir, qtFileFilter(filter));
+    default:
+        return QFileDialog::getExistingDirectory(parent, title, dir);
+    }
+}
+
+QString openFileDialog(const QString &title, const QString &filter, const QString &dir, QWidget *parent)
+{
+    return fileDialog(DialogRequest::OpenFile, title, filter, dir, parent);
+}
+
+QString saveFileDialog(const QString &title, const QString &filter, const QString &dir, QWidget *parent)
+{
+    return fileDialog(DialogRequest::SaveFile, title, filter, dir, parent);
+}
+
+QString directoryDialog(const QString &title, const QString &dir, QWidget *parent)
+{
+    return fileDialog(DialogRequest::Directory, title, QString(), dir, parent);
+}
+
+bool fontDialog(QFont &font, const QString &title, QWidget *parent)
+{
+    DialogRequest req;
+    req.kind = DialogRequest::Font;
+    req.title = title;
+    req.font = font;
+    DialogAnswer a;
+    if (answerBySeam(req, a)) {
+        if (a.accepted)
+            font = a.font;
+        return a.accepted;
+    }
+    bool ok = false;
+    QFont chosen = QFontDialog::getFont(&ok, font, parent, title);
+    if (ok)
+        font = chosen;
+    return ok;
+}
+
+} // namespace plat

@@ -1,0 +1,64 @@
+#pragma once
+// Message boxes and file dialogs, called through one seam. In the program they show Qt
+// dialogs; tests install a responder that answers them and records what was asked.
+
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace plat {
+
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgResult { Ok, Cancel, Yes, No };
+
+struct DialogRequest {
+    enum Kind { Message, OpenFile, SaveFile, Directory, Font };
+    Kind kind = Message;
+    QString text;   // message text
+    QString title;  // caption
+    QString filter; // file filter as the program gives it ("Skin Files|*.qss")
+    QString dir;    // starting folder or file
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgIcon icon = MsgIcon::None;
+    QFont font;     // starting font of a font dialog
+};
+
+struct DialogAnswer {
+    MsgResult result = MsgResult::Ok; // for messages
+    QString path;                     // for file dialogs; empty = cancelled
+    bool accepted = false;            // for font dialogs
+    QFont font;
+};
+
+using DialogResponder = std::function<DialogAnswer(const DialogRequest &)>;
+
+// Installs a responder (tests); an empty function restores the real dialogs. While a
+// responder is installed every request is also recorded.
+void setDialogResponder(DialogResponder responder);
+const QList<DialogRequest> &askedDialogs();
+void clearAskedDialogs();
+
+MsgResult messageBox(const QString &text, const QString &title = QString(), MsgButtons buttons = MsgButtons::Ok,
+                     MsgIcon icon = MsgIcon::None, QWidget *parent = nullptr);
+// A plain message with an OK button (the program's title as caption).
+void showMessage(const QString &text, QWidget *parent = nullptr);
+// Yes/No question; true for Yes.
+bool askYesNo(const QString &text, const QString &title = QString(), QWidget *parent = nullptr);
+
+// File dialogs; an empty result means the user cancelled. The filter is given as
+// "Description|pattern;pattern|Description|pattern".
+QString openFileDialog(const QString &title, const QString &filter, const QString &dir = QString(),
+                       QWidget *parent = nullptr);
+QString saveFileDialog(const QString &title, const QString &filter, const QString &dir = QString(),
+                       QWidget *parent = nullptr);
+QString directoryDialog(const QString &title, const QString &dir = QString(), QWidget *parent = nullptr);
+bool fontDialog(QFont &font, const QString &title = QString(), QWidget *parent = nullptr);
+
+// "Skin Files|*.qss|All|*" -> "Skin Files (*.qss);;All (*)".
+QString qtFileFilter(const QString &filter);
+
+} // namespace plat

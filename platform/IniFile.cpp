@@ -1,0 +1,291 @@
+#include "platform/IniFile.h"
+
+#include "platform/CodePage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace plat {
+namespace {
+
+QString unquote(const QString &v)
+{
+    if (v.size() >= 2) {
+        QChar a = v.front();
+        QChar b = v.back();
+        if ((a == u'"' || a == u'\'') && a == b)
+            return v.mid(1, v.size() - 2);
+    }
+    return v;
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+IniFile::IniFile(const QString &path, const QByteArray &codePage)
+    : path_(path), requestedCodePage_(codePage)
+{
+}
+
+QByteArray IniFile::codePage() const
+{
+    refresh();
+    return codePage_;
+}
+
+void IniFile::refresh() const
+{
+    QFileInfo fi(path_);
+    QDateTime stamp = fi.exists() ? fi.lastModified() : QDateTime();
+    qint64 size = fi.exists() ? fi.size() : -1;
+    if (!loaded_ || stamp != stamp_ || size != size_) {
+        stamp_ = stamp;
+        size_ = size;
+        load();
+    }
+}
+
+void IniFile::load() const
+{
+    loaded_ = true;
+    lines_.clear();
+    bom_ = false;
+    eol_ = QStringLiteral("\n");
+    QByteArray raw;
+    QFile f(path_);
+    if (f.open(QIODevice::ReadOnly))
+        raw = f.readAll();
+    if (raw.startsWith("\xEF\xBB\xBF")) {
+        bom_ = true;
+        raw.remove(0, 3);
+    }
+    if (!requestedCodePage_.isEmpty())
+        codePage_ = requestedCodePage_;
+    else
+        codePage_ = (bom_ || isValidUtf8(raw)) ? QByteArray("UTF-8") : legacyCodePage();
+    if (raw.contains("\r\n"))
+        eol_ = QStringLiteral("\r\n");
+    // A NUL byte marks a binary file: nothing in it is read as settings, but its lines are
+    // kept in case a writer later changes a key.
+    QString text = decode(raw, codePage_);
+    if (!raw.isEmpty()) {
+        lines_ = text.split(u'\n');
+        for (QString &l : lines_) {
+            if (l.endsWith(u'\r'))
+                l.chop(1);
+        }
+        if (!lines_.isEmpty() && lines_.back().isEmpty())
+            lines_.removeLast();
+    }
+    parse();
+}
+
+void IniFile::parse() const
+{
+    sections_.clear();
+    Section pre{QString(), -1, -1, {}};
+    sections_.append(pre);
+    for (int i = 0; i < lines_.size(); ++i) {
+        const QString &raw = lines_[i];
+        if (raw.contains(QChar(0)))
+            continue;
+        QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(u'[')) {
+            int close = line.indexOf(u']');
+            QString name = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed();
+            sections_.append(Section{name, i, i, {}});
+            continue;
+        }
+        Section &cur = sections_.back();
+        cur.lastLine = i;
+        if (line.startsWith(u';') || cur.headerLine < 0)
+            continue;
+        int eq = line.indexOf(u'=');
+        if (eq < 0) {
+            cur.keys.append(Key{line, QString(), i});
+            continue;
+        }
+        cur.keys.append(Key{line.left(eq).trimmed(), unquote(line.mid(eq + 1).trimmed()), i});
+    }
+}
+
+const IniFile::Section *IniFile::findSection(const QString &name) const
+{
+    for (const Section &s : sections_) {
+        if (s.headerLine >= 0 && sameName(s.name, name.trimmed()))
+            return &s;
+    }
+    return nullptr;
+}
+
+const IniFile::Key *IniFile::findKey(const Section *s, const QString &name) const
+{
+    if (!s)
+        return nullptr;
+    for (const Key &k : s->keys) {
+        if (sameName(k.name, name.trimmed()))
+            return &k;
+    }
+    return nullptr;
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
+{
+    refresh();
+    const Key *k = findKey(findSection(section), key);
+    return k ? k->value : def;
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int def) const
+{
+    QString v = readString(section, key, QString()).trimmed();
+    if (v.isEmpty())
+        return def;
+    bool ok = false;
+    int r;
+    if (v.startsWith(u'$'))
+        r = v.mid(1).toInt(&ok, 16);
+    else if (v.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        r = v.mid(2).toInt(&ok, 16);
+    else
+        r = v.toInt(&ok, 10);
+    return ok ? r : def;
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool def) const
+{
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+bool IniFile::sectionExists(const QString &section) const
+{
+    refresh();
+    return findSection(section) != nullptr;
+}
+
+bool IniFile::valueExists(const QString &section, const QString &key) const
+{
+    refresh();
+    return findKey(findSection(section), key) != nullptr;
+}
+
+QStringList IniFile::readSections() const
+{
+    refresh();
+    QStringList out;
+    for (const Section &s : sections_) {
+        if (s.headerLine >= 0)
+            out.append(s.name);
+    }
+    return out;
+}
+
+QStringList IniFile::readSection(const QString &section) const
+{
+    refresh();
+    QStringList out;
+    if (const Section *s = findSection(section)) {
+        for (const Key &k : s->keys)
+            out.append(k.name);
+    }
+    return out;
+}
+
+QList<QPair<QString, QString>> IniFile::readSectionValues(const QString &section) const
+{
+    refresh();
+    QList<QPair<QString, QString>> out;
+    if (const Section *s = findSection(section)) {
+        for (const Key &k : s->keys)
+            out.append({k.name, k.value});
+    }
+    return out;
+}
+
+bool IniFile::save() const
+{
+    QString text = lines_.join(eol_);
+    if (!lines_.isEmpty())
+        text += eol_;
+    QByteArray bytes = encode(text, codePage_);
+    if (bom_)
+        bytes.prepend("\xEF\xBB\xBF");
+    QSaveFile f(path_);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size())
+        return false;
+    if (!f.commit())
+        return false;
+    QFileInfo fi(path_);
+    stamp_ = fi.lastModified();
+    size_ = fi.size();
+    return true;
+}
+
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    // Always start from what is on disk, so that no other writer's change is lost.
+    loaded_ = false;
+    refresh();
+    const Section *s = findSection(section);
+    const QString line = key.trimmed() + u'=' + value;
+    if (!s) {
+        lines_.append(u'[' + section.trimmed() + u']');
+        lines_.append(line);
+    } else if (const Key *k = findKey(s, key)) {
+        if (k->value == value && lines_[k->line] == k->name + u'=' + value)
+            return true;
+        lines_[k->line] = k->name + u'=' + value;
+    } else {
+        lines_.insert(s->lastLine + 1, line);
+    }
+    parse();
+    return save();
+}
+
+bool IniFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    return writeString(section, key, QString::number(value));
+}
+
+bool IniFile::writeBool(const QString &section, const QString &key, bool value)
+{
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniFile::deleteKey(const QString &section, const QString &key)
+{
+    loaded_ = false;
+    refresh();
+    const Key *k = findKey(findSection(section), key);
+    if (!k)
+        return true;
+    lines_.removeAt(k->line);
+    parse();
+    return save();
+}
+
+bool IniFile::eraseSection(const QString &section)
+{
+    loaded_ = false;
+    refresh();
+    const Section *s = findSection(section);
+    if (!s)
+        return true;
+    int from = s->headerLine;
+    int to = s->lastLine;
+    for (int i = to; i >= from; --i)
+        lines_.removeAt(i);
+    parse();
+    return save();
+}
+
+} // namespace plat

@@ -1,0 +1,85 @@
+#pragma once
+// INI files with the semantics of the Windows profile functions, which the program's
+// option, language and definition files were written for:
+//  - section and key names are case-insensitive; the first section of a name, and the
+//    first key of a name in it, win;
+//  - values are kept verbatim (';' and '\' are ordinary characters, nothing is escaped);
+//    blanks around names and values are dropped, and one pair of matching quotes around
+//    a value is removed, as the profile functions do;
+//  - lines beginning with ';' are comments;
+//  - a missing, unreadable or binary file reads as empty; it is only written when a
+//    writer changes something, and then every other line stays as it was;
+//  - each write goes to the file at once (replacing it atomically), so several readers
+//    and writers of one file in one process see each other's changes;
+//  - text is decoded from the file's code page and written back in it.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace plat {
+
+class IniFile {
+public:
+    // codePage: the file's code page ("CP1251" ...). Empty: UTF-8 when the file is valid
+    // UTF-8 (or missing), else the legacy code page (see CodePage.h).
+    explicit IniFile(const QString &path, const QByteArray &codePage = {});
+
+    const QString &path() const { return path_; }
+    QByteArray codePage() const;
+
+    QString readString(const QString &section, const QString &key, const QString &def = {}) const;
+    // Decimal or hexadecimal ("0x1F", "$1F") integer; anything else gives def.
+    int readInteger(const QString &section, const QString &key, int def) const;
+    // "0" is false, any other integer true; anything else gives def.
+    bool readBool(const QString &section, const QString &key, bool def) const;
+
+    bool sectionExists(const QString &section) const;
+    bool valueExists(const QString &section, const QString &key) const;
+    QStringList readSections() const;
+    QStringList readSection(const QString &section) const; // key names in file order
+    QList<QPair<QString, QString>> readSectionValues(const QString &section) const;
+
+    // Writers answer false when the file could not be written.
+    bool writeString(const QString &section, const QString &key, const QString &value);
+    bool writeInteger(const QString &section, const QString &key, int value);
+    bool writeBool(const QString &section, const QString &key, bool value);
+    bool deleteKey(const QString &section, const QString &key);
+    bool eraseSection(const QString &section);
+
+private:
+    struct Key {
+        QString name;
+        QString value;
+        int line;
+    };
+    struct Section {
+        QString name;
+        int headerLine; // -1: lines before the first section header
+        int lastLine;   // last non-blank line that belongs to the section
+        QList<Key> keys;
+    };
+
+    void refresh() const;
+    void load() const;
+    void parse() const;
+    bool save() const;
+    const Section *findSection(const QString &name) const;
+    const Key *findKey(const Section *s, const QString &name) const;
+
+    QString path_;
+    QByteArray requestedCodePage_;
+    mutable QByteArray codePage_;
+    mutable bool bom_ = false;
+    mutable QString eol_ = QStringLiteral("\n");
+    mutable QStringList lines_;
+    mutable QList<Section> sections_;
+    mutable bool loaded_ = false;
+    mutable QDateTime stamp_;
+    mutable qint64 size_ = -1;
+};
+
+} // namespace plat

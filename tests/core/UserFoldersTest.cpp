@@ -1,0 +1,93 @@
+#include "core/UserFolders.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using q7test::readFile;
+using q7test::writeFile;
+
+namespace {
+
+// A fake program folder with every kind of first-run source.
+class UserFoldersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        prog = progDir.path();
+        writeFile(prog + "/Q7/Options.ini", "[About]\nName=Installed\n");
+        writeFile(prog + "/Q7/BASE.fdb", "database");
+        writeFile(prog + "/Q7/languages/Deutsch.lang", "de");
+        writeFile(prog + "/Q7/languages/English.lang", "en");
+        writeFile(prog + "/Skin.dat", "");
+        writeFile(prog + "/hands.jpg", "jpg1");
+        writeFile(prog + "/hands2.jpg", "jpg2");
+        writeFile(prog + "/DeviceDll/device1.so", "lib");
+        writeFile(prog + "/DeviceDll/readme.txt", "not a library");
+        plat::setProgramDir(prog);
+    }
+    void TearDown() override { plat::setProgramDir(q7test::programDir()); }
+
+    q7test::TempProfile profile;
+    QTemporaryDir progDir;
+    QString prog;
+};
+
+} // namespace
+
+TEST_F(UserFoldersTest, FirstRunCopiesEveryKindOfFile)
+{
+    plat::UserFolders f;
+    ASSERT_TRUE(PrepareUserFolders(f));
+    const QString d = profile.dataDir();
+    EXPECT_EQ(f.dataDir, d);
+    EXPECT_EQ(readFile(d + "/Options.ini"), "[About]\nName=Installed\n");
+    EXPECT_EQ(readFile(d + "/BASE.fdb"), "database");
+    EXPECT_TRUE(QFile::exists(d + "/Skin.dat"));
+    EXPECT_EQ(readFile(d + "/hands.jpg"), "jpg1");
+    EXPECT_EQ(readFile(d + "/hands2.jpg"), "jpg2");
+    EXPECT_EQ(readFile(d + "/languages/Deutsch.lang"), "de");
+    EXPECT_EQ(readFile(profile.makerDir() + "/Data/device1.so"), "lib");
+    EXPECT_FALSE(QFile::exists(profile.makerDir() + "/Data/readme.txt"));
+    EXPECT_TRUE(QDir(d + "/Color").exists());
+    EXPECT_FALSE(QDir(d + "/logs").exists());
+}
+
+TEST_F(UserFoldersTest, LaterRunsNeverOverwriteButRestoreMissingFiles)
+{
+    plat::UserFolders f;
+    PrepareUserFolders(f);
+    const QString d = profile.dataDir();
+    writeFile(d + "/Options.ini", "[About]\nName=Mine\n");
+    writeFile(d + "/languages/English.lang", "edited");
+    QFile::remove(d + "/languages/Deutsch.lang");
+    writeFile(prog + "/Q7/Options.ini", "newer");
+    writeFile(prog + "/Q7/languages/Polski.lang", "pl");
+    writeFile(prog + "/DeviceDll/other.so", "lib2");
+
+    PrepareUserFolders(f);
+    EXPECT_EQ(readFile(d + "/Options.ini"), "[About]\nName=Mine\n");
+    EXPECT_EQ(readFile(d + "/languages/English.lang"), "edited");
+    EXPECT_EQ(readFile(d + "/languages/Deutsch.lang"), "de");
+    EXPECT_EQ(readFile(d + "/languages/Polski.lang"), "pl");
+    EXPECT_EQ(readFile(profile.makerDir() + "/Data/other.so"), "lib2");
+}
+
+TEST_F(UserFoldersTest, MissingSourcesAreSkippedSilently)
+{
+    plat::setProgramDir(progDir.path() + "/empty");
+    plat::UserFolders f;
+    EXPECT_TRUE(PrepareUserFolders(f));
+    EXPECT_TRUE(QDir(f.dataDir + "/languages").exists());
+    EXPECT_TRUE(QDir(f.makerDir + "/Data").exists());
+    EXPECT_FALSE(QFile::exists(f.dataDir + "/Options.ini"));
+}
+
+TEST_F(UserFoldersTest, UncreatableDataDirIsReported)
+{
+    writeFile(profile.makerDir(), "a file where the maker folder should be");
+    plat::UserFolders f;
+    EXPECT_FALSE(PrepareUserFolders(f));
+}

@@ -1,0 +1,142 @@
+#include "platform/CodePage.h"
+#include "platform/IniFile.h"
+#include "tests/support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using plat::IniFile;
+using q7test::readFile;
+using q7test::writeFile;
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file(const char *name = "test.ini") const { return dir.path() + u'/' + QLatin1String(name); }
+};
+
+TEST_F(IniFileTest, NamesAreCaseInsensitiveAndFirstMatchWins)
+{
+    writeFile(file(), "[Settings]\r\nConnectionPrefix=localhost:\r\nconnectionprefix=second\r\n"
+                      "[settings]\r\nConnectionPrefix=third\r\nOther=x\r\n");
+    IniFile ini(file());
+    EXPECT_EQ(ini.readString("SETTINGS", "connectionPREFIX"), "localhost:");
+    EXPECT_EQ(ini.readString("settings", "Other", "def"), "def"); // only the first section counts
+    EXPECT_TRUE(ini.sectionExists("sEtTiNgS"));
+}
+
+TEST_F(IniFileTest, ValuesAreVerbatim)
+{
+    writeFile(file(), "[a]\nsemi=one;two ; three\nback=C:\\Program Files\\Q7\\BASE.fdb\n"
+                      "spaced =  padded value  \nquoted=\"in quotes\"\nhalf=\"open\n; comment=not a key\n");
+    IniFile ini(file());
+    EXPECT_EQ(ini.readString("a", "semi"), "one;two ; three");
+    EXPECT_EQ(ini.readString("a", "back"), "C:\\Program Files\\Q7\\BASE.fdb");
+    EXPECT_EQ(ini.readString("a", "spaced"), "padded value");
+    EXPECT_EQ(ini.readString("a", "quoted"), "in quotes");
+    EXPECT_EQ(ini.readString("a", "half"), "\"open");
+    EXPECT_FALSE(ini.valueExists("a", "; comment"));
+    EXPECT_EQ(ini.readSection("a"), QStringList({"semi", "back", "spaced", "quoted", "half"}));
+}
+
+TEST_F(IniFileTest, DefaultsForMissingKeysFilesAndBadNumbers)
+{
+    IniFile missing(file("nothere.ini"));
+    EXPECT_EQ(missing.readString("About", "Name", "none"), "none");
+    EXPECT_EQ(missing.readInteger("correct", "value", 7), 7);
+    EXPECT_FALSE(missing.sectionExists("About"));
+
+    writeFile(file(), "[n]\na=12\nb=abc\nc=0x1F\nd=$10\ne=-3\nf=\n");
+    IniFile ini(file());
+    EXPECT_EQ(ini.readInteger("n", "a", 0), 12);
+    EXPECT_EQ(ini.readInteger("n", "b", 5), 5);
+    EXPECT_EQ(ini.readInteger("n", "c", 0), 31);
+    EXPECT_EQ(ini.readInteger("n", "d", 0), 16);
+    EXPECT_EQ(ini.readInteger("n", "e", 0), -3);
+    EXPECT_EQ(ini.readInteger("n", "f", 9), 9);
+    EXPECT_TRUE(ini.readBool("n", "a", false));
+    EXPECT_FALSE(ini.readBool("n", "zz", false));
+}
+
+TEST_F(IniFileTest, BadFilesReadAsDefaultsAndStayUntouched)
+{
+    const QByteArray binary("\x00\x01\xFF[x]\x00k=v\xFE\xFF\x00", 13);
+    const QList<QByteArray> cases{QByteArray(), binary, QByteArray("[About]\nName=Trunc"), QByteArray("[Abo")};
+    for (const QByteArray &content : cases) {
+        writeFile(file(), content);
+        IniFile ini(file());
+        EXPECT_EQ(ini.readString("x", "k", "def"), "def");
+        EXPECT_EQ(ini.readString("About", "Phone1", "p"), "p");
+        EXPECT_EQ(readFile(file()), content) << "reading must not rewrite the file";
+    }
+    // A truncated last line still gives its value.
+    writeFile(file(), "[About]\nName=Trunc");
+    EXPECT_EQ(IniFile(file()).readString("About", "Name"), "Trunc");
+    // An unreadable path (a folder) reads as empty.
+    EXPECT_EQ(IniFile(dir.path()).readString("a", "b", "d"), "d");
+}
+
+TEST_F(IniFileTest, WritesKeepOtherLinesAndOrder)
+{
+    writeFile(file(), "; options\r\n[About]\r\nName=Anna\r\n\r\n[settings]\r\nConnectionPrefix=localhost:\r\n");
+    IniFile ini(file());
+    ASSERT_TRUE(ini.writeString("about", "NAME", "Berta"));
+    ASSERT_TRUE(ini.writeString("About", "Phone1", "123"));
+    ASSERT_TRUE(ini.writeString("Device", "Name", "/x/device1.so"));
+    ASSERT_TRUE(ini.writeInteger("settings", "version", 2));
+    EXPECT_EQ(readFile(file()), QByteArray("; options\r\n[About]\r\nName=Berta\r\nPhone1=123\r\n\r\n[settings]\r\n"
+                                           "ConnectionPrefix=localhost:\r\nversion=2\r\n[Device]\r\nName=/x/device1.so\r\n"));
+    ASSERT_TRUE(ini.deleteKey("About", "phone1"));
+    ASSERT_TRUE(ini.eraseSection("DEVICE"));
+    IniFile again(file());
+    EXPECT_FALSE(again.valueExists("About", "Phone1"));
+    EXPECT_FALSE(again.sectionExists("Device"));
+    EXPECT_EQ(again.readString("settings", "version"), "2");
+}
+
+TEST_F(IniFileTest, TwoObjectsOnOneFileSeeEachOthersWrites)
+{
+    IniFile a(file());
+    IniFile b(file());
+    EXPECT_EQ(b.readString("s", "k", "none"), "none");
+    a.writeString("s", "k", "1");
+    b.writeString("s", "other", "2"); // must not drop a's key
+    IniFile c(file());
+    EXPECT_EQ(c.readString("s", "k"), "1");
+    EXPECT_EQ(c.readString("s", "other"), "2");
+}
+
+TEST_F(IniFileTest, Cp1251RoundTrip)
+{
+    const QString russian = QString::fromUtf8("Русский язык");
+    const QByteArray cp1251 = plat::encode(russian, "CP1251");
+    ASSERT_EQ(cp1251.size(), russian.size()); // one byte per letter
+    writeFile(file(), "[language]\r\nTitle=" + cp1251 + "\r\n[Font]\r\ncharset=204\r\n");
+
+    IniFile ini(file(), "CP1251");
+    EXPECT_EQ(ini.readString("language", "Title"), russian);
+    ASSERT_TRUE(ini.writeString("language", "Other", QString::fromUtf8("Ёжик")));
+    const QByteArray bytes = readFile(file());
+    EXPECT_TRUE(bytes.contains("Title=" + cp1251 + "\r\n"));
+    EXPECT_TRUE(bytes.contains("Other=" + plat::encode(QString::fromUtf8("Ёжик"), "CP1251")));
+    EXPECT_FALSE(plat::isValidUtf8(bytes));
+
+    // Without a code page a non-UTF-8 file is read in the legacy code page and written back in it.
+    IniFile guessed(file());
+    EXPECT_EQ(guessed.codePage(), plat::legacyCodePage());
+    guessed.writeString("x", "y", "z");
+    EXPECT_TRUE(readFile(file()).contains("Title=" + cp1251 + "\r\n"));
+}
+
+TEST(CodePage, CharsetsAndUtf8Check)
+{
+    EXPECT_EQ(plat::codePageForCharset(204), "CP1251");
+    EXPECT_EQ(plat::codePageForCharset(238), "CP1250");
+    EXPECT_EQ(plat::codePageForCharset(0), "CP1252");
+    EXPECT_TRUE(plat::isValidUtf8("plain"));
+    EXPECT_TRUE(plat::isValidUtf8(QString::fromUtf8("Grüße").toUtf8()));
+    EXPECT_FALSE(plat::isValidUtf8("\xC3"));
+    EXPECT_FALSE(plat::isValidUtf8("abc\xE9"));
+    EXPECT_EQ(plat::decode("\xE9t\xE9", "CP1252"), QString::fromUtf8("été"));
+    EXPECT_EQ(plat::encode(QString::fromUtf8("Ω"), "CP1251"), "?");
+}

@@ -1,0 +1,88 @@
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/DynLib.h"
+#include "platform/Folders.h"
+#include "platform/Process.h"
+#include "platform/WinColor.h"
+#include "tests/support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(WinColor, ColourReferencesAreBgr)
+{
+    EXPECT_EQ(plat::fromColorRef(0x0000FF), QColor(255, 0, 0));
+    EXPECT_EQ(plat::fromColorRef(0x008000), QColor(0, 128, 0));
+    EXPECT_EQ(plat::fromColorRef(0xFF0000), QColor(0, 0, 255));
+    EXPECT_EQ(plat::toColorRef(QColor(1, 2, 3)), 0x030201u);
+    EXPECT_EQ(plat::colorRef(255, 0, 0), 0x0000FFu);
+}
+
+TEST(Clock, CanBeFrozenAndAdvanced)
+{
+    const QDateTime t(QDate(2026, 12, 11), QTime(6, 12, 41));
+    plat::Clock::set(t);
+    EXPECT_EQ(plat::Clock::now(), t);
+    plat::Clock::advance(1500);
+    EXPECT_EQ(plat::Clock::now(), t.addMSecs(1500));
+    plat::Clock::reset();
+    EXPECT_LE(qAbs(plat::Clock::now().secsTo(QDateTime::currentDateTime())), 2);
+}
+
+TEST(Dialogs, SeamAnswersAndRecords)
+{
+    q7test::DialogAnswers answers(plat::MsgResult::No, "/tmp/x.qss");
+    EXPECT_FALSE(plat::askYesNo("Delete?"));
+    EXPECT_EQ(plat::openFileDialog("Open file", "Skin Files|*.qss"), "/tmp/x.qss");
+    ASSERT_EQ(plat::askedDialogs().size(), 2);
+    EXPECT_EQ(plat::askedDialogs()[0].text, "Delete?");
+    EXPECT_EQ(plat::askedDialogs()[0].buttons, plat::MsgButtons::YesNo);
+    EXPECT_EQ(plat::askedDialogs()[1].filter, "Skin Files|*.qss");
+    EXPECT_EQ(answers.messages(), QStringList{"Delete?"});
+    EXPECT_EQ(plat::qtFileFilter("Skin Files|*.qss|Pictures|*.jpg;*.png"), "Skin Files (*.qss);;Pictures (*.jpg *.png)");
+}
+
+TEST(Process, HookSeesRequestsInsteadOfTheSystem)
+{
+    QList<plat::ShellRequest> seen;
+    plat::setShellHook([&](const plat::ShellRequest &r) {
+        seen.append(r);
+        return true;
+    });
+    plat::startProgram("/opt/q7/WinCloseQ7", {"q7"}, ".");
+    plat::exitProcess(0); // returns because of the hook
+    plat::setShellHook({});
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].kind, plat::ShellRequest::StartProgram);
+    EXPECT_EQ(seen[0].args, QStringList{"q7"});
+    EXPECT_EQ(seen[1].kind, plat::ShellRequest::Exit);
+}
+
+TEST(Folders, ProfileBaseAndCopyWithoutOverwrite)
+{
+    q7test::TempProfile profile;
+    const plat::UserFolders f = plat::userFolders();
+    EXPECT_EQ(f.makerDir, profile.path() + "/Vantrel");
+    EXPECT_EQ(f.dataDir, profile.path() + "/Vantrel/Q7");
+    EXPECT_EQ(f.sharedBaseDir, profile.path() + "/Vantrel/Commora Base");
+
+    const QString src = profile.path() + "/src.txt";
+    const QString dst = profile.path() + "/dst.txt";
+    q7test::writeFile(src, "new");
+    EXPECT_TRUE(plat::copyIfMissing(src, dst));
+    q7test::writeFile(src, "newer");
+    EXPECT_FALSE(plat::copyIfMissing(src, dst));
+    EXPECT_EQ(q7test::readFile(dst), "new");
+    EXPECT_FALSE(plat::copyIfMissing(profile.path() + "/none", profile.path() + "/none2"));
+}
+
+TEST(DynLib, MissingLibraryAndUnknownEntry)
+{
+    plat::DynLib lib;
+    EXPECT_FALSE(lib.load("/nonexistent/device1.so"));
+    EXPECT_EQ(lib.resolve("OPEN"), nullptr);
+    // libm is always there: a known entry resolves, an unknown one gives null.
+    ASSERT_TRUE(lib.load("/lib/x86_64-linux-gnu/libm.so.6"));
+    EXPECT_NE(lib.resolve("cos"), nullptr);
+    EXPECT_EQ(lib.resolve("NO_SUCH_ENTRY"), nullptr);
+}

@@ -1,0 +1,78 @@
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace q7test {
+
+TempProfile::TempProfile()
+    : oldProfile_(qgetenv("USERPROFILE"))
+{
+    qputenv("USERPROFILE", QFile::encodeName(dir_.path()));
+}
+
+TempProfile::~TempProfile()
+{
+    if (oldProfile_.isNull())
+        qunsetenv("USERPROFILE");
+    else
+        qputenv("USERPROFILE", oldProfile_);
+}
+
+DialogAnswers::DialogAnswers(plat::MsgResult result, const QString &path) : result_(result), path_(path)
+{
+    plat::clearAskedDialogs();
+    plat::setDialogResponder([this](const plat::DialogRequest &req) {
+        if (custom_)
+            return custom_(req);
+        plat::DialogAnswer a;
+        a.result = result_;
+        a.path = path_;
+        return a;
+    });
+}
+
+DialogAnswers::~DialogAnswers()
+{
+    plat::setDialogResponder({});
+}
+
+QStringList DialogAnswers::messages() const
+{
+    QStringList out;
+    for (const plat::DialogRequest &r : plat::askedDialogs()) {
+        if (r.kind == plat::DialogRequest::Message)
+            out.append(r.text);
+    }
+    return out;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(data) == data.size();
+}
+
+QString sourceDir()
+{
+    return QStringLiteral(Q7_SOURCE_DIR);
+}
+
+QString programDir()
+{
+    return QStringLiteral(Q7_BIN_DIR);
+}
+
+} // namespace q7test

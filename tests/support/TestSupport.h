@@ -1,0 +1,53 @@
+#pragma once
+// Helpers for the tests: a temporary profile folder, answers to dialogs, file helpers.
+
+#include "platform/Dialogs.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+namespace q7test {
+
+// A temporary folder that becomes the profile base (USERPROFILE) for the lifetime of the
+// object; the previous value comes back afterwards.
+class TempProfile {
+public:
+    TempProfile();
+    ~TempProfile();
+    QString path() const { return dir_.path(); }
+    QString dataDir() const { return path() + QStringLiteral("/Vantrel/Q7"); }
+    QString makerDir() const { return path() + QStringLiteral("/Vantrel"); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldProfile_;
+};
+
+// Answers every dialog: messages with `result`, file dialogs with `path`. Records the
+// requests (plat::askedDialogs()). Restores the real dialogs when destroyed.
+class DialogAnswers {
+public:
+    explicit DialogAnswers(plat::MsgResult result = plat::MsgResult::Ok, const QString &path = QString());
+    ~DialogAnswers();
+    void setResult(plat::MsgResult r) { result_ = r; }
+    void setPath(const QString &p) { path_ = p; }
+    void setResponder(std::function<plat::DialogAnswer(const plat::DialogRequest &)> r) { custom_ = std::move(r); }
+    QStringList messages() const; // the texts of the message boxes asked so far
+
+private:
+    plat::MsgResult result_;
+    QString path_;
+    std::function<plat::DialogAnswer(const plat::DialogRequest &)> custom_;
+};
+
+QByteArray readFile(const QString &path);
+bool writeFile(const QString &path, const QByteArray &data);
+
+// The source tree and the built program folder.
+QString sourceDir();
+QString programDir();
+
+} // namespace q7test
