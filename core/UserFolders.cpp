@@ -13,7 +13,23 @@ void copyAllMissing(const QString &srcDir, const QString &pattern, const QString
         plat::copyIfMissing(srcDir + u'/' + name, dstDir + u'/' + name);
 }
 
+plat::UserFolders &appFolders()
+{
+    static plat::UserFolders f;
+    return f;
+}
+
 } // namespace
+
+const plat::UserFolders &AppFolders()
+{
+    return appFolders();
+}
+
+void SetAppFolders(const plat::UserFolders &folders)
+{
+    appFolders() = folders;
+}
 
 bool PrepareUserFolders(plat::UserFolders &f)
 {
@@ -22,6 +38,7 @@ bool PrepareUserFolders(plat::UserFolders &f)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 
     f = plat::userFolders();
+    SetAppFolders(f);
     const QString prog = plat::programDir();
 
     if (!QDir(f.dataDir).exists()) {

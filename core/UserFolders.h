@@ -7,3 +7,8 @@
 // the installed defaults that are not there yet from the program folder; never overwrites a
 // file. Every failure is silent: the answer only says whether DataDir exists afterwards.
 bool PrepareUserFolders(plat::UserFolders &folders);
+
+// The folders fixed at start-up, for code outside the main window (dialogs, data modules).
+// PrepareUserFolders sets them; before that they are empty.
+const plat::UserFolders &AppFolders();
+void SetAppFolders(const plat::UserFolders &folders);
