@@ -1,0 +1,351 @@
+#include "core/Form1.h"
+
+#include "core/Form2.h"
+#include "core/LanguageTexts.h"
+#include "core/SessionLog.h"
+#include "core/SmallFiles.h"
+#include "core/UserFolders.h"
+#include "core/WaitForm.h"
+#include "localisation/LanguageLoader.h"
+#include "online/OnlineForms.h"
+#include "online/OnlineSettings.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/Process.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QShowEvent>
+
+#include <memory>
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+// The single-instance lock of this user; held until the process ends.
+std::unique_ptr<QLockFile> &instanceLock()
+{
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+
+QTimer *makeTimer(QObject *owner, const char *name, int interval)
+{
+    auto *t = new QTimer(owner);
+    t->setObjectName(QLatin1String(name));
+    t->setInterval(interval);
+    return t;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+{
+    Ui::Form1Frame::setupUi(this);
+    Ui::ClientPage::setupUi(spSkinPanel1);
+    ProgramVersion.Major = kProgramVersionMajor;
+    ProgramVersion.Minor = kProgramVersionMinor;
+
+    Timer1 = makeTimer(this, "Timer1", 1000);
+    USB_FIND = makeTimer(this, "USB_FIND", 5000);
+    TestTimer = makeTimer(this, "TestTimer", 100);
+    TimerAutoNext = makeTimer(this, "TimerAutoNext", 1000);
+    PointDiagnosticTimer = makeTimer(this, "PointDiagnosticTimer", 1000);
+    TestTimer2 = makeTimer(this, "TestTimer2", 100);
+    TimerZone = makeTimer(this, "TimerZone", 500);
+    TimerNeedle = makeTimer(this, "TimerNeedle", 500);
+
+    pageButtons_ = new QButtonGroup(this);
+    pageButtons_->setExclusive(true);
+    for (QAbstractButton *b : {static_cast<QAbstractButton *>(spSkinSpeedButton1), static_cast<QAbstractButton *>(spSkinSpeedButton9),
+                               static_cast<QAbstractButton *>(spSkinSpeedButton3), static_cast<QAbstractButton *>(spSkinSpeedButton4),
+                               static_cast<QAbstractButton *>(spSkinSpeedButton5), static_cast<QAbstractButton *>(spSkinSpeedButton7),
+                               static_cast<QAbstractButton *>(spSkinSpeedButton8), static_cast<QAbstractButton *>(spSkinSpeedButton2),
+                               static_cast<QAbstractButton *>(spSkinSpeedButton6), static_cast<QAbstractButton *>(spSkinSpeedButton19)})
+        pageButtons_->addButton(b);
+
+    Finishers.SaveTestTexts = [this] { SaveTestTexts(); };
+    Finishers.SaveZoneCodes = [this] { SaveZoneCodes(); };
+    Finishers.SaveColorResults = [this] { SaveColorResults(); };
+    Finishers.SaveNeedleResults = [this] { SaveNeedleResults(); };
+    Finishers.SavePointColors = [this] { SavePointColors(); };
+    Finishers.SaveNeedleStates = [this] { SaveNeedleStates(); };
+    Finishers.SaveRemind = [this] { SaveRemind(); };
+    Finishers.DeleteBufer = [this] { DeleteBufer(); };
+    Finishers.FinishDiagnostics = [this] { FinishDiagnostics(); };
+
+    connectFrame();
+    connectClientPage();
+    connectMeasuringPage();
+    connectResultsPage();
+    connectTreatmentPage();
+    connectZoneTesting();
+    connectQuestionnaire();
+    connectPrintPage();
+    connectLocalisation();
+    connectOnline();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate()
+{
+    // 1. Per-user folders and first-run files.
+    plat::UserFolders folders;
+    const bool haveDataDir = PrepareUserFolders(folders);
+    DataDir = folders.dataDir;
+    MakerDir = folders.makerDir;
+    SharedBaseDir = folders.sharedBaseDir;
+    if (!haveDataDir) {
+        plat::messageBox(QStringLiteral("The data folder %1 cannot be created. The program cannot start.").arg(DataDir),
+                         QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error);
+        plat::exitProcess(1);
+        return;
+    }
+
+    // The embedded database engine keeps its lock files in a folder of this user.
+    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+        const QString lockDir = MakerDir + QStringLiteral("/firebird-lock");
+        QDir().mkpath(lockDir);
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
+    }
+
+    // 2. One copy per user: a second start ends at once, silently.
+    instanceLock() = std::make_unique<QLockFile>(DataDir + QStringLiteral("/q7.lock"));
+    instanceLock()->setStaleLockTime(0);
+    if (!instanceLock()->tryLock(0)) {
+        plat::exitProcess(0);
+        return;
+    }
+
+    // 3. Session log.
+    if (!StartLog(DataDir))
+        qWarning("Q7: the session log cannot be created in %s/logs", qPrintable(DataDir));
+
+    // 4. Letters of the circle diagram.
+    static const char *letters[12] = {"A", "I", "E", "F", "J", "B", "D", "L", "H", "G", "K", "C"};
+    for (int i = 0; i < 12; ++i) {
+        CircleLabelsL[size_t(i)] = QLatin1String(letters[i]);
+        CircleLabelsR[size_t(i)] = QLatin1String(letters[i]);
+    }
+
+    // 5. English presets of the language texts read before the language is applied.
+    static const char *presets[][2] = {
+        {"spSkinLabel4", "ID"},
+        {"male", "Male"},
+        {"female", "Female"},
+        {"spSkinLabel21", "WEB"},
+        {"spSkinLabel20", "E-Mail"},
+        {"msgnotname", "You have not entered a name"},
+        {"msgnotsurname", "You have not entered a surname"},
+        {"msgnotbirthday", "You have not named date of the birth"},
+        {"msgnotsex", "You have not specified the sex"},
+        {"point", "Point"},
+        {"meridian", "Meridian"},
+        {"energy", "Energy"},
+        {"shortleft", "L"},
+        {"shortright", "R"},
+    };
+    for (const auto &p : presets)
+        Lang().set(QLatin1String(p[0]), QString::fromUtf8(p[1]));
+
+    // 6. Measuring defaults.
+    DiagMode = 1;
+    AutoNextWait = 0;
+    AutoNext = true;
+    ZoneAutoNext = true;
+
+    // 7-10. Point definitions, the default device library, the device search, the device list.
+    DeviceCreateSteps();
+
+    // 11. Legend marks of the comparison chart.
+    CreateLegendMarks();
+
+    // 12-13. Colour grids and swatch frames.
+    InitColorGrids();
+
+    // 14. No colour device yet.
+    ComDeviceConnected = false;
+    spSkinStatusPanel3->setText(QStringLiteral("Device ID: device is not connected."));
+
+    // 16-17. Palette.
+    PaletteUnreadable = LoadPalette(DataDir + QStringLiteral("/palette.cfg"), MAINCOLOR) == PaletteLoad::Unreadable;
+    PaintPaletteImage();
+
+    // 18. Open point.
+    InitOpenPointTab();
+
+    Timer1->start();
+    created_ = true;
+}
+
+void TForm1::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (!shown_ && created_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TForm1::FormShow()
+{
+    // 1-2.
+    resize(width(), 600);
+    if (WaitForm)
+        WaitForm->ShowWaiting(this);
+
+    // 3. Skin.
+    SkinPath = ReadSkinDat(DataDir + QStringLiteral("/Skin.dat"));
+    const QString skin = SkinPath.trimmed();
+    if (!skin.isEmpty() && QFileInfo(skin).isFile())
+        LoadSkin(skin);
+
+    // 4-5. Options: about texts, caption, connection prefix.
+    {
+        plat::IniFile ini(DataDir + QStringLiteral("/Options.ini"));
+        if (Form2) {
+            Form2->SetAboutTexts(ini.readString(QStringLiteral("About"), QStringLiteral("Name")),
+                                 ini.readString(QStringLiteral("About"), QStringLiteral("Phone1")),
+                                 ini.readString(QStringLiteral("About"), QStringLiteral("Phone2")),
+                                 ini.readString(QStringLiteral("About"), QStringLiteral("Email")),
+                                 ini.readString(QStringLiteral("About"), QStringLiteral("WebSite")));
+            Form2->SetMakerAddress(ini.readString(QStringLiteral("About"), QStringLiteral("WebSite")));
+        }
+        setWindowTitle(ini.readString(QStringLiteral("About"), QStringLiteral("Program")));
+        ConnectionPrefix = ini.readString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"),
+                                          QStringLiteral("localhost:"));
+        WriteLog(QStringLiteral("ConnectionPrefix=") + ConnectionPrefix);
+    }
+
+    // 6. Proxy and update settings.
+    LoadUpdateSettings(UpdateForm);
+
+    // 7-8. Shared client list, then the working database.
+    SynchronizeClients();
+    QString error;
+    if (!OpenWorkingDatabase(&error)) {
+        WriteLog(QStringLiteral("ERROR ") + error);
+        if (WaitForm)
+            WaitForm->close();
+        plat::messageBox(QStringLiteral("The working database %1 cannot be opened:\n%2\n\nThe program will close.")
+                             .arg(DataDir + QStringLiteral("/BASE.fdb"), error),
+                         QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error);
+        TerminateRequested = true;
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        return;
+    }
+
+    // 9. The selected device library.
+    DeviceShowSteps();
+
+    // 10. Meridian pairs of the 120-point charts.
+    FillMeridianPairs();
+
+    // 11-12. Language (shows the client page).
+    ApplyLanguage(this);
+
+    // 13-15. Point tables and print options.
+    BuildColorPointTable();
+    BuildNeedlePointTable();
+    BuildPrintItems();
+    InitPrintState();
+
+    // 16-18. Empty the template buffer, fill the template boxes, first client.
+    DatabaseShowSteps();
+
+    // 19. Reminders.
+    LoadReminders();
+
+    // 20. Language editor.
+    PrepareLanguageEditor(this);
+
+    // 21.
+    if (WaitForm)
+        WaitForm->close();
+}
+
+void TForm1::closeEvent(QCloseEvent *e)
+{
+    if (!closing_) {
+        closing_ = true;
+        FormClose();
+    }
+    e->accept();
+}
+
+void TForm1::FormClose()
+{
+    WriteLog(QStringLiteral("Closing form:"));
+
+    // What the page in use holds is finished first, so that closing loses nothing.
+    if (PageCode == pcTreatment || PageCode == pcMeasuring) {
+        WriteLog(QStringLiteral("LeavePage()"));
+        LeaveSteps steps;
+        steps.treatment = true;
+        steps.measuring = true;
+        LeavePage(steps);
+    }
+    if (PageCode == pcInterview || PageCode == pcTreatmentBusy) {
+        WriteLog(QStringLiteral("DeleteBufer()"));
+        Finishers.DeleteBufer();
+    }
+    if (PageCode == pcReminders) {
+        WriteLog(QStringLiteral("SaveRemind()"));
+        Finishers.SaveRemind();
+    }
+    WriteLog(QStringLiteral("RefreshReminder()"));
+    RefreshReminder();
+
+    DatabaseCloseSteps();
+
+    const QString skinDat = DataDir + QStringLiteral("/Skin.dat");
+    WriteLog(QStringLiteral("Saving ") + skinDat);
+    WriteSkinDat(skinDat, SkinPath);
+
+    DeviceCloseSteps();
+
+    WriteLog(QStringLiteral("hwnd_file=_rtl_creat(STRTOCHAR(CFGPAL),0)"));
+    if (PaletteUnreadable) {
+        WriteLog(QStringLiteral("palette.cfg could not be read at start: kept as it is"));
+    } else {
+        WriteLog(QStringLiteral("_rtl_write(hwnd_file,&MAINCOLOR,256*3)"));
+        SavePalette(DataDir + QStringLiteral("/palette.cfg"), MAINCOLOR);
+        WriteLog(QStringLiteral("_rtl_close(hwnd_file)"));
+    }
+
+    WriteLog(QStringLiteral("Executing WinCloseQ7.exe"));
+    QString closer;
+    for (const char *name : {"WinCloseQ7", "WinCloseQ7.exe"}) {
+        const QString candidate = plat::programDir() + u'/' + QLatin1String(name);
+        if (QFileInfo(candidate).isExecutable()) {
+            closer = candidate;
+            break;
+        }
+    }
+    if (closer.isEmpty())
+        WriteLog(QStringLiteral("WinCloseQ7.exe not found: skipped"));
+    else
+        plat::startProgram(closer, {QFileInfo(QCoreApplication::applicationFilePath()).fileName()}, QStringLiteral("."));
+
+    WriteLog(QStringLiteral("ExitProcess(0)"));
+    plat::exitProcess(0);
+}
+
+void TForm1::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    FormResize();
+}
+
+void TForm1::FormResize()
+{
+    // The work panels lie in a layout that follows the window's edges: nothing to adjust.
+}

@@ -1,0 +1,226 @@
+#pragma once
+// The main window. One class shared by every subsystem: each owns the controls, handlers and
+// members of its own work pages. The class is declared here; the handlers are defined in the
+// folder of the subsystem that owns the page (core/Form1*.cpp, device/Form1*.cpp ...).
+
+#include "core/SharedTypes.h"
+
+#include "ui_ClientPage.h"
+#include "ui_Form1.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <functional>
+
+class QButtonGroup;
+class QCloseEvent;
+class QResizeEvent;
+class QShowEvent;
+
+// Which finishing steps a page switch runs for the page it leaves (each step runs only when
+// PageCode names its page).
+struct LeaveSteps {
+    bool treatment = false;      // 5
+    bool treatmentBusy = false;  // 51
+    bool reminders = false;      // 7
+    bool interview = false;      // 4
+    bool measuring = false;      // 2
+    bool finishAlways = false;   // FinishDiagnostics whatever the page
+};
+
+// The routines that finish a page. They call the owning subsystems' routines; tests replace
+// them to see which ones a switch runs.
+struct PageFinishers {
+    std::function<void()> SaveTestTexts, SaveZoneCodes, SaveColorResults, SaveNeedleResults, SavePointColors,
+        SaveNeedleStates, SaveRemind, DeleteBufer, FinishDiagnostics;
+};
+
+class TForm1 : public QMainWindow, private Ui::Form1Frame, private Ui::ClientPage {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // ---- Application core: start-up, shutdown, frame ------------------------------------
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormResize();
+    bool Created() const { return created_; }
+
+    // Menu entries of the frame.
+    void N3Click();  // Program > Exit
+    void N5Click();  // Settings > Load Skin
+    void N7Click();  // Help > Help
+    void N8Click();  // Help > About
+    void N2Click() {}
+    void Timer1Timer();
+
+    // Skin: a Qt style sheet named by Skin.dat.
+    bool LoadSkin(const QString &path);
+
+    QString SkinPath;
+    QString DataDir, MakerDir, SharedBaseDir;
+    QString ConnectionPrefix;
+    struct {
+        int Major = 0, Minor = 0;
+    } ProgramVersion;
+    int PageCode = pcNone;
+    QString CurrentLanguage;
+    QFont LanguageFont, EditFont;
+    bool PaletteUnreadable = false; // palette.cfg existed but could not be read: not overwritten
+    bool TerminateRequested = false; // the working database failed: the program is ending
+
+    // ---- Work pages and page switching ---------------------------------------------------
+    void LeavePage(const LeaveSteps &steps);
+    void LeaveTreatmentPage();
+    void ShowClientPage();
+    void ShowDiagnosticPanel();
+    void ShowDiagnosticOld();
+    void spSkinSpeedButton1Click();
+    void spSkinSpeedButton3Click();
+    // Shows exactly this one of the nine work panels.
+    void ShowOnlyPanel(QWidget *panel);
+    QList<QWidget *> WorkPanels() const;
+    // Sets a toolbar button of the page group down (or every one up with nullptr).
+    void SetPageButtonDown(QAbstractButton *button);
+
+    PageFinishers Finishers;
+    bool ZoneByTest = false, ColorPointsByTest = false, NeedlesByTest = false;
+    bool ZoneByInquiry = false, ColorPointsByInquiry = false, NeedlesByInquiry = false;
+
+    // ---- Working database ------------------------------------------------------------------
+    bool OpenWorkingDatabase(QString *error);
+    void SynchronizeClients();
+    void DatabaseShowSteps();
+    void DatabaseCloseSteps();
+    // The current client's code (the current row of CLIENTS), empty without one.
+    QString CurrentClientCode() const;
+    // Filters TESTS to the client's tests (exactly that code); answers their number.
+    int FilterTestsByClient(const QString &code);
+    bool TestsAtEnd() const;
+    void SetInquiryViewActive(int value);
+
+    // ---- Client page -----------------------------------------------------------------------
+    void CancelClientEdit();
+    void spSkinGroupBox1Resize();
+    void spSkinGroupBox2Resize();
+
+    // ---- Device link and measuring -------------------------------------------------------
+    void spSkinSpeedButton9Click();
+    void Colorsettings1Click();
+    void Correct1Click();
+    void FinishDiagnostics();
+    void StartDiagnostics24();
+    void DeviceCreateSteps();
+    void DeviceShowSteps();
+    void DeviceCloseSteps();
+    void ResetMeasuringGrids();
+    void SetMeasuring24ButtonDown();
+
+    int DiagMode = 0;
+    int AutoNextWait = 0;
+    bool AutoNext = false;
+    bool ZoneAutoNext = false;
+    bool ComDeviceConnected = false;
+    QString ComDeviceId;
+    QString DllDeviceName;
+    bool DllDeviceConnected = false;
+    int Point24Index = 0, Point120Index = 0;
+
+    QTimer *USB_FIND = nullptr;
+    QTimer *TestTimer = nullptr;
+    QTimer *TimerAutoNext = nullptr;
+    QTimer *PointDiagnosticTimer = nullptr;
+
+    // ---- Test evaluation -------------------------------------------------------------------
+    void ShowResultsPage();
+    void spSkinSpeedButton15Click();
+    void spSkinSpeedButton30Click();
+    void CreateLegendMarks();
+    void FillMeridianPairs();
+
+    std::array<QString, 12> CircleLabelsL, CircleLabelsR;
+
+    // ---- Treatment planning ----------------------------------------------------------------
+    void spSkinSpeedButton4Click();
+    void spSkinSpeedButton8Click();
+    void SaveTestTexts();
+    void SaveZoneCodes();
+    void SaveColorResults();
+    void SaveNeedleResults();
+    void LeaveTreatmentBusy();
+    void SaveRemind();
+    void LoadReminders();
+    void RefreshReminder();
+    void BuildColorPointTable();
+    void BuildNeedlePointTable();
+    void InitColorGrids();
+    void PaintPaletteImage();
+    void InitOpenPointTab();
+
+    QTimer *TimerZone = nullptr;
+    QTimer *TimerNeedle = nullptr;
+    QDateTime ColorPointsDate, NeedlesDate;
+
+    // ---- Zone diagnostics ------------------------------------------------------------------
+    void spSkinSpeedButton2Click();
+    void GoToNewDiagClick();
+    QTimer *TestTimer2 = nullptr;
+
+    // ---- Questionnaire ---------------------------------------------------------------------
+    void spSkinSpeedButton5Click();
+    void Inquireradministration1Click();
+    void SavePointColors();
+    void SaveNeedleStates();
+    void DeleteBufer();
+
+    // ---- Reports ---------------------------------------------------------------------------
+    void spSkinSpeedButton7Click();
+    void BuildPrintItems();
+    void InitPrintState();
+
+    // ---- Localisation ----------------------------------------------------------------------
+    void Loadlanguages1Click();
+    void Editlanguage1Click();
+
+    // ---- Online services -------------------------------------------------------------------
+    void U1Click();
+    void Update1Click();
+    void Proxysettings1Click();
+    void Manual1Click();
+    void Onlinegraphs1Click();
+    void SendMessage1Click();
+    void Internetpanel1Click();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void connectFrame();
+    void connectClientPage();
+    void connectMeasuringPage();
+    void connectResultsPage();
+    void connectTreatmentPage();
+    void connectZoneTesting();
+    void connectQuestionnaire();
+    void connectPrintPage();
+    void connectLocalisation();
+    void connectOnline();
+    QButtonGroup *pageButtons_ = nullptr;
+    QTimer *Timer1 = nullptr;
+    bool created_ = false;
+    bool shown_ = false;
+    bool closing_ = false;
+};
+
+extern TForm1 *Form1;

@@ -1,0 +1,152 @@
+// Work pages of the main window: which one is shown, and finishing the page that is left.
+
+#include "core/Form1.h"
+
+#include <QButtonGroup>
+
+QList<QWidget *> TForm1::WorkPanels() const
+{
+    return {spSkinPanel1, DiagnosticOld, DiagnosticPanel, GraphicPanel, TreatmentPanel,
+            InquirerPanel, PrintPanel, ReminderPanel, ForumPanel};
+}
+
+void TForm1::ShowOnlyPanel(QWidget *panel)
+{
+    // Hide first, then show, so that the layout never holds two pages at once.
+    for (QWidget *w : WorkPanels()) {
+        if (w != panel)
+            w->setVisible(false);
+    }
+    panel->setVisible(true);
+}
+
+void TForm1::SetPageButtonDown(QAbstractButton *button)
+{
+    if (button) {
+        button->setChecked(true);
+        return;
+    }
+    pageButtons_->setExclusive(false);
+    for (QAbstractButton *b : pageButtons_->buttons())
+        b->setChecked(false);
+    pageButtons_->setExclusive(true);
+}
+
+void TForm1::LeavePage(const LeaveSteps &steps)
+{
+    switch (PageCode) {
+    case pcTreatment:
+        if (steps.treatment)
+            LeaveTreatmentPage();
+        break;
+    case pcTreatmentBusy:
+        if (steps.treatmentBusy) {
+            Finishers.SavePointColors();
+            Finishers.SaveNeedleStates();
+            LeaveTreatmentBusy();
+        }
+        break;
+    case pcReminders:
+        if (steps.reminders)
+            Finishers.SaveRemind();
+        break;
+    case pcInterview:
+        if (steps.interview)
+            Finishers.DeleteBufer();
+        break;
+    case pcMeasuring:
+        if (steps.measuring && !steps.finishAlways)
+            Finishers.FinishDiagnostics();
+        break;
+    default:
+        break;
+    }
+    if (steps.finishAlways)
+        Finishers.FinishDiagnostics();
+}
+
+void TForm1::LeaveTreatmentPage()
+{
+    if (!TestsAtEnd())
+        Finishers.SaveTestTexts();
+    SetInquiryViewActive(0);
+    if (ZoneByTest)
+        Finishers.SaveZoneCodes();
+    if (ColorPointsByTest) {
+        TimerZone->stop();
+        Finishers.SaveColorResults();
+    }
+    if (NeedlesByTest) {
+        TimerNeedle->stop();
+        Finishers.SaveNeedleResults();
+    }
+    if (ColorPointsByInquiry) {
+        TimerZone->stop();
+        Finishers.SavePointColors();
+    }
+    if (NeedlesByInquiry) {
+        TimerNeedle->stop();
+        Finishers.SaveNeedleStates();
+    }
+}
+
+void TForm1::ShowClientPage()
+{
+    if (PageCode == pcReminders)
+        Finishers.SaveRemind();
+    PageCode = pcClients;
+    ShowOnlyPanel(spSkinPanel1);
+    CancelClientEdit();
+}
+
+void TForm1::ShowDiagnosticOld()
+{
+    if (PageCode == pcReminders)
+        Finishers.SaveRemind();
+    PageCode = pcMeasuring;
+    Point24Index = 1;
+    Point120Index = 1;
+    ResetMeasuringGrids();
+    CancelClientEdit();
+    ShowOnlyPanel(DiagnosticOld);
+    StartDiagnostics24();
+}
+
+void TForm1::ShowDiagnosticPanel()
+{
+    if (PageCode == pcReminders)
+        Finishers.SaveRemind();
+    PageCode = pcMeasuring;
+    Point24Index = 1;
+    Point120Index = 1;
+    ResetMeasuringGrids();
+    CancelClientEdit();
+    ShowOnlyPanel(DiagnosticPanel);
+    SetMeasuring24ButtonDown();
+    StartDiagnostics24();
+}
+
+void TForm1::spSkinSpeedButton1Click()
+{
+    spSkinSpeedButton30->setVisible(false);
+    LeaveSteps steps;
+    steps.treatment = steps.reminders = steps.interview = steps.measuring = true;
+    LeavePage(steps);
+    ShowClientPage();
+}
+
+void TForm1::spSkinSpeedButton3Click()
+{
+    const QString code = CurrentClientCode();
+    const int tests = FilterTestsByClient(code);
+    if (!code.isEmpty() && tests > 0) {
+        spSkinSpeedButton30->setVisible(false);
+        LeaveSteps steps;
+        steps.treatment = steps.reminders = steps.interview = steps.measuring = true;
+        LeavePage(steps);
+        ShowResultsPage();
+        spSkinSpeedButton30->setVisible(true);
+    } else {
+        SetPageButtonDown(nullptr);
+    }
+}

@@ -1,0 +1,15 @@
+#include "core/Form7.h"
+
+#include <QLabel>
+
+TForm7 *Form7 = nullptr;
+
+TForm7::TForm7(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form7"));
+    resize(457, 202);
+    spSkinStdLabel1 = new QLabel(this);
+    spSkinStdLabel1->setObjectName(QStringLiteral("spSkinStdLabel1"));
+    spSkinStdLabel1->setWordWrap(true);
+    spSkinStdLabel1->setGeometry(56, 48, 344, 73);
+}

@@ -1,0 +1,23 @@
+#include "core/LanguageTexts.h"
+
+QString LanguageTexts::value(const QString &key, const QString &englishDefault) const
+{
+    auto it = texts_.constFind(key);
+    return it == texts_.constEnd() ? englishDefault : *it;
+}
+
+void LanguageTexts::set(const QString &key, const QString &text)
+{
+    texts_.insert(key, text);
+}
+
+void LanguageTexts::clear()
+{
+    texts_.clear();
+}
+
+LanguageTexts &Lang()
+{
+    static LanguageTexts texts;
+    return texts;
+}

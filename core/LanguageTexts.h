@@ -1,0 +1,22 @@
+#pragma once
+// Texts shown to the user that follow the current language file. Each text has a key (the
+// key of the language file's `language` section) and a built-in English default, given where
+// it is used; the language loader fills the current values.
+
+#include <QHash>
+#include <QString>
+
+class LanguageTexts {
+public:
+    // The current text of key, or englishDefault when the language gives none.
+    QString value(const QString &key, const QString &englishDefault) const;
+    void set(const QString &key, const QString &text);
+    void clear();
+    bool contains(const QString &key) const { return texts_.contains(key); }
+
+private:
+    QHash<QString, QString> texts_;
+};
+
+// The language texts of the running program.
+LanguageTexts &Lang();

@@ -1,0 +1,5 @@
+#include "localisation/LocalisationForms.h"
+
+TFormMain *FormMain = nullptr;
+TRedactorForm *RedactorForm = nullptr;
+TFormSelect *FormSelect = nullptr;

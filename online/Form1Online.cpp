@@ -1,0 +1,58 @@
+// The online menu entries of the main window.
+
+#include "core/Form1.h"
+
+#include "online/OnlineForms.h"
+
+void TForm1::connectOnline()
+{
+}
+
+void TForm1::U1Click()
+{
+    if (UpdateUn)
+        UpdateUn->exec();
+}
+
+void TForm1::Update1Click()
+{
+    if (UpdateForm)
+        UpdateForm->exec();
+}
+
+void TForm1::Proxysettings1Click()
+{
+    if (UpdateForm)
+        UpdateForm->show();
+}
+
+void TForm1::Manual1Click()
+{
+    if (Manual)
+        Manual->exec();
+}
+
+void TForm1::Onlinegraphs1Click()
+{
+    if (Form9)
+        Form9->exec();
+}
+
+void TForm1::SendMessage1Click()
+{
+    if (fmSendMessage)
+        fmSendMessage->exec();
+}
+
+void TForm1::Internetpanel1Click()
+{
+    if (fmAgreement && fmAgreement->exec() == QDialog::Accepted) {
+        if (fmSendMessage)
+            fmSendMessage->exec();
+        ShowOnlyPanel(ForumPanel);
+        CancelClientEdit();
+    }
+    if (PageCode == pcReminders)
+        Finishers.SaveRemind();
+    PageCode = pcInternetPanel;
+}

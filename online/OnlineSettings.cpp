@@ -1,0 +1,6 @@
+#include "online/OnlineSettings.h"
+
+void LoadUpdateSettings(TUpdateForm *form)
+{
+    (void)form;
+}

@@ -1,0 +1,3 @@
+#include "treatment/TreatmentForms.h"
+
+TFormCTab *FormCTab = nullptr;
