@@ -98,6 +98,31 @@ void CreateApplicationForms()
     fmSendMessage = new TfmSendMessage(Form1);
 }
 
+void DestroyApplicationForms()
+{
+    delete Form1; // owns every other window
+    Form1 = nullptr;
+    Form2 = nullptr;
+    FormCTab = nullptr;
+    Form7 = nullptr;
+    Form8 = nullptr;
+    Form10 = nullptr;
+    FormDiag_D1 = nullptr;
+    FormDiag_D2 = nullptr;
+    FormMain = nullptr;
+    RedactorForm = nullptr;
+    FormSelect = nullptr;
+    UpdateForm = nullptr;
+    MyPage = nullptr;
+    HelpForm = nullptr;
+    WaitForm = nullptr;
+    Manual = nullptr;
+    UpdateUn = nullptr;
+    Form9 = nullptr;
+    fmAgreement = nullptr;
+    fmSendMessage = nullptr;
+}
+
 int RunApplication(int argc, char **argv)
 {
     if (::getuid() == 0)

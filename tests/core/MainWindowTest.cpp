@@ -1,0 +1,292 @@
+// The main window's frame: creation and first showing, page switching, closing.
+
+#include "core/Form2.h"
+#include "core/SmallFiles.h"
+#include "platform/Clock.h"
+#include "tests/support/AppFixture.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+using q7test::readFile;
+using q7test::writeFile;
+
+namespace {
+
+class MainWindow : public q7test::AppFixture {
+protected:
+    // Replaces the finishing routines with recorders.
+    void recordFinishers()
+    {
+        auto rec = [this](const char *name) {
+            return [this, name] {
+                calls.append(QLatin1String(name));
+                if (QLatin1String(name) == QLatin1String("SaveColorResults"))
+                    zoneTimerRunningAtSave = Form1->TimerZone->isActive();
+            };
+        };
+        PageFinishers &f = Form1->Finishers;
+        f.SaveTestTexts = rec("SaveTestTexts");
+        f.SaveZoneCodes = rec("SaveZoneCodes");
+        f.SaveColorResults = rec("SaveColorResults");
+        f.SaveNeedleResults = rec("SaveNeedleResults");
+        f.SavePointColors = rec("SavePointColors");
+        f.SaveNeedleStates = rec("SaveNeedleStates");
+        f.SaveRemind = rec("SaveRemind");
+        f.DeleteBufer = rec("DeleteBufer");
+        f.FinishDiagnostics = rec("FinishDiagnostics");
+    }
+    int visiblePanels() const
+    {
+        int n = 0;
+        for (QWidget *w : Form1->WorkPanels())
+            n += w->isVisibleTo(Form1) ? 1 : 0;
+        return n;
+    }
+    QWidget *visiblePanel() const
+    {
+        for (QWidget *w : Form1->WorkPanels())
+            if (w->isVisibleTo(Form1))
+                return w;
+        return nullptr;
+    }
+
+    QStringList calls;
+    bool zoneTimerRunningAtSave = true;
+};
+
+} // namespace
+
+TEST_F(MainWindow, StartsOnTheClientPageWithItsTexts)
+{
+    writeFile(profile.dataDir() + "/Options.ini", "[About]\nPhone1=123\nProgram=Q7 Practice\n");
+    plat::Clock::set(QDateTime(QDate(2026, 12, 11), QTime(6, 12, 41)));
+    createForms();
+    showMainWindow();
+    EXPECT_EQ(Form1->PageCode, pcClients);
+    EXPECT_EQ(visiblePanel(), ctl<QWidget>("spSkinPanel1"));
+    EXPECT_EQ(visiblePanels(), 1);
+    EXPECT_TRUE(ctl<QAbstractButton>("spSkinSpeedButton1")->isChecked());
+    EXPECT_FALSE(ctl<QAbstractButton>("spSkinSpeedButton30")->isVisibleTo(Form1));
+    EXPECT_EQ(ctl<QLabel>("spSkinStatusPanel3")->text(), "Device ID: device is not connected.");
+    EXPECT_EQ(Form1->windowTitle(), "Q7 Practice");
+    EXPECT_EQ(ctl<QLabel>("spSkinStatusPanel2")->text(), "Q7 Practice");
+    EXPECT_EQ(Form2->findChild<QLabel *>("spSkinStdLabel14")->text(), "123   ,  ");
+    EXPECT_EQ(Form1->ConnectionPrefix, "localhost:");
+    EXPECT_EQ(Form1->DiagMode, 1);
+    EXPECT_TRUE(Form1->AutoNext);
+    EXPECT_EQ(Form1->CircleLabelsL[3], "F");
+    EXPECT_EQ(Form1->CircleLabelsR[11], "C");
+    EXPECT_TRUE(logLines().contains("ConnectionPrefix=localhost:"));
+    EXPECT_EQ(logLines().value(2), "Program version: 2.53");
+
+    Form1->Timer1Timer();
+    EXPECT_EQ(ctl<QLabel>("spSkinStatusPanel4")->text(), "11.12.2026 06:12:41");
+}
+
+TEST_F(MainWindow, EmptyAboutSectionGivesEmptyCaptionAndBareCommaPhone)
+{
+    writeFile(profile.dataDir() + "/Options.ini", "");
+    createForms();
+    showMainWindow();
+    EXPECT_EQ(Form1->windowTitle(), "");
+    EXPECT_EQ(Form2->findChild<QLabel *>("spSkinStdLabel13")->text(), "");
+    EXPECT_EQ(Form2->findChild<QLabel *>("spSkinStdLabel14")->text(), "   ,  ");
+}
+
+TEST_F(MainWindow, LeavingAPageRunsTheFinishingStepsOfTheHandler)
+{
+    createForms();
+    showMainWindow();
+    recordFinishers();
+    Form1->ZoneByTest = Form1->ColorPointsByTest = Form1->NeedlesByTest = true;
+    Form1->ColorPointsByInquiry = Form1->NeedlesByInquiry = true;
+    const QStringList treatment{"SaveZoneCodes", "SaveColorResults", "SaveNeedleResults", "SavePointColors",
+                                "SaveNeedleStates"};
+    struct Case {
+        const char *handler;
+        std::function<void()> run;
+        int page;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {"clients", [] { Form1->spSkinSpeedButton1Click(); }, pcTreatment, treatment},
+        {"clients", [] { Form1->spSkinSpeedButton1Click(); }, pcReminders, {"SaveRemind", "SaveRemind"}},
+        {"clients", [] { Form1->spSkinSpeedButton1Click(); }, pcInterview, {"DeleteBufer"}},
+        {"clients", [] { Form1->spSkinSpeedButton1Click(); }, pcMeasuring, {"FinishDiagnostics"}},
+        {"clients", [] { Form1->spSkinSpeedButton1Click(); }, pcTreatmentBusy, {}},
+        {"treatment", [] { Form1->spSkinSpeedButton4Click(); }, pcTreatment, {}},
+        {"treatment", [] { Form1->spSkinSpeedButton4Click(); }, pcMeasuring, {"FinishDiagnostics"}},
+        {"reminders", [] { Form1->spSkinSpeedButton8Click(); }, pcReminders, {"FinishDiagnostics"}},
+        {"reminders", [] { Form1->spSkinSpeedButton8Click(); }, pcResults, {"FinishDiagnostics"}},
+        {"reminders", [] { Form1->spSkinSpeedButton8Click(); }, pcMeasuring, {"FinishDiagnostics"}},
+        {"print", [] { Form1->spSkinSpeedButton7Click(); }, pcTreatment, treatment + QStringList{"FinishDiagnostics"}},
+        {"print", [] { Form1->spSkinSpeedButton7Click(); }, pcInterview, {"DeleteBufer", "FinishDiagnostics"}},
+        {"administration", [] { Form1->Inquireradministration1Click(); }, pcReminders, {"SaveRemind", "FinishDiagnostics"}},
+        {"administration", [] { Form1->Inquireradministration1Click(); }, pcTreatmentBusy, {"FinishDiagnostics"}},
+    };
+    for (const Case &c : cases) {
+        calls.clear();
+        Form1->PageCode = c.page;
+        Form1->TimerZone->start();
+        c.run();
+        EXPECT_EQ(calls, c.expected) << c.handler << " leaving page " << c.page;
+        EXPECT_EQ(visiblePanels(), 1) << c.handler;
+        EXPECT_FALSE(ctl<QAbstractButton>("spSkinSpeedButton30")->isVisibleTo(Form1)) << c.handler;
+    }
+    Form1->PageCode = pcTreatment;
+    Form1->TimerZone->start();
+    Form1->spSkinSpeedButton1Click();
+    EXPECT_FALSE(zoneTimerRunningAtSave) << "the blink stops before the colour points are saved";
+}
+
+TEST_F(MainWindow, EveryPageSwitchShowsExactlyOnePanel)
+{
+    createForms();
+    showMainWindow();
+    recordFinishers();
+    const QList<std::pair<std::function<void()>, const char *>> switches{
+        {[] { Form1->spSkinSpeedButton4Click(); }, "TreatmentPanel"},
+        {[] { Form1->spSkinSpeedButton8Click(); }, "ReminderPanel"},
+        {[] { Form1->spSkinSpeedButton7Click(); }, "PrintPanel"},
+        {[] { Form1->Inquireradministration1Click(); }, "InquirerPanel"},
+        {[] { Form1->ShowDiagnosticOld(); }, "DiagnosticOld"},
+        {[] { Form1->ShowDiagnosticPanel(); }, "DiagnosticPanel"},
+        {[] { Form1->ShowResultsPage(); }, "GraphicPanel"},
+        {[] { Form1->spSkinSpeedButton1Click(); }, "spSkinPanel1"},
+    };
+    const QHash<QString, int> codes{{"TreatmentPanel", pcTreatment}, {"ReminderPanel", pcReminders},
+                                    {"PrintPanel", pcPrint},         {"InquirerPanel", pcInquirerAdmin},
+                                    {"DiagnosticOld", pcMeasuring},  {"DiagnosticPanel", pcMeasuring},
+                                    {"GraphicPanel", pcResults},     {"spSkinPanel1", pcClients}};
+    for (const auto &[run, panel] : switches) {
+        run();
+        EXPECT_EQ(visiblePanels(), 1) << panel;
+        ASSERT_NE(visiblePanel(), nullptr);
+        EXPECT_EQ(visiblePanel()->objectName(), panel);
+        EXPECT_EQ(Form1->PageCode, codes.value(panel)) << panel;
+    }
+}
+
+TEST_F(MainWindow, ResultsWithoutTestsKeepsThePageAndRaisesTheButtons)
+{
+    createForms();
+    showMainWindow();
+    ctl<QAbstractButton>("spSkinSpeedButton3")->click();
+    EXPECT_EQ(Form1->PageCode, pcClients);
+    EXPECT_EQ(visiblePanel(), ctl<QWidget>("spSkinPanel1"));
+    EXPECT_FALSE(ctl<QAbstractButton>("spSkinSpeedButton1")->isChecked());
+    EXPECT_FALSE(ctl<QAbstractButton>("spSkinSpeedButton3")->isChecked());
+    EXPECT_FALSE(ctl<QAbstractButton>("spSkinSpeedButton30")->isVisibleTo(Form1));
+}
+
+TEST_F(MainWindow, ClosingWritesTheStepsAndEndsTheProcess)
+{
+    createForms();
+    showMainWindow();
+    recordFinishers();
+    Form1->PageCode = pcReminders;
+    Form1->SkinPath = "/skins/a.qss";
+    QFile::remove(profile.dataDir() + "/palette.cfg");
+    Form1->close();
+    const QStringList lines = logLines();
+    const qsizetype from = lines.indexOf("Closing form:");
+    ASSERT_GE(from, 0);
+    EXPECT_EQ(lines.mid(from), (QStringList{"Closing form:", "SaveRemind()", "RefreshReminder()",
+                                            "Saving " + profile.dataDir() + "/Skin.dat",
+                                            "hwnd_file=_rtl_creat(STRTOCHAR(CFGPAL),0)",
+                                            "_rtl_write(hwnd_file,&MAINCOLOR,256*3)", "_rtl_close(hwnd_file)",
+                                            "Executing WinCloseQ7.exe", "WinCloseQ7.exe not found: skipped",
+                                            "ExitProcess(0)"}));
+    EXPECT_EQ(calls, QStringList{"SaveRemind"});
+    EXPECT_EQ(readFile(profile.dataDir() + "/Skin.dat"), "/skins/a.qss");
+    const QByteArray pal = readFile(profile.dataDir() + "/palette.cfg");
+    ASSERT_EQ(pal.size(), 768);
+    EXPECT_EQ(pal.left(3), QByteArray("\xFF\x00\x00", 3)); // the default palette reaches the file
+    ASSERT_FALSE(shellRequests.isEmpty());
+    EXPECT_EQ(shellRequests.last().kind, plat::ShellRequest::Exit);
+    EXPECT_EQ(shellRequests.last().exitCode, 0);
+}
+
+TEST_F(MainWindow, ClosingFinishesTheMeasuringAndTreatmentPages)
+{
+    createForms();
+    showMainWindow();
+    recordFinishers();
+    Form1->PageCode = pcMeasuring;
+    Form1->close();
+    EXPECT_EQ(calls, QStringList{"FinishDiagnostics"});
+    const QStringList lines = logLines();
+    EXPECT_EQ(lines.mid(lines.indexOf("Closing form:"), 3),
+              (QStringList{"Closing form:", "LeavePage()", "RefreshReminder()"}));
+}
+
+TEST_F(MainWindow, UnreadablePaletteIsNotOverwrittenAtClosing)
+{
+    QDir().mkpath(profile.dataDir() + "/palette.cfg"); // a folder: cannot be read as a file
+    createForms();
+    showMainWindow();
+    EXPECT_TRUE(Form1->PaletteUnreadable);
+    Form1->close();
+    EXPECT_TRUE(QFileInfo(profile.dataDir() + "/palette.cfg").isDir());
+    EXPECT_FALSE(logLines().contains("_rtl_write(hwnd_file,&MAINCOLOR,256*3)"));
+}
+
+TEST_F(MainWindow, SkinsLoadFromSkinDatAndTheMenu)
+{
+    const QString skin = profile.path() + "/blue.qss";
+    writeFile(skin, "QWidget { color: #123456; }");
+    QDir().mkpath(profile.dataDir());
+    writeFile(profile.dataDir() + "/Skin.dat", (skin + "  \r\n").toUtf8());
+    createForms();
+    showMainWindow();
+    EXPECT_EQ(qApp->styleSheet(), "QWidget { color: #123456; }");
+
+    const QString other = profile.path() + "/green.qss";
+    writeFile(other, "QWidget { color: green; }");
+    dialogs.setPath(other);
+    Form1->N5Click();
+    EXPECT_EQ(plat::askedDialogs().last().filter, "Skin Files|*.qss");
+    EXPECT_EQ(Form1->SkinPath, other);
+    EXPECT_EQ(readFile(profile.dataDir() + "/Skin.dat"), other.toUtf8());
+    EXPECT_EQ(qApp->styleSheet(), "QWidget { color: green; }");
+
+    dialogs.setPath(profile.path() + "/missing.qss"); // unreadable: nothing changes
+    Form1->N5Click();
+    EXPECT_EQ(Form1->SkinPath, other);
+}
+
+TEST_F(MainWindow, MissingSkinFileIsSkipped)
+{
+    QDir().mkpath(profile.dataDir());
+    writeFile(profile.dataDir() + "/Skin.dat", "/nonexistent/skin.qss");
+    createForms();
+    showMainWindow();
+    EXPECT_EQ(qApp->styleSheet(), "");
+    EXPECT_EQ(Form1->PageCode, pcClients);
+}
+
+TEST_F(MainWindow, GroupBoxesOfTheClientPageStack)
+{
+    createForms();
+    auto *fast = ctl<QGroupBox>("spSkinGroupBox1");
+    auto *card = ctl<QGroupBox>("spSkinGroupBox2");
+    auto *client = ctl<QGroupBox>("spSkinGroupBox3");
+    fast->resize(fast->width(), 220);
+    Form1->spSkinGroupBox1Resize();
+    EXPECT_EQ(card->y(), fast->y() + 220 + 10);
+    EXPECT_EQ(client->y(), card->y() + card->height() + 10);
+    const int fastBottom = fast->y() + fast->height();
+    card->resize(card->width(), 60);
+    Form1->spSkinGroupBox2Resize();
+    EXPECT_EQ(fast->y() + fast->height(), fastBottom);
+    EXPECT_EQ(client->y(), card->y() + 60 + 10);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// A fixture that starts the program's windows offscreen in a temporary profile, with message
+// boxes answered, outside programs and the end of the process recorded instead of run.
+
+#include "core/Application.h"
+#include "core/Form1.h"
+#include "platform/Process.h"
+#include "tests/support/TestSupport.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace q7test {
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Creates the windows (the main window's creation steps run); show() runs the first showing.
+    void createForms();
+    void showMainWindow();
+
+    // The session log's lines without their time stamps.
+    QStringList logLines() const;
+
+    template <class T> T *ctl(const char *name) const { return Form1->findChild<T *>(QLatin1String(name)); }
+
+    TempProfile profile;
+    DialogAnswers dialogs;
+    QList<plat::ShellRequest> shellRequests;
+};
+
+} // namespace q7test
