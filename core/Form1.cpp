@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QScreen>
 #include <QShowEvent>
 
 #include <memory>
@@ -183,6 +184,8 @@ void TForm1::FormCreate()
     InitOpenPointTab();
 
     Timer1->start();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     created_ = true;
 }
 
@@ -204,7 +207,10 @@ void TForm1::FormShow()
 
     // 3. Skin.
     SkinPath = ReadSkinDat(DataDir + QStringLiteral("/Skin.dat"));
-    const QString skin = SkinPath.trimmed();
+    // A relative path names a skin installed beside the program.
+    QString skin = SkinPath.trimmed();
+    if (!skin.isEmpty() && QFileInfo(skin).isRelative())
+        skin = plat::programDir() + u'/' + skin;
     if (!skin.isEmpty() && QFileInfo(skin).isFile())
         LoadSkin(skin);
 

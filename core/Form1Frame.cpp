@@ -6,6 +6,7 @@
 #include "core/Form2.h"
 #include "core/SessionLog.h"
 #include "core/SmallFiles.h"
+#include "core/ToolbarIcons.h"
 #include "online/OnlineForms.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -49,11 +50,14 @@ void TForm1::connectFrame()
     connect(spSkinSpeedButton2, &QAbstractButton::clicked, this, &TForm1::spSkinSpeedButton2Click);
     connect(spSkinSpeedButton30, &QAbstractButton::clicked, this, &TForm1::spSkinSpeedButton30Click);
 
-    // Pictures only: the hint is the tool tip and the accessible name.
+    // Toolbar pictures; the hint is also the tool tip and the accessible name.
     for (QAbstractButton *b : findChildren<QAbstractButton *>()) {
-        if (b->parent() == spSkinScrollPanel1 && !b->text().isEmpty()) {
-            b->setToolTip(b->text());
-            b->setAccessibleName(b->text());
+        if (b->parent() == spSkinScrollPanel1) {
+            b->setIcon(ToolbarIcon(b->objectName()));
+            if (!b->text().isEmpty()) {
+                b->setToolTip(b->text());
+                b->setAccessibleName(b->text());
+            }
         }
     }
 
