@@ -1,5 +1,6 @@
 #include "device/ColorSettingsForm.h"
 
+#include "core/SharedTypes.h"
 #include "core/UserFolders.h"
 #include "device/SerialColorDevice.h"
 #include "platform/Dialogs.h"
@@ -108,7 +109,7 @@ void TColorSettingsForm::FormShow()
             box(k)->setCurrentIndex(index[k]);
     }
     settleBoxes();
-    if (pageCode() == kTreatmentPage || isDefaultLibrary())
+    if (pageCode() == pcTreatment || isDefaultLibrary())
         return;
     if (dllDeviceConnected()) {
         if (Hooks.ReleaseDllDevice)
@@ -142,7 +143,7 @@ void TColorSettingsForm::FormShow()
 void TColorSettingsForm::FormClose()
 {
     lightOff();
-    if (pageCode() != kTreatmentPage) {
+    if (pageCode() != pcTreatment) {
         if (!isDefaultLibrary()) {
             CloseComPort();
             setStatusText(kNotConnected);
@@ -246,7 +247,7 @@ bool TColorSettingsForm::isDefaultLibrary() const
 
 int TColorSettingsForm::pageCode() const
 {
-    return Hooks.PageCode ? *Hooks.PageCode : 0;
+    return Hooks.PageCode ? *Hooks.PageCode : pcNone;
 }
 
 bool &TColorSettingsForm::comDeviceConnected()

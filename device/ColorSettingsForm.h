@@ -45,8 +45,6 @@ struct ColorSettingsHooks {
 class TColorSettingsForm : public QDialog, private Ui::TColorSettingsForm {
     Q_OBJECT
 public:
-    static constexpr int kTreatmentPage = 5;
-
     // Runs FormCreate: binds SETCOLOR of AppFolders().makerDir + "/Data/device1.so" and
     // reads the order; AppFolders() must be set.
     explicit TColorSettingsForm(QWidget *parent = nullptr);

@@ -48,6 +48,7 @@ bool SerialColorDevice::FindColorDevice()
 {
     if (linkOpen_)
         return true;
+    ClosePort(false); // a handle kept after a failed transfer
     const QStringList ports = lister_ ? lister_() : plat::serialPortCandidates();
     for (const QString &port : ports) {
         path_ = port;
@@ -87,13 +88,13 @@ bool SerialColorDevice::ReadColorDeviceId(uint8_t *id)
 {
     if (!linkOpen_)
         return false;
-    bool first = true; // the receive queue is cleared once, before the first request
     for (uint8_t part = 0x08; part <= 0x0A; ++part) {
         const uint8_t request[4] = {0xFF, 0xFF, 0xFF, part};
         for (int tries = 1;; ++tries) {
+            // Each request clears the receive queue, so that a reply that came too late
+            // for the request before is not taken as the reply to this one.
             uint8_t reply[4];
-            Transfer(request, reply, !first);
-            first = false;
+            Transfer(request, reply);
             if (!linkOpen_)
                 return false;
             if (reply[0] == part - 5) {
@@ -122,12 +123,11 @@ void SerialColorDevice::CloseComPort()
     ClosePort(true);
 }
 
-int SerialColorDevice::Transfer(const uint8_t *request, uint8_t *reply, bool keepQueue)
+int SerialColorDevice::Transfer(const uint8_t *request, uint8_t *reply)
 {
     std::fill(reply, reply + 4, uint8_t(0));
     WaitForPause();
-    if (!keepQueue)
-        ClearReceiveQueue();
+    ClearReceiveQueue();
     if (!WriteComFrame(request, 4))
         return 0;
     return ReadComFrame(reply, 4);
@@ -158,7 +158,7 @@ int SerialColorDevice::ReadComFrame(uint8_t *buffer, int count)
     if (!linkOpen_ || !port_)
         return 0;
     // The reply is due within the pause after the request.
-    const auto deadline = lastFrame_ + frameDelay_;
+    const auto deadline = lastFrame_ + replyWait_;
     while (port_->bytesAvailable() < count) {
         const int left = msUntil(deadline);
         if (left <= 0)

@@ -69,15 +69,16 @@ public:
 
     // The candidate ports; by default plat::serialPortCandidates().
     void setPortLister(PortLister lister);
-    // The pause per frame; kFrameDelayMs unless a test shortens it.
-    void setFrameDelay(int ms) { frameDelay_ = std::chrono::milliseconds(ms); }
+    // The pause per frame, and with it the wait for a reply; kFrameDelayMs unless a test
+    // changes them. setReplyWait then sets the wait for a reply alone.
+    void setFrameDelay(int ms) { frameDelay_ = replyWait_ = std::chrono::milliseconds(ms); }
+    void setReplyWait(int ms) { replyWait_ = std::chrono::milliseconds(ms); }
     int frameDelay() const { return int(frameDelay_.count()); }
 
 private:
-    // One request frame: clears the receive queue (unless keepQueue), sends the 4 bytes,
-    // waits for the reply into reply (4 bytes, zeroed first). Returns the number of reply
-    // bytes.
-    int Transfer(const uint8_t *request, uint8_t *reply, bool keepQueue = false);
+    // One request frame: clears the receive queue, sends the 4 bytes, waits for the reply
+    // into reply (4 bytes, zeroed first). Returns the number of reply bytes.
+    int Transfer(const uint8_t *request, uint8_t *reply);
     bool WriteComFrame(const uint8_t *buffer, int count);
     int ReadComFrame(uint8_t *buffer, int count);
     void ClearReceiveQueue();
@@ -89,6 +90,7 @@ private:
     QString path_;
     PortLister lister_;
     std::chrono::milliseconds frameDelay_{kFrameDelayMs};
+    std::chrono::milliseconds replyWait_{kFrameDelayMs};
     std::chrono::steady_clock::time_point lastFrame_{};
     bool frameSent_ = false;
 };

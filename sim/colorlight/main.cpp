@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
 #include <QLabel>
 #include <QSaveFile>
 #include <QTimer>
@@ -25,7 +24,6 @@
 #include <cstdio>
 #include <memory>
 #include <signal.h>
-#include <unistd.h>
 
 namespace {
 

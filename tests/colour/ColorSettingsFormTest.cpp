@@ -1,6 +1,7 @@
 // The colour settings dialog and SendDeviceColor on both roads: the probe's light through
 // SETCOLOR of device1.so, and the serial colour light (the emulator on a pseudo-terminal).
 
+#include "core/SharedTypes.h"
 #include "core/UserFolders.h"
 #include "device/ColorSettingsForm.h"
 #include "device/SerialColorDevice.h"
@@ -37,7 +38,9 @@ protected:
         QDir().mkpath(AppFolders().makerDir + "/Data");
         ASSERT_TRUE(light.start()) << light.errorText();
         light.setIdentifier("VirtualDe");
-        ColorDevice().setFrameDelay(20);
+        // Quick frames, patient replies (the real timing is tested with the device).
+        ColorDevice().setFrameDelay(5);
+        ColorDevice().setReplyWait(2000);
         ColorDevice().setPortLister([this] { return QStringList{QString::fromStdString(light.slavePath())}; });
     }
     void TearDown() override
@@ -99,7 +102,7 @@ protected:
     bool comConnected = false;
     QString comId;
     bool dllConnected = false;
-    int page = 2;
+    int page = pcMeasuring;
     bool defaultLibrary = false;
     int dllReleased = 0;
     QString status;
@@ -226,7 +229,7 @@ TEST_F(ColourSettings, ShowSetsTheBoxesFromTheOrder)
         makeForm();
         control<QComboBox>("RedBox")->setCurrentIndex(2); // left over from an unsaved choice
         control<QComboBox>("BlueBox")->setCurrentIndex(0);
-        page = 5;
+        page = pcTreatment;
         form->FormShow();
         EXPECT_EQ(boxes(), c.boxes);
     }
@@ -257,9 +260,9 @@ TEST_F(ColourSettings, ShowConnectsAndReleasesTheSerialLight)
 TEST_F(ColourSettings, ShowLeavesTheSerialLightAloneOnTheTreatmentPageOrTheDefaultRoad)
 {
     makeForm();
-    page = 5;
+    page = pcTreatment;
     form->FormShow();
-    page = 2;
+    page = pcMeasuring;
     defaultLibrary = true;
     form->FormShow();
     EXPECT_FALSE(light.waitForFrames(1, 50));
@@ -328,7 +331,7 @@ TEST_F(ColourSettings, CloseSwitchesOffAndReleases)
     // On the treatment page the light goes off but stays connected.
     light.clearFrames();
     connectSerial();
-    page = 5;
+    page = pcTreatment;
     form->FormClose();
     EXPECT_EQ(received(1), Frames{kOff});
     EXPECT_TRUE(ColorDevice().ComLinkOpen());
@@ -336,7 +339,7 @@ TEST_F(ColourSettings, CloseSwitchesOffAndReleases)
     EXPECT_EQ(usbFindEnabled, 1);
 
     // The default road: SETCOLOR off, the serial port is not touched.
-    page = 2;
+    page = pcMeasuring;
     defaultLibrary = true;
     form->FormClose();
     EXPECT_EQ(setColorCalls, (Calls{{0, 0, 0, 0}}));

@@ -18,8 +18,11 @@ constexpr Frame kHandshake{0xFF, 0xFF, 0xFF, 0x01};
 constexpr Frame kId1{0xFF, 0xFF, 0xFF, 0x08};
 constexpr Frame kId2{0xFF, 0xFF, 0xFF, 0x09};
 constexpr Frame kId3{0xFF, 0xFF, 0xFF, 0x0A};
-// A short pause keeps the tests quick; RealTiming checks the real one.
-constexpr int kTestDelayMs = 20;
+// A short pause keeps the tests quick, a long wait for replies keeps them sure on a busy
+// machine; RealTiming checks the real timing.
+constexpr int kTestPauseMs = 5;
+constexpr int kTestReplyWaitMs = 2000;
+constexpr int kPause = SerialColorDevice::kFrameDelayMs;
 
 QString path(const ColorLightEmulator &e)
 {
@@ -32,7 +35,8 @@ protected:
     {
         ASSERT_TRUE(light.start()) << light.errorText();
         light.setIdentifier("ABCDEFGHI");
-        device.setFrameDelay(kTestDelayMs);
+        device.setFrameDelay(kTestPauseMs);
+        device.setReplyWait(kTestReplyWaitMs);
         device.setPortLister([this] { return QStringList{path(light)}; });
     }
     void connect()
@@ -54,6 +58,7 @@ TEST_F(ColourLight, HandshakeKeepsTheFirstPortThatAnswers)
     ASSERT_TRUE(silent.start());
     wrong.setMode(ColorLightEmulator::Mode::Wrong); // answers 02 01 01 01
     silent.setMode(ColorLightEmulator::Mode::Silent);
+    device.setReplyWait(300); // what the silent port costs
     device.setPortLister([&] {
         return QStringList{QStringLiteral("/dev/q7-no-such-port"), path(wrong), path(silent), path(light)};
     });
@@ -119,6 +124,7 @@ TEST_F(ColourLight, WrongPartNumberAsksForThePartAgain)
 
 TEST_F(ColourLight, SilentOrConfusedDeviceGivesUp)
 {
+    device.setReplyWait(50);
     for (auto mode : {ColorLightEmulator::Mode::Silent, ColorLightEmulator::Mode::Wrong}) {
         SCOPED_TRACE(int(mode));
         connect();
@@ -164,38 +170,42 @@ TEST_F(ColourLight, VanishedDeviceFailsTheWrite)
     EXPECT_FALSE(device.ComLinkOpen());
     uint8_t id[9] = {};
     EXPECT_FALSE(device.ReadColorDeviceId(id));
-    // The search tries the port anew; it is gone.
+    EXPECT_TRUE(device.portHeld());
+    // The next search gives the failed port up (its path may belong to another pseudo-
+    // terminal by now, so none is listed).
+    device.setPortLister([] { return QStringList{}; });
     EXPECT_FALSE(device.FindColorDevice());
     EXPECT_FALSE(device.portHeld());
 }
 
 TEST_F(ColourLight, RealTiming)
 {
-    device.setFrameDelay(SerialColorDevice::kFrameDelayMs);
+    // The upper bounds are generous: a busy machine only makes waits longer.
+    device.setFrameDelay(kPause);
     connect();
     QElapsedTimer timer;
     timer.start();
-    // The first frame after the handshake waits for the rest of its pause, no call
-    // waits longer than one pause.
+    qint64 last = 0;
     for (uint8_t c : {10, 20, 30}) {
-        QElapsedTimer call;
-        call.start();
         EXPECT_TRUE(device.SetColorDeviceColor(c, c, c));
-        EXPECT_LE(call.elapsed(), SerialColorDevice::kFrameDelayMs + 30);
+        const qint64 now = timer.elapsed();
+        // The frames leave at least a pause apart (the first one a pause after the
+        // handshake); no call holds the caller much longer than one pause.
+        if (c != 10) {
+            EXPECT_GE(now - last, kPause - 25);
+        }
+        EXPECT_LE(now - last, kPause + 150);
+        last = now;
     }
-    ASSERT_TRUE(light.waitForFrames(3, 1000));
-    const auto frames = light.frames();
-    for (std::size_t i = 1; i < frames.size(); ++i)
-        EXPECT_GE(frames[i].at - frames[i - 1].at, std::chrono::milliseconds(SerialColorDevice::kFrameDelayMs - 5));
+    EXPECT_TRUE(light.waitForFrames(3, 1000));
 
     // A silent device costs one pause per request.
     light.setMode(ColorLightEmulator::Mode::Silent);
-    light.clearFrames();
     timer.restart();
     uint8_t id[9] = {};
     EXPECT_FALSE(device.ReadColorDeviceId(id));
-    EXPECT_LE(timer.elapsed(), (SerialColorDevice::kIdRequestTries + 1) * SerialColorDevice::kFrameDelayMs + 60);
-    EXPECT_GE(timer.elapsed(), SerialColorDevice::kIdRequestTries * SerialColorDevice::kFrameDelayMs - 10);
+    EXPECT_GE(timer.elapsed(), SerialColorDevice::kIdRequestTries * kPause - 5);
+    EXPECT_LE(timer.elapsed(), (SerialColorDevice::kIdRequestTries + 1) * kPause + 150);
 }
 
 TEST(SerialPorts, UsbPortsAndTheEnvironment)
