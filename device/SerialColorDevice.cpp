@@ -90,7 +90,7 @@ bool SerialColorDevice::ReadColorDeviceId(uint8_t *id)
         return false;
     for (uint8_t part = 0x08; part <= 0x0A; ++part) {
         const uint8_t request[4] = {0xFF, 0xFF, 0xFF, part};
-        for (int tries = 1;; ++tries) {
+        for (int retries = 0;; ++retries) {
             // Each request clears the receive queue, so that a reply that came too late
             // for the request before is not taken as the reply to this one.
             uint8_t reply[4];
@@ -101,7 +101,7 @@ bool SerialColorDevice::ReadColorDeviceId(uint8_t *id)
                 std::memcpy(id + 3 * (part - 0x08), reply + 1, 3);
                 break;
             }
-            if (tries >= kIdRequestTries)
+            if (retries >= kIdRequestRetries)
                 return false;
         }
     }

@@ -32,9 +32,9 @@ class SerialColorDevice {
 public:
     static constexpr int kFrameDelayMs = 100;
     static constexpr int kBaudRate = 921600;
-    // Each identifier request is sent at most this many times while the reply carries
-    // the wrong part number (or none).
-    static constexpr int kIdRequestTries = 3;
+    // An identifier request whose reply carries the wrong part number (or none) is sent
+    // again at most this many times.
+    static constexpr int kIdRequestRetries = 3;
     static constexpr int kIdSize = 9;
 
     using PortLister = std::function<QStringList()>;
@@ -51,7 +51,8 @@ public:
     // Opens portPath() with the device's line settings; true when the link is open.
     bool OpenComPort();
     // Asks for the three parts of the identifier into id (kIdSize bytes). False when the
-    // link is closed or fails, or when a part does not come after kIdRequestTries requests.
+    // link is closed or fails, or when a part does not come after kIdRequestRetries
+    // repetitions of its request.
     bool ReadColorDeviceId(uint8_t *id);
     // Sends 08 c1 c2 c3. False when the link is closed or the write fails (the link is
     // then closed).

@@ -134,7 +134,7 @@ TEST_F(ColourLight, SilentOrConfusedDeviceGivesUp)
         timer.start();
         EXPECT_FALSE(device.ReadColorDeviceId(id));
         EXPECT_LT(timer.elapsed(), 2000);
-        EXPECT_EQ(light.frameBytes(), Frames(SerialColorDevice::kIdRequestTries, kId1));
+        EXPECT_EQ(light.frameBytes(), Frames(SerialColorDevice::kIdRequestRetries + 1, kId1));
         light.setMode(ColorLightEmulator::Mode::Normal);
     }
 }
@@ -204,8 +204,8 @@ TEST_F(ColourLight, RealTiming)
     timer.restart();
     uint8_t id[9] = {};
     EXPECT_FALSE(device.ReadColorDeviceId(id));
-    EXPECT_GE(timer.elapsed(), SerialColorDevice::kIdRequestTries * kPause - 5);
-    EXPECT_LE(timer.elapsed(), (SerialColorDevice::kIdRequestTries + 1) * kPause + 150);
+    EXPECT_GE(timer.elapsed(), (SerialColorDevice::kIdRequestRetries + 1) * kPause - 5);
+    EXPECT_LE(timer.elapsed(), (SerialColorDevice::kIdRequestRetries + 2) * kPause + 150);
 }
 
 TEST(SerialPorts, UsbPortsAndTheEnvironment)
