@@ -1,0 +1,43 @@
+#include "device/ColorOrder.h"
+
+#include <QByteArray>
+#include <algorithm>
+
+QString ValidColorOrder(const QString &order)
+{
+    QString sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted == QLatin1String("123") ? order : QStringLiteral("123");
+}
+
+std::array<int, 3> ColorOrderBoxIndices(const QString &order)
+{
+    const QString valid = ValidColorOrder(order);
+    return {valid[0].digitValue() - 1, valid[1].digitValue() - 1, valid[2].digitValue() - 1};
+}
+
+LedChannels ApplyColorOrder(const QString &order, uint8_t red, uint8_t green, uint8_t blue)
+{
+    const uint8_t colour[3] = {red, green, blue};
+    const std::array<int, 3> digit = ColorOrderBoxIndices(order);
+    return {colour[digit[0]], colour[digit[1]], colour[digit[2]]};
+}
+
+QString ColorOrderFromBoxes(int channel1, int channel2, int channel3)
+{
+    return QString::number(channel1 + 1) + QString::number(channel2 + 1) + QString::number(channel3 + 1);
+}
+
+QString ColorDeviceIdText(const uint8_t *id)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(id), 9);
+    if (bytes == QByteArray(9, char(0xFF)))
+        return QStringLiteral("Default ID");
+    const qsizetype end = bytes.indexOf('\0');
+    const QString text = QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
+    if (text == QLatin1String("VirtualDe"))
+        return QStringLiteral("Virtual Device v1.0");
+    if (text == QLatin1String("ProbeDevi"))
+        return QStringLiteral("VendrikaProbe v1.0");
+    return text;
+}
