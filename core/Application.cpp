@@ -4,6 +4,7 @@
 #include "core/Form2.h"
 #include "core/Form7.h"
 #include "core/WaitForm.h"
+#include "device/ColorSettingsForm.h"
 #include "localisation/LocalisationForms.h"
 #include "online/OnlineForms.h"
 #include "platform/Dialogs.h"
@@ -87,6 +88,8 @@ void CreateApplicationForms()
     FormMain = new TFormMain(Form1);
     RedactorForm = new TRedactorForm(Form1);
     FormSelect = new TFormSelect(Form1);
+    ColorSettingsForm = new TColorSettingsForm(Form1);
+    Form1->ConnectColorSettings();
     UpdateForm = new TUpdateForm(Form1);
     MyPage = new TMyPage(Form1);
     HelpForm = new THelpForm(Form1);
@@ -112,6 +115,7 @@ void DestroyApplicationForms()
     FormMain = nullptr;
     RedactorForm = nullptr;
     FormSelect = nullptr;
+    ColorSettingsForm = nullptr;
     UpdateForm = nullptr;
     MyPage = nullptr;
     HelpForm = nullptr;

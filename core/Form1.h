@@ -115,6 +115,8 @@ public:
     // ---- Device link and measuring -------------------------------------------------------
     void spSkinSpeedButton9Click();
     void Colorsettings1Click();
+    // Gives the colour settings dialog this window's device state.
+    void ConnectColorSettings();
     void Correct1Click();
     void FinishDiagnostics();
     void StartDiagnostics24();

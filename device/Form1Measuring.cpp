@@ -3,6 +3,7 @@
 #include "core/Form1.h"
 
 #include "core/SessionLog.h"
+#include "device/ColorSettingsForm.h"
 
 void TForm1::connectMeasuringPage()
 {
@@ -62,8 +63,21 @@ void TForm1::spSkinSpeedButton9Click()
     ShowDiagnosticOld();
 }
 
+void TForm1::ConnectColorSettings()
+{
+    ColorSettingsHooks &h = ColorSettingsForm->Hooks;
+    h.ComDeviceConnected = &ComDeviceConnected;
+    h.ComDeviceId = &ComDeviceId;
+    h.DllDeviceConnected = &DllDeviceConnected;
+    h.PageCode = &PageCode;
+    h.SetStatusText = [this](const QString &text) { spSkinStatusPanel3->setText(text); };
+    h.EnableUsbFind = [this] { USB_FIND->start(); };
+}
+
 void TForm1::Colorsettings1Click()
 {
+    if (ColorSettingsForm)
+        ColorSettingsForm->exec();
 }
 
 void TForm1::Correct1Click()
