@@ -140,7 +140,9 @@ void MeasuringSession::TestTimerTimer()
         CountADC = CountADC <= 1 ? 1 : 0;
     }
 
-    if (CountADC == kValueTakenCount) {
+    // The 30th touching sample in a row takes the value (a lift right after it does not
+    // take it a second time).
+    if (touching && CountADC == kValueTakenCount) {
         WriteLog(QStringLiteral("Конечный 31й замер"));
         RoadSetBeep(defaultRoad, kBeepA, kBeepB, kBeepValueTaken);
         if (DiagMode == 1) {
