@@ -25,8 +25,6 @@ public:
     CorrectionSettings ControlSettings() const;
     void ShowSettings(const CorrectionSettings &s);
 
-    friend class CorrectFormTest;
-
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
