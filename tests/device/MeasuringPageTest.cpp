@@ -338,3 +338,131 @@ TEST_F(MeasuringPage, StoredValuesAbove200AreStillATest)
     s().Collect120Values();
     EXPECT_FALSE(s().Any120Measured());
 }
+
+#include "ui_MeasuringPage.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QXmlStreamReader>
+#include <QSet>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QtCharts/QChartView>
+
+TEST(MeasuringPageForm, HoldsEveryControlUnderItsName)
+{
+    QWidget panel;
+    Ui::MeasuringPage ui;
+    ui.setupUi(&panel);
+    EXPECT_EQ(panel.objectName(), QStringLiteral("DiagnosticOld"));
+    for (const char *name :
+         {"spSkinScrollBox3", "spSkinGroupBox4", "spSkinComboBox5", "spSkinGroupBox5", "spSkinSpeedButton14",
+          "spSkinSpeedButton20", "spSkinCheckRadioBox2", "Label20", "spSkinSpinEdit2", "GoToNewDiag", "Diagnostic1Panel",
+          "Chart1", "Label8", "Label10", "Label11", "Shape1", "InL", "InR", "YanL", "YanR", "SelectPoint", "Label13",
+          "Label14", "Label15", "LStringGrid", "RStringGrid", "StringGrid120", "spSkinLabel24", "spSkinLabel25",
+          "InDiagButton1", "YangDiagButton1", "InDiagButton2", "YangDiagButton2", "spSkinSpeedButton22",
+          "spSkinSpeedButton23", "spSkinSpeedButton24"})
+        EXPECT_NE(panel.findChild<QWidget *>(QLatin1String(name)), nullptr) << name;
+
+    EXPECT_NE(qobject_cast<QChartView *>(ui.Chart1), nullptr);
+    EXPECT_EQ(ui.LStringGrid->columnCount(), 6);
+    EXPECT_EQ(ui.LStringGrid->rowCount(), 7);
+    EXPECT_EQ(ui.RStringGrid->columnCount(), 2);
+    EXPECT_EQ(ui.StringGrid120->columnCount(), 6);
+    EXPECT_EQ(ui.StringGrid120->rowCount(), 6);
+    EXPECT_EQ(ui.LStringGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_TRUE(ui.spSkinCheckRadioBox2->isChecked());
+    EXPECT_EQ(ui.spSkinSpinEdit2->maximum(), 5);
+    EXPECT_TRUE(ui.spSkinSpeedButton14->isChecked());
+
+    // Layouts and spacers carry names of their own: several forms' controls meet in one class.
+    QFile file(sourceDir() + QStringLiteral("/device/MeasuringPage.ui"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QSet<QString> names;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && (xml.name() == u"layout" || xml.name() == u"spacer")) {
+            const QString name = xml.attributes().value(QStringLiteral("name")).toString();
+            EXPECT_TRUE(name.startsWith(QStringLiteral("measuring"))) << name.toStdString();
+            EXPECT_FALSE(names.contains(name)) << name.toStdString();
+            names.insert(name);
+        }
+    }
+    EXPECT_GE(names.size(), 10);
+    // Picture-only controls say what they show.
+    for (QWidget *w : {static_cast<QWidget *>(ui.InL), static_cast<QWidget *>(ui.YanR), static_cast<QWidget *>(ui.SelectPoint),
+                       static_cast<QWidget *>(ui.spSkinSpeedButton22), static_cast<QWidget *>(ui.spSkinSpeedButton24)})
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+}
+
+#include "device/HandPictures.h"
+#include "device/MeasuringPageView.h"
+
+namespace {
+
+// A host that shows the session on the page's controls, as the main window does.
+class ViewHost : public RecordingHost {
+public:
+    explicit ViewHost(Ui::MeasuringPage &ui) : ui_(ui) {}
+    void ShowGridCell(MeasuringGrid g, int col, int row, const QString &text) override { ShowMeasuringCell(ui_, g, col, row, text); }
+    void SelectGridCell(MeasuringGrid g, int col, int row) override { SelectMeasuringCell(ui_, g, col, row); }
+    void ShowDiagMode(int mode) override { ShowMeasuringMode(ui_, mode); }
+    void ShowQuadrant(bool yin, bool left) override { ShowMeasuringQuadrant(ui_, yin, left); }
+    void ShowPoint(const TDotPoint &dot, HandPicture picture) override
+    {
+        ShowMeasuringPoint(ui_, dot, picture, QStringLiteral("Point"), QStringLiteral("Meridian"), QStringLiteral("Energy"));
+    }
+
+private:
+    Ui::MeasuringPage &ui_;
+};
+
+} // namespace
+
+TEST(MeasuringPageForm, ShowsTheSessionOnItsControls)
+{
+    QWidget panel;
+    Ui::MeasuringPage ui;
+    ui.setupUi(&panel);
+    LiveChart chart;
+    SetupMeasuringPage(ui, chart);
+    panel.resize(1000, 700);
+    ui.Shape1->resize(510, 470);
+    LayoutHandPictures(ui);
+    ASSERT_DOUBLE_EQ(MeasuringHandScale(ui), 1.0);
+    EXPECT_EQ(ui.InL->geometry(), QRect(255, 0, 255, 457));
+    EXPECT_FALSE(ui.InL->pixmap().isNull()) << "the drawn pictures lie beside the program";
+
+    EXPECT_EQ(ui.LStringGrid->item(5, 0)->text(), QStringLiteral("D"));
+    EXPECT_EQ(ui.LStringGrid->item(2, 3)->text(), QStringLiteral("J"));
+    EXPECT_EQ(ui.LStringGrid->item(0, 2)->text(), QStringLiteral("R"));
+    EXPECT_FALSE(ui.LStringGrid->item(2, 3)->flags() & Qt::ItemIsSelectable);
+    EXPECT_TRUE(ui.LStringGrid->item(2, 4)->flags() & Qt::ItemIsSelectable);
+
+    ViewHost host(ui);
+    MeasuringSession session(host);
+    ASSERT_TRUE(ReadDotsIni(programDir() + QStringLiteral("/Dots.INI"), session.Dots).ok());
+    session.StartDiagnostics24();
+    session.LStringGridCells[2][5] = QStringLiteral("64");
+    session.ShowAllCells();
+    EXPECT_EQ(ui.LStringGrid->item(5, 2)->text(), QStringLiteral("64"));
+
+    // Position 20 (right yang, J5): marker on the right yang picture, centred on its dot.
+    session.LStringGridClick(5, 2);
+    EXPECT_EQ(ui.LStringGrid->currentColumn(), 5);
+    EXPECT_EQ(ui.LStringGrid->currentRow(), 2);
+    EXPECT_TRUE(ui.YanR->isVisibleTo(&panel));
+    EXPECT_FALSE(ui.InR->isVisibleTo(&panel));
+    const QPoint drawn = HandPointOnPicture(false, false, 1, 4) + ui.YanR->pos();
+    EXPECT_LE((ui.SelectPoint->geometry().center() - drawn).manhattanLength(), 2);
+    EXPECT_EQ(ui.Label13->text(), QStringLiteral("Point   J5"));
+    EXPECT_EQ(ui.Label14->text(), QStringLiteral("Meridian   J - Triple heater"));
+
+    session.StartDiagnostics120();
+    EXPECT_TRUE(ui.measuringGrid120Box->isVisibleTo(&panel));
+    EXPECT_FALSE(ui.measuringGrid24Box->isVisibleTo(&panel));
+    EXPECT_TRUE(ui.spSkinSpeedButton20->isChecked());
+    session.QuadrantButtonClick(false, false);
+    EXPECT_TRUE(ui.YangDiagButton2->isChecked());
+    EXPECT_EQ(ui.StringGrid120->item(1, 0)->text(), QStringLiteral("J"));
+}
