@@ -230,6 +230,9 @@ Probe &probe()
     return p;
 }
 
+// The script is chosen when the library is loaded.
+const bool scriptChosenAtLoad = (probe(), true);
+
 void Probe::init()
 {
     initialised = true;

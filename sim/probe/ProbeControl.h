@@ -6,8 +6,9 @@
 // GETDATA answers, in this order of precedence:
 //  1. samples queued with q7probe_push / q7probe_push_reading;
 //  2. the control window, when it is open (Q7_PROBE_WINDOW=1 and a Qt application runs);
-//  3. the script: the file named in Q7_PROBE_SCRIPT, or the built-in demo (every point of
-//     a 24-point test touched for 3.5 s with a varying reading, then lifted for 1.5 s).
+//  3. the script: the file named in Q7_PROBE_SCRIPT when the library is loaded, or the
+//     built-in demo (every point of a 24-point test touched for 3.5 s with a varying
+//     reading, then lifted for 1.5 s).
 // After q7probe_reset only queued samples are answered (no script) until a script is set.
 // Without a sample GETDATA answers 1 with status 0 (no new sample); while the probe is
 // unplugged it answers 0.

@@ -10,7 +10,7 @@
 
 namespace q7test {
 
-SimProbe::SimProbe(const QString &path) : lib_(path)
+SimProbe::SimProbe(const QString &path, bool reset) : lib_(path)
 {
     if (!lib_.load())
         return;
@@ -27,7 +27,7 @@ SimProbe::SimProbe(const QString &path) : lib_(path)
     get(clearCalls_, "q7probe_clear_calls");
     get(isOpen_, "q7probe_is_open");
     get(reset_, "q7probe_reset");
-    if (reset_)
+    if (reset_ && reset)
         reset_();
 }
 

@@ -20,7 +20,8 @@ namespace q7test {
 // program reaches through the same path).
 class SimProbe {
 public:
-    explicit SimProbe(const QString &path);
+    // reset: back to the scripted-by-test state (no demo, no Q7_PROBE_SCRIPT).
+    explicit SimProbe(const QString &path, bool reset = true);
     bool ok() const { return reset_ != nullptr; }
     void reset() const { reset_(); }
     int setScript(const char *text) const { return setScript_(text); }
