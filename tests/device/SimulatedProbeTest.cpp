@@ -86,3 +86,40 @@ TEST(SimulatedProbe, ScriptFileDrivesTheProbe)
     EXPECT_EQ(DevOpen(), 0);
     EXPECT_EQ(DevGetData(READ_BUFF), 0);
 }
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSlider>
+
+TEST(SimulatedProbe, ControlWindowTouchesThePoint)
+{
+    DeviceProfile p;
+    qputenv("Q7_PROBE_WINDOW", "1");
+    const QString lib = p.install(QStringLiteral("device1.so"));
+    SimProbe probe(lib, /*reset=*/false);
+    ASSERT_TRUE(BindDefaultLibrary(p.makerDir()));
+    EXPECT_EQ(DevOpen(), 1);
+    qunsetenv("Q7_PROBE_WINDOW");
+    QWidget *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("SimulatedProbe") && w->isVisible())
+            window = w;
+    }
+    ASSERT_NE(window, nullptr);
+    auto *touch = window->findChild<QPushButton *>();
+    auto *slider = window->findChild<QSlider *>();
+    ASSERT_TRUE(touch && slider);
+
+    uint8_t buf[4] = {};
+    EXPECT_EQ(DevGetData(buf), 1);
+    EXPECT_EQ(buf[0], 6);
+    EXPECT_EQ(buf[1] * 256 + buf[2], 0) << "lifted";
+    slider->setValue(120);
+    touch->setChecked(true);
+    DevGetData(buf);
+    EXPECT_EQ(CalibrationCurve(unsigned(buf[1]) * 256 + buf[2]), 120);
+    window->findChild<QCheckBox *>()->setChecked(false);
+    EXPECT_EQ(DevGetData(buf), 0) << "unplugged";
+    window->close();
+}
