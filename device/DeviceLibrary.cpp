@@ -20,6 +20,7 @@ plat::DynLib DllDeviceHandle;
 
 uint8_t READ_BUFF[4] = {0, 0, 0, 0};
 unsigned RawADC = 0;
+int SIG_ADC = 0;
 
 namespace {
 

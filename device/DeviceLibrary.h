@@ -58,8 +58,10 @@ extern plat::DynLib DllDeviceHandle;
 
 // The buffer GETDATA fills: status (6 = a new sample), raw high byte, raw low byte, flag.
 extern uint8_t READ_BUFF[4];
-// The raw reading of the last sample: READ_BUFF[1] * 256 + READ_BUFF[2].
+// The raw reading of the last sample: READ_BUFF[1] * 256 + READ_BUFF[2], and its calibrated
+// reading (the measuring tick and the zone-testing tick write both).
 extern unsigned RawADC;
+extern int SIG_ADC;
 
 // State of the device choice shared by the measuring page, the colour settings and the
 // treatment page.

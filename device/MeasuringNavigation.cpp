@@ -5,6 +5,7 @@
 
 #include "core/SessionLog.h"
 #include "core/SharedTypes.h"
+#include "platform/Dialogs.h"
 
 #include <QTimer>
 
@@ -330,6 +331,21 @@ bool MeasuringSession::HasUnsavedTest() const
             return true;
     }
     return false;
+}
+
+bool MeasuringSession::ResolveUnsavedTest()
+{
+    if (!HasUnsavedTest())
+        return true;
+    const QString question = DiagMode == 1
+                                 ? QStringLiteral("The 24-point test is complete but not saved yet.\nSave it before a new test starts?")
+                                 : QStringLiteral("The 120-point test is not saved yet.\nSave it before a new test starts?");
+    if (!plat::askYesNo(question))
+        return true;
+    StopAutoNext();
+    if (DiagMode == 1)
+        return storeAndRestart24();
+    return storeAndRestart120(false);
 }
 
 void MeasuringSession::DiscardTest()

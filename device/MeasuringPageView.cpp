@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QVariant>
 
 namespace {
@@ -215,4 +216,12 @@ void ShowMarkerColor(Ui::MeasuringPage &ui, uint32_t colorRef)
 {
     ui.SelectPoint->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #000000; border-radius: 5px;")
                                       .arg(plat::fromColorRef(colorRef).name()));
+}
+
+void FillDeviceCombo(Ui::MeasuringPage &ui, const DeviceList &list)
+{
+    const QSignalBlocker block(ui.spSkinComboBox5);
+    ui.spSkinComboBox5->clear();
+    ui.spSkinComboBox5->addItems(list.items);
+    ui.spSkinComboBox5->setCurrentIndex(list.selected);
 }

@@ -4,6 +4,7 @@
 // texts and selection, the visible test mode and quadrant, the hand pictures scaled into
 // Shape1, the point marker and its labels.
 
+#include "device/DeviceLibrary.h"
 #include "device/LiveChart.h"
 #include "device/MeasuringSession.h"
 #include "ui_MeasuringPage.h"
@@ -36,3 +37,6 @@ void LayoutHandPictures(Ui::MeasuringPage &ui);
 void ShowMeasuringPoint(Ui::MeasuringPage &ui, const TDotPoint &dot, HandPicture picture, const QString &pointText,
                         const QString &meridianText, const QString &energyText);
 void ShowMarkerColor(Ui::MeasuringPage &ui, uint32_t colorRef);
+// The Device combo spSkinComboBox5: the listed libraries' names and the chosen item, without
+// signalling a change (the change handler acts only on a practitioner's choice).
+void FillDeviceCombo(Ui::MeasuringPage &ui, const DeviceList &list);

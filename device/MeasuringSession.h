@@ -104,7 +104,6 @@ public:
     // ---- measuring tick state ----
     int CountADC = 0;        // 0 point entered, 1 waiting for contact, 2..30 counting, 31 taken
     int DeviceData = 0;      // corrected reading of the last touching sample, 0..200
-    int SIG_ADC = 0;         // calibrated reading of the last sample
     bool AutoNext = true;    // "Auto Next" spSkinCheckRadioBox2
     int AutoNextWait = 0;    // seconds
     int AutoNextElapsed = 0; // seconds counted by TimerAutoNext
@@ -152,6 +151,10 @@ public:
     // A complete 24-point test, or a 120-point test with a measured point, is waiting to be
     // stored (no side effects).
     bool HasUnsavedTest() const;
+    // Before a new test replaces one that waits to be stored: asks whether to store it
+    // (Yes stores it, No lets it go). Answers whether the new test may start (false when
+    // storing failed).
+    bool ResolveUnsavedTest();
     // Leaving the page without storing: no pending move, the test emptied.
     void DiscardTest();
     void StopAutoNext();

@@ -81,6 +81,7 @@ void DeviceProfile::resetDeviceState()
     CurrentCorrection() = CorrectionSettings{};
     StrDeviceID.clear();
     RawADC = 0;
+    SIG_ADC = 0;
     for (uint8_t &b : READ_BUFF)
         b = 0;
 }

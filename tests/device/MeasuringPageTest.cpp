@@ -439,6 +439,15 @@ TEST(MeasuringPageForm, ShowsTheSessionOnItsControls)
     EXPECT_FALSE(ui.LStringGrid->item(2, 3)->flags() & Qt::ItemIsSelectable);
     EXPECT_TRUE(ui.LStringGrid->item(2, 4)->flags() & Qt::ItemIsSelectable);
 
+    int changes = 0;
+    QObject::connect(ui.spSkinComboBox5, &QComboBox::currentIndexChanged, [&] { ++changes; });
+    DeviceList list;
+    list.items = QStringList{QStringLiteral("device1"), QStringLiteral("lite-probe")};
+    list.selected = 1;
+    FillDeviceCombo(ui, list);
+    EXPECT_EQ(ui.spSkinComboBox5->currentText(), QStringLiteral("lite-probe"));
+    EXPECT_EQ(changes, 0);
+
     ViewHost host(ui);
     MeasuringSession session(host);
     ASSERT_TRUE(ReadDotsIni(programDir() + QStringLiteral("/Dots.INI"), session.Dots).ok());
@@ -465,4 +474,24 @@ TEST(MeasuringPageForm, ShowsTheSessionOnItsControls)
     session.QuadrantButtonClick(false, false);
     EXPECT_TRUE(ui.YangDiagButton2->isChecked());
     EXPECT_EQ(ui.StringGrid120->item(1, 0)->text(), QStringLiteral("J"));
+}
+
+TEST_F(MeasuringPage, AskedBeforeACompleteTestIsReplaced)
+{
+    DialogAnswers answers(plat::MsgResult::No);
+    EXPECT_TRUE(s().ResolveUnsavedTest()) << "nothing to ask about";
+    EXPECT_TRUE(answers.messages().isEmpty());
+
+    fill24(QStringLiteral("90"));
+    EXPECT_TRUE(s().ResolveUnsavedTest());
+    EXPECT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(rig.host.stored24.empty());
+
+    answers.setResult(plat::MsgResult::Yes);
+    rig.host.storeResult = false;
+    EXPECT_FALSE(s().ResolveUnsavedTest()) << "storing failed: the test stays";
+    EXPECT_EQ(FirstMissing24(s().LStringGridCells), 0);
+    rig.host.storeResult = true;
+    EXPECT_TRUE(s().ResolveUnsavedTest());
+    EXPECT_EQ(rig.host.stored24.size(), 1u);
 }
