@@ -36,9 +36,12 @@ void MeasuringSession::startTimer(QTimer *t, int interval)
 {
     if (!t)
         return;
-    if (interval >= 0)
+    // Like a window timer: enabling a running timer leaves it running; a new interval
+    // starts it over.
+    if (interval >= 0 && t->interval() != interval)
         t->setInterval(interval);
-    t->start();
+    if (!t->isActive())
+        t->start();
 }
 
 void MeasuringSession::stopTimer(QTimer *t)

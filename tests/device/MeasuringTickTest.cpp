@@ -304,4 +304,11 @@ TEST_F(MeasuringTick, ThresholdAndCalibrationApplyToEveryReading)
     lift();
     touch(int(rawFor(60)), 30);
     EXPECT_EQ(cell24(1, 4), QStringLiteral("0"));
+
+    // The largest raw reading a device can send is a reading of 200.
+    CurrentCorrection() = CorrectionSettings{};
+    s().LStringGridClick(1, 5);
+    lift();
+    touch(0xFFFF, 30);
+    EXPECT_EQ(cell24(1, 5), QStringLiteral("200"));
 }
