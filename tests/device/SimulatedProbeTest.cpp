@@ -82,6 +82,7 @@ TEST(SimulatedProbe, ScriptFileDrivesTheProbe)
     EXPECT_EQ(setScript("touch 3 999\n"), -1);
     EXPECT_EQ(setScript("jump 3\n"), -1);
     EXPECT_EQ(setScript("touch 3 50\nrepeat\n"), 1);
+    EXPECT_EQ(setScript(readFile(sourceDir() + QStringLiteral("/sim/probe/example-script.txt")).constData()), 8);
     probe.setPlugged(false);
     EXPECT_EQ(DevOpen(), 0);
     EXPECT_EQ(DevGetData(READ_BUFF), 0);
