@@ -1,0 +1,39 @@
+// Renders the measuring page's hand pictures into a folder (build time):
+//   q7_render_hand_pictures <folder>          writes the four hand_*.png
+//   q7_render_hand_pictures --dots <file>     writes the matching Dots.INI text
+
+#include "device/HandPictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--dots")) {
+        QFile f(args[2]);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(DotsIniText()) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(args[2]));
+            return 1;
+        }
+        return 0;
+    }
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: %s <folder> | --dots <file>\n", argv[0]);
+        return 2;
+    }
+    QDir().mkpath(args[1]);
+    for (HandPicture h : {HandPicture::InL, HandPicture::InR, HandPicture::YanL, HandPicture::YanR}) {
+        const QString path = args[1] + u'/' + HandPictureFile(h);
+        if (!DrawHandPicture(h).save(path, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    return 0;
+}

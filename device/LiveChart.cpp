@@ -1,0 +1,82 @@
+#include "device/LiveChart.h"
+
+#include "platform/WinColor.h"
+
+#include <QLinearGradient>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+void LiveChart::attach(QChartView *view)
+{
+    chart_ = new QChart();
+    chart_->legend()->hide();
+    chart_->setMargins(QMargins(2, 2, 2, 2));
+    chart_->setBackgroundRoundness(0);
+    series_ = new QLineSeries(chart_);
+    QPen pen(QColor(0x20, 0x20, 0x80));
+    pen.setWidth(2);
+    series_->setPen(pen);
+    chart_->addSeries(series_);
+    auto *x = new QValueAxis(chart_);
+    x->setRange(0, 29);
+    x->setLabelsVisible(false);
+    x->setTickCount(4);
+    auto *y = new QValueAxis(chart_);
+    y->setRange(0, 200);
+    y->setLabelFormat(QStringLiteral("%d"));
+    y->setTickCount(5);
+    chart_->addAxis(x, Qt::AlignBottom);
+    chart_->addAxis(y, Qt::AlignLeft);
+    series_->attachAxis(x);
+    series_->attachAxis(y);
+    applyGradient();
+    if (view) {
+        view->setChart(chart_);
+        view->setRenderHint(QPainter::Antialiasing);
+    }
+}
+
+void LiveChart::clear()
+{
+    if (series_)
+        series_->clear();
+}
+
+void LiveChart::append(int value)
+{
+    if (series_)
+        series_->append(series_->count(), value);
+}
+
+int LiveChart::count() const
+{
+    return series_ ? int(series_->count()) : 0;
+}
+
+void LiveChart::setGradientEnd(uint32_t colorRef)
+{
+    if (end_ == colorRef)
+        return;
+    end_ = colorRef;
+    applyGradient();
+}
+
+void LiveChart::setGradient(uint32_t startRef, uint32_t endRef)
+{
+    start_ = startRef;
+    end_ = endRef;
+    applyGradient();
+}
+
+void LiveChart::applyGradient()
+{
+    if (!chart_)
+        return;
+    QLinearGradient g(0, 0, 0, 1);
+    g.setCoordinateMode(QGradient::ObjectBoundingMode);
+    g.setColorAt(0, plat::fromColorRef(start_));
+    g.setColorAt(1, plat::fromColorRef(end_));
+    chart_->setBackgroundBrush(g);
+}

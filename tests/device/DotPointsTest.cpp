@@ -1,0 +1,118 @@
+// Dots.INI: the shipped file, its agreement with the hand pictures, and damaged files.
+
+#include "device/DotPoints.h"
+#include "device/HandPictures.h"
+#include "device/MeasuringLayout.h"
+#include "core/SharedTypes.h"
+#include "platform/Folders.h"
+#include "tests/support/TestSupport.h"
+
+#include <QImage>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace q7test;
+
+TEST(PointDefinitions, ShippedFileDefinesAll120Points)
+{
+    TDotPoints dots;
+    DialogAnswers answers;
+    ASSERT_EQ(DotsIniPath(), programDir() + QStringLiteral("/Dots.INI"));
+    ASSERT_TRUE(LoadDotPoints(dots));
+    EXPECT_TRUE(answers.messages().isEmpty());
+    EXPECT_EQ(readFile(sourceDir() + QStringLiteral("/data/Dots.INI")), DotsIniText()) << "drawn from the pictures' geometry";
+
+    QSet<QString> names[4];
+    for (int e = 0; e < kDotCount; ++e) {
+        const TDotPoint &d = dots[size_t(e)];
+        const int block = e / 30;
+        EXPECT_EQ(d.yin, block % 2 == 1) << e;
+        EXPECT_EQ(d.left, block >= 2) << e;
+        EXPECT_EQ(d.value, 0);
+        EXPECT_EQ(d.name.at(0).toLatin1(), GridMeridianOrder(d.row + 1, d.yin)) << e;
+        EXPECT_TRUE(d.meridian.startsWith(d.name.at(0))) << e;
+        EXPECT_FALSE(d.energy.isEmpty());
+        names[block].insert(d.name);
+        EXPECT_EQ(d.picture, HandPictureFile(PictureOf(d.yin, d.left)));
+    }
+    for (const QSet<QString> &n : names)
+        EXPECT_EQ(n.size(), 30);
+
+    // The 24-point test's records.
+    QStringList names24;
+    for (int p = 1; p <= 24; ++p)
+        names24.append(dots[size_t(kPoint24Dots[size_t(p - 1)])].name);
+    EXPECT_EQ(names24.join(u' '), QStringLiteral("A9 I11 E11 L1 D3 H10 A9 I11 E11 L1 D3 H10 "
+                                                 "B1 J5 F5 C35 K32 G69 B1 J5 F5 C35 K32 G69"));
+}
+
+TEST(PointDefinitions, MarkersLieOnTheDrawnPoints)
+{
+    TDotPoints dots;
+    ASSERT_TRUE(ReadDotsIni(programDir() + QStringLiteral("/Dots.INI"), dots).ok());
+    QImage pictures[4];
+    for (HandPicture h : {HandPicture::InL, HandPicture::InR, HandPicture::YanL, HandPicture::YanR}) {
+        pictures[int(h)] = QImage(programDir() + u'/' + HandPictureFile(h));
+        ASSERT_EQ(pictures[int(h)].size(), QSize(kHandPictureWidth, kHandPictureHeight)) << HandPictureFile(h).toStdString();
+    }
+    for (const TDotPoint &d : dots) {
+        const HandPicture h = PictureOf(d.yin, d.left);
+        const MarkerPlace m = PlaceMarker(h, 0, 0, 1.0, d.x, d.y);
+        const QPoint centre(m.left + 5, m.top + 5);
+        const QPoint drawn = HandPointOnPicture(d.yin, d.left, d.row, d.col);
+        EXPECT_LE((centre - drawn).manhattanLength(), 1) << d.name.toStdString();
+        const QColor pixel = pictures[int(h)].pixelColor(drawn);
+        EXPECT_GT(pixel.red(), 2 * pixel.green()) << d.name.toStdString() << " is drawn as a red dot";
+    }
+}
+
+TEST(PointDefinitions, MissingFileIsReportedAndGivesDefaults)
+{
+    TempProfile profile;
+    DialogAnswers answers;
+    plat::setProgramDir(profile.path());
+    TDotPoints dots;
+    dots[5].value = 40;
+    EXPECT_FALSE(LoadDotPoints(dots));
+    plat::setProgramDir(programDir());
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages().first().startsWith(QStringLiteral("Not found file: ") + profile.path() + QStringLiteral("/Dots.INI")));
+    for (const TDotPoint &d : dots) {
+        EXPECT_EQ(d.x, -4);
+        EXPECT_EQ(d.y, -3);
+        EXPECT_EQ(d.col, 1);
+        EXPECT_EQ(d.row, 1);
+        EXPECT_TRUE(d.yin && d.left);
+        EXPECT_EQ(d.value, 0);
+        EXPECT_TRUE(d.name.isEmpty());
+    }
+}
+
+TEST(PointDefinitions, DamagedFileLoadsWhatItCanAndNamesTheFaults)
+{
+    TempProfile profile;
+    QByteArray text = DotsIniText();
+    text.replace("[7]\r\nname=J2\r\n", "[seven]\r\nname=J2\r\n");                       // section missing
+    text.replace("[95]\r\nname=A5\r\nmeridian=A - Lung\r\nenergy=Water\r\ncx=32\r\ncy=371\r\ncol=5",
+                 "[95]\r\nname=A5\r\nmeridian=A - Lung\r\nenergy=Water\r\ncx=abc\r\ncy=371\r\ncol=9"); // outside
+    const QString path = profile.path() + QStringLiteral("/Dots.INI");
+    ASSERT_TRUE(writeFile(path, text));
+    TDotPoints dots;
+    const DotsReadResult r = ReadDotsIni(path, dots);
+    EXPECT_TRUE(r.fileFound);
+    EXPECT_FALSE(r.ok());
+    const QString message = DotsProblemMessage(path, r);
+    EXPECT_TRUE(message.contains(path));
+    EXPECT_TRUE(message.contains(QStringLiteral("missing sections: 7")));
+    EXPECT_TRUE(message.contains(QStringLiteral("[95]")));
+    EXPECT_EQ(dots[6].x, -4) << "a missing section gives the defaults";
+    EXPECT_EQ(dots[94].x, -4) << "a key that is not a number gives its default";
+    EXPECT_EQ(dots[94].name, QStringLiteral("A5"));
+    EXPECT_EQ(dots[95].name, QStringLiteral("I13"));
+
+    // A file that is no INI file at all.
+    ASSERT_TRUE(writeFile(path, QByteArray("\x00\x01\x02garbage", 10)));
+    const DotsReadResult binary = ReadDotsIni(path, dots);
+    EXPECT_FALSE(binary.ok());
+    EXPECT_TRUE(DotsProblemMessage(path, binary).contains(QStringLiteral("missing sections: 1, 2, 3")));
+}
