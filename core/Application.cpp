@@ -5,6 +5,8 @@
 #include "core/Form7.h"
 #include "core/WaitForm.h"
 #include "device/ColorSettingsForm.h"
+#include "device/CorrectForm.h"
+#include "device/Form5.h"
 #include "localisation/LocalisationForms.h"
 #include "online/OnlineForms.h"
 #include "platform/Dialogs.h"
@@ -93,6 +95,8 @@ void CreateApplicationForms()
     UpdateForm = new TUpdateForm(Form1);
     MyPage = new TMyPage(Form1);
     HelpForm = new THelpForm(Form1);
+    Form5 = new TForm5(Form1);
+    CorrectForm = new TCorrectForm(Form1);
     WaitForm = new TWaitForm(Form1);
     Manual = new TManual(Form1);
     UpdateUn = new TUpdateUn(Form1);
@@ -119,6 +123,8 @@ void DestroyApplicationForms()
     UpdateForm = nullptr;
     MyPage = nullptr;
     HelpForm = nullptr;
+    Form5 = nullptr;
+    CorrectForm = nullptr;
     WaitForm = nullptr;
     Manual = nullptr;
     UpdateUn = nullptr;

@@ -158,9 +158,9 @@ void TForm1::FormCreate()
         Lang().set(QLatin1String(p[0]), QString::fromUtf8(p[1]));
 
     // 6. Measuring defaults.
-    DiagMode = 1;
-    AutoNextWait = 0;
-    AutoNext = true;
+    Measuring.DiagMode = 1;
+    Measuring.AutoNextWait = 0;
+    Measuring.AutoNext = true;
     ZoneAutoNext = true;
 
     // 7-10. Point definitions, the default device library, the device search, the device list.

@@ -4,9 +4,12 @@
 // folder of the subsystem that owns the page (core/Form1*.cpp, device/Form1*.cpp ...).
 
 #include "core/SharedTypes.h"
+#include "device/LiveChart.h"
+#include "device/MeasuringSession.h"
 
 #include "ui_ClientPage.h"
 #include "ui_Form1.h"
+#include "ui_MeasuringPage.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -40,7 +43,11 @@ struct PageFinishers {
         SaveNeedleStates, SaveRemind, DeleteBufer, FinishDiagnostics;
 };
 
-class TForm1 : public QMainWindow, private Ui::Form1Frame, private Ui::ClientPage {
+class TForm1 : public QMainWindow,
+               public MeasuringHost,
+               private Ui::Form1Frame,
+               private Ui::ClientPage,
+               private Ui::MeasuringPage {
     Q_OBJECT
 
 public:
@@ -113,7 +120,16 @@ public:
     void spSkinGroupBox2Resize();
 
     // ---- Device link and measuring -------------------------------------------------------
+    // The measuring page's state and logic; its handlers below call it.
+    MeasuringSession Measuring{*this};
+    LiveChart LiveChart1;
+
     void spSkinSpeedButton9Click();
+    void spSkinComboBox5Change(int index);
+    void USB_FINDTimer() { Measuring.USB_FINDTimer(); }
+    void TestTimerTimer() { Measuring.TestTimerTimer(); }
+    void TimerAutoNextTimer() { Measuring.TimerAutoNextTimer(); }
+    void PointDiagnosticTimerTimer() { Measuring.PointDiagnosticTimerTimer(); }
     void Colorsettings1Click();
     // Gives the colour settings dialog this window's device state.
     void ConnectColorSettings();
@@ -126,15 +142,31 @@ public:
     void ResetMeasuringGrids();
     void SetMeasuring24ButtonDown();
 
-    int DiagMode = 0;
-    int AutoNextWait = 0;
-    bool AutoNext = false;
     bool ZoneAutoNext = false;
     bool ComDeviceConnected = false;
     QString ComDeviceId;
-    QString DllDeviceName;
-    bool DllDeviceConnected = false;
-    int Point24Index = 0, Point120Index = 0;
+
+    // MeasuringHost: what the measuring session shows and stores.
+    int CurrentPageCode() const override { return PageCode; }
+    double AutoNextWaitSetting() const override;
+    bool ComDeviceHeld() const override { return ComDeviceConnected; }
+    void ClearComDeviceConnected() override { ComDeviceConnected = false; }
+    void ShowGridCell(MeasuringGrid grid, int col, int row, const QString &text) override;
+    void SelectGridCell(MeasuringGrid grid, int col, int row) override;
+    void ShowDiagMode(int diagMode) override;
+    void ShowQuadrant(bool yin, bool left) override;
+    void ShowPoint(const TDotPoint &dot, HandPicture picture) override;
+    void ShowMarkerColor(uint32_t colorRef) override;
+    void LiveChartClear() override { LiveChart1.clear(); }
+    void LiveChartGradientEnd(uint32_t colorRef) override { LiveChart1.setGradientEnd(colorRef); }
+    void LiveChartGradient(uint32_t start, uint32_t end) override { LiveChart1.setGradient(start, end); }
+    void LiveChartAppend(int value) override { LiveChart1.append(value); }
+    void ShowDeviceStatus(const QString &text) override;
+    void ShowDeviceNotice(const QString &text) override;
+    bool StoreTest24(const Test24Row &row) override;
+    bool StoreTest120(const Dots120Row &row) override;
+    void ShowStoredTest24() override;
+    void ShowStoredTest120(bool fromNavigation) override;
 
     QTimer *USB_FIND = nullptr;
     QTimer *TestTimer = nullptr;

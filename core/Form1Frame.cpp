@@ -7,6 +7,7 @@
 #include "core/SessionLog.h"
 #include "core/SmallFiles.h"
 #include "core/ToolbarIcons.h"
+#include "device/MeasuringPageView.h"
 #include "online/OnlineForms.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -72,6 +73,10 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             spSkinGroupBox1Resize();
         else if (watched == spSkinGroupBox2)
             spSkinGroupBox2Resize();
+        else if (watched == Shape1) {
+            LayoutHandPictures(*this);
+            Measuring.ShowCurrentPoint();
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

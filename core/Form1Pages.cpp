@@ -104,8 +104,6 @@ void TForm1::ShowDiagnosticOld()
     if (PageCode == pcReminders)
         Finishers.SaveRemind();
     PageCode = pcMeasuring;
-    Point24Index = 1;
-    Point120Index = 1;
     ResetMeasuringGrids();
     CancelClientEdit();
     ShowOnlyPanel(DiagnosticOld);
@@ -117,8 +115,6 @@ void TForm1::ShowDiagnosticPanel()
     if (PageCode == pcReminders)
         Finishers.SaveRemind();
     PageCode = pcMeasuring;
-    Point24Index = 1;
-    Point120Index = 1;
     ResetMeasuringGrids();
     CancelClientEdit();
     ShowOnlyPanel(DiagnosticPanel);

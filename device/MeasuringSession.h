@@ -31,7 +31,7 @@ public:
     virtual double AutoNextWaitSetting() const = 0;
     // The serial colour light holds the device link (ComDeviceConnected); cleared by the
     // device search.
-    virtual bool ComDeviceConnected() const { return false; }
+    virtual bool ComDeviceHeld() const { return false; }
     virtual void ClearComDeviceConnected() {}
 
     // Grids: a cell's text changed; the grid's current cell moved.

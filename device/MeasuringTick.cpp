@@ -55,7 +55,7 @@ void MeasuringSession::USB_FINDTimer()
     WriteLog(QStringLiteral("Подключаем устройство (USB_FINDTimer)"));
     if (!IsDefaultLibrary())
         return;
-    if (host_.ComDeviceConnected()) {
+    if (host_.ComDeviceHeld()) {
         // The serial colour light held the link: release the probe; the next tick searches.
         DevClose();
         host_.ClearComDeviceConnected();

@@ -81,8 +81,8 @@ TEST_F(MainWindow, StartsOnTheClientPageWithItsTexts)
     EXPECT_EQ(ctl<QLabel>("spSkinStatusPanel2")->text(), "Q7 Practice");
     EXPECT_EQ(Form2->findChild<QLabel *>("spSkinStdLabel14")->text(), "123   ,  ");
     EXPECT_EQ(Form1->ConnectionPrefix, "localhost:");
-    EXPECT_EQ(Form1->DiagMode, 1);
-    EXPECT_TRUE(Form1->AutoNext);
+    EXPECT_EQ(Form1->Measuring.DiagMode, 1);
+    EXPECT_TRUE(Form1->Measuring.AutoNext);
     EXPECT_EQ(Form1->CircleLabelsL[3], "F");
     EXPECT_EQ(Form1->CircleLabelsR[11], "C");
     EXPECT_TRUE(logLines().contains("ConnectionPrefix=localhost:"));

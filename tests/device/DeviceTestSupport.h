@@ -84,7 +84,7 @@ public:
 
     int CurrentPageCode() const override { return pageCode; }
     double AutoNextWaitSetting() const override { return wait; }
-    bool ComDeviceConnected() const override { return comConnected; }
+    bool ComDeviceHeld() const override { return comConnected; }
     void ClearComDeviceConnected() override { comConnected = false; }
     void ShowGridCell(MeasuringGrid, int, int, const QString &) override {}
     void ShowPoint(const TDotPoint &dot, HandPicture) override { shownPoint = dot.name; }
