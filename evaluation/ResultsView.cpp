@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace eval {
 
@@ -180,6 +181,11 @@ ResultsView::ResultsView(Ui::ResultsPage &ui, QObject *parent) : QObject(parent)
         marks_[size_t(j)] = mark;
     }
     ui_.CheckListBox1->installEventFilter(this);
+    // Entries change only by their ticks once the list is filled.
+    connect(ui_.CheckListBox1, &QListWidget::itemChanged, this, [this] {
+        if (!filling_)
+            emit CheckListBox1ClickCheck();
+    });
     connect(ui_.CheckListBox1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeLegendMarks(); });
 
     QToolButton *buttons[6] = {ui_.Graphic1, ui_.Graphic2, ui_.Graphic3, ui_.Graphic4, ui_.Graphic5, ui_.Graphic6};
@@ -244,7 +250,9 @@ void ResultsView::chooseKind(int kind)
     if (kind == 3) {
         // A new comparison starts from an empty choice: no ticks, no marks, no lines of an
         // earlier one.
+        filling_ = true;
         ui_.CheckListBox1->clear();
+        filling_ = false;
         entryLine_.clear();
         hideLegendMarks();
         ui_.CheckListBox1->show();
@@ -377,13 +385,16 @@ void ResultsView::fillTestDates(const QList<StoredTest> &clientTests)
     list->clear();
     entryLine_.clear();
     hideLegendMarks();
+    filling_ = true;
     for (const StoredTest &t : clientTests) {
-        auto *item = new QListWidgetItem(TestDateText(t.testDate), list);
+        auto *item = new QListWidgetItem(TestDateText(t.testDate));
         item->setData(Qt::UserRole, t.codeTest);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
         item->setSizeHint(QSize(0, 13));
+        list->addItem(item);
     }
+    filling_ = false;
 }
 
 QList<int> ResultsView::tickedTestCodes() const
@@ -469,6 +480,7 @@ bool ResultsView::eventFilter(QObject *watched, QEvent *event)
 
 void ResultsView::setMeridianPairs(const QString &meridianText)
 {
+    const QSignalBlocker quiet(ui_.spSkinComboBox3); // filling is no choice of the practitioner
     ui_.spSkinComboBox3->clear();
     ui_.spSkinComboBox3->addItems(MeridianPairItems(meridianText));
     ui_.spSkinComboBox3->setCurrentIndex(0);

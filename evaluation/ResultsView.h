@@ -91,8 +91,13 @@ public:
     int lineOfEntry(int j) const;
 
     // The items of the meridian pair box from the language text `meridian`; the first
-    // is selected.
+    // is selected. Filling emits no change of the box.
     void setMeridianPairs(const QString &meridianText);
+
+signals:
+    // The practitioner ticked or unticked an entry of the comparison list (not emitted
+    // while the list is filled or emptied): the main window redraws the comparison.
+    void CheckListBox1ClickCheck();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -109,6 +114,7 @@ private:
     std::array<LegendMark *, 20> marks_{};
     QList<int> entryLine_; // per list entry: its compared line, 0 for none
     bool marksShown_ = false;
+    bool filling_ = false;
 };
 
 } // namespace eval

@@ -233,9 +233,12 @@ TEST(ResultCharts, ComparisonOfTickedTestsWithTheirColoursAndMarks)
 {
     Page page;
     const QList<StoredTest> tests = clientTests(5);
+    int clicks = 0;
+    QObject::connect(page.view.get(), &ResultsView::CheckListBox1ClickCheck, [&] { ++clicks; });
     page.view->chooseKind(3);
     ASSERT_TRUE(page.view->drawTestComparison(tests)); // nothing ticked yet: an empty chart
     page.view->fillTestDates(tests);
+    EXPECT_EQ(clicks, 0); // filling is no tick
     ASSERT_EQ(page.list()->count(), 5);
     EXPECT_EQ(page.list()->item(3)->data(Qt::UserRole).toInt(), 103); // entries keep their test's key
     EXPECT_EQ(page.list()->item(0)->checkState(), Qt::Unchecked);
@@ -245,6 +248,7 @@ TEST(ResultCharts, ComparisonOfTickedTestsWithTheirColoursAndMarks)
 
     tick(page.list(), 1);
     tick(page.list(), 4);
+    EXPECT_EQ(clicks, 2);
     TestStats last;
     ASSERT_TRUE(page.view->drawTestComparison(tests, &last));
 
@@ -534,7 +538,10 @@ TEST(ResultCharts, MeridianPairBox)
     EXPECT_EQ(MeridianPairItems(QStringLiteral("Meridian")),
               (QStringList{"Meridian  A-I", "Meridian  E-L", "Meridian  D-H", "Meridian  B-J", "Meridian  F-C",
                            "Meridian  K-G"}));
+    int changes = 0;
+    QObject::connect(page.ui.spSkinComboBox3, &QComboBox::currentIndexChanged, [&] { ++changes; });
     page.view->setMeridianPairs(QStringLiteral("Meridiano"));
+    EXPECT_EQ(changes, 0);
     EXPECT_EQ(page.ui.spSkinComboBox3->count(), 6);
     EXPECT_EQ(page.ui.spSkinComboBox3->currentIndex(), 0);
     EXPECT_EQ(page.ui.spSkinComboBox3->itemText(3), QStringLiteral("Meridiano  B-J"));
