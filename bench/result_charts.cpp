@@ -1,0 +1,260 @@
+// One redraw of each chart kind of the results page, as moving through a client's tests
+// causes it on every scroll event: the drawing, the pending events it causes, and painting
+// the chart panel. Next to it, in the same run, a bare QChart with the same 24 bars.
+// Target: under 16 ms (one frame) for every kind.
+//
+// With Q7_CHART_PICTURES set to a folder, the program also writes a picture of each kind
+// there before measuring.
+
+#include "evaluation/ResultsView.h"
+#include "ui_ResultsPage.h"
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDir>
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
+#include <QValueAxis>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace eval;
+
+namespace {
+
+struct Page {
+    QWidget panel;
+    Ui::ResultsPage ui;
+    std::unique_ptr<ResultsView> view;
+    QImage frame;
+    Page()
+    {
+        ui.setupUi(&panel);
+        view = std::make_unique<ResultsView>(ui);
+        panel.resize(935, 480);
+        panel.show();
+        QApplication::processEvents();
+        frame = QImage(ui.spSkinPanel3->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    // What reaches the screen after a drawing.
+    void paint()
+    {
+        QApplication::processEvents();
+        QPainter p(&frame);
+        ui.spSkinPanel3->render(&p);
+    }
+};
+
+Page &page()
+{
+    static Page p;
+    return p;
+}
+
+// Two tests to move between.
+TestStats testStats(int n)
+{
+    TestValueArray v;
+    for (int i = 0; i < 24; ++i)
+        v[size_t(i)] = 60 + (i * 37 + n * 53) % 110;
+    return ComputeTestStats(v);
+}
+
+QList<StoredTest> clientTests(int count)
+{
+    QList<StoredTest> out;
+    for (int i = 0; i < count; ++i)
+        out.append(StoredTestOf(1000 + i, QDateTime(QDate(2024, 1, 1).addDays(i), QTime(9, 30)), testStats(i).values));
+    return out;
+}
+
+QStringList dotNames()
+{
+    QStringList names;
+    for (int e = 0; e < 120; ++e)
+        names.append(QStringLiteral("%1%2").arg(QChar(u'A' + e / 10 % 12)).arg(e % 5 + 1));
+    return names;
+}
+
+DotsRowReader dotsRow(int n)
+{
+    return [n](int column) -> std::optional<int> { return 40 + (column * 29 + n * 17) % 150; };
+}
+
+void BM_BarsBySide(benchmark::State &state)
+{
+    Page &p = page();
+    p.view->chooseKind(1);
+    int n = 0;
+    for (auto _ : state) {
+        p.view->drawBarsBySide(testStats(n++ % 2));
+        p.paint();
+    }
+}
+BENCHMARK(BM_BarsBySide)->Unit(benchmark::kMillisecond);
+
+void BM_BarsByMeridian(benchmark::State &state)
+{
+    Page &p = page();
+    p.view->chooseKind(2);
+    int n = 0;
+    for (auto _ : state) {
+        p.view->drawBarsByMeridian(testStats(n++ % 2));
+        p.paint();
+    }
+}
+BENCHMARK(BM_BarsByMeridian)->Unit(benchmark::kMillisecond);
+
+// Twenty ticked tests, every redraw with another twenty.
+void BM_ComparisonOfTwentyTests(benchmark::State &state)
+{
+    Page &p = page();
+    const QList<StoredTest> tests = clientTests(40);
+    p.view->chooseKind(3);
+    p.view->fillTestDates(tests);
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int first = (n++ % 2) * 20;
+        for (int j = 0; j < 40; ++j)
+            p.ui.CheckListBox1->item(j)->setCheckState(j >= first && j < first + 20 ? Qt::Checked : Qt::Unchecked);
+        state.ResumeTiming();
+        p.view->drawTestComparison(tests);
+        p.paint();
+    }
+}
+BENCHMARK(BM_ComparisonOfTwentyTests)->Unit(benchmark::kMillisecond);
+
+void BM_Pairs3D(benchmark::State &state)
+{
+    Page &p = page();
+    p.view->chooseKind(4);
+    int n = 0;
+    for (auto _ : state) {
+        p.view->drawPairs3D(testStats(n++ % 2).values);
+        p.paint();
+    }
+}
+BENCHMARK(BM_Pairs3D)->Unit(benchmark::kMillisecond);
+
+void BM_CircleDiagram(benchmark::State &state)
+{
+    Page &p = page();
+    p.view->chooseKind(5);
+    const QStringList labels = DefaultCircleLabels();
+    int n = 0;
+    for (auto _ : state) {
+        p.view->drawCircleDiagram(testStats(n++ % 2), labels, labels);
+        p.paint();
+    }
+}
+BENCHMARK(BM_CircleDiagram)->Unit(benchmark::kMillisecond);
+
+void BM_Charts120(benchmark::State &state)
+{
+    Page &p = page();
+    p.view->chooseKind(6);
+    const QStringList names = dotNames();
+    int n = 0;
+    for (auto _ : state) {
+        p.view->draw120Charts(n % 6, dotsRow(n), names, QStringLiteral("Left"), QStringLiteral("Right"));
+        ++n;
+        p.paint();
+    }
+}
+BENCHMARK(BM_Charts120)->Unit(benchmark::kMillisecond);
+
+// The same 24 bars on a bare QChart: one bar set, a category axis and a value axis.
+void BM_BareQChart24Bars(benchmark::State &state)
+{
+    QChartView view;
+    view.resize(page().ui.spSkinPanel3->size());
+    QChart *chart = view.chart();
+    chart->legend()->hide();
+    auto *set = new QBarSet(QStringLiteral("values"));
+    auto *series = new QBarSeries;
+    series->append(set);
+    chart->addSeries(series);
+    auto *x = new QBarCategoryAxis;
+    QStringList categories;
+    for (int i = 0; i < 24; ++i)
+        categories << QString::number(i);
+    x->setCategories(categories);
+    auto *y = new QValueAxis;
+    y->setRange(0, 200);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    view.show();
+    QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
+    int n = 0;
+    for (auto _ : state) {
+        const TestStats s = testStats(n++ % 2);
+        QList<qreal> values;
+        for (int v : s.values)
+            values.append(v);
+        set->remove(0, set->count());
+        set->append(values);
+        QApplication::processEvents();
+        QPainter p(&frame);
+        view.render(&p);
+    }
+}
+BENCHMARK(BM_BareQChart24Bars)->Unit(benchmark::kMillisecond);
+
+void writePictures(const QString &folder)
+{
+    QDir().mkpath(folder);
+    Page &p = page();
+    const TestStats s = testStats(3);
+    const QList<StoredTest> tests = clientTests(8);
+    auto save = [&](const QString &name) {
+        QApplication::processEvents();
+        p.panel.grab().save(folder + QLatin1Char('/') + name);
+    };
+    p.view->resetPage();
+    p.view->drawBarsBySide(s);
+    save(QStringLiteral("results-bars-by-side.png"));
+    p.view->chooseKind(2);
+    p.view->drawBarsByMeridian(s);
+    save(QStringLiteral("results-bars-by-meridian.png"));
+    p.view->chooseKind(3);
+    p.view->fillTestDates(tests);
+    for (int j : {0, 2, 5})
+        p.ui.CheckListBox1->item(j)->setCheckState(Qt::Checked);
+    p.view->drawTestComparison(tests);
+    save(QStringLiteral("results-comparison.png"));
+    p.view->chooseKind(4);
+    p.view->drawPairs3D(s.values);
+    save(QStringLiteral("results-pairs.png"));
+    p.view->chooseKind(5);
+    p.view->drawCircleDiagram(s, DefaultCircleLabels(), DefaultCircleLabels());
+    save(QStringLiteral("results-circle.png"));
+    p.view->chooseKind(6);
+    p.view->draw120Charts(3, dotsRow(1), dotNames(), QStringLiteral("Left"), QStringLiteral("Right"));
+    save(QStringLiteral("results-120-point.png"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString pictures = qEnvironmentVariable("Q7_CHART_PICTURES");
+    if (!pictures.isEmpty())
+        writePictures(pictures);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

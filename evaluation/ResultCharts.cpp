@@ -1,0 +1,681 @@
+#include "evaluation/ResultCharts.h"
+
+#include "core/SharedTypes.h"
+#include "platform/WinColor.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QFontMetrics>
+#include <QGraphicsSimpleTextItem>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QPen>
+#include <QScatterSeries>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+
+namespace eval {
+
+namespace {
+
+constexpr QChar kZeroWidthSpace(0x200B);
+
+QColor colorOf(uint32_t ref)
+{
+    return plat::fromColorRef(ref);
+}
+
+// The fill of a bar. Qt Charts draws no 3D view; the shaded look that stands in for it (and
+// for cylinders) is a stronger light-to-dark gradient from top to bottom. A gradient across
+// each bar would look rounder but costs the raster engine several times more per redraw.
+QBrush barBrush(const QColor &c, bool shaded)
+{
+    QLinearGradient g;
+    g.setCoordinateMode(QGradient::ObjectBoundingMode);
+    g.setStart(0, 0);
+    g.setFinalStop(0, 1);
+    if (shaded) {
+        g.setColorAt(0.0, c.lighter(175));
+        g.setColorAt(0.35, c);
+        g.setColorAt(1.0, c.darker(150));
+    } else {
+        g.setColorAt(0.0, c.lighter(160));
+        g.setColorAt(1.0, c);
+    }
+    return QBrush(g);
+}
+
+QPen barPen(const QColor &c)
+{
+    QColor edge = c.darker(170);
+    if (c.lightness() > 230)
+        edge = QColor(128, 128, 128);
+    return QPen(edge, 1);
+}
+
+QLineSeries *makeLine(QChart *chart, const QString &name, uint32_t color, QAbstractAxis *x, QAbstractAxis *y)
+{
+    auto *s = new QLineSeries;
+    s->setName(name);
+    s->setPen(QPen(colorOf(color), 2));
+    s->setPointsVisible(false);
+    chart->addSeries(s);
+    s->attachAxis(x);
+    s->attachAxis(y);
+    s->setVisible(false);
+    return s;
+}
+
+// n points of one value over the whole width of a category axis of `categories` labels.
+QList<QPointF> flatAcross(double value, int points, int categories)
+{
+    QList<QPointF> out;
+    out.reserve(points);
+    const double from = -0.5;
+    const double step = points > 1 ? double(categories) / double(points - 1) : 0.0;
+    for (int i = 0; i < points; ++i)
+        out.append(QPointF(from + step * i, value));
+    return out;
+}
+
+QStringList labelsOf(const QList<BarPoint> &points)
+{
+    QStringList out;
+    out.reserve(points.size());
+    for (const BarPoint &p : points)
+        out.append(p.label);
+    return out;
+}
+
+// Replaces the points of a line when they changed.
+void replacePoints(QLineSeries *s, const QList<QPointF> &points)
+{
+    if (s->points() != points)
+        s->replace(points);
+}
+
+// Adds the two axes to the chart before the first series is attached to them.
+QChart *withAxes(QChart *chart, QAbstractAxis *x, QAbstractAxis *y)
+{
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    return chart;
+}
+
+void setupValueAxis(QValueAxis *axis)
+{
+    axis->setRange(0, 200);
+    axis->setLabelFormat(QStringLiteral("%d"));
+    axis->setTickCount(11);
+}
+
+} // namespace
+
+QString MeridianLetter(int layoutPosition)
+{
+    if (layoutPosition < 0 || layoutPosition >= 24)
+        return {};
+    return QString(QLatin1Char(kTestLayoutMeridians[size_t(layoutPosition % 12)]));
+}
+
+QList<BarPoint> BarsBySidePoints(const TestStats &stats)
+{
+    QList<BarPoint> out;
+    out.reserve(24);
+    for (int i = 0; i < 24; ++i) {
+        const int v = stats.values[size_t(i)];
+        out.append({v, MeridianLetter(i), BarColor(v, stats)});
+    }
+    return out;
+}
+
+QList<BarPoint> BarsByMeridianPoints(const TestStats &stats)
+{
+    QList<BarPoint> out;
+    out.reserve(24);
+    for (int m = 0; m < 12; ++m) {
+        for (int side = 0; side < 2; ++side) {
+            const int v = stats.values[size_t(m + 12 * side)];
+            out.append({v, MeridianLetter(m), BarColor(v, stats)});
+        }
+    }
+    return out;
+}
+
+QList<BarPoint> PairPoints(const TestValueArray &values)
+{
+    QList<BarPoint> out;
+    out.reserve(24);
+    for (int m = 0; m < 12; ++m) {
+        out.append({values[size_t(m)], QString(), kColorBlue});
+        out.append({values[size_t(m + 12)], MeridianLetter(m), kColorRed});
+    }
+    return out;
+}
+
+uint32_t ComparisonColor(int k)
+{
+    if (k < 1 || k > kMaxComparedTests)
+        return kColorBlack;
+    return kComparisonColors[size_t(k - 1)];
+}
+
+QStringList UniqueCategoryLabels(const QStringList &labels)
+{
+    QStringList out;
+    out.reserve(labels.size());
+    QHash<QString, int> seen;
+    for (const QString &l : labels) {
+        const int n = seen.value(l, 0);
+        seen.insert(l, n + 1);
+        out.append(l + QString(n, kZeroWidthSpace));
+    }
+    return out;
+}
+
+QString PlainCategoryLabel(QString label)
+{
+    label.remove(kZeroWidthSpace);
+    return label;
+}
+
+// --- ColoredBars -------------------------------------------------------------------------
+
+ColoredBars::ColoredBars(QChart *chart, const QString &name, QAbstractAxis *axisX, QAbstractAxis *axisY)
+{
+    bars_ = new QStackedBarSeries;
+    bars_->setName(name);
+    bars_->setBarWidth(0.8);
+    bars_->setLabelsVisible(false);
+    chart->addSeries(bars_);
+    bars_->attachAxis(axisX);
+    bars_->attachAxis(axisY);
+
+    marks_ = new QScatterSeries;
+    marks_->setName(name + QStringLiteral("Marks"));
+    marks_->setMarkerSize(4);
+    marks_->setColor(QColor(0, 0, 0, 0));
+    marks_->setBorderColor(QColor(0, 0, 0, 0));
+    marks_->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    marks_->setPointLabelsVisible(true);
+    marks_->setPointLabelsClipping(false);
+    marks_->setPointLabelsColor(Qt::black);
+    QFont f = marks_->pointLabelsFont();
+    f.setPixelSize(10);
+    marks_->setPointLabelsFont(f);
+    chart->addSeries(marks_);
+    marks_->attachAxis(axisX);
+    marks_->attachAxis(axisY);
+}
+
+void ColoredBars::setPoints(const QList<BarPoint> &points)
+{
+    points_ = points;
+    rebuild();
+}
+
+void ColoredBars::setPoints(const QList<BarPoint> &points, bool useOrigin, int origin)
+{
+    points_ = points;
+    useOrigin_ = useOrigin;
+    origin_ = origin;
+    rebuild();
+}
+
+void ColoredBars::setOrigin(bool useOrigin, int origin)
+{
+    if (useOrigin == useOrigin_ && origin == origin_)
+        return;
+    useOrigin_ = useOrigin;
+    origin_ = origin;
+    rebuild();
+}
+
+void ColoredBars::setActive(bool on)
+{
+    bars_->setVisible(on);
+    marks_->setVisible(on);
+}
+
+bool ColoredBars::isActive() const
+{
+    return bars_->isVisible();
+}
+
+void ColoredBars::setShaded(bool shaded)
+{
+    if (shaded == shaded_)
+        return;
+    shaded_ = shaded;
+    const QList<QBarSet *> sets = bars_->barSets();
+    for (int i = 1; i < sets.size(); ++i) {
+        const QColor c = sets[i]->property("q7color").value<QColor>();
+        sets[i]->setBrush(barBrush(c, shaded_));
+    }
+}
+
+void ColoredBars::rebuild()
+{
+    bars_->clear();
+    barSet_.clear();
+    if (points_.isEmpty()) {
+        marks_->clear();
+        return;
+    }
+    const int n = int(points_.size());
+
+    // The base set lifts each bar to its lower end and is never seen.
+    auto *base = new QBarSet(QString());
+    base->setBrush(QBrush(QColor(0, 0, 0, 0)));
+    base->setPen(QPen(QColor(0, 0, 0, 0), 0));
+    base->setLabelColor(QColor(0, 0, 0, 0));
+
+    QList<QBarSet *> sets{base};
+    QHash<uint32_t, QBarSet *> byColor;
+    QList<QList<qreal>> values{QList<qreal>(n, 0.0)};
+    QList<QPointF> markPoints;
+    markPoints.reserve(n);
+
+    for (int i = 0; i < n; ++i) {
+        const BarPoint &p = points_[i];
+        QBarSet *set = byColor.value(p.color);
+        if (!set) {
+            const QColor c = colorOf(p.color);
+            set = new QBarSet(c.name());
+            set->setProperty("q7color", c);
+            set->setBrush(barBrush(c, shaded_));
+            set->setPen(barPen(c));
+            byColor.insert(p.color, set);
+            sets.append(set);
+            values.append(QList<qreal>(n, 0.0));
+        }
+        const int setIndex = int(sets.indexOf(set));
+        const double lo = useOrigin_ ? std::min(p.value, origin_) : 0.0;
+        const double hi = useOrigin_ ? std::max(p.value, origin_) : double(p.value);
+        values[0][i] = lo;
+        values[setIndex][i] = hi - lo;
+        barSet_.append(setIndex);
+        markPoints.append(QPointF(i, p.value));
+    }
+    for (int s = 0; s < sets.size(); ++s)
+        sets[s]->append(values[s]);
+    bars_->append(sets);
+    marks_->replace(markPoints);
+}
+
+ColoredBars::Span ColoredBars::drawnSpan(int i) const
+{
+    Span span;
+    const QList<QBarSet *> sets = bars_->barSets();
+    if (sets.isEmpty() || i < 0 || i >= barSet_.size() || i >= sets[0]->count())
+        return span;
+    const QBarSet *set = sets[barSet_[i]];
+    span.from = sets[0]->at(i);
+    span.to = span.from + set->at(i);
+    span.color = set->property("q7color").value<QColor>();
+    return span;
+}
+
+// --- ResultsChart ------------------------------------------------------------------------
+
+ResultsChart::ResultsChart(QChart *chart)
+    : chart_(chart), axisX_(new QBarCategoryAxis), axisY_(new QValueAxis),
+      series3_(withAxes(chart, axisX_, axisY_), QStringLiteral("Series3"), axisX_, axisY_)
+{
+    setupValueAxis(axisY_);
+    chart_->legend()->hide();
+    chart_->setTitle(QString());
+    QLinearGradient bg;
+    bg.setCoordinateMode(QGradient::ObjectBoundingMode);
+    bg.setStart(0, 0);
+    bg.setFinalStop(0, 1);
+    bg.setColorAt(0.0, QColor(255, 255, 255));
+    bg.setColorAt(1.0, QColor(214, 222, 232));
+    chart_->setBackgroundBrush(QBrush(bg));
+    chart_->setPlotAreaBackgroundBrush(QBrush(Qt::white));
+    chart_->setPlotAreaBackgroundVisible(true);
+
+    series4_ = makeLine(chart_, QStringLiteral("Series4"), kColorLime, axisX_, axisY_);
+    series5_ = makeLine(chart_, QStringLiteral("Series5"), kColorRed, axisX_, axisY_);
+    series6_ = makeLine(chart_, QStringLiteral("Series6"), kColorBlue, axisX_, axisY_);
+    for (int k = 1; k <= kMaxComparedTests; ++k) {
+        testLines_[size_t(k - 1)] =
+            makeLine(chart_, QStringLiteral("TestLine%1").arg(k), ComparisonColor(k), axisX_, axisY_);
+        meanLines_[size_t(k - 1)] =
+            makeLine(chart_, QStringLiteral("MeanLine%1").arg(k), ComparisonColor(k), axisX_, axisY_);
+    }
+    series3_.setActive(false);
+
+    footer_ = new QGraphicsSimpleTextItem(chart_);
+    QFont f = footer_->font();
+    f.setPixelSize(11);
+    footer_->setFont(f);
+    QObject::connect(chart_, &QChart::geometryChanged, chart_, [this] { placeFooter(); });
+    setFooter(DefaultFooterLine1(), DefaultFooterLine2());
+    setBottomLabels(labelsOf(BarsBySidePoints(TestStats{})));
+}
+
+void ResultsChart::switchAllOff()
+{
+    beginDrawing();
+    endDrawing();
+}
+
+void ResultsChart::setAxesVisible(bool on)
+{
+    if (axisX_->isVisible() != on)
+        axisX_->setVisible(on);
+    if (axisY_->isVisible() != on)
+        axisY_->setVisible(on);
+}
+
+bool ResultsChart::axesVisible() const
+{
+    return axisY_->isVisible();
+}
+
+void ResultsChart::beginDrawing()
+{
+    setAxesVisible(true);
+    // Series are switched off only at the end of a drawing, and only those it did not
+    // switch on again: hiding and showing a series costs a relayout of the chart.
+    pendingOff_.clear();
+    barsPendingOff_ = series3_.isActive();
+    for (QLineSeries *s : {series4_, series5_, series6_})
+        if (s->isVisible())
+            pendingOff_.insert(s);
+    for (QLineSeries *s : testLines_)
+        if (s->isVisible())
+            pendingOff_.insert(s);
+    for (QLineSeries *s : meanLines_)
+        if (s->isVisible())
+            pendingOff_.insert(s);
+}
+
+void ResultsChart::switchOn(QLineSeries *s)
+{
+    pendingOff_.remove(s);
+    if (!s->isVisible())
+        s->setVisible(true);
+}
+
+void ResultsChart::endDrawing()
+{
+    if (barsPendingOff_)
+        series3_.setActive(false);
+    barsPendingOff_ = false;
+    for (QLineSeries *s : std::as_const(pendingOff_))
+        s->setVisible(false);
+    pendingOff_.clear();
+}
+
+void ResultsChart::set3D(bool on)
+{
+    view3D_ = on;
+    series3_.setShaded(on);
+}
+
+void ResultsChart::setBottomLabels(const QStringList &labels)
+{
+    const QStringList unique = UniqueCategoryLabels(labels);
+    if (axisX_->categories() != unique)
+        axisX_->setCategories(unique);
+}
+
+QStringList ResultsChart::bottomLabels() const
+{
+    QStringList out;
+    for (const QString &l : axisX_->categories())
+        out.append(PlainCategoryLabel(l));
+    return out;
+}
+
+void ResultsChart::setFooter(const QString &line1, const QString &line2)
+{
+    footer_->setText(line1 + QLatin1Char('\n') + line2);
+    QMargins m = chart_->margins();
+    m.setBottom(QFontMetrics(footer_->font()).height() * 2 + 6);
+    chart_->setMargins(m);
+    placeFooter();
+}
+
+QString ResultsChart::footerText() const
+{
+    return footer_->text();
+}
+
+void ResultsChart::placeFooter()
+{
+    const QRectF box = footer_->boundingRect();
+    const QSizeF size = chart_->size();
+    footer_->setPos(std::max(0.0, (size.width() - box.width()) / 2), size.height() - box.height() - 4);
+}
+
+void ResultsChart::drawBarsWithCorridor(const QList<BarPoint> &points, const TestStats &stats)
+{
+    beginDrawing();
+    set3D(false);
+    series3_.setPoints(points, true, stats.mean);
+    showBars();
+    const int categories = int(points.size());
+    replacePoints(series4_, flatAcross(stats.mean, 25, categories));
+    replacePoints(series5_, flatAcross(stats.mean + stats.corridor, 25, categories));
+    replacePoints(series6_, flatAcross(stats.mean - stats.corridor, 25, categories));
+    switchOn(series4_);
+    switchOn(series5_);
+    switchOn(series6_);
+    setBottomLabels(labelsOf(points));
+    endDrawing();
+}
+
+void ResultsChart::showBars()
+{
+    barsPendingOff_ = false;
+    if (!series3_.isActive())
+        series3_.setActive(true);
+}
+
+void ResultsChart::drawBarsBySide(const TestStats &stats)
+{
+    drawBarsWithCorridor(BarsBySidePoints(stats), stats);
+}
+
+void ResultsChart::drawBarsByMeridian(const TestStats &stats)
+{
+    drawBarsWithCorridor(BarsByMeridianPoints(stats), stats);
+}
+
+void ResultsChart::drawPairs(const TestValueArray &values)
+{
+    beginDrawing();
+    set3D(true);
+    const QList<BarPoint> points = PairPoints(values);
+    series3_.setPoints(points, false, 0);
+    showBars();
+    setBottomLabels(labelsOf(points));
+    endDrawing();
+}
+
+void ResultsChart::drawComparisonLine(int k, const TestStats &stats)
+{
+    if (k < 1 || k > kMaxComparedTests)
+        return;
+    QList<QPointF> line;
+    line.reserve(24);
+    QStringList labels;
+    for (int i = 0; i < 24; ++i) {
+        line.append(QPointF(i, stats.values[size_t(i)]));
+        labels.append(MeridianLetter(i));
+    }
+    QLineSeries *test = testLine(k);
+    replacePoints(test, line);
+    switchOn(test);
+
+    QList<QPointF> mean;
+    mean.reserve(24);
+    for (int i = 0; i < 24; ++i)
+        mean.append(QPointF(i, stats.mean));
+    QLineSeries *m = meanLine(k);
+    replacePoints(m, mean);
+    if (m->pen() != test->pen())
+        m->setPen(test->pen());
+    switchOn(m);
+    setBottomLabels(labels);
+}
+
+QString DefaultFooterLine1()
+{
+    return QStringLiteral("A Lung   I Heart constrictor   E Heart   F Small intestine   J Triple heater   B Large intestine");
+}
+
+QString DefaultFooterLine2()
+{
+    return QStringLiteral("D Spleen   L Liver   H Kidney   G Urinary bladder   K Gall bladder   C Stomach");
+}
+
+// --- 120-point charts --------------------------------------------------------------------
+
+Pair120Columns PairColumns(int k)
+{
+    return {10 * k + 1, 10 * k + 61, 10 * k + 6, 10 * k + 66};
+}
+
+DotsRowReader DotsRowFromTexts(std::function<QString(const QString &column)> columnText)
+{
+    return [text = std::move(columnText)](int n) -> std::optional<int> {
+        if (!text || n < 1 || n > 120)
+            return std::nullopt;
+        return ParseStoredValue(text(QStringLiteral("DOT%1").arg(n)));
+    };
+}
+
+QStringList MeridianPairItems(const QString &meridianText)
+{
+    static const char *const pairs[] = {"  A-I", "  E-L", "  D-H", "  B-J", "  F-C", "  K-G"};
+    QStringList out;
+    for (const char *p : pairs)
+        out.append(meridianText + QLatin1String(p));
+    return out;
+}
+
+namespace {
+
+struct PairLook {
+    char first, second;
+    uint32_t firstEnd, secondEndLeft, secondEndRight;
+};
+constexpr uint32_t kPink = 0xA082FD;
+constexpr uint32_t kSkyBlue = 0xF0CAA6;
+constexpr PairLook kPairLooks[6] = {
+    {'A', 'I', kColorWhite, kColorRed, kColorRed},
+    {'E', 'L', kPink, kColorGreen, kColorGreen},
+    {'D', 'H', kColorYellow, kColorBlue, kSkyBlue},
+    {'B', 'J', kColorWhite, kColorRed, kColorRed},
+    {'F', 'C', kPink, kColorYellow, kColorYellow},
+    {'K', 'G', kColorGreen, kSkyBlue, kSkyBlue},
+};
+constexpr uint32_t kYinBarColors[5] = {kColorGreen, kColorRed, kColorYellow, kColorWhite, kColorBlue};
+constexpr uint32_t kYangBarColors[5] = {kColorWhite, kColorBlue, kColorGreen, kColorRed, kColorYellow};
+
+} // namespace
+
+std::optional<Pair120Data> Build120Pair(int k, const DotsRowReader &row, const QStringList &dotNames,
+                                        const QString &leftText, const QString &rightText, QString *failedColumn)
+{
+    if (k == -1)
+        k = 0;
+    if (k < 0 || k > 5)
+        return std::nullopt;
+    const PairLook &look = kPairLooks[k];
+    const uint32_t *colors = k < 3 ? kYinBarColors : kYangBarColors;
+    const Pair120Columns cols = PairColumns(k);
+
+    auto chart = [&](int firstColumn, int firstElement, char letter, const QString &side,
+                     uint32_t endColor) -> std::optional<Chart120Data> {
+        Chart120Data d;
+        d.title = QString(QLatin1Char(letter)) + QLatin1Char(' ') + side;
+        d.endColor = endColor;
+        for (int i = 0; i < 5; ++i) {
+            const int n = firstColumn + i;
+            const std::optional<int> v = row ? row(n) : std::nullopt;
+            if (!v) {
+                if (failedColumn)
+                    *failedColumn = QStringLiteral("DOT%1").arg(n);
+                return std::nullopt;
+            }
+            const int element = firstElement + i;
+            d.points.append({*v, element < dotNames.size() ? dotNames[element] : QString(), colors[i]});
+        }
+        return d;
+    };
+
+    const int firstNames = 30 + 10 * k;
+    const int secondNames = 35 + 10 * k;
+    auto c2 = chart(cols.chart2, firstNames, look.first, leftText, look.firstEnd);
+    if (!c2)
+        return std::nullopt;
+    auto c3 = chart(cols.chart3, firstNames, look.first, rightText, look.firstEnd);
+    if (!c3)
+        return std::nullopt;
+    auto c5 = chart(cols.chart5, secondNames, look.second, leftText, look.secondEndLeft);
+    if (!c5)
+        return std::nullopt;
+    auto c4 = chart(cols.chart4, secondNames, look.second, rightText, look.secondEndRight);
+    if (!c4)
+        return std::nullopt;
+    Pair120Data out;
+    out.chart2 = *c2;
+    out.chart3 = *c3;
+    out.chart4 = *c4;
+    out.chart5 = *c5;
+    return out;
+}
+
+Chart120::Chart120(QChart *chart, const QString &seriesName)
+    : chart_(chart), axisX_(new QBarCategoryAxis), axisY_(new QValueAxis),
+      bars_(withAxes(chart, axisX_, axisY_), seriesName, axisX_, axisY_)
+{
+    setupValueAxis(axisY_);
+    axisY_->setTickCount(5);
+    chart_->legend()->hide();
+    chart_->setMargins(QMargins(0, 0, 0, 0));
+    chart_->setBackgroundRoundness(0);
+    chart_->setPlotAreaBackgroundVisible(false);
+    QFont f = chart_->titleFont();
+    f.setBold(true);
+    f.setPixelSize(12);
+    chart_->setTitleFont(f);
+    bars_.setShaded(true);
+    bars_.setActive(true);
+    setEndColor(kColorWhite);
+}
+
+void Chart120::setEndColor(uint32_t color)
+{
+    endColor_ = color;
+    QLinearGradient bg;
+    bg.setCoordinateMode(QGradient::ObjectBoundingMode);
+    bg.setStart(0, 0);
+    bg.setFinalStop(0, 1);
+    bg.setColorAt(0.0, Qt::white);
+    bg.setColorAt(1.0, colorOf(color));
+    chart_->setBackgroundBrush(QBrush(bg));
+}
+
+void Chart120::show(const Chart120Data &data)
+{
+    chart_->setTitle(data.title);
+    setEndColor(data.endColor);
+    bars_.setPoints(data.points);
+    const QStringList unique = UniqueCategoryLabels(labelsOf(data.points));
+    if (axisX_->categories() != unique)
+        axisX_->setCategories(unique);
+}
+
+QString Chart120::title() const
+{
+    return chart_->title();
+}
+
+} // namespace eval
