@@ -7,6 +7,7 @@
 #include "device/ColorSettingsForm.h"
 #include "device/CorrectForm.h"
 #include "device/Form5.h"
+#include "evaluation/Form6.h"
 #include "localisation/LocalisationForms.h"
 #include "online/OnlineForms.h"
 #include "platform/Dialogs.h"
@@ -82,6 +83,7 @@ void CreateApplicationForms()
     Form1->FormCreate();
     Form2 = new TForm2(Form1);
     FormCTab = new TFormCTab(Form1);
+    Form6 = new TForm6(Form1);
     Form7 = new TForm7(Form1);
     Form8 = new TForm8(Form1);
     Form10 = new TForm10(Form1);
@@ -111,6 +113,7 @@ void DestroyApplicationForms()
     Form1 = nullptr;
     Form2 = nullptr;
     FormCTab = nullptr;
+    Form6 = nullptr;
     Form7 = nullptr;
     Form8 = nullptr;
     Form10 = nullptr;

@@ -6,10 +6,12 @@
 #include "core/SharedTypes.h"
 #include "device/LiveChart.h"
 #include "device/MeasuringSession.h"
+#include "evaluation/ResultsView.h"
 
 #include "ui_ClientPage.h"
 #include "ui_Form1.h"
 #include "ui_MeasuringPage.h"
+#include "ui_ResultsPage.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 
 class QButtonGroup;
 class QCloseEvent;
@@ -47,7 +50,8 @@ class TForm1 : public QMainWindow,
                public MeasuringHost,
                private Ui::Form1Frame,
                private Ui::ClientPage,
-               private Ui::MeasuringPage {
+               private Ui::MeasuringPage,
+               private Ui::ResultsPage {
     Q_OBJECT
 
 public:
@@ -174,6 +178,9 @@ public:
     QTimer *PointDiagnosticTimer = nullptr;
 
     // ---- Test evaluation -------------------------------------------------------------------
+    // The results page's drawing; its handlers below read the tests and call it.
+    std::unique_ptr<eval::ResultsView> Results;
+
     void ShowResultsPage();
     void spSkinSpeedButton15Click();
     void spSkinSpeedButton30Click();
