@@ -1217,6 +1217,7 @@ void Query::setSql(const QString &sql)
         return;
     Close();
     sql_ = s;
+    params_.clear();
 }
 
 void Query::ExecQuery()

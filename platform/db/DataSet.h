@@ -353,7 +353,7 @@ class Query : public DataSet {
 public:
     explicit Query(QObject *parent = nullptr);
 
-    void setSql(const QString &sql); // closes the query
+    void setSql(const QString &sql); // closes the query and clears the parameters
     QString sql() const { return sql_; }
     void setParams(const QVariantList &params) { params_ = params; }
     QVariantList params() const { return params_; }
