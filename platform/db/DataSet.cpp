@@ -713,7 +713,10 @@ void DataSet::Post()
     checkActive();
     if (state_ != dsEdit && state_ != dsInsert)
         return;
-    fetchAll();
+    // A cursor still reading could meet a row again whose place in the order this write
+    // moves: read the rest first then (inserts have read everything already).
+    if (state_ == dsEdit && movesInOrder(assigned_))
+        fetchAll();
     if (state_ == dsInsert)
         insertRow(edit_, assigned_);
     else if (modified_)
@@ -771,7 +774,6 @@ void DataSet::Delete()
     if (state_ == dsEdit)
         discardEdit();
     fireBefore();
-    fetchAll();
     deleteRow(rows_[cur_]);
     const int row = cur_;
     rows_.removeAt(row);
@@ -1084,9 +1086,17 @@ QString Table::selectSql() const
     sql += QStringLiteral(" FROM ") + t;
     if (!filter_.isEmpty())
         sql += QStringLiteral(" WHERE (") + filter_ + u')';
+    // An unfiltered table is read along the index of its order. A filtered one sorts the
+    // rows its filter selects instead (COALESCE(x, x) orders as x but keeps the server from
+    // walking the whole order index), which keeps per-client views of big tables fast.
+    const bool sortSelected = !filter_.isEmpty();
+    auto orderBy = [&](const QString &field) {
+        const QString f = ident(field);
+        return sortSelected ? QStringLiteral("COALESCE(%1, %1)").arg(f) : f;
+    };
     QStringList order;
     for (const QString &f : index_)
-        order << ident(f);
+        order << orderBy(f);
     if (pk_.isEmpty()) {
         // Without a key the rows are ordered by where they are stored; an unfiltered table
         // without index fields is read in that order anyway, without a sort.
@@ -1095,12 +1105,24 @@ QString Table::selectSql() const
     } else {
         for (const QString &k : pk_) {
             if (!index_.contains(k))
-                order << ident(k);
+                order << orderBy(k);
         }
     }
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     return sql;
+}
+
+bool Table::movesInOrder(const std::vector<bool> &assigned) const
+{
+    for (int i = 0; i < FieldCount() && i < int(assigned.size()); ++i) {
+        if (!assigned[size_t(i)])
+            continue;
+        const QString name = columns()[size_t(i)].name.toUpper();
+        if (index_.contains(name) || pk_.contains(name))
+            return true;
+    }
+    return false;
 }
 
 std::vector<int> Table::identityColumns() const

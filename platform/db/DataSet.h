@@ -15,12 +15,14 @@
 //   transaction->CommitRetaining();
 //
 // Rows. A data set reads its rows lazily in chunks of 1000 through one prepared statement
-// and keeps what it has read; Last, RecordCount, Locate and every write read the rest
-// first. Writes go to the server at once (no cached updates). A table identifies its rows
-// by its primary key, or by RDB$DB_KEY when it has none; it reads its rows in a defined
-// order: the index fields given (setIndexFieldNames), then the primary key (or RDB$DB_KEY,
-// the order in which the rows are stored). A posted row stays where it was inserted until
-// the next Refresh or re-open.
+// and keeps what it has read; Last, RecordCount, Locate, Insert and Append read the rest
+// first, and so does a Post that changes a field of the order. Writes go to the server at
+// once (no cached updates). A table identifies its rows by its primary key, or by
+// RDB$DB_KEY when it has none; it reads its rows in a defined order: the index fields
+// given (setIndexFieldNames), then the primary key (or RDB$DB_KEY, the order in which the
+// rows are stored). An unfiltered table is read along the index of that order; a filtered
+// one sorts just the rows its filter selects (fast per-client views of big tables). A
+// posted row stays where it was inserted until the next Refresh or re-open.
 //
 // Cursor. Bof() is true on the first row right after Open/First (or when empty); Eof() is
 // true after Next() on the last row, after Last(), or when empty. The loop above therefore
@@ -241,6 +243,8 @@ protected:
     // The columns that identify a row (indexes into columns()).
     virtual std::vector<int> identityColumns() const { return {}; }
     virtual int hiddenColumns() const { return 0; } // trailing columns that are not fields
+    // Whether writing these fields can move the row within the order of the rows.
+    virtual bool movesInOrder(const std::vector<bool> &) const { return true; }
     virtual void resetMetadata() {}
 
     const std::vector<detail::Column> &columns() const;
@@ -331,6 +335,7 @@ protected:
     void deleteRow(const QByteArray &original) override;
     std::vector<int> identityColumns() const override;
     int hiddenColumns() const override { return pk_.isEmpty() ? 1 : 0; }
+    bool movesInOrder(const std::vector<bool> &assigned) const override;
     void resetMetadata() override { metaLoaded_ = false; }
 
 private:

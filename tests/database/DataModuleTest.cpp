@@ -10,6 +10,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -256,6 +258,33 @@ TEST_F(DataModuleTest, UnusableWorkingDatabaseGivesTheReasonAndStaysUntouched)
             EXPECT_FALSE(QFile::exists(basePath()));
         }
     }
+}
+
+TEST_F(DataModuleTest, WorkingDatabaseHeldByAnotherProgramIsRefusedUntouched)
+{
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty())
+        GTEST_SKIP() << "isql-fb is not installed";
+    QProcess other; // another program holding the file open (same lock folder)
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(isql, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), basePath()});
+    ASSERT_TRUE(other.waitForStarted());
+    other.write("SELECT 'ATTACHED' || 'NOW' FROM RDB$DATABASE;\n");
+    QByteArray seen;
+    while (!seen.contains("ATTACHEDNOW") && other.waitForReadyRead(5000))
+        seen += other.readAll();
+    ASSERT_TRUE(seen.contains("ATTACHEDNOW")) << seen.toStdString();
+    const QByteArray before = readFile(basePath());
+
+    QString error;
+    EXPECT_FALSE(module->OpenWorkingDatabase(QString(), folders.dataDir, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readFile(basePath()), before);
+    other.write("QUIT;\n");
+    other.closeWriteChannel();
+    EXPECT_TRUE(other.waitForFinished(10000));
+    // Free again, the file opens.
+    EXPECT_TRUE(module->OpenWorkingDatabase(QString(), folders.dataDir, &error)) << error.toStdString();
 }
 
 TEST_F(DataModuleTest, MissingReminderRowsAreAddedWhenOpened)
