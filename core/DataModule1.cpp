@@ -2,6 +2,7 @@
 
 #include "core/SessionLog.h"
 #include "core/UserFolders.h"
+#include "platform/CodePage.h"
 #include "platform/IniFile.h"
 
 #include <QFileInfo>
@@ -128,6 +129,7 @@ TDataModule1::TDataModule1(QObject *parent) : QObject(parent)
     OldDB->setObjectName(QStringLiteral("OldDB"));
     OldDB->setSqlDialect(3);
     OldDB->setTraceFlags(plat::db::kAllTraceFlags);
+    OldDB->setLegacyCodePage(plat::legacyCodePage()); // 8-bit text of older databases
     OldDB->OnDialectDowngradeWarning = [this](plat::db::Database &db) { IBDatabase1DialectDowngradeWarning(db); };
     IBTransaction2 = new plat::db::Transaction(this);
     IBTransaction2->setObjectName(QStringLiteral("IBTransaction2"));

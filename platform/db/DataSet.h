@@ -315,6 +315,11 @@ public:
     // The filter: an SQL condition in Firebird's syntax whose outside values are '?'
     // parameters, bound in order from params. An open table is re-opened (AfterScroll once
     // when rows remain); a pending edit is discarded. An empty condition removes the filter.
+    // A '?' takes the type the server infers from its place: in UPPER(NAME) LIKE UPPER(?)
+    // it is as wide as NAME, and a longer value fails with "string right truncation";
+    // where typed text may be longer, cast it: UPPER(NAME) LIKE UPPER(CAST(? AS VARCHAR(200))).
+    // A condition on a column that has an index of UPPER(column) - UPPER(CODE_CLIENT) =
+    // UPPER(?) - uses that index; LIKE does not.
     void setFilter(const QString &condition, const QVariantList &params = {});
     void clearFilter() { setFilter(QString()); }
     QString filter() const { return filter_; }

@@ -277,8 +277,10 @@ Transaction::~Transaction()
         } catch (const Error &) {
         }
     }
-    for (DataSet *ds : std::as_const(dataSets_))
+    const QList<DataSet *> sets = dataSets_; // closing unregisters them
+    for (DataSet *ds : sets)
         ds->transactionGone();
+    dataSets_.clear();
     if (db_)
         db_->unregisterTransaction(this);
 }

@@ -77,6 +77,13 @@ public:
     // the connection.
     void setCharacterSet(const QByteArray &charset) { charset_ = charset; }
 
+    // Databases of older programs keep 8-bit text in columns without a character set
+    // (NONE), which arrive as their raw bytes. With a code page set ("CP1251"), such text
+    // (text blobs included) that is not valid UTF-8 is decoded from it; without one it is
+    // read as UTF-8. Set it before the data sets are opened.
+    void setLegacyCodePage(const QByteArray &codePage) { legacyCodePage_ = codePage; }
+    QByteArray legacyCodePage() const { return legacyCodePage_; }
+
     // The SQL dialect asked for (default 3). After Open it is the dialect in use: when the
     // database itself has a lower dialect, the dialect is lowered to it and
     // OnDialectDowngradeWarning is called.
@@ -123,6 +130,7 @@ private:
     QString user_ = QStringLiteral("SYSDBA");
     QString password_;
     QByteArray charset_ = "UTF8";
+    QByteArray legacyCodePage_;
     int dialect_ = 3;
     int requestedDialect_ = 3;
     unsigned int handle_ = 0;

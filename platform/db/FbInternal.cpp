@@ -1,5 +1,6 @@
 #include "platform/db/FbInternal.h"
 
+#include "platform/CodePage.h"
 #include "platform/Folders.h"
 
 #include <QDir>
@@ -282,6 +283,11 @@ QString textOf(const Column &c, const CellRef &v)
     const int cs = c.subtype & 0xFF;
     if (cs == kCharsetOctets)
         return QString::fromLatin1(v.data, v.size);
+    if (!c.codePage.isEmpty()) {
+        const QByteArray raw(v.data, v.size);
+        if (!plat::isValidUtf8(raw))
+            return plat::decode(raw, c.codePage);
+    }
     QString s = QString::fromUtf8(v.data, v.size);
     // A CHAR value arrives padded to its byte length; keep its declared character count.
     if (c.sqltype == SQL_TEXT && bytesPerChar(cs) > 1 && s.size() > c.charLength && c.charLength > 0) {
@@ -399,8 +405,12 @@ QString cellToString(const Column &c, const CellRef &v, const std::function<QByt
         return dateTimeText(cellToDateTime(c, v));
     case SQL_BOOLEAN:
         return read<char>(v) ? QStringLiteral("True") : QStringLiteral("False");
-    case SQL_BLOB:
-        return QString::fromUtf8(blob(v));
+    case SQL_BLOB: {
+        const QByteArray bytes = blob(v);
+        if (!c.codePage.isEmpty() && !plat::isValidUtf8(bytes))
+            return plat::decode(bytes, c.codePage);
+        return QString::fromUtf8(bytes);
+    }
     default:
         return QString::fromLatin1(QByteArray(v.data, v.size).toHex());
     }
@@ -879,6 +889,11 @@ void Statement::describe()
         c.scale = v.sqlscale;
         c.length = v.sqllen;
         c.charLength = c.isText() ? v.sqllen / bytesPerChar(v.sqlsubtype) : 0;
+        // Text without a character set; for a text blob the server gives the character
+        // set in the scale.
+        if ((c.isText() && (c.subtype & 0xFF) == kCharsetNone) ||
+            (c.isBlob() && c.subtype == 1 && (c.scale & 0xFF) == kCharsetNone))
+            c.codePage = db_->legacyCodePage();
         size = align8(size);
         offsets[size_t(i)] = size;
         size += size_t(v.sqllen) + (c.sqltype == SQL_VARYING ? 2 : 0);

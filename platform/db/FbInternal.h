@@ -47,6 +47,7 @@ struct Column {
     bool nullable = true;
     int charLength = 0; // text: maximum characters
     bool hidden = false; // RDB$DB_KEY, kept for row identity
+    QByteArray codePage; // text without a character set: decode non-UTF-8 bytes from it
     bool isText() const { return sqltype == SQL_TEXT || sqltype == SQL_VARYING; }
     bool isBlob() const { return sqltype == SQL_BLOB; }
 };

@@ -149,6 +149,11 @@ TEST(DataSets, ApostropheInAFilterValueIsData)
     EXPECT_EQ(upperCodes(*t, "SURNAME"), QStringLiteral("O'Neil"));
     t->setFilter(QStringLiteral("UPPER(SURNAME) = UPPER(?)"), {QStringLiteral("x') OR (1=1")});
     EXPECT_TRUE(t->IsEmpty());
+    // A '?' takes the width of its column; a cast lets a longer value through.
+    EXPECT_THROW(t->setFilter(QStringLiteral("UPPER(SURNAME) LIKE UPPER(?)"), {QString(40, u'x') + u'%'}), Error);
+    EXPECT_NO_THROW(t->setFilter(QStringLiteral("UPPER(SURNAME) LIKE UPPER(CAST(? AS VARCHAR(200)))"),
+                                 {QString(40, u'x') + u'%'}));
+    EXPECT_TRUE(t->IsEmpty());
 }
 
 TEST(DataSets, RowOfAKeylessTableIsEditedAndDeletedInPlace)
@@ -555,4 +560,22 @@ TEST(DataSets, GridShowsRowsAndFollowsTheCursorBothWays)
     EXPECT_EQ(model.rowCount(), 2500);
     EXPECT_FALSE(model.canFetchMore(QModelIndex()));
     EXPECT_EQ(view.currentIndex().row(), 2499);
+}
+
+TEST(DataSets, TextWithoutCharacterSetIsReadInTheLegacyCodePage)
+{
+    TempDatabase db(TempDatabase::Empty);
+    db.exec(QStringLiteral("CREATE TABLE OLD_CLIENTS (NAME VARCHAR(20) CHARACTER SET NONE, "
+                           "NOTE BLOB SUB_TYPE TEXT CHARACTER SET NONE)"));
+    const QByteArray cp1251("\xCF\xF0\xE8\xE2\xE5\xF2"); // "Привет" in CP1251
+    db.exec(QStringLiteral("INSERT INTO OLD_CLIENTS (NAME, NOTE) VALUES (?, ?)"), {cp1251, cp1251});
+    db.exec(QStringLiteral("INSERT INTO OLD_CLIENTS (NAME) VALUES (?)"), {QStringLiteral("Zoë")});
+    db.db().setLegacyCodePage("CP1251");
+    auto t = db.table(QStringLiteral("OLD_CLIENTS"));
+    t->Open();
+    EXPECT_EQ(t->FieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("Привет"));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("NOTE")).asString(), QStringLiteral("Привет"));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("NOTE")).asBytes(), cp1251); // the bytes as stored
+    t->Next();
+    EXPECT_EQ(t->FieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("Zoë")); // UTF-8 stays UTF-8
 }
