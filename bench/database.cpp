@@ -183,7 +183,9 @@ void setUp()
     if (qEnvironmentVariableIsSet("Q7_BENCH_TESTS"))
         f.tests = qEnvironmentVariableIntValue("Q7_BENCH_TESTS");
     f.path = f.dir.path() + QStringLiteral("/BASE.fdb");
-    if (!QFile::copy(QStringLiteral(Q7_BIN_DIR "/Q7/BASE.fdb"), f.path))
+    // The built program folder: build/bin beside build/bench.
+    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Q7/BASE.fdb");
+    if (!QFile::copy(built, f.path))
         throw std::runtime_error("build the program first: no built BASE.fdb");
     QFile::setPermissions(f.path, QFile::ReadOwner | QFile::WriteOwner);
     f.db = std::make_unique<plat::db::Database>();
