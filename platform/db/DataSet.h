@@ -24,6 +24,11 @@
 // one sorts just the rows its filter selects (fast per-client views of big tables). A
 // posted row stays where it was inserted until the next Refresh or re-open.
 //
+// Transactions. A data set works in its transaction (default: its database's default
+// transaction) and starts it when needed. CommitRetaining keeps open data sets open (and
+// their cursors reading); Commit, Rollback and closing the connection close them.
+// Failures are thrown as plat::db::Error.
+//
 // Cursor. Bof() is true on the first row right after Open/First (or when empty); Eof() is
 // true after Next() on the last row, after Last(), or when empty. The loop above therefore
 // visits every row once. A data set is positioned on a row whenever it is not empty.
@@ -118,6 +123,10 @@ public:
     void setAsBytes(const QByteArray &v); // blobs: the bytes; text: the bytes as they are
     void setValue(const QVariant &v);   // an invalid QVariant clears the field
     void clear();                       // NULL
+    // Copies the value of another field (of any data set) as it is: blobs byte for byte,
+    // dates and numbers as values. Copying through asString would decode binary blobs as
+    // text; use this to copy rows between tables.
+    void assign(const Field &source) { setValue(source.value()); }
 
 private:
     friend class DataSet;

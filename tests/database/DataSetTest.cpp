@@ -211,6 +211,18 @@ TEST(DataSets, JpegBlobRoundTripsByteForByte)
     EXPECT_EQ(again->FieldByName(QStringLiteral("FOTO")).asBytes(), jpeg);
     EXPECT_EQ(again->FieldByName(QStringLiteral("COMMENT")).asString(), QStringLiteral("no photo yet"));
 
+    // A row copied field by field into another table keeps the photo byte for byte.
+    TempDatabase shared(TempDatabase::Shared);
+    auto table1 = shared.table(QStringLiteral("TABLE1"));
+    table1->Open();
+    table1->Insert();
+    for (int i = 0; i < again->FieldCount(); ++i)
+        table1->FieldByName(again->Fields(i).fieldName()).assign(again->Fields(i));
+    table1->Post();
+    shared.tr().CommitRetaining();
+    EXPECT_EQ(shared.scalar(QStringLiteral("SELECT FOTO FROM TABLE1")).toByteArray(), jpeg);
+    EXPECT_EQ(shared.scalar(QStringLiteral("SELECT BIRTHDAY FROM TABLE1")).toDate(), QDate(1980, 5, 17));
+
     // The one-character "0" that stands for no photo.
     again->Edit();
     again->FieldByName(QStringLiteral("FOTO")).setAsString(QStringLiteral("0"));
