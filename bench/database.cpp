@@ -1,0 +1,402 @@
+// Speed of the data-set layer next to the same work done with bare isc statements, in one
+// run on one database, so that the layer's overhead shows as a ratio:
+//   - opening CLIENTS with 100,000 rows and reading every row (two text fields);
+//   - a filtered open of TESTS for one client among 1,000,000 rows, reading every row;
+//   - posting one 24-value TESTS row, then commit retaining.
+// Targets: the filtered open and the post within 1.5x of the bare statement, the CLIENTS
+// open under 2x. The database (a copy of the built BASE.fdb filled by EXECUTE BLOCK) is
+// made once per run in a temporary folder; Q7_BENCH_TESTS overrides the TESTS row count.
+
+#include "core/DataModule1.h"
+#include "platform/db/Db.h"
+
+#include <ibase.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kClients = 100000;
+constexpr int kTestClients = 10000; // TESTS rows are spread over this many clients
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<plat::db::Database> db;
+    std::unique_ptr<plat::db::Transaction> tr;
+    int tests = 1000000;
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void check(const ISC_STATUS *status)
+{
+    if (status[0] == 1 && status[1] != 0) {
+        char buf[512];
+        const ISC_STATUS *p = status;
+        fb_interpret(buf, sizeof buf, &p);
+        throw std::runtime_error(buf);
+    }
+}
+
+// A bare DSQL statement: one prepared handle, output buffers described once.
+class Bare {
+public:
+    Bare(plat::db::Database &db, plat::db::Transaction &tr, const QString &sql) : db_(db), tr_(tr)
+    {
+        ISC_STATUS_ARRAY st;
+        isc_dsql_allocate_statement(st, dbh(), &h_);
+        check(st);
+        out_.assign(XSQLDA_LENGTH(200), 0);
+        auto *o = outDa();
+        o->version = SQLDA_VERSION1;
+        o->sqln = 200;
+        const QByteArray text = sql.toUtf8();
+        isc_dsql_prepare(st, trh(), &h_, 0, text.constData(), 3, o);
+        check(st);
+        size_t size = 0;
+        for (int i = 0; i < o->sqld; ++i)
+            size += ((o->sqlvar[i].sqllen + 2 + 7) & ~7) + 8;
+        buf_.assign(size, 0);
+        size_t off = 0;
+        for (int i = 0; i < o->sqld; ++i) {
+            XSQLVAR &v = o->sqlvar[i];
+            v.sqldata = buf_.data() + off;
+            off += ((v.sqllen + 2 + 7) & ~7);
+            v.sqlind = reinterpret_cast<ISC_SHORT *>(buf_.data() + off);
+            off += 8;
+            v.sqltype |= 1;
+        }
+        in_.assign(XSQLDA_LENGTH(40), 0);
+        auto *in = inDa();
+        in->version = SQLDA_VERSION1;
+        in->sqln = 40;
+        isc_dsql_describe_bind(st, &h_, SQLDA_VERSION1, in);
+        check(st);
+        ind_.assign(40, 0);
+        for (int i = 0; i < in->sqld; ++i)
+            in->sqlvar[i].sqlind = &ind_[size_t(i)];
+    }
+    ~Bare()
+    {
+        ISC_STATUS_ARRAY st;
+        isc_dsql_free_statement(st, &h_, DSQL_drop);
+    }
+    XSQLDA *inDa() { return reinterpret_cast<XSQLDA *>(in_.data()); }
+    XSQLDA *outDa() { return reinterpret_cast<XSQLDA *>(out_.data()); }
+    void bindText(int i, const QByteArray &s)
+    {
+        XSQLVAR &v = inDa()->sqlvar[i];
+        v.sqltype = SQL_TEXT | 1;
+        v.sqllen = short(s.size());
+        v.sqldata = const_cast<char *>(s.constData());
+        ind_[size_t(i)] = 0;
+    }
+    void bindRaw(int i, short type, void *data, short len)
+    {
+        XSQLVAR &v = inDa()->sqlvar[i];
+        v.sqltype = short(type | 1);
+        v.sqlscale = 0;
+        v.sqllen = len;
+        v.sqldata = static_cast<char *>(data);
+        ind_[size_t(i)] = 0;
+    }
+    void execute()
+    {
+        ISC_STATUS_ARRAY st;
+        isc_dsql_execute(st, trh(), &h_, SQLDA_VERSION1, inDa()->sqld ? inDa() : nullptr);
+        check(st);
+    }
+    bool fetch()
+    {
+        ISC_STATUS_ARRAY st;
+        const ISC_STATUS rc = isc_dsql_fetch(st, &h_, SQLDA_VERSION1, outDa());
+        if (rc == 100) {
+            isc_dsql_free_statement(st, &h_, DSQL_close);
+            return false;
+        }
+        check(st);
+        return true;
+    }
+    QString text(int i)
+    {
+        const XSQLVAR &v = outDa()->sqlvar[i];
+        if (*v.sqlind == -1)
+            return QString();
+        short len;
+        std::memcpy(&len, v.sqldata, 2);
+        return QString::fromUtf8(v.sqldata + 2, len);
+    }
+    int integer(int i)
+    {
+        int x;
+        std::memcpy(&x, outDa()->sqlvar[i].sqldata, 4);
+        return x;
+    }
+    QString plan()
+    {
+        ISC_STATUS_ARRAY st;
+        const char items[] = {isc_info_sql_get_plan};
+        char info[2048] = {};
+        isc_dsql_sql_info(st, &h_, sizeof items, items, sizeof info, info);
+        if (info[0] != isc_info_sql_get_plan)
+            return QString();
+        const short len = short(isc_vax_integer(info + 1, 2));
+        return QString::fromUtf8(info + 3, len).trimmed();
+    }
+
+private:
+    isc_db_handle *dbh() { return reinterpret_cast<isc_db_handle *>(db_.handlePtr()); }
+    isc_tr_handle *trh() { return reinterpret_cast<isc_tr_handle *>(tr_.handlePtr()); }
+    plat::db::Database &db_;
+    plat::db::Transaction &tr_;
+    isc_stmt_handle h_ = 0;
+    std::vector<char> out_;
+    std::vector<char> in_;
+    std::vector<char> buf_;
+    std::vector<ISC_SHORT> ind_;
+};
+
+void exec(const QString &sql)
+{
+    plat::db::Query q;
+    q.setDatabase(fixture().db.get());
+    q.setSql(sql);
+    q.ExecQuery();
+    fixture().tr->CommitRetaining();
+}
+
+void setUp()
+{
+    Fixture &f = fixture();
+    if (qEnvironmentVariableIsSet("Q7_BENCH_TESTS"))
+        f.tests = qEnvironmentVariableIntValue("Q7_BENCH_TESTS");
+    f.path = f.dir.path() + QStringLiteral("/BASE.fdb");
+    // The built program folder: build/bin beside build/bench.
+    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Q7/BASE.fdb");
+    if (!QFile::copy(built, f.path))
+        throw std::runtime_error("build the program first: no built BASE.fdb");
+    QFile::setPermissions(f.path, QFile::ReadOwner | QFile::WriteOwner);
+    f.db = std::make_unique<plat::db::Database>();
+    f.db->setDatabaseName(f.path);
+    f.tr = std::make_unique<plat::db::Transaction>();
+    f.tr->setDefaultDatabase(f.db.get());
+    f.db->Open();
+    f.tr->StartTransaction();
+    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                        "INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, CITY, TEL1, FOTO, DATECREATE) "
+                        "VALUES ('Q7' || :I, 'Name ' || :I, 'Surname ' || :I, DATE '1980-01-01' + MOD(:I, 9000), "
+                        "'City', '555-' || :I, '0', DATE '2026-12-11'); I = I + 1; END END")
+             .arg(kClients));
+    QString values;
+    for (int i = 0; i < 24; ++i)
+        values += QStringLiteral(", MOD(:I + %1, 100)").arg(i);
+    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                        "INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE, LLU, LPC, LHT, LSI, LTH, LLI, LSP, LLV, "
+                        "LKI, LBL, LGB, LST, RLU, RPC, RHT, RSI, RTH, RLI, RSP, RLV, RKI, RBL, RGB, RST, TYPEZONE) "
+                        "VALUES (:I, 'Q7' || MOD(:I, %2), TIMESTAMP '2020-01-01 10:00:00' + :I / 1000.0 %3, "
+                        "'0000000000000000000000000000000000000000000000000000'); I = I + 1; END END")
+             .arg(f.tests)
+             .arg(kTestClients)
+             .arg(values));
+    exec(QStringLiteral("SET STATISTICS INDEX TESTS_CLIENT_UPPER"));
+}
+
+QString clientCode(int64_t i)
+{
+    return QStringLiteral("Q7%1").arg(1 + (i * 7919) % (kTestClients - 1));
+}
+
+// --- CLIENTS: open and read 100,000 rows ------------------------------------------------
+
+void BM_OpenClients_Layer(benchmark::State &state)
+{
+    plat::db::Table t;
+    t.setDatabase(fixture().db.get());
+    t.setTableName(QStringLiteral("CLIENTS"));
+    t.setIndexFieldNames(QStringLiteral("CODE_CLIENT"));
+    for (auto _ : state) {
+        t.Close();
+        t.Open();
+        int rows = 0;
+        plat::db::Field code = t.FieldByName(QStringLiteral("CODE_CLIENT"));
+        plat::db::Field name = t.FieldByName(QStringLiteral("NAME"));
+        for (; !t.Eof(); t.Next()) {
+            benchmark::DoNotOptimize(code.asString());
+            benchmark::DoNotOptimize(name.asString());
+            ++rows;
+        }
+        if (rows != kClients)
+            state.SkipWithError("wrong row count");
+    }
+    state.SetItemsProcessed(state.iterations() * kClients);
+}
+
+void BM_OpenClients_Bare(benchmark::State &state)
+{
+    Bare st(*fixture().db, *fixture().tr,
+            QStringLiteral("SELECT \"CLIENTS\".* FROM \"CLIENTS\" ORDER BY \"CODE_CLIENT\""));
+    for (auto _ : state) {
+        st.execute();
+        int rows = 0;
+        while (st.fetch()) {
+            benchmark::DoNotOptimize(st.text(0));
+            benchmark::DoNotOptimize(st.text(1));
+            ++rows;
+        }
+        if (rows != kClients)
+            state.SkipWithError("wrong row count");
+    }
+    state.SetItemsProcessed(state.iterations() * kClients);
+}
+
+// --- TESTS: filtered open for one client ------------------------------------------------
+
+const QString kClientCondition = QStringLiteral("UPPER(CODE_CLIENT) = UPPER(CAST(? AS VARCHAR(100)))");
+
+void BM_FilteredTests_Layer(benchmark::State &state)
+{
+    plat::db::Table t;
+    t.setDatabase(fixture().db.get());
+    t.setTableName(QStringLiteral("TESTS"));
+    t.setIndexFieldNames(QStringLiteral("CODE_CLIENT"));
+    t.Open();
+    int64_t i = 0;
+    int64_t rows = 0;
+    for (auto _ : state) {
+        FilterByClient(&t, QStringLiteral("CODE_CLIENT"), clientCode(i++));
+        plat::db::Field code = t.FieldByName(QStringLiteral("CODE_TEST"));
+        plat::db::Field date = t.FieldByName(QStringLiteral("TEST_DATE"));
+        for (t.First(); !t.Eof(); t.Next()) {
+            benchmark::DoNotOptimize(code.asInteger());
+            benchmark::DoNotOptimize(date.asDateTime());
+            ++rows;
+        }
+    }
+    state.counters["rows"] = double(rows) / double(std::max<int64_t>(1, state.iterations()));
+}
+
+void BM_FilteredTests_Bare(benchmark::State &state)
+{
+    Bare st(*fixture().db, *fixture().tr,
+            QStringLiteral("SELECT \"TESTS\".* FROM \"TESTS\" WHERE (") + kClientCondition +
+                QStringLiteral(") ORDER BY COALESCE(\"CODE_CLIENT\", \"CODE_CLIENT\"), "
+                               "COALESCE(\"CODE_TEST\", \"CODE_TEST\")"));
+    static bool planShown = false;
+    if (!planShown) {
+        planShown = true;
+        fprintf(stderr, "filtered TESTS plan: %s\n", qPrintable(st.plan()));
+    }
+    int64_t i = 0;
+    int64_t rows = 0;
+    for (auto _ : state) {
+        const QByteArray code = clientCode(i++).toUtf8();
+        st.bindText(0, code);
+        st.execute();
+        while (st.fetch()) {
+            benchmark::DoNotOptimize(st.integer(0));
+            ISC_TIMESTAMP ts;
+            std::memcpy(&ts, st.outDa()->sqlvar[2].sqldata, sizeof ts);
+            benchmark::DoNotOptimize(QDateTime(QDate::fromJulianDay(ts.timestamp_date + 2400001),
+                                               QTime::fromMSecsSinceStartOfDay(int(ts.timestamp_time / 10))));
+            ++rows;
+        }
+    }
+    state.counters["rows"] = double(rows) / double(std::max<int64_t>(1, state.iterations()));
+}
+
+// --- TESTS: post one row, commit retaining ----------------------------------------------
+
+void BM_PostTest_Layer(benchmark::State &state)
+{
+    static int next = 50000000;
+    plat::db::Table t;
+    t.setDatabase(fixture().db.get());
+    t.setTableName(QStringLiteral("TESTS"));
+    t.setIndexFieldNames(QStringLiteral("CODE_CLIENT"));
+    t.Open();
+    FilterByClient(&t, QStringLiteral("CODE_CLIENT"), QStringLiteral("Q7BENCH"));
+    const QDateTime when(QDate(2026, 12, 11), QTime(6, 12, 41));
+    for (auto _ : state) {
+        t.Append();
+        t.FieldByName(QStringLiteral("CODE_TEST")).setAsInteger(next++);
+        t.FieldByName(QStringLiteral("CODE_CLIENT")).setAsString(QStringLiteral("Q7BENCH"));
+        t.FieldByName(QStringLiteral("TEST_DATE")).setAsDateTime(when);
+        for (int v = 0; v < 24; ++v)
+            t.Fields(3 + v).setAsInteger(v * 3);
+        t.Post();
+        fixture().tr->CommitRetaining();
+    }
+}
+
+void BM_PostTest_Bare(benchmark::State &state)
+{
+    static int next = 90000000;
+    QString sql = QStringLiteral("INSERT INTO \"TESTS\" (\"CODE_TEST\", \"CODE_CLIENT\", \"TEST_DATE\"");
+    const char *cols[] = {"LLU", "LPC", "LHT", "LSI", "LTH", "LLI", "LSP", "LLV", "LKI", "LBL", "LGB", "LST",
+                          "RLU", "RPC", "RHT", "RSI", "RTH", "RLI", "RSP", "RLV", "RKI", "RBL", "RGB", "RST"};
+    for (const char *c : cols)
+        sql += QStringLiteral(", \"%1\"").arg(QLatin1String(c));
+    sql += QStringLiteral(") VALUES (?, ?, ?");
+    for (int i = 0; i < 24; ++i)
+        sql += QStringLiteral(", ?");
+    sql += u')';
+    Bare st(*fixture().db, *fixture().tr, sql);
+    const QByteArray client = QByteArrayLiteral("Q7BARE");
+    ISC_TIMESTAMP ts;
+    ts.timestamp_date = ISC_DATE(QDate(2026, 12, 11).toJulianDay() - 2400001);
+    ts.timestamp_time = ISC_TIME(QTime(6, 12, 41).msecsSinceStartOfDay()) * 10;
+    int values[24];
+    for (auto _ : state) {
+        int code = next++;
+        st.bindRaw(0, SQL_LONG, &code, 4);
+        st.bindText(1, client);
+        st.bindRaw(2, SQL_TIMESTAMP, &ts, short(sizeof ts));
+        for (int v = 0; v < 24; ++v) {
+            values[v] = v * 3;
+            st.bindRaw(3 + v, SQL_LONG, &values[v], 4);
+        }
+        st.execute();
+        fixture().tr->CommitRetaining();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenClients_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OpenClients_Bare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FilteredTests_Layer)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_FilteredTests_Bare)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_PostTest_Layer)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_PostTest_Bare)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir lock;
+    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(lock.path()));
+    benchmark::Initialize(&argc, argv);
+    try {
+        setUp();
+    } catch (const std::exception &e) {
+        fprintf(stderr, "set-up failed: %s\n", e.what());
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fixture().tr->Commit();
+    fixture().db->Close();
+    return 0;
+}

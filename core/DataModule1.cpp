@@ -1,0 +1,309 @@
+#include "core/DataModule1.h"
+
+#include "core/SessionLog.h"
+#include "core/UserFolders.h"
+#include "platform/CodePage.h"
+#include "platform/IniFile.h"
+
+#include <QFileInfo>
+
+TDataModule1 *DataModule1 = nullptr;
+
+using plat::db::DataSet;
+using plat::db::DataSource;
+using plat::db::Table;
+using plat::db::TraceFlag;
+
+void ApplyDatabaseLogin(plat::db::Database *database)
+{
+    QString dataDir = AppFolders().dataDir;
+    if (dataDir.isEmpty())
+        dataDir = plat::userFolders().dataDir;
+    const plat::IniFile ini(dataDir + QStringLiteral("/Options.ini"));
+    const QString user = ini.readString(QStringLiteral("base"), QStringLiteral("User"),
+                                        QLatin1String(kDefaultDatabaseUser));
+    const QString password = ini.readString(QStringLiteral("base"), QStringLiteral("Password"),
+                                            QLatin1String(kDefaultDatabasePassword));
+    database->setLogin(user, password);
+}
+
+int ConnectDatabase(plat::db::Database *database, const QString &prefix, const QString &path)
+{
+    ApplyDatabaseLogin(database);
+    database->Close();
+    database->setDatabaseName(prefix + path);
+    try {
+        database->Open();
+        WriteLog(QStringLiteral("Connected to ") + database->databaseName());
+        return 1;
+    } catch (const plat::db::Error &) {
+        // The first error is not reported: the bare path is tried next.
+    }
+    database->setDatabaseName(path);
+    database->Open();
+    WriteLog(QStringLiteral("Connected to ") + database->databaseName());
+    return 0;
+}
+
+void FilterByClient(plat::db::Table *table, const QString &codeColumn, const QString &code)
+{
+    table->setFilter(QStringLiteral("UPPER(%1) = UPPER(CAST(? AS VARCHAR(100)))").arg(codeColumn), {code});
+}
+
+// ---------------------------------------------------------------------------------------
+
+TDataModule1::TDataModule1(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DataModule1"));
+
+    IBDatabase1 = new plat::db::Database(this);
+    IBDatabase1->setObjectName(QStringLiteral("IBDatabase1"));
+    IBDatabase1->setSqlDialect(3);
+    IBDatabase1->setTraceFlags(plat::db::kAllTraceFlags);
+    IBDatabase1->OnDialectDowngradeWarning = [this](plat::db::Database &db) {
+        IBDatabase1DialectDowngradeWarning(db);
+    };
+    IBTransaction1 = new plat::db::Transaction(this);
+    IBTransaction1->setObjectName(QStringLiteral("IBTransaction1"));
+    IBTransaction1->setDefaultDatabase(IBDatabase1);
+    IBDatabase1->setDefaultTransaction(IBTransaction1);
+
+    ClientIBTable = makeTable("ClientIBTable", "CLIENTS", "CODE_CLIENT");
+    ClientDataSourse = makeSource("ClientDataSourse", ClientIBTable);
+    TestsTable = makeTable("TestsTable", "TESTS", "CODE_CLIENT");
+    TestDataSource1 = makeSource("TestDataSource1", TestsTable);
+    DotsTable = makeTable("DotsTable", "DOTS", "CODE_CLIENT");
+    DataSource1 = makeSource("DataSource1", DotsTable);
+    ResultsTable = makeTable("ResultsTable", "TEST_RESULTS", "ID_CLIENT");
+    ResultsDataSource = makeSource("ResultsDataSource", ResultsTable);
+    ColorNeedleTable = makeTable("ColorNeedleTable", "COLOR", "ID_CLIENT");
+    ColorNeedleDataSource = makeSource("ColorNeedleDataSource", ColorNeedleTable);
+    NeedleTable = makeTable("NeedleTable", "NEEDLE");
+    NeedleDataSourse = makeSource("NeedleDataSourse", NeedleTable);
+    AdminData = makeTable("AdminData", "ADMINDATA");
+    ReminderTable = makeTable("ReminderTable", "REMINDER");
+    ReminderDataSource = makeSource("ReminderDataSource", ReminderTable);
+    PasswordTable = makeTable("PasswordTable", "PASSWORD");
+    PasswordDataSource = makeSource("PasswordDataSource", PasswordTable);
+    InquirerTable = makeTable("InquirerTable", "INQUIRER", "ID");
+    InquirerDataSource = makeSource("InquirerDataSource", InquirerTable);
+    Inquirer1Table = makeTable("Inquirer1Table", "INQUIRER1");
+    Inquirer1DataSourse = makeSource("Inquirer1DataSourse", Inquirer1Table);
+    Inquirer_Client = makeTable("Inquirer_Client", "INQUIRER_CLIENT");
+    Inquirer_ClientDataSource = makeSource("Inquirer_ClientDataSource", Inquirer_Client);
+    Bufer = makeTable("Bufer", "INQUIRER_BUFER");
+    BuferSource = makeSource("BuferSource", Bufer);
+    Inquirer_Treatment = makeTable("Inquirer_Treatment", "INQUIRER_TREATMENT");
+    Inquirer_TreatmentSource = makeSource("Inquirer_TreatmentSource", Inquirer_Treatment);
+    StencilTable = makeTable("StencilTable", "STENCIL");
+    StencilDataSource = makeSource("StencilDataSource", StencilTable);
+    DiagnosticsTable = makeTable("DiagnosticsTable", "DIAGNOSTICS");
+    DiagnosticsDataSource = makeSource("DiagnosticsDataSource", DiagnosticsTable);
+    Bufer1Table = makeTable("Bufer1Table", "BUFER1");
+    Bufer1DataSource = makeSource("Bufer1DataSource", Bufer1Table);
+
+    IBStoredProc1 = makeProc("IBStoredProc1", "SP_GEN_CLIENTS_ID");
+    IBStoredProc2 = makeProc("IBStoredProc2", "SP_GEN_TESTS_ID");
+    IBStoredProc3 = makeProc("IBStoredProc3", "SP_GEN_DOTS_ID");
+    IBStoredProc4 = makeProc("IBStoredProc4", "SP_GEN_ADMINDATA_ID");
+    IBStoredProc5 = makeProc("IBStoredProc5", "SP_GEN_INQUIRER_ID");
+    IBStoredProc6 = makeProc("IBStoredProc6", "SP_GEN_INQUIRER_CLIENT_ID");
+    IBStoredProc7 = makeProc("IBStoredProc7", "SP_GEN_REMINDER_ID");
+    IBStoredProc8 = makeProc("IBStoredProc8", "SP_GEN_INQUIRER1_ID");
+
+    IBSQL1 = new plat::db::Query(this);
+    IBSQL1->setObjectName(QStringLiteral("IBSQL1"));
+    IBSQL1->setDatabase(IBDatabase1);
+    MaxClientId = new plat::db::Query(this);
+    MaxClientId->setObjectName(QStringLiteral("MaxClientId"));
+    MaxClientId->setDatabase(IBDatabase1);
+    MaxClientId->setSql(QStringLiteral("select max(cast(substring(code_client from 3) as integer)) from clients "
+                                       "where code_client starting with 'Q7';"));
+
+    IBSQLMonitor1 = new plat::db::SqlMonitor(this);
+    IBSQLMonitor1->setObjectName(QStringLiteral("IBSQLMonitor1"));
+    IBSQLMonitor1->setTraceFlags(TraceFlag::Error | TraceFlag::Connect | TraceFlag::Service | TraceFlag::Misc);
+    IBSQLMonitor1->OnSQL = [this](const QString &text, const QDateTime &time) { IBSQLMonitor1SQL(text, time); };
+
+    OldDB = new plat::db::Database(this);
+    OldDB->setObjectName(QStringLiteral("OldDB"));
+    OldDB->setSqlDialect(3);
+    OldDB->setTraceFlags(plat::db::kAllTraceFlags);
+    OldDB->setLegacyCodePage(plat::legacyCodePage()); // 8-bit text of older databases
+    OldDB->OnDialectDowngradeWarning = [this](plat::db::Database &db) { IBDatabase1DialectDowngradeWarning(db); };
+    IBTransaction2 = new plat::db::Transaction(this);
+    IBTransaction2->setObjectName(QStringLiteral("IBTransaction2"));
+    IBTransaction2->setDefaultDatabase(OldDB);
+    OldDB->setDefaultTransaction(IBTransaction2);
+    OldTable = new Table(this);
+    OldTable->setObjectName(QStringLiteral("OldTable"));
+    OldTable->setDatabase(OldDB);
+    OldTable->setTransaction(IBTransaction2);
+
+    // Data-set events: each table calls the hook of the page that owns it.
+    auto forward = [](plat::db::DataSetEvent &hook) {
+        return [&hook](DataSet &ds) {
+            if (hook)
+                hook(ds);
+        };
+    };
+    ClientIBTable->AfterScroll = forward(ClientIBTableAfterScroll);
+    ClientIBTable->AfterPost = [this](DataSet &ds) { ClientIBTableAfterPost(ds); };
+    OldTable->AfterScroll = forward(ClientIBTableAfterScroll);
+    OldTable->AfterPost = [this](DataSet &ds) { ClientIBTableAfterPost(ds); };
+    TestsTable->BeforeScroll = forward(TestsTableBeforeScroll);
+    TestsTable->AfterScroll = forward(TestsTableAfterScroll);
+    DotsTable->AfterScroll = forward(DotsTableAfterScroll);
+    Inquirer_Treatment->BeforeScroll = forward(Inquirer_TreatmentBeforeScroll);
+    Inquirer_Treatment->AfterScroll = forward(Inquirer_TreatmentAfterScroll);
+    StencilTable->AfterScroll = forward(StencilTableAfterScroll);
+    StencilTable->BeforeScroll = forward(StencilTableBeforeScroll);
+    Inquirer1Table->AfterScroll = forward(Inquirer1TableAfterScroll);
+    Inquirer1Table->BeforeScroll = forward(Inquirer1TableBeforeScroll);
+
+    ApplyDatabaseLogin(IBDatabase1);
+    ApplyDatabaseLogin(OldDB);
+
+    Both = QStringLiteral("both");
+    Power_L = QStringLiteral("power: ");
+    Side_L = QStringLiteral("side: ");
+    Degree_L = QStringLiteral("degree: ");
+    MustWriteName = QStringLiteral("You must write the name");
+    MustChoosePrinterValue = QStringLiteral("You must choose printer value");
+}
+
+TDataModule1::~TDataModule1()
+{
+    if (DataModule1 == this)
+        DataModule1 = nullptr;
+}
+
+Table *TDataModule1::makeTable(const char *name, const char *table, const char *indexFields)
+{
+    auto *t = new Table(this);
+    t->setObjectName(QLatin1String(name));
+    t->setDatabase(IBDatabase1);
+    t->setTableName(QLatin1String(table));
+    if (indexFields)
+        t->setIndexFieldNames(QLatin1String(indexFields));
+    return t;
+}
+
+DataSource *TDataModule1::makeSource(const char *name, Table *table)
+{
+    auto *s = new DataSource(this);
+    s->setObjectName(QLatin1String(name));
+    s->setDataSet(table);
+    return s;
+}
+
+plat::db::StoredProc *TDataModule1::makeProc(const char *name, const char *proc)
+{
+    auto *p = new plat::db::StoredProc(this);
+    p->setObjectName(QLatin1String(name));
+    p->setDatabase(IBDatabase1);
+    p->setStoredProcName(QLatin1String(proc));
+    return p;
+}
+
+void TDataModule1::IBDatabase1DialectDowngradeWarning(plat::db::Database &Sender)
+{
+    WriteLog(QStringLiteral("SQL dialect downgraded to ") + QString::number(Sender.SQLDialect()));
+}
+
+void TDataModule1::IBSQLMonitor1SQL(const QString &EventText, const QDateTime &)
+{
+    if (!EventText.isEmpty())
+        WriteLog(QStringLiteral("SQLMonitor: ") + EventText);
+}
+
+void TDataModule1::ClientIBTableAfterPost(DataSet &)
+{
+}
+
+bool TDataModule1::OpenWorkingDatabase(const QString &connectionPrefix, const QString &dataDir, QString *error)
+{
+    const QString path = dataDir + QStringLiteral("/BASE.fdb");
+    try {
+        IBDatabase1->Close();
+        if (!QFileInfo(path).isFile())
+            throw plat::db::Error(QStringLiteral("The working database %1 does not exist.").arg(path));
+        ConnectDatabase(IBDatabase1, connectionPrefix, path);
+        IBTransaction1->StartTransaction();
+        ClientIBTable->Open();
+        TestsTable->Open();
+        DotsTable->Open();
+        ReminderTable->Open();
+        FillReminders();
+        ReminderDataSource->setEnabled(true);
+        InquirerTable->Open();
+        Inquirer_Client->Open();
+        ClientDataSourse->setEnabled(true);
+        TestDataSource1->setEnabled(true);
+        AdminData->Open();
+        Inquirer1Table->Open();
+        Inquirer_ClientDataSource->setEnabled(true);
+        Inquirer1DataSourse->setEnabled(true);
+        ColorNeedleDataSource->setEnabled(true);
+        ColorNeedleTable->Open();
+        NeedleDataSourse->setEnabled(true);
+        NeedleTable->Open();
+        Bufer->Open();
+        BuferSource->setEnabled(true);
+        Inquirer_Treatment->Open();
+        Inquirer_TreatmentSource->setEnabled(true);
+        StencilTable->Open();
+        StencilDataSource->setEnabled(true);
+        DiagnosticsTable->Open();
+        DiagnosticsDataSource->setEnabled(true);
+        Bufer1Table->Open();
+        SavedBufer1Table = Bufer1Table;
+        Bufer1DataSource->setEnabled(true);
+        ResultsDataSource->setEnabled(true);
+        ResultsTable->Open();
+        if (error)
+            error->clear();
+        return true;
+    } catch (const plat::db::Error &e) {
+        if (error)
+            *error = e.message();
+    }
+    try {
+        IBTransaction1->Rollback();
+    } catch (const plat::db::Error &) {
+    }
+    try {
+        IBDatabase1->Close();
+    } catch (const plat::db::Error &) {
+    }
+    return false;
+}
+
+void TDataModule1::FillReminders()
+{
+    const int rows = ReminderTable->RecordCount();
+    if (rows >= 10)
+        return;
+    const int idColumn = ReminderTable->FieldByName(QStringLiteral("ID")).index();
+    qint64 maxId = 0;
+    for (int r = 0; r < rows; ++r)
+        maxId = std::max(maxId, ReminderTable->valueAt(r, idColumn).toLongLong());
+    for (int i = rows; i < 10; ++i) {
+        qint64 id;
+        do {
+            IBStoredProc7->ExecProc();
+            id = IBStoredProc7->ParamByName(QStringLiteral("ID")).asLargeInt();
+        } while (id <= maxId);
+        maxId = id;
+        ReminderTable->Append();
+        ReminderTable->FieldByName(QStringLiteral("ID")).setAsInteger(id);
+        ReminderTable->FieldByName(QStringLiteral("VARIANT")).setAsString(QString());
+        ReminderTable->FieldByName(QStringLiteral("BTIME")).setAsString(QStringLiteral("00:00:00"));
+        ReminderTable->FieldByName(QStringLiteral("LTIME")).setAsString(QStringLiteral("0"));
+        ReminderTable->FieldByName(QStringLiteral("MESS")).setAsString(QStringLiteral("N"));
+        ReminderTable->FieldByName(QStringLiteral("SOUND")).setAsString(QStringLiteral("N"));
+        ReminderTable->Post();
+    }
+    IBTransaction1->CommitRetaining();
+    ReminderTable->First();
+}

@@ -1,0 +1,406 @@
+#include "platform/db/Database.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/FbInternal.h"
+
+#include <QFile>
+#include <optional>
+
+namespace plat::db {
+
+namespace {
+
+QList<SqlMonitor *> &monitors()
+{
+    static QList<SqlMonitor *> list;
+    return list;
+}
+
+QString categoryName(TraceFlag f)
+{
+    switch (f) {
+    case TraceFlag::Prepare:
+        return QStringLiteral("Prepare");
+    case TraceFlag::Execute:
+        return QStringLiteral("Execute");
+    case TraceFlag::Fetch:
+        return QStringLiteral("Fetch");
+    case TraceFlag::Error:
+        return QStringLiteral("Error");
+    case TraceFlag::Statement:
+        return QStringLiteral("Statement");
+    case TraceFlag::Connect:
+        return QStringLiteral("Connect");
+    case TraceFlag::Transaction:
+        return QStringLiteral("Transaction");
+    case TraceFlag::Blob:
+        return QStringLiteral("Blob");
+    case TraceFlag::Service:
+        return QStringLiteral("Service");
+    case TraceFlag::Misc:
+        return QStringLiteral("Misc");
+    }
+    return {};
+}
+
+void appendDpb(QByteArray &dpb, char item, const QByteArray &value)
+{
+    dpb.append(item);
+    dpb.append(char(std::min<qsizetype>(value.size(), 255)));
+    dpb.append(value.left(255));
+}
+
+QString quoted(const QString &s)
+{
+    QString r = s;
+    r.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + r + u'\'';
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Database
+
+Database::Database(QObject *parent) : QObject(parent) {}
+
+Database::~Database()
+{
+    try {
+        Close();
+    } catch (const Error &) {
+        // The process keeps running; the commit error has nowhere to go.
+    }
+    for (detail::Statement *st : std::as_const(statements_))
+        st->databaseGone();
+    statements_.clear();
+    for (DataSet *ds : std::as_const(dataSets_))
+        ds->databaseGone();
+    dataSets_.clear();
+    for (Transaction *tr : std::as_const(transactions_))
+        tr->databaseGone();
+    transactions_.clear();
+}
+
+void Database::setDatabaseName(const QString &name)
+{
+    name_ = name;
+}
+
+void Database::setLogin(const QString &user, const QString &password)
+{
+    user_ = user;
+    password_ = password;
+}
+
+bool Database::traces(TraceFlag flag) const
+{
+    if (!(traceFlags_ & flag))
+        return false;
+    for (const SqlMonitor *m : std::as_const(monitors())) {
+        if (m->enabled() && (m->traceFlags() & flag) && m->OnSQL)
+            return true;
+    }
+    return false;
+}
+
+void Database::trace(TraceFlag flag, const QString &objectName, const QString &text) const
+{
+    if (!traces(flag))
+        return;
+    const QString who = objectName.isEmpty() ? QStringLiteral("Database") : objectName;
+    QString event = who + QStringLiteral(": ");
+    if (!text.startsWith(u'['))
+        event += u'[' + categoryName(flag) + QStringLiteral("] ");
+    event += text;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<SqlMonitor *> list = monitors();
+    for (SqlMonitor *m : list) {
+        if (m->enabled() && (m->traceFlags() & flag) && m->OnSQL)
+            m->OnSQL(event, now);
+    }
+}
+
+void Database::Open()
+{
+    if (Connected())
+        return;
+    detail::ensureLockFolder();
+    requestedDialect_ = dialect_ > 0 ? dialect_ : 3;
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    appendDpb(dpb, isc_dpb_user_name, user_.toUtf8());
+    if (!password_.isEmpty())
+        appendDpb(dpb, isc_dpb_password, password_.toUtf8());
+    if (!charset_.isEmpty())
+        appendDpb(dpb, isc_dpb_lc_ctype, charset_);
+    dpb.append(char(isc_dpb_sql_dialect));
+    dpb.append(char(1));
+    dpb.append(char(requestedDialect_));
+    dpb.append(char(isc_dpb_utf8_filename));
+    dpb.append(char(0));
+
+    const QByteArray path = name_.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle h = 0;
+    isc_attach_database(status, 0, path.constData(), &h, short(dpb.size()), dpb.constData());
+    if (detail::failed(status))
+        throw detail::makeError(status);
+    handle_ = h;
+
+    // The dialect of the database itself.
+    const char items[] = {isc_info_db_sql_dialect, isc_info_end};
+    char info[32] = {};
+    isc_database_info(status, detail::dbh(this), short(sizeof items), items, short(sizeof info), info);
+    int dbDialect = requestedDialect_;
+    if (!detail::failed(status) && info[0] == isc_info_db_sql_dialect) {
+        const short len = short(isc_vax_integer(info + 1, 2));
+        dbDialect = int(isc_vax_integer(info + 3, len));
+    }
+    dialect_ = requestedDialect_;
+    trace(TraceFlag::Connect, objectName(), QStringLiteral("[Connect] ") + name_);
+    if (dbDialect < requestedDialect_) {
+        dialect_ = dbDialect;
+        trace(TraceFlag::Misc, objectName(), QStringLiteral("[Misc] SQL dialect downgraded to %1").arg(dbDialect));
+        if (OnDialectDowngradeWarning)
+            OnDialectDowngradeWarning(*this);
+    }
+}
+
+void Database::Close()
+{
+    if (!Connected())
+        return;
+    std::optional<Error> commitError;
+    const QList<Transaction *> trs = transactions_;
+    for (Transaction *tr : trs) {
+        if (!tr->InTransaction())
+            continue;
+        try {
+            tr->Commit();
+        } catch (const Error &e) {
+            if (!commitError)
+                commitError = e;
+            try {
+                tr->Rollback();
+            } catch (const Error &) {
+            }
+        }
+    }
+    const QList<DataSet *> sets = dataSets_;
+    for (DataSet *ds : sets)
+        ds->connectionClosed();
+    const QList<detail::Statement *> sts = statements_;
+    for (detail::Statement *st : sts)
+        st->release();
+    // Transactions of other objects that still run on this attachment end with it.
+    for (Transaction *tr : trs) {
+        if (tr->InTransaction()) {
+            try {
+                tr->Rollback();
+            } catch (const Error &) {
+            }
+        }
+    }
+    ISC_STATUS_ARRAY status;
+    isc_detach_database(status, detail::dbh(this));
+    handle_ = 0;
+    dialect_ = requestedDialect_;
+    trace(TraceFlag::Connect, objectName(), QStringLiteral("[Disconnect] ") + name_);
+    if (commitError)
+        throw *commitError;
+}
+
+void Database::createDatabase(const QString &path, const QString &user, const QString &password, int dialect,
+                              int pageSize)
+{
+    detail::ensureLockFolder();
+    if (QFile::exists(path))
+        throw Error(QStringLiteral("The database file already exists: %1").arg(path));
+    QString sql = QStringLiteral("CREATE DATABASE %1 USER %2").arg(quoted(path), quoted(user));
+    if (!password.isEmpty())
+        sql += QStringLiteral(" PASSWORD ") + quoted(password);
+    sql += QStringLiteral(" PAGE_SIZE %1 DEFAULT CHARACTER SET UTF8").arg(pageSize);
+    const QByteArray text = sql.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), static_cast<unsigned short>(dialect), nullptr);
+    detail::check(status);
+    isc_detach_database(status, &db);
+}
+
+void Database::registerDataSet(DataSet *ds)
+{
+    if (!dataSets_.contains(ds))
+        dataSets_.append(ds);
+}
+
+void Database::unregisterDataSet(DataSet *ds)
+{
+    dataSets_.removeAll(ds);
+}
+
+void Database::registerTransaction(Transaction *tr)
+{
+    if (!transactions_.contains(tr))
+        transactions_.append(tr);
+}
+
+void Database::unregisterTransaction(Transaction *tr)
+{
+    transactions_.removeAll(tr);
+    if (defaultTransaction_ == tr)
+        defaultTransaction_ = nullptr;
+}
+
+void Database::registerStatement(detail::Statement *st)
+{
+    statements_.append(st);
+}
+
+void Database::unregisterStatement(detail::Statement *st)
+{
+    statements_.removeAll(st);
+}
+
+// ---------------------------------------------------------------------------------------
+// Transaction
+
+Transaction::Transaction(QObject *parent) : QObject(parent) {}
+
+Transaction::~Transaction()
+{
+    if (InTransaction()) {
+        try {
+            Rollback();
+        } catch (const Error &) {
+        }
+    }
+    const QList<DataSet *> sets = dataSets_; // closing unregisters them
+    for (DataSet *ds : sets)
+        ds->transactionGone();
+    dataSets_.clear();
+    if (db_)
+        db_->unregisterTransaction(this);
+}
+
+void Transaction::databaseGone()
+{
+    handle_ = 0;
+    db_ = nullptr;
+}
+
+void Transaction::setDefaultDatabase(Database *db)
+{
+    if (db_ == db)
+        return;
+    if (db_)
+        db_->unregisterTransaction(this);
+    db_ = db;
+    if (db_) {
+        db_->registerTransaction(this);
+        if (!db_->defaultTransaction())
+            db_->setDefaultTransaction(this);
+    }
+}
+
+void Transaction::StartTransaction()
+{
+    if (InTransaction())
+        return;
+    if (!db_ || !db_->Connected())
+        throw Error(QStringLiteral("%1: the database is not connected").arg(objectName()));
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                               isc_tpb_nowait};
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle h = 0;
+    isc_start_transaction(status, &h, 1, detail::dbh(db_), static_cast<unsigned short>(sizeof tpb), tpb);
+    detail::check(status);
+    handle_ = h;
+    db_->trace(TraceFlag::Transaction, objectName(), QStringLiteral("[Start transaction]"));
+}
+
+void Transaction::ensureStarted()
+{
+    if (!InTransaction())
+        StartTransaction();
+}
+
+void Transaction::closeDataSets()
+{
+    const QList<DataSet *> sets = dataSets_;
+    for (DataSet *ds : sets)
+        ds->connectionClosed();
+}
+
+void Transaction::Commit()
+{
+    if (!InTransaction())
+        return;
+    closeDataSets();
+    ISC_STATUS_ARRAY status;
+    isc_commit_transaction(status, detail::trh(this));
+    detail::check(status);
+    handle_ = 0;
+    db_->trace(TraceFlag::Transaction, objectName(), QStringLiteral("[Commit]"));
+}
+
+void Transaction::CommitRetaining()
+{
+    if (!InTransaction())
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_commit_retaining(status, detail::trh(this));
+    detail::check(status);
+    db_->trace(TraceFlag::Transaction, objectName(), QStringLiteral("[Commit retaining]"));
+}
+
+void Transaction::Rollback()
+{
+    if (!InTransaction())
+        return;
+    closeDataSets();
+    ISC_STATUS_ARRAY status;
+    isc_rollback_transaction(status, detail::trh(this));
+    handle_ = 0; // a failed rollback leaves nothing to go on with either
+    detail::check(status);
+    if (db_)
+        db_->trace(TraceFlag::Transaction, objectName(), QStringLiteral("[Rollback]"));
+}
+
+void Transaction::RollbackRetaining()
+{
+    if (!InTransaction())
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_rollback_retaining(status, detail::trh(this));
+    detail::check(status);
+    db_->trace(TraceFlag::Transaction, objectName(), QStringLiteral("[Rollback retaining]"));
+}
+
+void Transaction::registerDataSet(DataSet *ds)
+{
+    if (!dataSets_.contains(ds))
+        dataSets_.append(ds);
+}
+
+void Transaction::unregisterDataSet(DataSet *ds)
+{
+    dataSets_.removeAll(ds);
+}
+
+// ---------------------------------------------------------------------------------------
+// SqlMonitor
+
+SqlMonitor::SqlMonitor(QObject *parent) : QObject(parent)
+{
+    monitors().append(this);
+}
+
+SqlMonitor::~SqlMonitor()
+{
+    monitors().removeAll(this);
+}
+
+} // namespace plat::db

@@ -1,0 +1,114 @@
+#include "tests/support/DbSupport.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+namespace q7test {
+
+QString builtWorkingDatabase()
+{
+    return programDir() + QStringLiteral("/Q7/BASE.fdb");
+}
+
+QString builtSharedDatabase()
+{
+    return programDir() + QStringLiteral("/defCommoraDB/Commora.fdb");
+}
+
+namespace {
+QString copyTo(const QString &src, const QString &folder, const QString &name)
+{
+    QDir().mkpath(folder);
+    const QString dst = folder + u'/' + name;
+    QFile::remove(dst);
+    if (!QFile::copy(src, dst))
+        return QString();
+    QFile::setPermissions(dst, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    return dst;
+}
+} // namespace
+
+QString freshWorkingDatabase(const QString &folder, const QString &name)
+{
+    return copyTo(builtWorkingDatabase(), folder, name);
+}
+
+QString freshSharedDatabase(const QString &folder, const QString &name)
+{
+    return copyTo(builtSharedDatabase(), folder, name);
+}
+
+TempDatabase::TempDatabase(Kind kind)
+{
+    switch (kind) {
+    case Working:
+        path_ = freshWorkingDatabase(dir_.path());
+        break;
+    case Shared:
+        path_ = freshSharedDatabase(dir_.path());
+        break;
+    case Empty:
+        path_ = dir_.path() + QStringLiteral("/EMPTY.fdb");
+        plat::db::Database::createDatabase(path_, QStringLiteral("SYSDBA"), QString());
+        break;
+    }
+    if (path_.isEmpty())
+        throw std::runtime_error("cannot copy the built database (is the build complete?)");
+    db_ = std::make_unique<plat::db::Database>();
+    db_->setObjectName(QStringLiteral("TestDatabase"));
+    db_->setDatabaseName(path_);
+    db_->setLogin(QStringLiteral("SYSDBA"), QString());
+    tr_ = std::make_unique<plat::db::Transaction>();
+    tr_->setObjectName(QStringLiteral("TestTransaction"));
+    tr_->setDefaultDatabase(db_.get());
+    db_->Open();
+    tr_->StartTransaction();
+}
+
+TempDatabase::~TempDatabase()
+{
+    try {
+        db_->Close();
+    } catch (const plat::db::Error &) {
+    }
+    tr_.reset();
+    db_.reset();
+}
+
+void TempDatabase::exec(const QString &sql, const QVariantList &params)
+{
+    plat::db::Query q;
+    q.setDatabase(db_.get());
+    q.setSql(sql);
+    q.ExecQuery(params);
+    q.Close();
+    tr_->CommitRetaining();
+}
+
+QVariant TempDatabase::scalar(const QString &sql, const QVariantList &params)
+{
+    plat::db::Query q;
+    q.setDatabase(db_.get());
+    q.setSql(sql);
+    q.setParams(params);
+    q.Open();
+    const QVariant v = q.IsEmpty() ? QVariant() : q.Fields(0).value();
+    q.Close();
+    return v;
+}
+
+std::unique_ptr<plat::db::Table> TempDatabase::table(const QString &name, const QString &indexFields)
+{
+    auto t = std::make_unique<plat::db::Table>();
+    t->setObjectName(name);
+    t->setDatabase(db_.get());
+    t->setTableName(name);
+    if (!indexFields.isEmpty())
+        t->setIndexFieldNames(indexFields);
+    return t;
+}
+
+} // namespace q7test

@@ -1,0 +1,55 @@
+#pragma once
+// Databases for the tests: fresh copies of the databases the build makes from the SQL
+// scripts in data/sql (build/bin/Q7/BASE.fdb, build/bin/defCommoraDB/Commora.fdb), each
+// in a temporary folder of its own.
+
+#include "platform/db/Db.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <memory>
+
+namespace q7test {
+
+// The databases as the build made them (never open these: copy them).
+QString builtWorkingDatabase();
+QString builtSharedDatabase();
+
+// Copies a fresh database into folder (created when missing) under name; answers the new
+// file's path, or an empty text when the copy failed.
+QString freshWorkingDatabase(const QString &folder, const QString &name = QStringLiteral("BASE.fdb"));
+QString freshSharedDatabase(const QString &folder, const QString &name = QStringLiteral("Commora.fdb"));
+
+// A database in a temporary folder, connected (embedded, UTF8) with a started transaction
+// that is also the database's default one. Everything is removed afterwards.
+class TempDatabase {
+public:
+    enum Kind {
+        Working, // a fresh BASE.fdb
+        Shared,  // a fresh Commora.fdb
+        Empty    // a new database without tables
+    };
+    explicit TempDatabase(Kind kind = Working);
+    ~TempDatabase();
+
+    QString path() const { return path_; }
+    QString folder() const { return dir_.path(); }
+    plat::db::Database &db() { return *db_; }
+    plat::db::Transaction &tr() { return *tr_; }
+
+    // Runs one statement with bound values and commits retaining. Throws plat::db::Error.
+    void exec(const QString &sql, const QVariantList &params = {});
+    // The first column of the first row of a select (invalid when there is no row).
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // A table of this database (owned by the caller).
+    std::unique_ptr<plat::db::Table> table(const QString &name, const QString &indexFields = QString());
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+    std::unique_ptr<plat::db::Database> db_;
+    std::unique_ptr<plat::db::Transaction> tr_;
+};
+
+} // namespace q7test
