@@ -1,7 +1,9 @@
 #include "core/Application.h"
 
+#include "core/DataModule1.h"
 #include "core/Form1.h"
 #include "core/Form2.h"
+#include "core/SessionLog.h"
 #include "core/Form7.h"
 #include "core/WaitForm.h"
 #include "device/ColorSettingsForm.h"
@@ -35,9 +37,11 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception &e) {
-            plat::messageBox(QString::fromLocal8Bit(e.what()), QStringLiteral("Q7"), plat::MsgButtons::Ok,
-                             plat::MsgIcon::Error);
+            const QString text = QString::fromLocal8Bit(e.what());
+            WriteLog(QStringLiteral("ERROR ") + text);
+            plat::messageBox(text, QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error);
         } catch (...) {
+            WriteLog(QStringLiteral("ERROR (unknown exception)"));
             plat::messageBox(QString(), QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error);
         }
         return false;
@@ -50,6 +54,16 @@ void onTerminationSignal(int)
 {
     const char c = 1;
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+void installTerminationHandlers()
+{
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
 }
 
 // SIGTERM and SIGINT close the main window through its normal closing path.
@@ -67,21 +81,23 @@ void routeTerminationSignals()
         else
             QCoreApplication::quit();
     });
-    struct sigaction sa {};
-    sa.sa_handler = onTerminationSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    installTerminationHandlers();
 }
 
 } // namespace
+
+void ReclaimTerminationSignals()
+{
+    if (signalPipe[1] >= 0)
+        installTerminationHandlers();
+}
 
 void CreateApplicationForms()
 {
     Form1 = new TForm1;
     Form1->FormCreate();
     Form2 = new TForm2(Form1);
+    DataModule1 = new TDataModule1(Form1);
     FormCTab = new TFormCTab(Form1);
     Form6 = new TForm6(Form1);
     Form7 = new TForm7(Form1);
@@ -112,6 +128,7 @@ void DestroyApplicationForms()
     delete Form1; // owns every other window
     Form1 = nullptr;
     Form2 = nullptr;
+    DataModule1 = nullptr;
     FormCTab = nullptr;
     Form6 = nullptr;
     Form7 = nullptr;

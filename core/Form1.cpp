@@ -1,5 +1,6 @@
 #include "core/Form1.h"
 
+#include "core/Application.h"
 #include "core/Form2.h"
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
@@ -109,13 +110,6 @@ void TForm1::FormCreate()
                          QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error);
         plat::exitProcess(1);
         return;
-    }
-
-    // The embedded database engine keeps its lock files in a folder of this user.
-    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-        const QString lockDir = MakerDir + QStringLiteral("/firebird-lock");
-        QDir().mkpath(lockDir);
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
     }
 
     // 2. One copy per user: a second start ends at once, silently.
@@ -248,6 +242,8 @@ void TForm1::FormShow()
         QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
         return;
     }
+
+    ReclaimTerminationSignals();
 
     // 9. The selected device library.
     DeviceShowSteps();

@@ -4,13 +4,15 @@
 
 #include "core/Form1.h"
 
+#include "core/DataModule1.h"
 #include "core/SessionLog.h"
+#include "zones/TemplateBox.h"
+
+#include <QComboBox>
 
 bool TForm1::OpenWorkingDatabase(QString *error)
 {
-    if (error)
-        error->clear();
-    return true;
+    return DataModule1 && DataModule1->OpenWorkingDatabase(ConnectionPrefix, DataDir, error);
 }
 
 void TForm1::SynchronizeClients()
@@ -19,29 +21,59 @@ void TForm1::SynchronizeClients()
 
 void TForm1::DatabaseShowSteps()
 {
+    // 16. The template buffer is emptied.
+    plat::db::Table *bufer1 = DataModule1->Bufer1Table;
+    bufer1->First();
+    while (!bufer1->IsEmpty())
+        bufer1->Delete();
+    DataModule1->IBTransaction1->CommitRetaining();
+
+    // 17. The template boxes of zone diagnostics.
+    for (const char *name : {"spSkinComboBoxDiag_D1", "spSkinComboBoxL_D1"}) {
+        if (auto *box = findChild<QComboBox *>(QLatin1String(name)))
+            FillTemplateBox(box, DataModule1->DiagnosticsTable);
+    }
+
+    // 18. The first client.
+    DataModule1->ClientIBTable->First();
 }
 
 void TForm1::DatabaseCloseSteps()
 {
+    if (!DataModule1)
+        return;
+    if (DataModule1->IBTransaction1->InTransaction()) {
+        WriteLog(QStringLiteral("DataModule1->IBTransaction1->Commit()"));
+        DataModule1->IBTransaction1->Commit();
+    }
+    if (DataModule1->IBDatabase1->Connected()) {
+        WriteLog(QStringLiteral("DataModule1->IBDatabase1->Connected=false"));
+        DataModule1->IBDatabase1->Close();
+    }
 }
 
 QString TForm1::CurrentClientCode() const
 {
-    return QString();
+    if (!DataModule1 || !DataModule1->ClientIBTable->Active() || DataModule1->ClientIBTable->IsEmpty())
+        return QString();
+    return DataModule1->ClientIBTable->FieldByName(QStringLiteral("CODE_CLIENT")).asString().trimmed();
 }
 
 int TForm1::FilterTestsByClient(const QString &code)
 {
-    (void)code;
-    return 0;
+    if (!DataModule1 || !DataModule1->TestsTable->Active())
+        return 0;
+    FilterByClient(DataModule1->TestsTable, QStringLiteral("CODE_CLIENT"), code);
+    return DataModule1->TestsTable->IsEmpty() ? 0 : DataModule1->TestsTable->RecordCount();
 }
 
 bool TForm1::TestsAtEnd() const
 {
-    return true;
+    return !DataModule1 || !DataModule1->TestsTable->Active() || DataModule1->TestsTable->Eof();
 }
 
 void TForm1::SetInquiryViewActive(int value)
 {
-    (void)value;
+    if (DataModule1)
+        DataModule1->InquiryViewActive = value;
 }

@@ -2,6 +2,8 @@
 
 #include "core/Form1.h"
 
+#include "core/DataModule1.h"
+
 void TForm1::connectQuestionnaire()
 {
 }
@@ -34,4 +36,14 @@ void TForm1::Inquireradministration1Click()
 
 void TForm1::SavePointColors() {}
 void TForm1::SaveNeedleStates() {}
-void TForm1::DeleteBufer() {}
+void TForm1::DeleteBufer()
+{
+    if (!DataModule1 || !DataModule1->Bufer->Active())
+        return;
+    plat::db::Table *bufer = DataModule1->Bufer;
+    bufer->First();
+    while (!bufer->IsEmpty())
+        bufer->Delete();
+    DataModule1->IBTransaction1->CommitRetaining();
+    bufer->Refresh();
+}

@@ -5,10 +5,9 @@ cd "$(dirname "$0")/.."
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-# Qt's automatic uic does not notice a form file that arrived after its last run (a merge,
-# a checkout): make it look again.
-stamp=build/q7app_autogen/timestamp
-if [ -f "$stamp" ] && [ -n "$(find core device evaluation treatment zones questionnaire reports localisation online -name '*.ui' -newer "$stamp" 2>/dev/null | head -n 1)" ]; then
-  rm -f "$stamp"
+# Qt's automatic moc and uic do not always notice a header or form file that arrived after
+# their last run (a merge, a checkout): make them look again (a fraction of a second).
+if [ -d build ]; then
+  find build -path '*_autogen/timestamp' -delete
 fi
 cmake --build build -j"$(nproc)"

@@ -35,12 +35,26 @@ Error makeError(const ISC_STATUS *status)
     return Error(message, sqlCode, long(status[1]));
 }
 
+namespace {
+
+// The engine ends every attachment when the process receives SIGINT or SIGTERM. The program
+// closes its windows on those signals itself and commits on the way; it refuses the
+// engine's own shutdown so that the connections are still there when it does.
+int refuseShutdownOnSignal(const int reason, const int mask, void *)
+{
+    return ((mask & fb_shut_confirmation) && reason == fb_shutrsn_signal) ? 1 : 0;
+}
+
+} // namespace
+
 void ensureLockFolder()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
+    ISC_STATUS_ARRAY status{};
+    fb_shutdown_callback(status, refuseShutdownOnSignal, fb_shut_confirmation, nullptr);
     if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
         return;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");

@@ -201,6 +201,8 @@ TEST_F(MainWindow, ClosingWritesTheStepsAndEndsTheProcess)
     const qsizetype from = lines.indexOf("Closing form:");
     ASSERT_GE(from, 0);
     EXPECT_EQ(lines.mid(from), (QStringList{"Closing form:", "SaveRemind()", "RefreshReminder()",
+                                            "DataModule1->IBTransaction1->Commit()",
+                                            "DataModule1->IBDatabase1->Connected=false",
                                             "Saving " + profile.dataDir() + "/Skin.dat",
                                             "hwnd_file=_rtl_creat(STRTOCHAR(CFGPAL),0)",
                                             "_rtl_write(hwnd_file,&MAINCOLOR,256*3)", "_rtl_close(hwnd_file)",

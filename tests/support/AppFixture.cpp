@@ -35,7 +35,7 @@ void AppFixture::showMainWindow()
     QApplication::processEvents();
 }
 
-QStringList AppFixture::logLines() const
+QStringList AppFixture::logLines(bool withMonitor) const
 {
     QStringList out;
     const QList<QByteArray> lines = readFile(SessionLogPath()).split('\n');
@@ -43,8 +43,11 @@ QStringList AppFixture::logLines() const
         if (l.endsWith('\r'))
             l.chop(1);
         const qsizetype close = l.indexOf("] ");
-        if (l.startsWith('[') && close > 0)
-            out.append(QString::fromUtf8(l.mid(close + 2)));
+        if (!l.startsWith('[') || close <= 0)
+            continue;
+        const QString text = QString::fromUtf8(l.mid(close + 2));
+        if (withMonitor || !text.startsWith(QLatin1String("SQLMonitor: ")))
+            out.append(text);
     }
     return out;
 }

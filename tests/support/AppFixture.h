@@ -21,8 +21,9 @@ protected:
     void createForms();
     void showMainWindow();
 
-    // The session log's lines without their time stamps.
-    QStringList logLines() const;
+    // The session log's lines without their time stamps (the SQL monitor's lines left out
+    // unless asked for).
+    QStringList logLines(bool withMonitor = false) const;
 
     template <class T> T *ctl(const char *name) const { return Form1->findChild<T *>(QLatin1String(name)); }
 

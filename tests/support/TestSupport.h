@@ -9,6 +9,14 @@
 #include <functional>
 #include <memory>
 
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace q7test {
 
 // A temporary folder that becomes the profile base (USERPROFILE) for the lifetime of the
