@@ -86,11 +86,7 @@ void routeTerminationSignals()
 
 } // namespace
 
-void ReclaimTerminationSignals()
-{
-    if (signalPipe[1] >= 0)
-        installTerminationHandlers();
-}
+
 
 void CreateApplicationForms()
 {

@@ -9,7 +9,3 @@ void DestroyApplicationForms();
 
 int RunApplication(int argc, char **argv);
 
-// The embedded database engine takes SIGTERM and SIGINT over when it starts (and would end
-// every connection on them); this gives them back to the main window, whose closing path
-// commits and disconnects. Called once the databases are open.
-void ReclaimTerminationSignals();

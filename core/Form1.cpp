@@ -1,6 +1,5 @@
 #include "core/Form1.h"
 
-#include "core/Application.h"
 #include "core/Form2.h"
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
@@ -242,8 +241,6 @@ void TForm1::FormShow()
         QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
         return;
     }
-
-    ReclaimTerminationSignals();
 
     // 9. The selected device library.
     DeviceShowSteps();

@@ -4,6 +4,7 @@
 #include "platform/db/FbInternal.h"
 
 #include <QFile>
+#include <cerrno>
 #include <optional>
 
 namespace plat::db {
@@ -58,6 +59,7 @@ QString quoted(const QString &s)
 }
 
 } // namespace
+
 
 // ---------------------------------------------------------------------------------------
 // Database
@@ -143,7 +145,11 @@ void Database::Open()
     const QByteArray path = name_.toUtf8();
     ISC_STATUS_ARRAY status;
     isc_db_handle h = 0;
-    isc_attach_database(status, 0, path.constData(), &h, short(dpb.size()), dpb.constData());
+    {
+        detail::KeepSignalHandlers keep;
+        errno = 0; // see Close()
+        isc_attach_database(status, 0, path.constData(), &h, short(dpb.size()), dpb.constData());
+    }
     if (detail::failed(status))
         throw detail::makeError(status);
     handle_ = h;
@@ -203,6 +209,9 @@ void Database::Close()
         }
     }
     ISC_STATUS_ARRAY status;
+    // The engine tests errno after calls that succeeded while it sets up its shared memory:
+    // an EINTR left over from a signal that interrupted the event loop makes it spin for ever.
+    errno = 0;
     isc_detach_database(status, detail::dbh(this));
     handle_ = 0;
     dialect_ = requestedDialect_;
@@ -225,7 +234,11 @@ void Database::createDatabase(const QString &path, const QString &user, const QS
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
-    isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), static_cast<unsigned short>(dialect), nullptr);
+    {
+        detail::KeepSignalHandlers keep;
+        isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), static_cast<unsigned short>(dialect),
+                                   nullptr);
+    }
     detail::check(status);
     isc_detach_database(status, &db);
 }

@@ -35,17 +35,23 @@ Error makeError(const ISC_STATUS *status)
     return Error(message, sqlCode, long(status[1]));
 }
 
-namespace {
-
-// The engine ends every attachment when the process receives SIGINT or SIGTERM. The program
-// closes its windows on those signals itself and commits on the way; it refuses the
-// engine's own shutdown so that the connections are still there when it does.
-int refuseShutdownOnSignal(const int reason, const int mask, void *)
+KeepSignalHandlers::KeepSignalHandlers()
 {
-    return ((mask & fb_shut_confirmation) && reason == fb_shutrsn_signal) ? 1 : 0;
+    sigaction(SIGTERM, nullptr, &term_);
+    sigaction(SIGINT, nullptr, &interrupt_);
+    sigset_t both;
+    sigemptyset(&both);
+    sigaddset(&both, SIGTERM);
+    sigaddset(&both, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &both, &mask_);
 }
 
-} // namespace
+KeepSignalHandlers::~KeepSignalHandlers()
+{
+    sigaction(SIGTERM, &term_, nullptr);
+    sigaction(SIGINT, &interrupt_, nullptr);
+    pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+}
 
 void ensureLockFolder()
 {
@@ -53,8 +59,6 @@ void ensureLockFolder()
     if (done)
         return;
     done = true;
-    ISC_STATUS_ARRAY status{};
-    fb_shutdown_callback(status, refuseShutdownOnSignal, fb_shut_confirmation, nullptr);
     if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
         return;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");

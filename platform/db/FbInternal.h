@@ -1,4 +1,6 @@
 #pragma once
+
+#include <csignal>
 // Internals of the data-set layer: status vectors, prepared statements, the packed row
 // format and the conversions between Firebird's message values and Qt values. Only the
 // layer's own .cpp files include this header (it pulls in ibase.h).
@@ -30,6 +32,25 @@ inline void check(const ISC_STATUS *status)
 
 // Points FIREBIRD_LOCK at a per-user folder when it is not set (before the first attach).
 void ensureLockFolder();
+
+// The embedded engine, when it starts (at the first attachment of the process), installs its
+// own handlers of SIGTERM and SIGINT, which end every attachment at once, and starts threads
+// of its own, which break when a signal interrupts them. The program closes its connections
+// itself on those signals (committing first). So around an attachment the two signals are
+// blocked (the engine's threads are created with them blocked and never receive them), and
+// the handlers that were in place before are put back after it.
+class KeepSignalHandlers {
+public:
+    KeepSignalHandlers();
+    ~KeepSignalHandlers();
+    KeepSignalHandlers(const KeepSignalHandlers &) = delete;
+    KeepSignalHandlers &operator=(const KeepSignalHandlers &) = delete;
+
+private:
+    struct sigaction term_ {};
+    struct sigaction interrupt_ {};
+    sigset_t mask_ {};
+};
 
 // Character sets: bytes per character.
 int bytesPerChar(int charsetId);

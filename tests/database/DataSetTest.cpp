@@ -10,6 +10,13 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 using plat::db::DataSet;
 using plat::db::Error;
 using plat::db::Table;
@@ -590,4 +597,31 @@ TEST(DataSets, TextWithoutCharacterSetIsReadInTheLegacyCodePage)
     EXPECT_EQ(t->FieldByName(QStringLiteral("NOTE")).asBytes(), cp1251); // the bytes as stored
     t->Next();
     EXPECT_EQ(t->FieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("Zoë")); // UTF-8 stays UTF-8
+}
+
+// A signal that interrupted the event loop leaves errno at EINTR; the engine must still attach
+// and detach (it once spun for ever when it found that errno). A watchdog ends a hung run.
+TEST(DataSets, ConnectAndDisconnectAfterAnInterruptedSystemCall)
+{
+    std::atomic<bool> done{false};
+    std::thread watchdog([&done] {
+        for (int i = 0; i < 300 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) {
+            std::fprintf(stderr, "the database did not attach or detach within 30 s after EINTR\n");
+            std::_Exit(1);
+        }
+    });
+    {
+        TempDatabase db;
+        db.db().Close();
+        errno = EINTR;
+        db.db().Open();
+        EXPECT_TRUE(db.db().Connected());
+        errno = EINTR;
+        db.db().Close();
+        EXPECT_FALSE(db.db().Connected());
+    }
+    done = true;
+    watchdog.join();
 }
