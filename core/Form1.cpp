@@ -94,7 +94,10 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connectOnline();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    instanceLock().reset();
+}
 
 void TForm1::FormCreate()
 {

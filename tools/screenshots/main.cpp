@@ -1,0 +1,124 @@
+// Pictures of the program's pages for the documentation. Starts the windows offscreen on a
+// temporary profile, fills the working database with a few demonstration clients and tests,
+// then shows each page through its own handlers and saves a picture of the main window.
+//
+//   build/tools/q7-screenshots [output folder, default docs/]
+
+#include "core/Application.h"
+#include "core/DataModule1.h"
+#include "core/Form1.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/Process.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+void sql(const QString &text, const QVariantList &params = {})
+{
+    DataModule1->IBSQL1->setSql(text);
+    DataModule1->IBSQL1->ExecQuery(params);
+    DataModule1->IBTransaction1->CommitRetaining();
+}
+
+// Three clients; the first has three 24-point tests and one 120-point test.
+void seedDemonstration()
+{
+    const QDate born(1971, 3, 14);
+    const QList<QStringList> clients{{"Q71", "Anna", "Berger", "Graz", "+43 316 123456"},
+                                     {"Q72", "Jonas", "Keller", "Linz", "+43 732 654321"},
+                                     {"Q73", "Maria", "Lindqvist", "Uppsala", "+46 18 112233"}};
+    for (const QStringList &c : clients)
+        sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, CITY, TEL3, FOTO, DATECREATE) "
+            "VALUES (?, ?, ?, ?, '2', ?, ?, '0', CURRENT_DATE)",
+            {c[0], c[1], c[2], born, c[3], c[4]});
+    const int tests[3][24] = {
+        {92, 101, 88, 97, 110, 95, 79, 84, 99, 103, 91, 86, 94, 99, 90, 95, 112, 97, 81, 86, 101, 105, 89, 88},
+        {120, 115, 96, 104, 131, 99, 70, 76, 108, 112, 95, 82, 118, 111, 93, 100, 127, 101, 72, 79, 106, 109, 93, 84},
+        {85, 90, 83, 92, 99, 88, 86, 90, 95, 97, 87, 89, 87, 92, 84, 94, 101, 90, 88, 91, 96, 98, 86, 90}};
+    QString cols;
+    QString marks;
+    for (const char *c : kTestLayout) {
+        cols += QStringLiteral(", ") + QLatin1String(c);
+        marks += QStringLiteral(", ?");
+    }
+    for (int t = 0; t < 3; ++t) {
+        QVariantList params{t + 1, QStringLiteral("Q71"), QDateTime(QDate(2026, 9 + t, 3 + 7 * t), QTime(10, 15))};
+        for (int v : tests[t])
+            params.append(v);
+        sql("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE" + cols + ") VALUES (?, ?, ?" + marks + ")", params);
+    }
+    sql("SET GENERATOR GEN_TESTS_ID TO 3");
+    QString dotCols;
+    QString dotMarks;
+    QVariantList dotParams{1, QStringLiteral("Q71"), QDateTime(QDate(2026, 11, 20), QTime(9, 40))};
+    for (int i = 1; i <= 120; ++i) {
+        dotCols += QStringLiteral(", DOT%1").arg(i);
+        dotMarks += QStringLiteral(", ?");
+        dotParams.append(QString::number(80 + (i * 37) % 45));
+    }
+    sql("INSERT INTO DOTS (CODE_DOT, CODE_CLIENT, TEST_DATE" + dotCols + ") VALUES (?, ?, ?" + dotMarks + ")",
+        dotParams);
+    sql("SET GENERATOR GEN_DOTS_ID TO 1");
+    sql("SET GENERATOR GEN_CLIENTS_ID TO 3");
+    DataModule1->ClientIBTable->Refresh();
+    DataModule1->ClientIBTable->First();
+    DataModule1->TestsTable->Refresh();
+    DataModule1->DotsTable->Refresh();
+}
+
+struct Scene {
+    const char *file;
+    std::function<void()> show;
+};
+
+// Each page as a practitioner reaches it.
+QList<Scene> scenes()
+{
+    return {
+        {"client-page.png", [] { Form1->spSkinSpeedButton1Click(); }},
+    };
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir profile;
+    qputenv("USERPROFILE", QFile::encodeName(profile.path()));
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Q7"));
+    plat::setProgramDir(QStringLiteral(Q7_BIN_DIR));
+    plat::setDialogResponder([](const plat::DialogRequest &) { return plat::DialogAnswer{}; });
+    plat::setShellHook([](const plat::ShellRequest &) { return true; });
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(Q7_SOURCE_DIR "/docs");
+    QDir().mkpath(out);
+
+    CreateApplicationForms();
+    Form1->resize(1100, 700);
+    Form1->show();
+    QApplication::processEvents();
+    seedDemonstration();
+    int failures = 0;
+    for (const Scene &s : scenes()) {
+        s.show();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QString file = out + u'/' + QLatin1String(s.file);
+        if (!Form1->grab().save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            ++failures;
+        } else {
+            std::printf("%s\n", qPrintable(file));
+        }
+    }
+    DestroyApplicationForms(); // closes the database before the profile folder goes
+    return failures == 0 ? 0 : 1;
+}
