@@ -1,5 +1,6 @@
 // The main window's frame: creation and first showing, page switching, closing.
 
+#include "core/DataModule1.h"
 #include "core/Form2.h"
 #include "core/SmallFiles.h"
 #include "platform/Clock.h"
@@ -90,6 +91,32 @@ TEST_F(MainWindow, StartsOnTheClientPageWithItsTexts)
 
     Form1->Timer1Timer();
     EXPECT_EQ(ctl<QLabel>("spSkinStatusPanel4")->text(), "11.12.2026 06:12:41");
+
+    // The sixteen tables are open; PASSWORD waits for the questionnaire administration.
+    int open = 0;
+    for (plat::db::Table *t : DataModule1->findChildren<plat::db::Table *>())
+        open += t->Active() ? 1 : 0;
+    EXPECT_EQ(open, 16);
+    EXPECT_FALSE(DataModule1->PasswordTable->Active());
+    EXPECT_FALSE(Form1->TerminateRequested);
+}
+
+TEST_F(MainWindow, UnusableWorkingDatabaseIsReportedAndEndsTheProgram)
+{
+    QDir().mkpath(profile.dataDir());
+    writeFile(profile.dataDir() + "/BASE.fdb", "this is not a database");
+    createForms();
+    showMainWindow();
+    EXPECT_TRUE(Form1->TerminateRequested);
+    const QStringList messages = dialogs.messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(profile.dataDir() + "/BASE.fdb"));
+    EXPECT_TRUE(messages[0].contains("cannot be opened"));
+    bool errorLogged = false;
+    for (const QString &l : logLines())
+        errorLogged = errorLogged || l.startsWith("ERROR ");
+    EXPECT_TRUE(errorLogged);
+    EXPECT_EQ(readFile(profile.dataDir() + "/BASE.fdb"), "this is not a database");
 }
 
 TEST_F(MainWindow, EmptyAboutSectionGivesEmptyCaptionAndBareCommaPhone)
