@@ -408,6 +408,21 @@ QList<int> ResultsView::tickedTestCodes() const
     return out;
 }
 
+void ResultsView::removeTestEntry(int codeTest)
+{
+    QListWidget *list = ui_.CheckListBox1;
+    filling_ = true;
+    for (int j = list->count() - 1; j >= 0; --j) {
+        if (list->item(j)->data(Qt::UserRole).toInt() != codeTest)
+            continue;
+        delete list->takeItem(j);
+        if (j < entryLine_.size())
+            entryLine_.removeAt(j);
+    }
+    filling_ = false;
+    placeLegendMarks();
+}
+
 int ResultsView::lineOfEntry(int j) const
 {
     return j >= 0 && j < entryLine_.size() ? entryLine_[j] : 0;
