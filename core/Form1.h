@@ -6,6 +6,7 @@
 #include "core/SharedTypes.h"
 #include "device/LiveChart.h"
 #include "device/MeasuringSession.h"
+#include "evaluation/Anatomy.h"
 #include "evaluation/ResultsView.h"
 
 #include "ui_ClientPage.h"
@@ -180,10 +181,48 @@ public:
     // ---- Test evaluation -------------------------------------------------------------------
     // The results page's drawing; its handlers below read the tests and call it.
     std::unique_ptr<eval::ResultsView> Results;
+    // The anatomy viewer behind the toolbar button spSkinSpeedButton15.
+    eval::AnatomyLink Anatomy;
 
+    // Copies of the current TESTS row: its 24 values in TestLayout order, their mean and
+    // corridor. Every reader calls LoadTestValues first.
+    eval::TestValueArray TestValues{};
+    int TestMean = 0;
+    int TestCorridor = 0;
+    // Reads the current TESTS row. Without a current row, or with a value that is no number
+    // (then named in a message), answers false and leaves the three members as they were.
+    bool LoadTestValues(double percent = eval::kCorridorPercent);
+    eval::TestStats CurrentTestStats() const { return {TestValues, TestMean, TestCorridor}; }
+
+    // The chart shown on the results page (0 until the page is first shown).
+    int GraphKind() const { return Results ? Results->GraphKind() : 0; }
     void ShowResultsPage();
+    void DrawBarsBySide();
+    void DrawBarsByMeridian();
+    void DrawPairs3D();
+    void DrawCircleDiagram();
+    void DrawTestComparison();
+    void FillTestDates();
+    void Draw120Charts(int k);
+    void Graphic1Click();
+    void Graphic2Click();
+    void Graphic3Click();
+    void Graphic4Click();
+    void Graphic5Click();
+    void Graphic6Click();
+    void DeleteDiagnosticClick();
+    void CheckListBox1ClickCheck();
+    void spSkinComboBox3Change(int index);
+    // The results page's part of the data module's scroll events of TESTS and DOTS; they
+    // act only while the results page is shown.
+    void ResultsTestsAfterScroll();
+    void DotsTableAfterScroll();
+    // The tests of the current client as TESTS holds them (filtered), in table order.
+    QList<eval::StoredTest> ClientTests() const;
     void spSkinSpeedButton15Click();
     void spSkinSpeedButton30Click();
+    // Gives the symptoms table the current test (the first step of spSkinSpeedButton30Click).
+    void ConnectSymptomsTable();
     void CreateLegendMarks();
     void FillMeridianPairs();
 
@@ -251,6 +290,8 @@ private:
     void connectClientPage();
     void connectMeasuringPage();
     void connectResultsPage();
+    void connectResultsData();
+    void chooseResultsChart(int kind);
     void connectTreatmentPage();
     void connectZoneTesting();
     void connectQuestionnaire();
@@ -262,6 +303,7 @@ private:
     bool created_ = false;
     bool shown_ = false;
     bool closing_ = false;
+    bool resultsDataConnected_ = false;
 };
 
 extern TForm1 *Form1;

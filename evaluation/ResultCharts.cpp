@@ -9,7 +9,9 @@
 #include <QFontMetrics>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
+#include <QImage>
 #include <QLinearGradient>
+#include <QPainter>
 #include <QPen>
 #include <QScatterSeries>
 #include <QStackedBarSeries>
@@ -65,6 +67,20 @@ QLineSeries *makeLine(QChart *chart, const QString &name, uint32_t color, QAbstr
     s->attachAxis(y);
     s->setVisible(false);
     return s;
+}
+
+// The dot at each value of a compared test: its line's colour with a dark rim, so that
+// the pale colours of the palette stand out on the white chart.
+QImage ValueDot(const QColor &c)
+{
+    QImage img(9, 9, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(70, 70, 70), 1));
+    p.setBrush(c);
+    p.drawEllipse(QRectF(1, 1, 7, 7));
+    return img;
 }
 
 // n points of one value over the whole width of a category axis of `categories` labels.
@@ -183,6 +199,7 @@ QString PlainCategoryLabel(QString label)
 // --- ColoredBars -------------------------------------------------------------------------
 
 ColoredBars::ColoredBars(QChart *chart, const QString &name, QAbstractAxis *axisX, QAbstractAxis *axisY)
+    : chart_(chart)
 {
     bars_ = new QStackedBarSeries;
     bars_->setName(name);
@@ -207,6 +224,25 @@ ColoredBars::ColoredBars(QChart *chart, const QString &name, QAbstractAxis *axis
     chart->addSeries(marks_);
     marks_->attachAxis(axisX);
     marks_->attachAxis(axisY);
+    placing_ = QObject::connect(chart, &QChart::plotAreaChanged, chart, [this] { placeHangingMarks(); });
+}
+
+ColoredBars::~ColoredBars()
+{
+    QObject::disconnect(placing_);
+}
+
+void ColoredBars::placeHangingMarks()
+{
+    const bool shown = marks_->isVisible();
+    for (int j = 0; j < hangingIndex_.size(); ++j) {
+        QGraphicsSimpleTextItem *text = hanging_[j];
+        const int i = hangingIndex_[j];
+        const QPointF end = chart_->mapToPosition(QPointF(i, points_[i].value), marks_);
+        const QRectF box = text->boundingRect();
+        text->setPos(end.x() - box.width() / 2, end.y() + 2);
+        text->setVisible(shown);
+    }
 }
 
 void ColoredBars::setPoints(const QList<BarPoint> &points)
@@ -236,6 +272,8 @@ void ColoredBars::setActive(bool on)
 {
     bars_->setVisible(on);
     marks_->setVisible(on);
+    for (int j = 0; j < hangingIndex_.size(); ++j)
+        hanging_[j]->setVisible(on);
 }
 
 bool ColoredBars::isActive() const
@@ -259,8 +297,12 @@ void ColoredBars::rebuild()
 {
     bars_->clear();
     barSet_.clear();
+    marks_->clearPointsConfiguration();
     if (points_.isEmpty()) {
         marks_->clear();
+        hangingIndex_.clear();
+        for (QGraphicsSimpleTextItem *text : std::as_const(hanging_))
+            text->hide();
         return;
     }
     const int n = int(points_.size());
@@ -302,6 +344,30 @@ void ColoredBars::rebuild()
         sets[s]->append(values[s]);
     bars_->append(sets);
     marks_->replace(markPoints);
+
+    // A mark above the lower end of a hanging bar would stand on the bar itself: these
+    // marks are texts under the bar instead.
+    hangingIndex_.clear();
+    for (int i = 0; i < n; ++i) {
+        if (useOrigin_ && points_[i].value < origin_) {
+            marks_->setPointConfiguration(i, QXYSeries::PointConfiguration::LabelVisibility, false);
+            hangingIndex_.append(i);
+        }
+    }
+    while (hanging_.size() < hangingIndex_.size()) {
+        auto *text = new QGraphicsSimpleTextItem(chart_);
+        text->setFont(marks_->pointLabelsFont());
+        text->setBrush(marks_->pointLabelsColor());
+        text->setZValue(100);
+        hanging_.append(text);
+    }
+    for (int j = 0; j < hanging_.size(); ++j) {
+        if (j < hangingIndex_.size())
+            hanging_[j]->setText(QString::number(points_[hangingIndex_[j]].value));
+        else
+            hanging_[j]->hide();
+    }
+    placeHangingMarks();
 }
 
 ColoredBars::Span ColoredBars::drawnSpan(int i) const
@@ -340,10 +406,16 @@ ResultsChart::ResultsChart(QChart *chart)
     series5_ = makeLine(chart_, QStringLiteral("Series5"), kColorRed, axisX_, axisY_);
     series6_ = makeLine(chart_, QStringLiteral("Series6"), kColorBlue, axisX_, axisY_);
     for (int k = 1; k <= kMaxComparedTests; ++k) {
-        testLines_[size_t(k - 1)] =
-            makeLine(chart_, QStringLiteral("TestLine%1").arg(k), ComparisonColor(k), axisX_, axisY_);
-        meanLines_[size_t(k - 1)] =
-            makeLine(chart_, QStringLiteral("MeanLine%1").arg(k), ComparisonColor(k), axisX_, axisY_);
+        QLineSeries *test = makeLine(chart_, QStringLiteral("TestLine%1").arg(k), ComparisonColor(k), axisX_, axisY_);
+        test->setLightMarker(ValueDot(colorOf(ComparisonColor(k))));
+        test->setMarkerSize(8);
+        testLines_[size_t(k - 1)] = test;
+        // A test's mean line is dashed: it reads apart from the test's own line.
+        QLineSeries *mean = makeLine(chart_, QStringLiteral("MeanLine%1").arg(k), ComparisonColor(k), axisX_, axisY_);
+        QPen dashed = mean->pen();
+        dashed.setStyle(Qt::DashLine);
+        mean->setPen(dashed);
+        meanLines_[size_t(k - 1)] = mean;
     }
     series3_.setActive(false);
 
@@ -518,8 +590,10 @@ void ResultsChart::drawComparisonLine(int k, const TestStats &stats)
         mean.append(QPointF(i, stats.mean));
     QLineSeries *m = meanLine(k);
     replacePoints(m, mean);
-    if (m->pen() != test->pen())
-        m->setPen(test->pen());
+    QPen pen = test->pen();
+    pen.setStyle(Qt::DashLine);
+    if (m->pen() != pen)
+        m->setPen(pen);
     switchOn(m);
     setBottomLabels(labels);
 }
@@ -659,7 +733,10 @@ void Chart120::setEndColor(uint32_t color)
     bg.setStart(0, 0);
     bg.setFinalStop(0, 1);
     bg.setColorAt(0.0, Qt::white);
-    bg.setColorAt(1.0, colorOf(color));
+    // Toward the meridian's colour, half-way from white: the axis texts and the bars of the
+    // same colour still read on it.
+    const QColor c = colorOf(color);
+    bg.setColorAt(1.0, QColor((255 + c.red()) / 2, (255 + c.green()) / 2, (255 + c.blue()) / 2));
     chart_->setBackgroundBrush(QBrush(bg));
 }
 

@@ -72,6 +72,9 @@ QString PlainCategoryLabel(QString label);
 class ColoredBars {
 public:
     ColoredBars(QChart *chart, const QString &name, QAbstractAxis *axisX, QAbstractAxis *axisY);
+    ~ColoredBars();
+    ColoredBars(const ColoredBars &) = delete;
+    ColoredBars &operator=(const ColoredBars &) = delete;
 
     void setPoints(const QList<BarPoint> &points);
     // The points and the origin at once.
@@ -102,9 +105,13 @@ public:
 
     QStackedBarSeries *bars() const { return bars_; }
     QScatterSeries *marks() const { return marks_; }
+    // The value marks of bars that hang below the origin stand under the bar's lower end
+    // (the others above its upper end): one text per such bar, in point order.
+    QList<QGraphicsSimpleTextItem *> hangingMarks() const { return hanging_; }
 
 private:
     void rebuild();
+    void placeHangingMarks();
 
     QList<BarPoint> points_;
     QList<int> barSet_; // the set that draws each bar
@@ -113,6 +120,10 @@ private:
     bool shaded_ = false;
     QStackedBarSeries *bars_ = nullptr;
     QScatterSeries *marks_ = nullptr;
+    QChart *chart_ = nullptr;
+    QList<QGraphicsSimpleTextItem *> hanging_; // children of the chart
+    QList<int> hangingIndex_;                  // the point of each
+    QMetaObject::Connection placing_;
 };
 
 // The results chart DBChart1 and its series: Series3 (the bars of kinds 1, 2 and 4),

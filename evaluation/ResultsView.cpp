@@ -169,6 +169,9 @@ ResultsView::ResultsView(Ui::ResultsPage &ui, QObject *parent) : QObject(parent)
         views[i]->hide();
     }
     ui_.resultsCharts120->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The four charts stand edge to edge: their frames part them, and no sliver of the
+    // chart below shows between them.
+    ui_.resultsCharts120Layout->setSpacing(0);
     ui_.resultsLegendRow->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui_.PaintBox1->hide();
     ui_.CheckListBox1->hide();
@@ -180,6 +183,11 @@ ResultsView::ResultsView(Ui::ResultsPage &ui, QObject *parent) : QObject(parent)
         mark->hide();
         marks_[size_t(j)] = mark;
     }
+    // Entries 13 px high, as the marks beside them: a font that fits a date and a time
+    // beside the tick box.
+    QFont listFont = ui_.CheckListBox1->font();
+    listFont.setPixelSize(11);
+    ui_.CheckListBox1->setFont(listFont);
     ui_.CheckListBox1->installEventFilter(this);
     // Entries change only by their ticks once the list is filled.
     connect(ui_.CheckListBox1, &QListWidget::itemChanged, this, [this] {
@@ -369,6 +377,7 @@ bool ResultsView::draw120Charts(int k, const DotsRowReader &row, const QStringLi
     ui_.Chart4->show();
     ui_.Chart5->show();
     chart_->switchAllOff();
+    chart_->setAxesVisible(false); // nothing of the chart below shows between the four
     hideLegendMarks();
     ui_.PaintBox1->hide();
     setLegend(false, false);
@@ -388,6 +397,7 @@ void ResultsView::fillTestDates(const QList<StoredTest> &clientTests)
     filling_ = true;
     for (const StoredTest &t : clientTests) {
         auto *item = new QListWidgetItem(TestDateText(t.testDate));
+        item->setToolTip(item->text());
         item->setData(Qt::UserRole, t.codeTest);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -406,6 +416,21 @@ QList<int> ResultsView::tickedTestCodes() const
             out.append(list->item(j)->data(Qt::UserRole).toInt());
     }
     return out;
+}
+
+void ResultsView::removeTestEntry(int codeTest)
+{
+    QListWidget *list = ui_.CheckListBox1;
+    filling_ = true;
+    for (int j = list->count() - 1; j >= 0; --j) {
+        if (list->item(j)->data(Qt::UserRole).toInt() != codeTest)
+            continue;
+        delete list->takeItem(j);
+        if (j < entryLine_.size())
+            entryLine_.removeAt(j);
+    }
+    filling_ = false;
+    placeLegendMarks();
 }
 
 int ResultsView::lineOfEntry(int j) const

@@ -84,6 +84,9 @@ public:
     // The comparison list: one unticked entry per test, holding the test's key.
     void fillTestDates(const QList<StoredTest> &clientTests);
     QList<int> tickedTestCodes() const;
+    // Takes the entry of a deleted test out of the list (its tick with it); no change
+    // signal. The caller redraws the comparison.
+    void removeTestEntry(int codeTest);
     void showLegendMarks();
     void hideLegendMarks();
     LegendMark *legendMark(int j /*0..19*/) const { return marks_[size_t(j)]; }

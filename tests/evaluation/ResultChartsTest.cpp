@@ -4,7 +4,9 @@
 
 #include "platform/WinColor.h"
 
+#include <QApplication>
 #include <QBarSet>
+#include <QGraphicsSimpleTextItem>
 #include <QChart>
 #include <QLineSeries>
 #include <QListWidget>
@@ -150,6 +152,46 @@ TEST(ResultCharts, BarsBySideFromTheMeanWithCorridorLines)
     EXPECT_TRUE(page.ui.Label16->isVisible());
     EXPECT_FALSE(page.ui.Shape2->isVisible());
     EXPECT_FALSE(page.ui.Shape3->isVisible());
+}
+
+TEST(ResultCharts, MarksOfHangingBarsStandUnderThem)
+{
+    Page page;
+    const TestStats s = fixtureStats(); // mean 99: LPC 80, LHT 95 and RPC 90 hang from it
+    page.view->drawBarsBySide(s);
+    QApplication::processEvents();
+    ColoredBars &bars = page.view->chart().Series3();
+    QList<int> below;
+    for (int i = 0; i < 24; ++i)
+        if (s.values[size_t(i)] < s.mean)
+            below.append(i);
+    ASSERT_EQ(below, (QList<int>{1, 2, 13}));
+    const QList<QGraphicsSimpleTextItem *> texts = bars.hangingMarks();
+    ASSERT_GE(texts.size(), below.size());
+    QChart *chart = page.view->chart().chart();
+    for (int j = 0; j < below.size(); ++j) {
+        const int i = below[j];
+        EXPECT_EQ(texts[j]->text(), QString::number(s.values[size_t(i)])) << i;
+        EXPECT_TRUE(texts[j]->isVisible()) << i;
+        // Under the bar's lower end, centred on the bar; the series' own label is off.
+        const QPointF end = chart->mapToPosition(QPointF(i, s.values[size_t(i)]), bars.marks());
+        EXPECT_GT(texts[j]->pos().y(), end.y()) << i;
+        EXPECT_NEAR(texts[j]->sceneBoundingRect().center().x(), chart->mapToScene(end).x(), 1.0) << i;
+        EXPECT_FALSE(bars.marks()->pointConfiguration(i)
+                         .value(QXYSeries::PointConfiguration::LabelVisibility, true)
+                         .toBool())
+            << i;
+    }
+    EXPECT_TRUE(bars.marks()->pointConfiguration(0).isEmpty()); // 120 rises: its label is the series'
+
+    // Switched off with the bars; another test without hanging bars shows none.
+    page.view->drawPairs3D(s.values);
+    for (QGraphicsSimpleTextItem *t : bars.hangingMarks())
+        EXPECT_FALSE(t->isVisible());
+    page.view->chart().switchAllOff();
+    page.view->drawBarsBySide(ComputeTestStats(allValues(100)));
+    for (QGraphicsSimpleTextItem *t : bars.hangingMarks())
+        EXPECT_FALSE(t->isVisible());
 }
 
 TEST(ResultCharts, BarsByMeridianLeftBeforeRight)

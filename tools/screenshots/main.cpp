@@ -7,12 +7,15 @@
 #include "core/Application.h"
 #include "core/DataModule1.h"
 #include "core/Form1.h"
+#include "evaluation/Form6.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -76,13 +79,43 @@ void seedDemonstration()
 struct Scene {
     const char *file;
     std::function<void()> show;
+    // The window pictured (the main window when empty), and what closes it afterwards.
+    std::function<QWidget *()> window = {};
+    std::function<void()> close = {};
 };
+
+// The results page of the first client (Q71), as its toolbar button shows it.
+void showResultsOfFirstClient()
+{
+    Form1->spSkinSpeedButton1Click();
+    DataModule1->ClientIBTable->First();
+    Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton3"))->click();
+}
 
 // Each page as a practitioner reaches it.
 QList<Scene> scenes()
 {
     return {
         {"client-page.png", [] { Form1->spSkinSpeedButton1Click(); }},
+        {"results-bars-by-side.png", [] { showResultsOfFirstClient(); }},
+        {"results-bars-by-meridian.png", [] { Form1->Graphic2Click(); }},
+        {"results-comparison.png",
+         [] {
+             Form1->Graphic3Click();
+             auto *list = Form1->findChild<QListWidget *>(QStringLiteral("CheckListBox1"));
+             for (int j = 0; j < list->count(); ++j)
+                 list->item(j)->setCheckState(Qt::Checked);
+         }},
+        {"results-pairs.png", [] { Form1->Graphic4Click(); }},
+        {"results-circle.png", [] { Form1->Graphic5Click(); }},
+        {"results-120.png", [] { Form1->Graphic6Click(); }},
+        {"symptoms.png",
+         [] {
+             Form1->Graphic1Click();
+             Form1->ConnectSymptomsTable();
+             Form6->show();
+         },
+         [] { return static_cast<QWidget *>(Form6); }, [] { Form6->hide(); }},
     };
 }
 
@@ -112,7 +145,11 @@ int main(int argc, char **argv)
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
         const QString file = out + u'/' + QLatin1String(s.file);
-        if (!Form1->grab().save(file)) {
+        QWidget *window = s.window ? s.window() : Form1;
+        const bool saved = window->grab().save(file);
+        if (s.close)
+            s.close();
+        if (!saved) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             ++failures;
         } else {
