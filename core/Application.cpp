@@ -94,6 +94,7 @@ void CreateApplicationForms()
     Form1->FormCreate();
     Form2 = new TForm2(Form1);
     DataModule1 = new TDataModule1(Form1);
+    Form1->ConnectClientData();
     FormCTab = new TFormCTab(Form1);
     Form6 = new TForm6(Form1);
     Form7 = new TForm7(Form1);

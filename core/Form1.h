@@ -3,6 +3,7 @@
 // members of its own work pages. The class is declared here; the handlers are defined in the
 // folder of the subsystem that owns the page (core/Form1*.cpp, device/Form1*.cpp ...).
 
+#include "core/ClientCard.h"
 #include "core/SharedTypes.h"
 #include "device/LiveChart.h"
 #include "device/MeasuringSession.h"
@@ -25,6 +26,10 @@
 #include <memory>
 
 class QButtonGroup;
+namespace plat::db {
+class DataSet;
+class TableModel;
+} // namespace plat::db
 class QCloseEvent;
 class QResizeEvent;
 class QShowEvent;
@@ -120,9 +125,46 @@ public:
     void SetInquiryViewActive(int value);
 
     // ---- Client page -----------------------------------------------------------------------
+    // Ties the page to the data module once it exists (the entry routine calls it right
+    // after creating DataModule1): the client list DBGrid1 and the card on CLIENTS' scroll.
+    void ConnectClientData();
+    // Titles of the client list's columns from the current captions (after a language change).
+    void RefreshClientGridTitles();
     void CancelClientEdit();
     void spSkinGroupBox1Resize();
     void spSkinGroupBox2Resize();
+    // Quick search: the text box's change and the clicks of the radio boxes (birth date aside).
+    void spSkinEdit1Change();
+    void findBirthdayClick();
+    void spSkinDateEdit2DateChange();
+    // Key filter of the search box: Key becomes character 17 when it must not be entered.
+    void spSkinEdit1KeyPress(QChar &Key);
+    // The card of the current CLIENTS row (the rows are read from ClientIBTable whichever
+    // table fired the event).
+    void ClientIBTableAfterScroll(plat::db::DataSet &DataSet);
+    void AddClientCard();
+    void EditClientCard();
+    void AcceptClientCard();
+    void DeleteClientCard();
+    void Image3Click();
+    void spSkinSpeedButton18Click(); // "Clear"
+    void CreatePanelResize();
+    // The mode of the checked search radio box.
+    ClientSearchMode CheckedSearchMode() const;
+    // The card of the current client (what the scroll event shows).
+    void ShowClientCard();
+    // The editor's fields from the current row; Image3 from FOTO bytes (empty for none).
+    void FillClientEditor();
+    void ShowEditorPhoto(const QByteArray &foto);
+    plat::db::TableModel *ClientGridModel = nullptr; // the model of DBGrid1
+
+    QString PhotoFileName;       // the picture file chosen since the editor was opened
+    QByteArray PhotoFileBytes;   // its bytes, as they are stored in FOTO
+    bool PhotoCleared = false;   // "Clear" was pressed since the editor was opened
+    // Pushes an accepted or deleted client to the shared database: SynchronizeTable (tests
+    // may record the calls instead).
+    std::function<void(const QString &localPath, const QString &tableName, const QString &clientCode)>
+        SynchronizeClientTable;
 
     // ---- Device link and measuring -------------------------------------------------------
     // The measuring page's state and logic; its handlers below call it.

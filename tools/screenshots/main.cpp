@@ -14,8 +14,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -76,6 +79,54 @@ void seedDemonstration()
     DataModule1->DotsTable->Refresh();
 }
 
+// A drawn portrait for the demonstration client's photo (a JPEG file image, as FOTO holds).
+QByteArray demonstrationPortrait()
+{
+    QImage img(300, 360, QImage::Format_RGB32);
+    img.fill(QColor(0xdd, 0xe6, 0xee));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x4a, 0x6d, 0x8c)); // jacket
+    QPainterPath body;
+    body.moveTo(40, 360);
+    body.cubicTo(40, 250, 260, 250, 260, 360);
+    p.drawPath(body);
+    p.setBrush(QColor(0xe8, 0xc4, 0xa8)); // neck and face
+    p.drawRect(128, 200, 44, 50);
+    p.drawEllipse(QPointF(150, 150), 62, 76);
+    p.setBrush(QColor(0x6b, 0x45, 0x2c)); // hair
+    QPainterPath hair;
+    hair.moveTo(86, 160);
+    hair.cubicTo(70, 40, 230, 40, 214, 160);
+    hair.cubicTo(205, 110, 150, 95, 120, 100);
+    hair.cubicTo(95, 110, 90, 130, 86, 160);
+    p.drawPath(hair);
+    p.setBrush(QColor(0x33, 0x33, 0x33)); // eyes
+    p.drawEllipse(QPointF(127, 150), 6, 5);
+    p.drawEllipse(QPointF(173, 150), 6, 5);
+    p.setPen(QPen(QColor(0xa0, 0x50, 0x50), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(128, 168, 44, 28), 200 * 16, 140 * 16); // smile
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPG", 90);
+    return bytes;
+}
+
+// The first client's full card: address, phones, messenger, comment and photo.
+void completeFirstClient()
+{
+    sql("UPDATE CLIENTS SET HEIGHT = '168', WEIGHT = '61', COUNTRY = 'Austria', ADRESS = 'Sporgasse 12', "
+        "ADRESS2 = '2nd floor', INDEX1 = '8010', TEL1 = '+43 316 876543', TEL2 = '+43 316 234567', "
+        "E_MAIL = 'anna.berger@example.org', SAIT = 'www.example.org', SKYPE = 'anna.berger', SKYPETYPE = 0, "
+        "COMMENT = ?, FOTO = ? WHERE CODE_CLIENT = 'Q71'",
+        {QByteArray("Comes every second Tuesday; prefers morning appointments."), demonstrationPortrait()});
+    DataModule1->ClientIBTable->Refresh();
+    DataModule1->ClientIBTable->First();
+}
+
 struct Scene {
     const char *file;
     std::function<void()> show;
@@ -96,7 +147,17 @@ void showResultsOfFirstClient()
 QList<Scene> scenes()
 {
     return {
-        {"client-page.png", [] { Form1->spSkinSpeedButton1Click(); }},
+        {"client-page.png",
+         [] {
+             completeFirstClient();
+             Form1->spSkinSpeedButton1Click();
+         }},
+        // The editor stays open until the next scene's page switch abandons it.
+        {"client-card-editor.png",
+         [] {
+             Form1->spSkinSpeedButton1Click();
+             Form1->EditClientCard();
+         }},
         {"results-bars-by-side.png", [] { showResultsOfFirstClient(); }},
         {"results-bars-by-meridian.png", [] { Form1->Graphic2Click(); }},
         {"results-comparison.png",
