@@ -15,6 +15,8 @@ void ApplyLanguage(TForm1 *form)
                            ini.readInteger(QStringLiteral("Font"), QStringLiteral("size"), 8));
     const QString value = ini.readString(QStringLiteral("language"), QStringLiteral("value"), QStringLiteral("default"));
     form->CurrentLanguage = value == QLatin1String("default") ? QStringLiteral("English") : value;
+    form->RefreshClientGridTitles();
+    form->FillMeridianPairs();
     if (auto *caption = form->findChild<QLabel *>(QStringLiteral("spSkinStatusPanel2")))
         caption->setText(form->windowTitle());
 }
