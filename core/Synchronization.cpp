@@ -58,18 +58,6 @@ QString codeOf(Table *t)
     return t->Fields(0).asString().trimmed();
 }
 
-// Moves t to the first row whose code is code; false when there is none.
-bool findCode(Table *t, const QString &code)
-{
-    t->First();
-    while (!t->Eof()) {
-        if (codeOf(t) == code)
-            return true;
-        t->Next();
-    }
-    return false;
-}
-
 // Sets the columns names[first..] of to's current row from from's (by name, values as
 // they are: dates as dates, blobs byte for byte).
 void copyColumns(Table *from, Table *to, const QStringList &names, int first)
@@ -97,17 +85,20 @@ public:
     {
     }
 
-    // Local wins: the client's row, or its deletion, goes to the shared table.
+    // Local wins: the client's row, or its deletion, goes to the shared table. Both tables
+    // are narrowed to the code for the moment (the server finds the row).
     void push(const QString &code)
     {
-        const bool inLocal = findCode(local_, code);
-        const bool inGeneral = findCode(general_, code);
+        narrow(local_, code);
+        narrow(general_, code);
+        const bool inLocal = !local_->IsEmpty();
+        const bool inGeneral = !general_->IsEmpty();
         if (inLocal && inGeneral) {
-            if (sameColumns(local_, general_, names_, 1))
-                return;
-            general_->Edit();
-            copyColumns(local_, general_, names_, 1);
-            general_->Post();
+            if (!sameColumns(local_, general_, names_, 1)) {
+                general_->Edit();
+                copyColumns(local_, general_, names_, 1);
+                general_->Post();
+            }
         } else if (inLocal) {
             general_->Append();
             copyColumns(local_, general_, names_, 0);
@@ -115,6 +106,8 @@ public:
         } else if (inGeneral) {
             general_->Delete();
         }
+        local_->clearFilter();
+        general_->clearFilter();
     }
 
     // Shared wins: changed and new clients come in, local clients the shared table lacks go.
@@ -194,6 +187,13 @@ public:
     }
 
 private:
+    // Only the rows whose first column, without surrounding blanks, is code.
+    static void narrow(Table *t, const QString &code)
+    {
+        t->setFilter(QStringLiteral("TRIM(%1) = TRIM(CAST(? AS VARCHAR(100)))").arg(t->Fields(0).fieldName()), {code});
+        t->First();
+    }
+
     // Code -> record number (1-based) of the first row with that code.
     static QHash<QString, int> rowsByCode(Table *t)
     {
@@ -347,6 +347,8 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
         ConnectDatabase(d->LokalDatabase, prefix, localPath);
         d->LokalTransaction->StartTransaction();
         d->LocalTable->setTableName(tableName);
+        d->LocalTable->clearFilter();
+        d->GeneralTable->clearFilter();
 
         d->GeneralDatabase->Close();
         ConnectDatabase(d->GeneralDatabase, prefix, sharedBasePath());
