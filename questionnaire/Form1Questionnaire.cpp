@@ -37,6 +37,7 @@ void TForm1::Inquireradministration1Click()
     LeavePage(steps);
     CancelClientEdit();
     PageCode = pcInquirerAdmin;
+    SetPageButtonDown(nullptr);
     ShowOnlyPanel(InquirerPanel);
     spSkinPanel5->hide();
     // The administration password belongs here: PasswordPanel is to be shown instead, and

@@ -83,6 +83,7 @@ QList<Scene> scenes()
 {
     return {
         {"client-page.png", [] { Form1->spSkinSpeedButton1Click(); }},
+        {"maintenance.png", [] { Form1->Inquireradministration1Click(); }},
     };
 }
 
