@@ -391,6 +391,10 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
     }
     abandon(d->GeneralTransaction, d->GeneralDatabase);
     abandon(d->LokalTransaction, d->LokalDatabase);
+    // A shared file copied by this call goes again, so that the next call copies and
+    // merges it anew rather than pulling from it as if it were the master list.
+    if (copied)
+        QFile::remove(sharedBasePath());
     owe();
 }
 

@@ -8,6 +8,7 @@
 //  - when the shared file was just copied from its template (it was missing), or TABLE1 is
 //    empty, the two lists are merged instead: every local client is written to TABLE1 (the
 //    local values win), clients only in TABLE1 come into CLIENTS, and nothing is deleted;
+//    a copy made by a call that then fails is removed again, so the next call merges too;
 //  - a push that cannot be made (no shared file, an error) leaves the client's code in the
 //    pending list beside the working database (PendingPushesPath); every synchronisation
 //    pushes the pending codes first, before a pull, and a pull that cannot push them does

@@ -250,6 +250,20 @@ TEST_F(Sync, ErrorsAreLoggedRolledBackAndLeaveNothingAttached)
     EXPECT_EQ(synctest::client(local(), kClients, "Q71").name, "shared");
 }
 
+TEST_F(Sync, ASharedFileCopiedInAFailedSynchronisationIsNotKept)
+{
+    // The installed shared database holds clients but cannot be synchronised (it lacks a
+    // column): the copy goes again, and nothing local is lost.
+    const QString installed = q7test::freshSharedDatabase(nowhere.path());
+    addClient(installed, kTable1, {"Q79", "other"});
+    synctest::exec(installed, QStringLiteral("ALTER TABLE TABLE1 DROP SKYPETYPE"));
+    addLocal({{"Q71", "A"}});
+    pull();
+    EXPECT_EQ(syncErrors().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(shared()));
+    EXPECT_EQ(codes(local(), kClients), QStringList{"Q71"});
+}
+
 TEST_F(Sync, NarrowSharedCodesAreWidenedInOneTransaction)
 {
     auto makeNarrowShared = [&](const QString &keyName) {
