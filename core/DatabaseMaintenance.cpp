@@ -208,8 +208,8 @@ PreviousBaseImport::Result PreviousBaseImport::ImportPreviousBase(const QString 
     } catch (const plat::db::Error &) {
     }
     EnableDataSources(true);
-    for (const auto &[name, target] : tables) {
-        Q_UNUSED(name);
+    for (const auto &entry : tables) {
+        Table *target = entry.second;
         try {
             if (target->Active())
                 target->Refresh();
