@@ -22,9 +22,9 @@ function(q7_test)
   add_executable(${T_TARGET} ${T_SOURCES})
   target_link_libraries(${T_TARGET} PRIVATE q7testsupport ${T_LIBS})
   q7_warnings(${T_TARGET})
-  # A test may build a form from its .ui file like the program does.
-  set_target_properties(${T_TARGET} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    AUTOUIC_SEARCH_PATHS "${Q7_UI_PATHS}")
+  # Forms are generated once, by the program library (its generated headers are public):
+  # a test must never compile against a copy of its own.
+  set_target_properties(${T_TARGET} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests AUTOUIC OFF)
   add_test(NAME "${T_NAME}" COMMAND ${T_TARGET})
   set_tests_properties("${T_NAME}" PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;Q7_PROGRAM_DIR=${Q7_BIN_DIR};Q7_SOURCE_DIR=${CMAKE_SOURCE_DIR};QTWEBENGINE_DISABLE_SANDBOX=1"

@@ -1,5 +1,6 @@
 #include "core/Application.h"
 
+#include "core/Data.h"
 #include "core/DataModule1.h"
 #include "core/Form1.h"
 #include "core/Form2.h"
@@ -105,6 +106,7 @@ void CreateApplicationForms()
     FormMain = new TFormMain(Form1);
     RedactorForm = new TRedactorForm(Form1);
     FormSelect = new TFormSelect(Form1);
+    Data = new TData(Form1);
     ColorSettingsForm = new TColorSettingsForm(Form1);
     Form1->ConnectColorSettings();
     UpdateForm = new TUpdateForm(Form1);
@@ -136,6 +138,7 @@ void DestroyApplicationForms()
     FormMain = nullptr;
     RedactorForm = nullptr;
     FormSelect = nullptr;
+    Data = nullptr;
     ColorSettingsForm = nullptr;
     UpdateForm = nullptr;
     MyPage = nullptr;

@@ -12,6 +12,7 @@
 
 #include "ui_ClientPage.h"
 #include "ui_Form1.h"
+#include "ui_InquirerPage.h"
 #include "ui_MeasuringPage.h"
 #include "ui_ResultsPage.h"
 
@@ -57,7 +58,8 @@ class TForm1 : public QMainWindow,
                private Ui::Form1Frame,
                private Ui::ClientPage,
                private Ui::MeasuringPage,
-               private Ui::ResultsPage {
+               private Ui::ResultsPage,
+               private Ui::InquirerPage {
     Q_OBJECT
 
 public:
@@ -123,6 +125,17 @@ public:
     int FilterTestsByClient(const QString &code);
     bool TestsAtEnd() const;
     void SetInquiryViewActive(int value);
+
+    // ---- Database maintenance (tab spSkinTabSheet7 of the questionnaire administration) --
+    void btnRefineGensClick();
+    void btnImportDataClick();
+    void btnSelectBaseClick();
+    void btnDelBaseClick();
+    void rbLocalProtocolClick();
+    void rbNetProtocolClick();
+    void spSkinTabSheet7Show();
+    // A key typed on rbNormGens toggles its check mark; the key becomes a blank.
+    void rbNormGensKeyPress(QChar &Key);
 
     // ---- Client page -----------------------------------------------------------------------
     // Ties the page to the data module once it exists (the entry routine calls it right
@@ -299,6 +312,8 @@ public:
     // ---- Questionnaire ---------------------------------------------------------------------
     void spSkinSpeedButton5Click();
     void Inquireradministration1Click();
+    // Opens the administration itself (spSkinPanel2) on the administration page.
+    void OpenInquirerAdministration();
     void SavePointColors();
     void SaveNeedleStates();
     void DeleteBufer();
@@ -337,6 +352,7 @@ private:
     void connectTreatmentPage();
     void connectZoneTesting();
     void connectQuestionnaire();
+    void connectMaintenance();
     void connectPrintPage();
     void connectLocalisation();
     void connectOnline();

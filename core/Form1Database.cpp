@@ -6,6 +6,7 @@
 
 #include "core/DataModule1.h"
 #include "core/SessionLog.h"
+#include "core/Synchronization.h"
 #include "zones/TemplateBox.h"
 
 #include <QComboBox>
@@ -17,6 +18,7 @@ bool TForm1::OpenWorkingDatabase(QString *error)
 
 void TForm1::SynchronizeClients()
 {
+    SynchronizeTable(DataDir + QStringLiteral("/BASE.fdb"), QStringLiteral("CLIENTS"), QString());
 }
 
 void TForm1::DatabaseShowSteps()

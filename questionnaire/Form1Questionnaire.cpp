@@ -6,6 +6,9 @@
 
 void TForm1::connectQuestionnaire()
 {
+    // The page of the interview and of the questionnaire administration.
+    Ui::InquirerPage::setupUi(InquirerPanel);
+    connectMaintenance();
 }
 
 void TForm1::spSkinSpeedButton5Click()
@@ -20,6 +23,9 @@ void TForm1::spSkinSpeedButton5Click()
     LeavePage(steps);
     PageCode = pcInterview;
     ShowOnlyPanel(InquirerPanel);
+    PasswordPanel->hide();
+    spSkinPanel2->hide();
+    spSkinPanel5->show();
     CancelClientEdit();
 }
 
@@ -31,7 +37,19 @@ void TForm1::Inquireradministration1Click()
     LeavePage(steps);
     CancelClientEdit();
     PageCode = pcInquirerAdmin;
+    SetPageButtonDown(nullptr);
     ShowOnlyPanel(InquirerPanel);
+    spSkinPanel5->hide();
+    // The administration password belongs here: PasswordPanel is to be shown instead, and
+    // its "Ok" opens the administration once the password is right. Until the password
+    // entry exists the administration opens at once.
+    OpenInquirerAdministration();
+}
+
+void TForm1::OpenInquirerAdministration()
+{
+    PasswordPanel->hide();
+    spSkinPanel2->show();
 }
 
 void TForm1::SavePointColors() {}

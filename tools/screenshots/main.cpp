@@ -177,6 +177,7 @@ QList<Scene> scenes()
              Form6->show();
          },
          [] { return static_cast<QWidget *>(Form6); }, [] { Form6->hide(); }},
+        {"maintenance.png", [] { Form1->Inquireradministration1Click(); }},
     };
 }
 

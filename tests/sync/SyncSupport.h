@@ -1,0 +1,43 @@
+#pragma once
+// Helpers of the synchronisation and maintenance tests: statements on a database file that
+// attach only for the call (so that the code under test finds nothing of ours attached),
+// and client rows.
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace synctest {
+
+// Runs one statement (bound values) on the file and commits.
+void exec(const QString &path, const QString &sql, const QVariantList &params = {});
+// The rows of a select, each as its column values.
+QList<QVariantList> rows(const QString &path, const QString &sql, const QVariantList &params = {});
+// The first column of the first row (invalid without a row).
+QVariant scalar(const QString &path, const QString &sql, const QVariantList &params = {});
+
+struct Client {
+    QString code;
+    QString name;
+    QDate birthday = QDate(1980, 5, 17);
+    QByteArray photo = QByteArray("0");
+    QDate created = QDate(2024, 2, 29);
+};
+
+// Inserts a client into CLIENTS (table "CLIENTS") or TABLE1.
+void addClient(const QString &path, const QString &table, const Client &c);
+// The codes of a client table, in code order.
+QStringList codes(const QString &path, const QString &table);
+// One client of the table (code compared exactly); an empty code when missing.
+Client client(const QString &path, const QString &table, const QString &code);
+
+// 256 bytes 0..255: a photo that any text conversion would damage.
+QByteArray binaryPhoto();
+
+// The declared length of a text column and whether a constraint of that name exists.
+int columnLength(const QString &path, const QString &table, const QString &column);
+bool hasConstraint(const QString &path, const QString &table, const QString &name);
+
+} // namespace synctest

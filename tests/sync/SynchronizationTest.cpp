@@ -1,0 +1,352 @@
+// The synchronisation of CLIENTS with the shared client database: the full pull and the push
+// of one client, the template copy, the widening of the shared key, errors, and the rules
+// that keep clients from being deleted (new or empty shared database, owed pushes, codes
+// with blanks). Also its place at start-up.
+
+#include "core/Data.h"
+#include "core/SessionLog.h"
+#include "core/Synchronization.h"
+#include "core/UserFolders.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "tests/support/AppFixture.h"
+#include "tests/support/DbSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tests/sync/SyncSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using synctest::addClient;
+using synctest::Client;
+using synctest::codes;
+
+namespace {
+
+class Sync : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PrepareUserFolders(folders));
+        // Direct access: no attempt at a database server first.
+        plat::IniFile ini(folders.dataDir + QStringLiteral("/Options.ini"));
+        ini.writeString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"), QString());
+        ASSERT_TRUE(StartLog(folders.dataDir));
+        SetSystemSharedBaseSource(nowhere.path() + QStringLiteral("/Commora.fdb"));
+        data = std::make_unique<TData>();
+        Data = data.get();
+    }
+    void TearDown() override
+    {
+        data.reset();
+        CloseLog();
+        SetSystemSharedBaseSource(QStringLiteral("/opt/Commora Base/Commora.fdb"));
+        plat::setProgramDir(q7test::programDir());
+    }
+
+    QString local() const { return folders.dataDir + QStringLiteral("/BASE.fdb"); }
+    QString shared() const { return folders.sharedBaseDir + QStringLiteral("/Commora.fdb"); }
+    // A shared database made from the template, with these clients.
+    void makeShared(const QList<Client> &clients)
+    {
+        ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
+        for (const Client &c : clients)
+            addClient(shared(), QStringLiteral("TABLE1"), c);
+    }
+    void addLocal(const QList<Client> &clients)
+    {
+        for (const Client &c : clients)
+            addClient(local(), QStringLiteral("CLIENTS"), c);
+    }
+    void pull() { SynchronizeTable(local(), QStringLiteral("CLIENTS"), QString()); }
+    void push(const QString &code) { SynchronizeTable(local(), QStringLiteral("CLIENTS"), code); }
+    QStringList syncErrors() const
+    {
+        QStringList out;
+        for (const QString &l : QString::fromUtf8(q7test::readFile(SessionLogPath())).split(QStringLiteral("\r\n")))
+            if (l.contains(QLatin1String("ERROR DURING SYNCHR. ")))
+                out << l;
+        return out;
+    }
+    bool attached() const { return Data->LokalDatabase->Connected() || Data->GeneralDatabase->Connected(); }
+
+    q7test::TempProfile profile;
+    QTemporaryDir nowhere;
+    plat::UserFolders folders;
+    std::unique_ptr<TData> data;
+};
+
+const QString kClients = QStringLiteral("CLIENTS");
+const QString kTable1 = QStringLiteral("TABLE1");
+
+} // namespace
+
+TEST_F(Sync, PullTakesTheSharedListAndCopiesValuesExactly)
+{
+    const QByteArray photo = synctest::binaryPhoto();
+    makeShared({{"Q71", "B", QDate(2000, 1, 2), photo, QDate(2019, 7, 8)}, {"Q73", "C"}, {"Q74 ", "D"}});
+    addLocal({{"Q71", "A"}, {"Q72", "gone"}, {"Q74", "kept code"}});
+
+    pull();
+
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q73", "Q74"}));
+    const Client q71 = synctest::client(local(), kClients, "Q71");
+    EXPECT_EQ(q71.name, "B");
+    EXPECT_EQ(q71.birthday, QDate(2000, 1, 2));
+    EXPECT_EQ(q71.created, QDate(2019, 7, 8));
+    EXPECT_EQ(q71.photo, photo);
+    // "Q74 " of the shared table is the local "Q74": updated, not doubled.
+    EXPECT_EQ(synctest::client(local(), kClients, "Q74").name, "D");
+    EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
+    EXPECT_FALSE(attached());
+}
+
+TEST_F(Sync, PushWritesOneClientOrItsDeletion)
+{
+    struct Case {
+        const char *what;
+        QList<Client> local, shared;
+        const char *code;
+        QStringList sharedAfter;
+        const char *name; // NAME of the pushed client in TABLE1 afterwards
+    };
+    const QList<Case> cases = {
+        {"edited client", {{"Q71", "new"}}, {{"Q71", "old"}}, "Q71", {"Q71"}, "new"},
+        {"new client", {{"Q71", "a"}, {"Q74", "new"}}, {{"Q71", "a"}}, "Q74", {"Q71", "Q74"}, "new"},
+        {"deleted client", {{"Q71", "a"}}, {{"Q71", "a"}, {"Q73", "x"}}, "Q73", {"Q71"}, ""},
+        {"unknown code", {{"Q71", "a"}}, {{"Q71", "a"}}, "Q79", {"Q71"}, ""},
+        {"shared code with a blank", {{"Q75", "new"}}, {{"Q75 ", "old"}}, "Q75", {"Q75 "}, "new"},
+        {"local code with a blank", {{"Q76 ", "new"}}, {{"Q76", "old"}}, "Q76", {"Q76"}, "new"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(shared());
+        QFile::remove(local());
+        ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
+        makeShared(c.shared);
+        addLocal(c.local);
+
+        push(QLatin1String(c.code));
+
+        EXPECT_EQ(codes(shared(), kTable1), c.sharedAfter);
+        if (*c.name) {
+            const QString stored = c.sharedAfter.contains(QLatin1String(c.code)) ? QLatin1String(c.code)
+                                                                                    : QLatin1String(c.code) + u' ';
+            EXPECT_EQ(synctest::client(shared(), kTable1, stored).name, QLatin1String(c.name));
+        }
+        EXPECT_EQ(codes(local(), kClients).size(), c.local.size()); // the local side is only read
+        EXPECT_TRUE(PendingPushes(local()).isEmpty());
+    }
+    EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
+}
+
+TEST_F(Sync, NewOrEmptySharedDatabaseNeverCostsLocalClients)
+{
+    // No shared file: the template (an empty TABLE1) is copied, and the local clients are
+    // written to it instead of being deleted.
+    addLocal({{"Q71", "A", QDate(1990, 3, 4), synctest::binaryPhoto()}, {"Q72", "B"}});
+    ASSERT_FALSE(QFileInfo::exists(shared()));
+    pull();
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72"}));
+    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72"}));
+    EXPECT_EQ(synctest::client(shared(), kTable1, "Q71").photo, synctest::binaryPhoto());
+
+    // An existing shared database whose TABLE1 is empty: the same.
+    synctest::exec(shared(), QStringLiteral("DELETE FROM TABLE1"));
+    addLocal({{"Q73", "C"}});
+    pull();
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72", "Q73"}));
+    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72", "Q73"}));
+
+    // A shared file copied from the installed one (it already holds clients): the lists are
+    // merged, the local values win, nothing is deleted.
+    QFile::remove(shared());
+    const QString installed = q7test::freshSharedDatabase(nowhere.path());
+    addClient(installed, kTable1, {"Q71", "installed"});
+    addClient(installed, kTable1, {"Q79", "other"});
+    pull();
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72", "Q73", "Q79"}));
+    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72", "Q73", "Q79"}));
+    EXPECT_EQ(synctest::client(shared(), kTable1, "Q71").name, "A");
+
+    // A push into a newly copied shared database brings every local client along, so that
+    // the next pull has nothing to delete.
+    QFile::remove(shared());
+    SetSystemSharedBaseSource(QString());
+    push(QStringLiteral("Q72"));
+    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72", "Q73", "Q79"}));
+    pull();
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72", "Q73", "Q79"}));
+    EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
+}
+
+TEST_F(Sync, NoSharedFileAndNoSourceChangesNothingSilently)
+{
+    addLocal({{"Q71", "A"}});
+    plat::setProgramDir(nowhere.path()); // no template beside the program either
+    const QByteArray logBefore = q7test::readFile(SessionLogPath());
+    pull();
+    EXPECT_EQ(codes(local(), kClients), QStringList{"Q71"});
+    EXPECT_FALSE(QFileInfo::exists(shared()));
+    EXPECT_EQ(q7test::readFile(SessionLogPath()), logBefore);
+}
+
+TEST_F(Sync, AFailedPushIsMadeAtTheNextStartBeforeThePull)
+{
+    makeShared({{"Q71", "A"}, {"Q72", "B"}});
+    addLocal({{"Q71", "A"}, {"Q72", "B"}});
+
+    // The shared file is away (and cannot be copied) while a client is added and another
+    // deleted: both pushes are owed.
+    const QString away = nowhere.path() + QStringLiteral("/away.fdb");
+    ASSERT_TRUE(QFile::rename(shared(), away));
+    plat::setProgramDir(nowhere.path());
+    addLocal({{"Q73", "new"}});
+    push(QStringLiteral("Q73"));
+    synctest::exec(local(), QStringLiteral("DELETE FROM CLIENTS WHERE CODE_CLIENT = 'Q72'"));
+    push(QStringLiteral("Q72"));
+    EXPECT_EQ(PendingPushes(local()), (QStringList{"Q73", "Q72"}));
+
+    // Next start: the file is back. The owed pushes go first, so the pull keeps Q73 and
+    // does not bring Q72 back.
+    ASSERT_TRUE(QFile::rename(away, shared()));
+    plat::setProgramDir(q7test::programDir());
+    pull();
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q73"}));
+    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q73"}));
+    EXPECT_TRUE(PendingPushes(local()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(PendingPushesPath(local())));
+}
+
+TEST_F(Sync, ErrorsAreLoggedRolledBackAndLeaveNothingAttached)
+{
+    // TABLE1 lacks a column of CLIENTS.
+    makeShared({{"Q71", "shared"}});
+    synctest::exec(shared(), QStringLiteral("ALTER TABLE TABLE1 DROP SKYPETYPE"));
+    addLocal({{"Q71", "local"}, {"Q72", "only local"}});
+
+    push(QStringLiteral("Q72"));
+    ASSERT_EQ(syncErrors().size(), 1);
+    EXPECT_TRUE(syncErrors().first().contains(QLatin1String("SKYPETYPE")));
+    EXPECT_EQ(PendingPushes(local()), QStringList{"Q72"});
+    EXPECT_FALSE(attached());
+
+    pull();
+    EXPECT_EQ(syncErrors().size(), 2);
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72"})); // nothing deleted
+    EXPECT_EQ(synctest::client(local(), kClients, "Q71").name, "local");
+    EXPECT_EQ(codes(shared(), kTable1), QStringList{"Q71"});
+    EXPECT_FALSE(attached());
+
+    // A sound shared database again: the owed push is made, then the pull.
+    synctest::exec(shared(), QStringLiteral("ALTER TABLE TABLE1 ADD SKYPETYPE INTEGER"));
+    pull();
+    EXPECT_EQ(syncErrors().size(), 2);
+    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72"}));
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72"}));
+    EXPECT_EQ(synctest::client(local(), kClients, "Q71").name, "shared");
+}
+
+TEST_F(Sync, ASharedFileCopiedInAFailedSynchronisationIsNotKept)
+{
+    // The installed shared database holds clients but cannot be synchronised (it lacks a
+    // column): the copy goes again, and nothing local is lost.
+    const QString installed = q7test::freshSharedDatabase(nowhere.path());
+    addClient(installed, kTable1, {"Q79", "other"});
+    synctest::exec(installed, QStringLiteral("ALTER TABLE TABLE1 DROP SKYPETYPE"));
+    addLocal({{"Q71", "A"}});
+    pull();
+    EXPECT_EQ(syncErrors().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(shared()));
+    EXPECT_EQ(codes(local(), kClients), QStringList{"Q71"});
+}
+
+TEST_F(Sync, NarrowSharedCodesAreWidenedInOneTransaction)
+{
+    auto makeNarrowShared = [&](const QString &keyName) {
+        QFile::remove(shared());
+        QDir().mkpath(folders.sharedBaseDir);
+        plat::db::Database::createDatabase(shared(), QStringLiteral("SYSDBA"), QString());
+        QString ddl = QString::fromUtf8(q7test::readFile(q7test::sourceDir() + QStringLiteral("/data/sql/commora.sql")));
+        ddl = ddl.mid(ddl.indexOf(QLatin1String("CREATE TABLE")));
+        ddl = ddl.left(ddl.indexOf(QLatin1String(");")) + 1);
+        ddl.replace(QLatin1String("CODE_CLIENT VARCHAR(10)"), QLatin1String("CODE_CLIENT VARCHAR(8)"));
+        ddl.replace(QLatin1String("PK_TABLE1"), keyName);
+        synctest::exec(shared(), ddl);
+        addClient(shared(), kTable1, {"Q71", "shared"});
+        ASSERT_EQ(synctest::columnLength(shared(), kTable1, "CODE_CLIENT"), 8);
+    };
+    addLocal({{"Q71", "local"}});
+
+    makeNarrowShared(QStringLiteral("PK_TABLE1"));
+    pull();
+    EXPECT_EQ(synctest::columnLength(shared(), kTable1, "CODE_CLIENT"), 10);
+    EXPECT_TRUE(synctest::hasConstraint(shared(), kTable1, "PK_TABLE1"));
+    EXPECT_EQ(synctest::client(local(), kClients, "Q71").name, "shared");
+    addClient(local(), kClients, {"Q712345678", "ten characters"});
+    push(QStringLiteral("Q712345678"));
+    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q712345678"}));
+    EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
+
+    // When a step fails (the key has another name), everything of the widening is rolled
+    // back: the key stays, the column keeps its width, nothing is copied.
+    makeNarrowShared(QStringLiteral("PK_OTHER"));
+    pull();
+    ASSERT_EQ(syncErrors().size(), 1);
+    EXPECT_TRUE(synctest::hasConstraint(shared(), kTable1, "PK_OTHER"));
+    EXPECT_EQ(synctest::columnLength(shared(), kTable1, "CODE_CLIENT"), 8);
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q712345678"}));
+}
+
+TEST_F(Sync, IsInGeneralTableComparesTrimmedCodes)
+{
+    makeShared({{"Q71", "A"}, {"Q72 ", "B"}});
+    EXPECT_TRUE(IsInGeneralTable(QStringLiteral("Q71")));
+    EXPECT_TRUE(IsInGeneralTable(QStringLiteral("Q72")));
+    EXPECT_TRUE(IsInGeneralTable(QStringLiteral(" Q71 ")));
+    EXPECT_FALSE(IsInGeneralTable(QStringLiteral("Q7")));
+    EXPECT_FALSE(attached());
+    QFile::remove(shared());
+    EXPECT_FALSE(IsInGeneralTable(QStringLiteral("Q71"))); // no shared database at all
+}
+
+// ---------------------------------------------------------------------------------------
+
+class SyncAtStartUp : public q7test::AppFixture {};
+
+TEST_F(SyncAtStartUp, TheFirstShowingPullsBeforeTheWorkingDatabaseOpens)
+{
+    SetSystemSharedBaseSource(QString());
+    createForms();
+    ASSERT_NE(Data, nullptr);
+    // Created in its place: after FormSelect, before ColorSettingsForm.
+    const QObjectList children = Form1->children();
+    const auto at = [&](const char *name) {
+        for (int i = 0; i < children.size(); ++i)
+            if (children[i]->objectName() == QLatin1String(name))
+                return i;
+        return -1;
+    };
+    EXPECT_LT(at("FormSelect"), at("Data"));
+    EXPECT_LT(at("Data"), at("ColorSettingsForm"));
+
+    const QString local = profile.dataDir() + QStringLiteral("/BASE.fdb");
+    addClient(local, kClients, {"Q71", "Anna"});
+    showMainWindow();
+
+    const QString shared = profile.makerDir() + QStringLiteral("/Commora Base/Commora.fdb");
+    EXPECT_EQ(codes(shared, kTable1), QStringList{"Q71"});
+    EXPECT_EQ(Form1->CurrentClientCode(), "Q71");
+    EXPECT_FALSE(Data->LokalDatabase->Connected());
+    EXPECT_FALSE(Data->GeneralDatabase->Connected());
+    const QStringList log = logLines();
+    const qsizetype sharedConnect = log.indexOf("Connected to " + shared);
+    ASSERT_GE(sharedConnect, 0) << log.join(u'\n').toStdString();
+    EXPECT_LT(sharedConnect, log.lastIndexOf("Connected to " + local));
+
+    DestroyApplicationForms();
+    EXPECT_EQ(Data, nullptr);
+}
