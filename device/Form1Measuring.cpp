@@ -130,6 +130,7 @@ void TForm1::SetMeasuring24ButtonDown()
 
 void TForm1::StartDiagnostics24()
 {
+    ShowSecondsLabels(*this, LiveChart1); // the language may have changed their texts
     Measuring.StartDiagnostics24();
 }
 

@@ -116,6 +116,34 @@ TEST_F(MeasuringWindow, AWhole24PointTestIsStoredForItsClientAndOpensTheResults)
                            "DataModule1->TestsTable->Transaction->CommitRetaining()"}));
 }
 
+TEST_F(MeasuringWindow, TheBuiltInDemoProbeRunsTheWholeRoadWithoutSettings)
+{
+    qunsetenv("Q7_PROBE_WINDOW");
+    start();
+    SimProbe demo(libraryPath(QStringLiteral("device1.so")), /*reset=*/false);
+    // The first search tick finds the probe; the practitioner opens the measuring page.
+    Form1->USB_FINDTimer();
+    ASSERT_TRUE(DeviceLink().DllDeviceConnected);
+    Form1->spSkinSpeedButton9Click();
+    ASSERT_EQ(Form1->PageCode, pcMeasuring);
+    ASSERT_TRUE(ctl<QAbstractButton>("spSkinCheckRadioBox2")->isChecked()) << "Auto Next is on by design";
+
+    // The timers as they fire: the 100 ms tick, and the pending move (10 ms with a wait of 0)
+    // before the next tick.
+    int ticks = 0;
+    for (; ticks < 3000 && Form1->PageCode == pcMeasuring; ++ticks) {
+        Form1->TestTimerTimer();
+        if (Form1->TimerAutoNext->isActive())
+            Form1->TimerAutoNextTimer();
+    }
+    ASSERT_EQ(rowsOf("TESTS", "Q71").size(), 1);
+    EXPECT_EQ(Form1->PageCode, pcResults);
+    EXPECT_TRUE(shown("GraphicPanel"));
+    // About two minutes of measuring (24 points of 3.5 s touch and 1.5 s lift).
+    EXPECT_LE(ticks, 24 * 50 + 50);
+    EXPECT_EQ(demo.calls().count("SETBEEP 10 10 2"), 24);
+}
+
 TEST_F(MeasuringWindow, A120PointTestStoresOneDotsRowFactoredOnce)
 {
     start();
