@@ -1,6 +1,7 @@
 // The cost of one measuring tick: a sample read through the simulated probe library,
 // calibration, correction, the CountADC state machine and its log lines; once without and
-// once with the live chart. The tick runs every 100 ms; it should stay far below 1 ms.
+// once with the live chart, once with the chart painted after every tick. The tick runs
+// every 100 ms; it should stay far below 1 ms (under 1% of a core).
 
 #include "core/SessionLog.h"
 #include "core/UserFolders.h"
@@ -105,6 +106,34 @@ void BM_MeasuringTickWithLiveChart(benchmark::State &state)
     runTicks(state, &chart);
 }
 BENCHMARK(BM_MeasuringTickWithLiveChart);
+
+// The same with the chart on the screen: after every tick the chart view paints what the
+// tick changed, as the event loop does between two ticks.
+void BM_MeasuringTickWithLiveChartPainted(benchmark::State &state)
+{
+    if (!probe().ok) {
+        state.SkipWithError("the simulated probe library was not found");
+        return;
+    }
+    QChartView view;
+    view.resize(600, 180);
+    view.show();
+    QApplication::processEvents();
+    LiveChart chart;
+    chart.attach(&view);
+    BenchHost host;
+    host.chart = &chart;
+    MeasuringSession session(host);
+    session.AutoNext = false;
+    session.StartDiagnostics24();
+    for (auto _ : state) {
+        session.TestTimerTimer();
+        QApplication::processEvents();
+        view.viewport()->repaint();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MeasuringTickWithLiveChartPainted);
 
 } // namespace
 

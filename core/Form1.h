@@ -201,6 +201,11 @@ public:
     void DeviceCloseSteps();
     void ResetMeasuringGrids();
     void SetMeasuring24ButtonDown();
+    // The measuring page is being left by any route (every page switch passes here, also
+    // the language change that shows the client page without finishing the page left):
+    // no pending move; a test still waiting to be stored is stored for its client, what
+    // is left of an incomplete test is let go, and a test whose storing failed stays.
+    void LeaveMeasuringPage();
 
     bool ZoneAutoNext = false;
     bool ComDeviceConnected = false;
@@ -232,6 +237,17 @@ public:
     QTimer *TestTimer = nullptr;
     QTimer *TimerAutoNext = nullptr;
     QTimer *PointDiagnosticTimer = nullptr;
+
+private:
+    // Storing while the practitioner goes to another page (FinishDiagnostics, the question
+    // of the measuring button): the tables are refreshed, the page chosen follows without
+    // the results page in between.
+    bool storingOnPageSwitch_ = false;
+    // The last FinishDiagnostics could not store the test: its values stay.
+    bool measuringStoreFailed_ = false;
+    bool leavingMeasuringPage_ = false;
+
+public:
 
     // ---- Test evaluation -------------------------------------------------------------------
     // The results page's drawing; its handlers below read the tests and call it.

@@ -12,6 +12,9 @@ QList<QWidget *> TForm1::WorkPanels() const
 
 void TForm1::ShowOnlyPanel(QWidget *panel)
 {
+    // Whatever route leaves the measuring page, the test on it is finished or let go first.
+    if (panel != DiagnosticOld && DiagnosticOld->isVisibleTo(this))
+        LeaveMeasuringPage();
     // Hide first, then show, so that the layout never holds two pages at once.
     for (QWidget *w : WorkPanels()) {
         if (w != panel)

@@ -14,6 +14,8 @@
 #include "device/Form5.h"
 #include "device/MeasuringPageView.h"
 #include "device/SerialColorDevice.h"
+#include "core/DataModule1.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
 #include <QCheckBox>
@@ -118,6 +120,7 @@ void TForm1::ResetMeasuringGrids()
 {
     Measuring.Point24Index = 1;
     Measuring.Point120Index = 1;
+    measuringStoreFailed_ = false;
 }
 
 void TForm1::SetMeasuring24ButtonDown()
@@ -127,12 +130,34 @@ void TForm1::SetMeasuring24ButtonDown()
 
 void TForm1::StartDiagnostics24()
 {
+    ShowSecondsLabels(*this, LiveChart1); // the language may have changed their texts
     Measuring.StartDiagnostics24();
 }
 
 void TForm1::FinishDiagnostics()
 {
-    Measuring.FinishDiagnostics();
+    // Called by the page switches (and closing): the page chosen follows the store.
+    const bool outer = storingOnPageSwitch_;
+    storingOnPageSwitch_ = true;
+    measuringStoreFailed_ = !Measuring.FinishDiagnostics();
+    storingOnPageSwitch_ = outer;
+}
+
+void TForm1::LeaveMeasuringPage()
+{
+    if (leavingMeasuringPage_)
+        return;
+    leavingMeasuringPage_ = true;
+    Measuring.StopAutoNext();
+    // Routes that did not finish the page (a change of language shows the client page
+    // directly) store the test here, for the client it was measured for.
+    if (!measuringStoreFailed_ && Measuring.HasUnsavedTest())
+        FinishDiagnostics();
+    // An incomplete test is let go (the next visit starts an empty one anyway); a test that
+    // could not be stored keeps its values.
+    if (!measuringStoreFailed_)
+        Measuring.DiscardTest();
+    leavingMeasuringPage_ = false;
 }
 
 void TForm1::spSkinSpeedButton9Click()
@@ -144,9 +169,20 @@ void TForm1::spSkinSpeedButton9Click()
         return;
     }
     spSkinSpeedButton30->setVisible(false);
-    // A complete test still waiting on this page is not thrown away unasked.
-    if (PageCode == pcMeasuring && !Measuring.ResolveUnsavedTest())
-        return;
+    // A complete test still waiting (on this page, or kept after its storing failed) is not
+    // thrown away unasked; Yes stores it for the client it was measured for.
+    {
+        const bool outer = storingOnPageSwitch_;
+        storingOnPageSwitch_ = true;
+        const bool resolved = Measuring.ResolveUnsavedTest();
+        storingOnPageSwitch_ = outer;
+        if (!resolved) {
+            if (PageCode != pcMeasuring)
+                SetPageButtonDown(nullptr);
+            return;
+        }
+    }
+    Measuring.StopAutoNext();
     if (PageCode == pcTreatment) {
         if (!IsDefaultLibrary()) {
             if (ComDeviceConnected) {
@@ -257,29 +293,129 @@ void TForm1::ShowDeviceNotice(const QString &text)
     Form5->exec();
 }
 
+namespace {
+
+void tellStoreFailed(const QString &reason, QWidget *parent)
+{
+    plat::messageBox(QStringLiteral("The test could not be saved:\n%1\n\nThe measured values stay on the measuring page.")
+                         .arg(reason),
+                     QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, parent);
+}
+
+// Whether the working database can take a test; otherwise the practitioner is told why.
+bool canStore(plat::db::Table *table, const QString &clientCode, QWidget *parent)
+{
+    if (!DataModule1 || !table->Active()) {
+        tellStoreFailed(QStringLiteral("the working database is not open."), parent);
+        return false;
+    }
+    if (clientCode.isEmpty()) {
+        tellStoreFailed(QStringLiteral("no client was chosen for the test."), parent);
+        return false;
+    }
+    return true;
+}
+
+// A failed store: the row being inserted is dropped, the reason logged and shown.
+void storeFailed(plat::db::Table *table, const plat::db::Error &e, QWidget *parent)
+{
+    if (table->state() == plat::db::DataSet::dsInsert)
+        table->Cancel();
+    WriteLog(QStringLiteral("ERROR ") + e.message());
+    tellStoreFailed(e.message(), parent);
+}
+
+void refreshAtFirstRow(plat::db::Table *table)
+{
+    if (!table->Active())
+        return;
+    try {
+        table->Refresh();
+        table->First();
+    } catch (const plat::db::Error &e) {
+        WriteLog(QStringLiteral("ERROR ") + e.message());
+    }
+}
+
+} // namespace
+
 bool TForm1::StoreTest24(const Test24Row &row)
 {
-    (void)row;
-    plat::showMessage(QStringLiteral("The test cannot be saved: the working database is not open."), this);
-    return false;
+    plat::db::Table *tests = DataModule1 ? DataModule1->TestsTable : nullptr;
+    if (!tests || !canStore(tests, row.clientCode, this))
+        return false;
+    try {
+        WriteLog(QStringLiteral("DataModule1->TestsTable->Insert()"));
+        tests->Insert();
+        WriteLog(QStringLiteral("DataModule1->IBStoredProc2->ExecProc()"));
+        DataModule1->IBStoredProc2->ExecProc();
+        tests->FieldByName(QStringLiteral("CODE_TEST"))
+            .setAsString(DataModule1->IBStoredProc2->ParamByName(QStringLiteral("ID")).asString());
+        tests->FieldByName(QStringLiteral("TEST_DATE")).setAsDateTime(plat::Clock::now());
+        tests->FieldByName(QStringLiteral("CODE_CLIENT")).setAsString(row.clientCode);
+        for (size_t i = 0; i < kTestLayout.size(); ++i)
+            tests->FieldByName(QLatin1String(kTestLayout[i])).setAsInteger(row.values[i]);
+        WriteLog(QStringLiteral("DataModule1->TestsTable->Post()"));
+        tests->Post();
+        WriteLog(QStringLiteral("DataModule1->TestsTable->Transaction->CommitRetaining()"));
+        tests->transaction()->CommitRetaining();
+    } catch (const plat::db::Error &e) {
+        storeFailed(tests, e, this);
+        return false;
+    }
+    return true;
 }
 
 bool TForm1::StoreTest120(const Dots120Row &row)
 {
-    (void)row;
-    plat::showMessage(QStringLiteral("The test cannot be saved: the working database is not open."), this);
-    return false;
+    plat::db::Table *dots = DataModule1 ? DataModule1->DotsTable : nullptr;
+    if (!dots || !canStore(dots, row.clientCode, this))
+        return false;
+    try {
+        WriteLog(QStringLiteral("DataModule1->DotsTable->Insert()"));
+        dots->Insert();
+        WriteLog(QStringLiteral("DataModule1->IBStoredProc3->ExecProc()"));
+        DataModule1->IBStoredProc3->ExecProc();
+        dots->FieldByName(QStringLiteral("CODE_DOT"))
+            .setAsString(DataModule1->IBStoredProc3->ParamByName(QStringLiteral("ID")).asString());
+        dots->FieldByName(QStringLiteral("TEST_DATE")).setAsDateTime(plat::Clock::now());
+        dots->FieldByName(QStringLiteral("CODE_CLIENT")).setAsString(row.clientCode);
+        for (size_t i = 0; i < row.dots.size(); ++i)
+            dots->FieldByName(QStringLiteral("DOT%1").arg(i + 1)).setAsString(row.dots[i]);
+        WriteLog(QStringLiteral("DataModule1->DotsTable->Post()"));
+        dots->Post();
+        WriteLog(QStringLiteral("DataModule1->DotsTable->Transaction->CommitRetaining()"));
+        dots->transaction()->CommitRetaining();
+    } catch (const plat::db::Error &e) {
+        storeFailed(dots, e, this);
+        return false;
+    }
+    return true;
 }
 
 void TForm1::ShowStoredTest24()
 {
-    ShowResultsPage();
-    SetPageButtonDown(spSkinSpeedButton3);
+    // A test completed on the page opens the results page; one stored while the
+    // practitioner goes to another page leaves that page to follow.
+    if (!storingOnPageSwitch_) {
+        ShowResultsPage();
+        SetPageButtonDown(spSkinSpeedButton3);
+    }
+    if (DataModule1)
+        refreshAtFirstRow(DataModule1->TestsTable);
 }
 
 void TForm1::ShowStoredTest120(bool fromNavigation)
 {
-    if (fromNavigation)
+    const bool showResults = fromNavigation && !storingOnPageSwitch_;
+    if (showResults)
         ShowResultsPage();
-    SetPageButtonDown(spSkinSpeedButton3);
+    if (DataModule1)
+        refreshAtFirstRow(DataModule1->DotsTable);
+    if (showResults) {
+        // The 120-point charts, as their chart button chooses and draws them.
+        Results->chooseKind(6);
+        Graphic6->click();
+        SetPageButtonDown(spSkinSpeedButton3);
+    }
 }

@@ -3,6 +3,7 @@
 #include "platform/WinColor.h"
 
 #include <QLinearGradient>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
@@ -12,17 +13,19 @@ void LiveChart::attach(QChartView *view)
 {
     chart_ = new QChart();
     chart_->legend()->hide();
-    chart_->setMargins(QMargins(2, 2, 2, 2));
+    chart_->setMargins(QMargins(2, 2, 14, 0)); // room for the caption on the last grid line
     chart_->setBackgroundRoundness(0);
     series_ = new QLineSeries(chart_);
     QPen pen(QColor(0x20, 0x20, 0x80));
     pen.setWidth(2);
     series_->setPen(pen);
     chart_->addSeries(series_);
-    auto *x = new QValueAxis(chart_);
-    x->setRange(0, 29);
-    x->setLabelsVisible(false);
-    x->setTickCount(4);
+    // 30 samples of 100 ms: the grid lines and captions mark the seconds.
+    seconds_ = new QCategoryAxis(chart_);
+    seconds_->setRange(0, 29);
+    seconds_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    setSecondsLabels(QStringLiteral("1S"), QStringLiteral("2S"), QStringLiteral("3S"));
+    auto *x = seconds_;
     auto *y = new QValueAxis(chart_);
     y->setRange(0, 200);
     y->setLabelFormat(QStringLiteral("%d"));
@@ -36,6 +39,17 @@ void LiveChart::attach(QChartView *view)
         view->setChart(chart_);
         view->setRenderHint(QPainter::Antialiasing);
     }
+}
+
+void LiveChart::setSecondsLabels(const QString &one, const QString &two, const QString &three)
+{
+    if (!seconds_)
+        return;
+    for (const QString &label : seconds_->categoriesLabels())
+        seconds_->remove(label);
+    seconds_->append(one, 10);
+    seconds_->append(two, 20);
+    seconds_->append(three, 29);
 }
 
 void LiveChart::clear()

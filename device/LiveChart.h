@@ -6,6 +6,7 @@
 #include <QObject>
 #include <cstdint>
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QLineSeries;
@@ -19,6 +20,9 @@ public:
     void clear();              // empties series 0
     void append(int value);    // the next sample, at x = number of samples so far
     void setGradientEnd(uint32_t colorRef);
+    // The captions of 1, 2 and 3 seconds under the chart, on the grid lines at samples 10,
+    // 20 and 29.
+    void setSecondsLabels(const QString &one, const QString &two, const QString &three);
     void setGradient(uint32_t startRef, uint32_t endRef);
 
     int count() const;
@@ -31,6 +35,7 @@ private:
 
     QChart *chart_ = nullptr;
     QLineSeries *series_ = nullptr;
+    QCategoryAxis *seconds_ = nullptr;
     uint32_t start_ = 0xFFFFFF;
     uint32_t end_ = 0xFFFFFF;
 };

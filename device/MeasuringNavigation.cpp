@@ -62,6 +62,7 @@ void MeasuringSession::setQuadrant(int quadrant)
 
 void MeasuringSession::StartDiagnostics24()
 {
+    StopAutoNext(); // a move pending for the test before has no point in this one
     DiagMode = 1;
     Point24Index = 1;
     CountADC = 0;
@@ -75,6 +76,7 @@ void MeasuringSession::StartDiagnostics24()
 
 void MeasuringSession::StartDiagnostics120()
 {
+    StopAutoNext();
     for (int col = 1; col <= 5; ++col)
         for (int row = 0; row <= 5; ++row)
             setCell120(col, row, QString());

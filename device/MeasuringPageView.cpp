@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QVariant>
+#include <algorithm>
 
 namespace {
 
@@ -126,6 +127,12 @@ void SetupMeasuringPage(Ui::MeasuringPage &ui, LiveChart &chart)
     }
     ui.SelectPoint->raise();
     chart.attach(ui.Chart1);
+    ShowSecondsLabels(ui, chart);
+    // The method and quadrant buttons down show plainly which test and quadrant are current.
+    for (QPushButton *b : {ui.spSkinSpeedButton14, ui.spSkinSpeedButton20, ui.InDiagButton1, ui.YangDiagButton1,
+                           ui.InDiagButton2, ui.YangDiagButton2})
+        b->setStyleSheet(QStringLiteral("QPushButton:checked { background-color: #cddcf0; border: 1px solid #4a78b5;"
+                                        " border-radius: 4px; padding: 3px 10px; }"));
     ShowMeasuringMode(ui, 1);
     LayoutHandPictures(ui);
     ui.Shape1->installEventFilter(new HandAreaResizer(ui, ui.Shape1));
@@ -137,6 +144,11 @@ void ShowMeasuringHeaders(Ui::MeasuringPage &ui, const QString &shortLeft, const
     setFixed(ui.LStringGrid, 4, 0, shortLeft);
     setFixed(ui.LStringGrid, 2, 0, shortRight);
     setFixed(ui.LStringGrid, 5, 0, shortRight);
+}
+
+void ShowSecondsLabels(Ui::MeasuringPage &ui, LiveChart &chart)
+{
+    chart.setSecondsLabels(ui.Label11->text(), ui.Label10->text(), ui.Label8->text());
 }
 
 void ShowMeasuringCell(Ui::MeasuringPage &ui, MeasuringGrid grid, int col, int row, const QString &text)
@@ -179,10 +191,11 @@ void LayoutHandPictures(Ui::MeasuringPage &ui)
     const double s = MeasuringHandScale(ui);
     const int w = RoundToInt(s * kHandPictureWidth);
     const int h = RoundToInt(s * kHandPictureHeight);
-    ui.InR->setGeometry(0, 0, w, h);
-    ui.YanR->setGeometry(0, 0, w, h);
-    ui.InL->setGeometry(w, 0, w, h);
-    ui.YanL->setGeometry(w, 0, w, h);
+    const int left = std::max(0, (ui.Shape1->width() - 2 * w) / 2);
+    ui.InR->setGeometry(left, 0, w, h);
+    ui.YanR->setGeometry(left, 0, w, h);
+    ui.InL->setGeometry(left + w, 0, w, h);
+    ui.YanL->setGeometry(left + w, 0, w, h);
     // The marker of the point shown last follows the pictures.
     const QVariant picture = ui.SelectPoint->property(kMarkerPicture);
     if (picture.isValid()) {

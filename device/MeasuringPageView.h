@@ -18,6 +18,10 @@ void SetupMeasuringPage(Ui::MeasuringPage &ui, LiveChart &chart);
 // "shortleft", "shortright").
 void ShowMeasuringHeaders(Ui::MeasuringPage &ui, const QString &shortLeft, const QString &shortRight);
 
+// The chart's captions of the seconds are the texts of Label11, Label10 and Label8 ("1S",
+// "2S", "3S" or the language's); call after the language changed them.
+void ShowSecondsLabels(Ui::MeasuringPage &ui, LiveChart &chart);
+
 void ShowMeasuringCell(Ui::MeasuringPage &ui, MeasuringGrid grid, int col, int row, const QString &text);
 void SelectMeasuringCell(Ui::MeasuringPage &ui, MeasuringGrid grid, int col, int row);
 // 1: LStringGrid and RStringGrid shown; 2: StringGrid120, "Left", "Right" and the quadrant
@@ -29,7 +33,8 @@ void ShowMeasuringQuadrant(Ui::MeasuringPage &ui, bool yin, bool left);
 // The hand pictures' scale in Shape1 (1 at 510 x 470).
 double MeasuringHandScale(const Ui::MeasuringPage &ui);
 // Scales and places the four pictures in Shape1 (right hand first, as seen facing the
-// client); call on every resize of Shape1, then show the current point again.
+// client), the pair centred across Shape1's width; call on every resize of Shape1, then
+// show the current point again.
 void LayoutHandPictures(Ui::MeasuringPage &ui);
 // The yin or yang pictures shown, the marker SelectPoint on the point's drawn position,
 // and Label13..15: "Point" + "   " + name and so on (language texts point, meridian,

@@ -464,6 +464,11 @@ TEST(MeasuringPageForm, ShowsTheSessionOnItsControls)
     EXPECT_FALSE(ui.InR->isVisibleTo(&panel));
     const QPoint drawn = HandPointOnPicture(false, false, 1, 4) + ui.YanR->pos();
     EXPECT_LE((ui.SelectPoint->geometry().center() - drawn).manhattanLength(), 2);
+    // A wider area centres the pair of pictures; the marker stays on its point.
+    ui.Shape1->resize(710, 470);
+    LayoutHandPictures(ui);
+    EXPECT_EQ(ui.YanR->geometry(), QRect(100, 0, 255, 457));
+    EXPECT_LE((ui.SelectPoint->geometry().center() - (HandPointOnPicture(false, false, 1, 4) + ui.YanR->pos())).manhattanLength(), 2);
     EXPECT_EQ(ui.Label13->text(), QStringLiteral("Point   J5"));
     EXPECT_EQ(ui.Label14->text(), QStringLiteral("Meridian   J - Triple heater"));
 

@@ -7,6 +7,8 @@
 #include "core/Application.h"
 #include "core/DataModule1.h"
 #include "core/Form1.h"
+#include "device/DeviceLibrary.h"
+#include "device/Form5.h"
 #include "evaluation/Form6.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -127,6 +129,33 @@ void completeFirstClient()
     DataModule1->ClientIBTable->First();
 }
 
+// The simulated probe touching the current point: `samples` readings of `reading`, each
+// taken by one measuring tick; with lift, the probe is lifted afterwards and the pending
+// move to the next point happens.
+void probeTouches(int reading, int samples, bool lift)
+{
+    using PushReading = void (*)(int, int);
+    auto push = reinterpret_cast<PushReading>(Device1Handle.resolve("q7probe_push_reading"));
+    if (!push)
+        return;
+    push(reading, samples);
+    if (lift)
+        push(0, 1);
+    for (int i = 0; i < samples + (lift ? 1 : 0); ++i)
+        Form1->TestTimerTimer();
+    if (Form1->TimerAutoNext->isActive())
+        Form1->TimerAutoNextTimer();
+}
+
+// The measuring page with the probe found: points measured one after the other, the point
+// after them being measured (the live chart showing its samples so far).
+void measureSome(const QList<int> &readings, int current)
+{
+    for (int r : readings)
+        probeTouches(r, 30, true);
+    probeTouches(current, 21, false);
+}
+
 struct Scene {
     const char *file;
     std::function<void()> show;
@@ -178,6 +207,19 @@ QList<Scene> scenes()
          },
          [] { return static_cast<QWidget *>(Form6); }, [] { Form6->hide(); }},
         {"maintenance.png", [] { Form1->Inquireradministration1Click(); }},
+        // Last: a test left in the measuring grids would be saved by the next page switch.
+        {"measuring-24.png",
+         [] {
+             Form5->Timer1->setInterval(0); // the device notice closes at once
+             Form1->USB_FINDTimer();
+             Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton9"))->click();
+             measureSome({62, 71, 55, 84, 48, 66, 59, 77, 92, 51}, 73);
+         }},
+        {"measuring-120.png",
+         [] {
+             Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton20"))->click();
+             measureSome({58, 64, 71, 69, 80, 44, 52, 61}, 66);
+         }},
     };
 }
 

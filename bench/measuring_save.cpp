@@ -1,0 +1,166 @@
+// Saving a finished 24-point test the way the measuring page does (the main window's
+// StoreTest24: insert into TESTS, a key from SP_GEN_TESTS_ID, date, client and the 24
+// values, post, commit retaining, with its log lines) next to a bare INSERT of the same row
+// with isc statements, on the same connection in the same run. Target: within 2x of the
+// bare insert. The program's windows run offscreen on a temporary profile (the first run
+// copies the built working database into it).
+
+#include "core/Application.h"
+#include "core/DataModule1.h"
+#include "core/Form1.h"
+#include "core/SessionLog.h"
+#include "core/SharedTypes.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/Process.h"
+
+#include <ibase.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+void check(const ISC_STATUS *status)
+{
+    if (status[0] == 1 && status[1] != 0) {
+        char buf[512];
+        const ISC_STATUS *p = status;
+        fb_interpret(buf, sizeof buf, &p);
+        throw std::runtime_error(buf);
+    }
+}
+
+// One prepared INSERT INTO TESTS with its 27 input values bound from local buffers.
+class BareInsert {
+public:
+    BareInsert()
+    {
+        QString sql = QStringLiteral("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE");
+        for (const char *c : kTestLayout)
+            sql += QStringLiteral(", ") + QLatin1String(c);
+        sql += QStringLiteral(") VALUES (?, ?, ?");
+        for (size_t i = 0; i < kTestLayout.size(); ++i)
+            sql += QStringLiteral(", ?");
+        sql += u')';
+        ISC_STATUS_ARRAY st;
+        isc_dsql_allocate_statement(st, db(), &h_);
+        check(st);
+        const QByteArray text = sql.toUtf8();
+        isc_dsql_prepare(st, tr(), &h_, 0, text.constData(), 3, nullptr);
+        check(st);
+        in_.assign(XSQLDA_LENGTH(30), 0);
+        da()->version = SQLDA_VERSION1;
+        da()->sqln = 30;
+        isc_dsql_describe_bind(st, &h_, SQLDA_VERSION1, da());
+        check(st);
+    }
+    ~BareInsert()
+    {
+        ISC_STATUS_ARRAY st;
+        isc_dsql_free_statement(st, &h_, DSQL_drop);
+    }
+    void run(int code, const QByteArray &client, const ISC_TIMESTAMP &when, const int *values)
+    {
+        bind(0, SQL_LONG, &code, 4);
+        bind(1, SQL_TEXT, const_cast<char *>(client.constData()), short(client.size()));
+        bind(2, SQL_TIMESTAMP, const_cast<ISC_TIMESTAMP *>(&when), short(sizeof when));
+        for (int v = 0; v < 24; ++v)
+            bind(3 + v, SQL_LONG, const_cast<int *>(values + v), 4);
+        ISC_STATUS_ARRAY st;
+        isc_dsql_execute(st, tr(), &h_, SQLDA_VERSION1, da());
+        check(st);
+    }
+
+private:
+    static isc_db_handle *db() { return reinterpret_cast<isc_db_handle *>(DataModule1->IBDatabase1->handlePtr()); }
+    static isc_tr_handle *tr() { return reinterpret_cast<isc_tr_handle *>(DataModule1->IBTransaction1->handlePtr()); }
+    XSQLDA *da() { return reinterpret_cast<XSQLDA *>(in_.data()); }
+    void bind(int i, short type, void *data, short len)
+    {
+        XSQLVAR &v = da()->sqlvar[i];
+        v.sqltype = short(type | 1);
+        v.sqlscale = 0;
+        v.sqllen = len;
+        v.sqldata = static_cast<char *>(data);
+        v.sqlind = &null_;
+    }
+
+    isc_stmt_handle h_ = 0;
+    std::vector<char> in_;
+    ISC_SHORT null_ = 0;
+};
+
+Test24Row benchRow()
+{
+    Test24Row row;
+    row.clientCode = QStringLiteral("Q7BENCH");
+    for (int i = 0; i < 24; ++i)
+        row.values[size_t(i)] = 80 + i;
+    return row;
+}
+
+void BM_StoreTest24(benchmark::State &state)
+{
+    const Test24Row row = benchRow();
+    for (auto _ : state) {
+        if (!Form1->StoreTest24(row)) {
+            state.SkipWithError("StoreTest24 failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_StoreTest24)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_StoreTest24_BareInsert(benchmark::State &state)
+{
+    static int next = 90000000;
+    BareInsert insert;
+    const QByteArray client = QByteArrayLiteral("Q7BARE");
+    ISC_TIMESTAMP when;
+    when.timestamp_date = ISC_DATE(QDate(2026, 12, 11).toJulianDay() - 2400001);
+    when.timestamp_time = ISC_TIME(QTime(9, 30, 15).msecsSinceStartOfDay()) * 10;
+    int values[24];
+    for (int i = 0; i < 24; ++i)
+        values[i] = 80 + i;
+    for (auto _ : state) {
+        insert.run(next++, client, when, values);
+        DataModule1->IBTransaction1->CommitRetaining();
+    }
+}
+BENCHMARK(BM_StoreTest24_BareInsert)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir profile;
+    qputenv("USERPROFILE", QFile::encodeName(profile.path()));
+    QTemporaryDir lock;
+    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(lock.path()));
+    QApplication app(argc, argv);
+    // The built program folder: build/bin beside build/bench.
+    plat::setProgramDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+    plat::setDialogResponder([](const plat::DialogRequest &) { return plat::DialogAnswer{}; });
+    plat::setShellHook([](const plat::ShellRequest &) { return true; });
+    benchmark::Initialize(&argc, argv);
+
+    CreateApplicationForms();
+    Form1->show();
+    QApplication::processEvents();
+    if (!DataModule1 || !DataModule1->IBDatabase1->Connected()) {
+        std::fprintf(stderr, "the working database did not open (build the program first)\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DestroyApplicationForms(); // closes the database before the profile folder goes
+    CloseLog();
+    return 0;
+}
