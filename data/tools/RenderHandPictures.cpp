@@ -1,7 +1,9 @@
-// Renders the measuring page's hand pictures into a folder (build time):
-//   q7_render_hand_pictures <folder>          writes the four hand_*.png
+// Renders the hand pictures into a folder (build time):
+//   q7_render_hand_pictures <folder>          writes the four hand_*.png of the measuring page
+//                                             and the general hands.jpg and hands2.jpg
 //   q7_render_hand_pictures --dots <file>     writes the matching Dots.INI text
 
+#include "HandOutlines.h"
 #include "device/HandPictures.h"
 
 #include <QDir>
@@ -31,6 +33,13 @@ int main(int argc, char **argv)
     for (HandPicture h : {HandPicture::InL, HandPicture::InR, HandPicture::YanL, HandPicture::YanR}) {
         const QString path = args[1] + u'/' + HandPictureFile(h);
         if (!DrawHandPicture(h).save(path, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    for (bool palms : {true, false}) {
+        const QString path = args[1] + (palms ? QStringLiteral("/hands.jpg") : QStringLiteral("/hands2.jpg"));
+        if (!DrawHandOutlines(palms).save(path, "JPG", 92)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
