@@ -91,3 +91,16 @@ TEST_F(UserFoldersTest, UncreatableDataDirIsReported)
     plat::UserFolders f;
     EXPECT_FALSE(PrepareUserFolders(f));
 }
+
+// The build lays out beside the program everything the first run copies and the program reads.
+TEST(ProgramFolder, HoldsEveryFileTheProgramNeedsBesideIt)
+{
+    const QString prog = q7test::programDir();
+    for (const char *f : {"q7", "Q7/Options.ini", "Q7/BASE.fdb", "Q7/languages/default.lang", "Skin.dat", "hands.jpg",
+                          "hands2.jpg", "DeviceDll/device1.so", "Dots.INI", "defCommoraDB/Commora.fdb", "anatomy.so",
+                          "skins/Silver.qss", "skins/Ocean.qss"})
+        EXPECT_TRUE(QFile::exists(prog + "/" + QLatin1String(f))) << f;
+    // The shipped skin choice names a skin that is there.
+    const QString skin = QString::fromUtf8(readFile(prog + "/Skin.dat")).trimmed();
+    EXPECT_TRUE(QFile::exists(prog + "/" + skin)) << qPrintable(skin);
+}
