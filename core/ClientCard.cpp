@@ -59,7 +59,7 @@ SqlCondition ClientBirthdayCondition(const QDate &date)
 
 QChar FilterSearchKey(QChar key, bool idMode)
 {
-    if (key == u'\'' || (idMode && key == u'\n'))
+    if (idMode && key == u'\n')
         return QChar(17);
     return key;
 }

@@ -35,8 +35,9 @@ SqlCondition ClientSearchCondition(ClientSearchMode mode, const QString &text);
 // The condition of the birth-date search: the clients born on date.
 SqlCondition ClientBirthdayCondition(const QDate &date);
 
-// The key filter of the search box: a typed apostrophe, and a line feed in ID mode, become
-// character 17 (not entered); every other key stays as it is.
+// The key filter of the search box: a line feed in ID mode becomes character 17 (not
+// entered); every other key stays as it is. An apostrophe is typed like any letter ("O'Neil"):
+// the search text only ever reaches the database as a bound value.
 QChar FilterSearchKey(QChar key, bool idMode);
 
 // "Q7" followed by the key drawn from SP_GEN_CLIENTS_ID.

@@ -53,8 +53,8 @@ TEST(ClientSearch, ConditionsBindTheTextAndNeverSpliceIt)
 
 TEST(ClientSearch, KeyFilterDropsApostrophesAndLineFeedsInIdMode)
 {
-    EXPECT_EQ(FilterSearchKey(u'\'', false), QChar(17));
-    EXPECT_EQ(FilterSearchKey(u'\'', true), QChar(17));
+    EXPECT_EQ(FilterSearchKey(u'\'', false), QChar(u'\'')); // names such as O'Neil can be typed
+    EXPECT_EQ(FilterSearchKey(u'\'', true), QChar(u'\''));
     EXPECT_EQ(FilterSearchKey(u'\n', true), QChar(17));
     EXPECT_EQ(FilterSearchKey(u'\n', false), QChar(u'\n'));
     EXPECT_EQ(FilterSearchKey(u'a', true), QChar(u'a'));

@@ -345,17 +345,21 @@ TEST_F(ClientPage, SearchFindsByEveryModeWithBoundText)
     EXPECT_EQ(listedCodes(), QStringList{"Q72"});
 }
 
-TEST_F(ClientPage, TypedApostrophesAreNotEntered)
+TEST_F(ClientPage, TypedApostropheFindsTheName)
 {
     auto *edit = ctl<QLineEdit>("spSkinEdit1");
     auto type = [edit](Qt::Key key, const QString &text) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(edit, &press);
     };
+    addClient("Q71", "Sean", "O'Neil", QDate(1971, 3, 14));
+    addClient("Q72", "Jonas", "Keller", QDate(1980, 5, 1));
+    ctl<QRadioButton>("findSurname")->click();
     type(Qt::Key_O, "O");
     type(Qt::Key_Apostrophe, "'");
     type(Qt::Key_N, "N");
-    EXPECT_EQ(edit->text(), "ON");
+    EXPECT_EQ(edit->text(), "O'N");
+    EXPECT_EQ(listedCodes(), QStringList{"Q71"});
 }
 
 TEST_F(ClientPage, CardOfTheCurrentClient)
