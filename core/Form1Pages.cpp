@@ -102,27 +102,28 @@ void TForm1::ShowClientPage()
     CancelClientEdit();
 }
 
+// The measuring page (DiagnosticOld) or the zone-testing panel, with a fresh 24-point test.
+static void showMeasuringPanel(TForm1 &f, QWidget *panel, bool zoneTesting)
+{
+    if (f.PageCode == pcReminders)
+        f.Finishers.SaveRemind();
+    f.PageCode = pcMeasuring;
+    f.ResetMeasuringGrids();
+    f.CancelClientEdit();
+    f.ShowOnlyPanel(panel);
+    if (zoneTesting)
+        f.SetMeasuring24ButtonDown();
+    f.StartDiagnostics24();
+}
+
 void TForm1::ShowDiagnosticOld()
 {
-    if (PageCode == pcReminders)
-        Finishers.SaveRemind();
-    PageCode = pcMeasuring;
-    ResetMeasuringGrids();
-    CancelClientEdit();
-    ShowOnlyPanel(DiagnosticOld);
-    StartDiagnostics24();
+    showMeasuringPanel(*this, DiagnosticOld, false);
 }
 
 void TForm1::ShowDiagnosticPanel()
 {
-    if (PageCode == pcReminders)
-        Finishers.SaveRemind();
-    PageCode = pcMeasuring;
-    ResetMeasuringGrids();
-    CancelClientEdit();
-    ShowOnlyPanel(DiagnosticPanel);
-    SetMeasuring24ButtonDown();
-    StartDiagnostics24();
+    showMeasuringPanel(*this, DiagnosticPanel, true);
 }
 
 void TForm1::spSkinSpeedButton1Click()

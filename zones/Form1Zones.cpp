@@ -4,37 +4,37 @@
 
 #include "core/SessionLog.h"
 
+#include <QAbstractButton>
+
 void TForm1::connectZoneTesting()
 {
 }
 
-void TForm1::spSkinSpeedButton2Click()
+// Both entries: without a current client only the given button is set down; otherwise the
+// page left is finished, the zone-testing panel shown and its tick started.
+static bool enterZoneTesting(TForm1 &f, const char *logLine)
 {
-    WriteLog(QStringLiteral("Zone testing (spSkinSpeedButton2Click)"));
-    spSkinSpeedButton30->setVisible(false);
-    if (CurrentClientCode().isEmpty()) {
-        SetPageButtonDown(spSkinSpeedButton1);
-        return;
-    }
+    WriteLog(QLatin1String(logLine));
+    f.findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton30"))->setVisible(false);
+    if (f.CurrentClientCode().isEmpty())
+        return false;
     LeaveSteps steps;
     steps.treatment = steps.treatmentBusy = steps.reminders = steps.interview = steps.finishAlways = true;
-    LeavePage(steps);
-    ShowDiagnosticPanel();
-    PageCode = pcZoneTesting;
-    TestTimer2->start();
+    f.LeavePage(steps);
+    f.ShowDiagnosticPanel();
+    f.PageCode = pcZoneTesting;
+    f.TestTimer2->start();
+    return true;
+}
+
+void TForm1::spSkinSpeedButton2Click()
+{
+    if (!enterZoneTesting(*this, "Zone testing (spSkinSpeedButton2Click)"))
+        SetPageButtonDown(spSkinSpeedButton1);
 }
 
 void TForm1::GoToNewDiagClick()
 {
-    WriteLog(QStringLiteral("Zone testing (GoToNewDiagClick)"));
-    spSkinSpeedButton30->setVisible(false);
-    if (CurrentClientCode().isEmpty())
-        return;
-    LeaveSteps steps;
-    steps.treatment = steps.treatmentBusy = steps.reminders = steps.interview = steps.finishAlways = true;
-    LeavePage(steps);
-    ShowDiagnosticPanel();
-    PageCode = pcZoneTesting;
-    TestTimer->stop();
-    TestTimer2->start();
+    if (enterZoneTesting(*this, "Zone testing (GoToNewDiagClick)"))
+        TestTimer->stop();
 }

@@ -74,6 +74,13 @@ QString stripTerminator(const QString &sql)
 // ---------------------------------------------------------------------------------------
 // Field
 
+detail::FieldOwner &Field::checked() const
+{
+    if (!owner_)
+        invalidField();
+    return *owner_;
+}
+
 QString Field::fieldName() const
 {
     return owner_ ? owner_->fieldColumn(col_).name : QString();
@@ -96,86 +103,62 @@ bool Field::required() const
 
 bool Field::isNull() const
 {
-    if (!owner_)
-        invalidField();
-    return owner_->fieldIsNull(col_);
+    return checked().fieldIsNull(col_);
 }
 
 QString Field::asString() const
 {
-    if (!owner_)
-        invalidField();
-    return owner_->fieldText(col_);
+    return checked().fieldText(col_);
 }
 
 int Field::asInteger() const
 {
-    if (!owner_)
-        invalidField();
-    return int(owner_->fieldInt(col_));
+    return int(checked().fieldInt(col_));
 }
 
 qint64 Field::asLargeInt() const
 {
-    if (!owner_)
-        invalidField();
-    return owner_->fieldInt(col_);
+    return checked().fieldInt(col_);
 }
 
 double Field::asFloat() const
 {
-    if (!owner_)
-        invalidField();
-    return owner_->fieldDouble(col_);
+    return checked().fieldDouble(col_);
 }
 
 bool Field::asBoolean() const
 {
-    if (!owner_)
-        invalidField();
-    return owner_->fieldInt(col_) != 0;
+    return checked().fieldInt(col_) != 0;
 }
 
 QDate Field::asDate() const
 {
-    if (!owner_)
-        invalidField();
-    return owner_->fieldDateTime(col_).date();
+    return checked().fieldDateTime(col_).date();
 }
 
 QTime Field::asTime() const
 {
-    if (!owner_)
-        invalidField();
-    return owner_->fieldDateTime(col_).time();
+    return checked().fieldDateTime(col_).time();
 }
 
 QDateTime Field::asDateTime() const
 {
-    if (!owner_)
-        invalidField();
-    return owner_->fieldDateTime(col_);
+    return checked().fieldDateTime(col_);
 }
 
 QByteArray Field::asBytes() const
 {
-    if (!owner_)
-        invalidField();
-    return owner_->fieldBytes(col_);
+    return checked().fieldBytes(col_);
 }
 
 QVariant Field::value() const
 {
-    if (!owner_)
-        invalidField();
-    return owner_->fieldValue(col_);
+    return checked().fieldValue(col_);
 }
 
 void Field::setValue(const QVariant &v)
 {
-    if (!owner_)
-        invalidField();
-    owner_->setFieldValue(col_, v);
+    checked().setFieldValue(col_, v);
 }
 
 void Field::setAsString(const QString &v)

@@ -132,6 +132,7 @@ private:
     friend class DataSet;
     friend class StoredProc;
     Field(detail::FieldOwner *owner, int col) : owner_(owner), col_(col) {}
+    detail::FieldOwner &checked() const; // the owner; throws Error for an invalid field
     detail::FieldOwner *owner_ = nullptr;
     int col_ = -1;
 };
