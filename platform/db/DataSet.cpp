@@ -636,25 +636,15 @@ void DataSet::setCursor(int index)
 
 void DataSet::Insert()
 {
-    checkActive();
-    checkBrowseMode();
-    if (!canModify())
-        throw Error(QStringLiteral("%1: cannot modify a read-only dataset").arg(owner()));
-    fireBefore();
-    fetchAll();
-    const int pos = cur_ < 0 ? 0 : cur_;
-    rows_.insert(pos, detail::emptyRow(int(cols_.size())));
-    emit rowInserted(pos);
-    edit_.assign(cols_.size(), Cell());
-    assigned_.assign(cols_.size(), false);
-    modified_ = false;
-    state_ = dsInsert;
-    bof_ = eof_ = false;
-    setCursor(pos);
-    fireAfter();
+    beginInsert(false);
 }
 
 void DataSet::Append()
+{
+    beginInsert(true);
+}
+
+void DataSet::beginInsert(bool atEnd)
 {
     checkActive();
     checkBrowseMode();
@@ -662,8 +652,8 @@ void DataSet::Append()
         throw Error(QStringLiteral("%1: cannot modify a read-only dataset").arg(owner()));
     fireBefore();
     fetchAll();
-    const int pos = int(rows_.size());
-    rows_.append(detail::emptyRow(int(cols_.size())));
+    const int pos = atEnd ? int(rows_.size()) : (cur_ < 0 ? 0 : cur_);
+    rows_.insert(pos, detail::emptyRow(int(cols_.size())));
     emit rowInserted(pos);
     edit_.assign(cols_.size(), Cell());
     assigned_.assign(cols_.size(), false);

@@ -265,6 +265,7 @@ protected:
     void invalidateStatements();
     void reopenFilter(); // Close + Open as a filter change does
     void checkActive() const;
+    void beginInsert(bool atEnd); // Insert (at the cursor) and Append (after the last row)
     void fetchAll();
     QByteArray readBlobOf(const char *data, int size) const;
 
