@@ -50,6 +50,14 @@ void FilterByClient(plat::db::Table *table, const QString &codeColumn, const QSt
     table->setFilter(QStringLiteral("UPPER(%1) = UPPER(CAST(? AS VARCHAR(100)))").arg(codeColumn), {code});
 }
 
+void EmptyTable(plat::db::Table *table)
+{
+    table->First();
+    while (!table->IsEmpty())
+        table->Delete();
+    table->transaction()->CommitRetaining();
+}
+
 // ---------------------------------------------------------------------------------------
 
 TDataModule1::TDataModule1(QObject *parent) : QObject(parent)

@@ -51,6 +51,9 @@ int ConnectDatabase(plat::db::Database *database, const QString &prefix, const Q
 // table is re-opened as every filter change does.
 void FilterByClient(plat::db::Table *table, const QString &codeColumn, const QString &code);
 
+// Deletes every row of an open table (from its first row, as filtered) and commits retaining.
+void EmptyTable(plat::db::Table *table);
+
 class TDataModule1 : public QObject {
     Q_OBJECT
 public:

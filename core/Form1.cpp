@@ -6,6 +6,7 @@
 #include "core/SmallFiles.h"
 #include "core/UserFolders.h"
 #include "core/WaitForm.h"
+#include "device/DeviceLibrary.h"
 #include "localisation/LanguageLoader.h"
 #include "online/OnlineForms.h"
 #include "online/OnlineSettings.h"
@@ -162,15 +163,14 @@ void TForm1::FormCreate()
     // 7-10. Point definitions, the default device library, the device search, the device list.
     DeviceCreateSteps();
 
-    // 11. Legend marks of the comparison chart.
-    CreateLegendMarks();
+    // 11. The twenty legend marks of the comparison are made with the results page's view.
 
     // 12-13. Colour grids and swatch frames.
     InitColorGrids();
 
     // 14. No colour device yet.
     ComDeviceConnected = false;
-    spSkinStatusPanel3->setText(QStringLiteral("Device ID: device is not connected."));
+    spSkinStatusPanel3->setText(QLatin1String(kDeviceNotConnected));
 
     // 16-17. Palette.
     PaletteUnreadable = LoadPalette(DataDir + QStringLiteral("/palette.cfg"), MAINCOLOR) == PaletteLoad::Unreadable;

@@ -294,7 +294,6 @@ public:
     void spSkinSpeedButton30Click();
     // Gives the symptoms table the current test (the first step of spSkinSpeedButton30Click).
     void ConnectSymptomsTable();
-    void CreateLegendMarks();
     void FillMeridianPairs();
 
     std::array<QString, 12> CircleLabelsL, CircleLabelsR;

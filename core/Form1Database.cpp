@@ -24,11 +24,7 @@ void TForm1::SynchronizeClients()
 void TForm1::DatabaseShowSteps()
 {
     // 16. The template buffer is emptied.
-    plat::db::Table *bufer1 = DataModule1->Bufer1Table;
-    bufer1->First();
-    while (!bufer1->IsEmpty())
-        bufer1->Delete();
-    DataModule1->IBTransaction1->CommitRetaining();
+    EmptyTable(DataModule1->Bufer1Table);
 
     // 17. The template boxes of zone diagnostics.
     for (const char *name : {"spSkinComboBoxDiag_D1", "spSkinComboBoxL_D1"}) {

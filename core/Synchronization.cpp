@@ -308,11 +308,8 @@ bool EnsureGeneralBaseFile(const QString &folder, bool *copied)
         source = plat::programDir() + QStringLiteral("/defCommoraDB/Commora.fdb");
     if (!QFileInfo(source).isFile())
         return false;
-    QFile::remove(target);
-    if (!QFile::copy(source, target)) {
-        QFile::remove(target);
+    if (!plat::copyIfMissing(source, target))
         return false;
-    }
     // An installed source is often read-only; the user's copy must be writable.
     QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
     if (copied)

@@ -1,5 +1,7 @@
 #include "device/ColorOrder.h"
 
+#include "device/DeviceSearch.h"
+
 #include <QByteArray>
 #include <algorithm>
 
@@ -30,14 +32,5 @@ QString ColorOrderFromBoxes(int channel1, int channel2, int channel3)
 
 QString ColorDeviceIdText(const uint8_t *id)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(id), 9);
-    if (bytes == QByteArray(9, char(0xFF)))
-        return QStringLiteral("Default ID");
-    const qsizetype end = bytes.indexOf('\0');
-    const QString text = QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
-    if (text == QLatin1String("VirtualDe"))
-        return QStringLiteral("Virtual Device v1.0");
-    if (text == QLatin1String("ProbeDevi"))
-        return QStringLiteral("VendrikaProbe v1.0");
-    return text;
+    return DeviceIdentifierText(id, 9, DeviceIdSource::ColorLight);
 }

@@ -26,7 +26,7 @@ std::array<int, 3> ColorOrderBoxIndices(const QString &order);
 // The order the three boxes show: "321" for indices 2, 1, 0.
 QString ColorOrderFromBoxes(int channel1, int channel2, int channel3);
 
-// The identifier as shown: the text of the nine bytes up to the first zero byte, with the
-// known device names written out: "VirtualDe" -> "Virtual Device v1.0", "ProbeDevi" ->
-// "VendrikaProbe v1.0", nine bytes FF -> "Default ID".
+// The colour light's identifier (its nine bytes) as shown: DeviceIdentifierText of the
+// colour light ("VirtualDe" -> "Virtual Device v1.0", "ProbeDevi" -> "VendrikaProbe v1.0",
+// nine bytes FF -> "Default ID").
 QString ColorDeviceIdText(const uint8_t *id);

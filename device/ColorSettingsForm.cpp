@@ -1,5 +1,7 @@
 #include "device/ColorSettingsForm.h"
 
+#include "device/DeviceLibrary.h"
+
 #include "core/SharedTypes.h"
 #include "core/UserFolders.h"
 #include "device/SerialColorDevice.h"
@@ -137,7 +139,7 @@ void TColorSettingsForm::FormShow()
     }
     setComDeviceId(ColorDeviceIdText(id));
     comDeviceConnected() = true;
-    setStatusText(QStringLiteral("Device ID: ") + ColorDeviceIdText(id));
+    setStatusText(DeviceIdStatus(ColorDeviceIdText(id)));
 }
 
 void TColorSettingsForm::FormClose()

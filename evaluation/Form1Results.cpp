@@ -498,11 +498,6 @@ void TForm1::spSkinSpeedButton30Click()
     Form6->exec();
 }
 
-void TForm1::CreateLegendMarks()
-{
-    // The twenty marks of the comparison belong to the results page's view.
-}
-
 void TForm1::FillMeridianPairs()
 {
     Results->setMeridianPairs(Lang().value(QStringLiteral("meridian"), QStringLiteral("Meridian")));

@@ -58,10 +58,6 @@ void TForm1::DeleteBufer()
 {
     if (!DataModule1 || !DataModule1->Bufer->Active())
         return;
-    plat::db::Table *bufer = DataModule1->Bufer;
-    bufer->First();
-    while (!bufer->IsEmpty())
-        bufer->Delete();
-    DataModule1->IBTransaction1->CommitRetaining();
-    bufer->Refresh();
+    EmptyTable(DataModule1->Bufer);
+    DataModule1->Bufer->Refresh();
 }
