@@ -88,8 +88,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connectMeasuringPage();
     connectResultsPage();
     connectTreatmentPage();
-    connectZoneTesting();
     connectQuestionnaire();
+    connectZoneTesting(); // its editor's tab joins the questionnaire administration
     connectPrintPage();
     connectLocalisation();
     connectOnline();
@@ -276,6 +276,10 @@ void TForm1::FormShow()
 
 void TForm1::closeEvent(QCloseEvent *e)
 {
+    if (!closing_ && !ZonesQueryClose()) {
+        e->ignore();
+        return;
+    }
     if (!closing_) {
         closing_ = true;
         FormClose();

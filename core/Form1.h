@@ -27,6 +27,10 @@
 #include <memory>
 
 class QButtonGroup;
+namespace zones {
+class TemplateEditor;
+class ZoneTestingPage;
+} // namespace zones
 namespace plat::db {
 class DataSet;
 class TableModel;
@@ -322,7 +326,20 @@ public:
     // ---- Zone diagnostics ------------------------------------------------------------------
     void spSkinSpeedButton2Click();
     void GoToNewDiagClick();
+    void TestTimer2Timer();
     QTimer *TestTimer2 = nullptr;
+    // The zone testing page (on DiagnosticPanel) and the template editor's tab (on the page
+    // control of the questionnaire administration), each made when it is first needed.
+    zones::ZoneTestingPage &ZoneTestingPage();
+    zones::TemplateEditor &TemplateEditor();
+    // Before closing: false when the practitioner keeps unsaved template work open.
+    bool ZonesQueryClose();
+
+private:
+    zones::ZoneTestingPage *zoneTesting_ = nullptr;
+    zones::TemplateEditor *templateEditor_ = nullptr;
+
+public:
 
     // ---- Questionnaire ---------------------------------------------------------------------
     void spSkinSpeedButton5Click();
