@@ -121,6 +121,10 @@ public:
     void DatabaseCloseSteps();
     // The current client's code (the current row of CLIENTS), empty without one.
     QString CurrentClientCode() const;
+    // What every page entry that needs a current client reads: an open card edit is ended
+    // first (CancelClientEdit; a card being added is no client yet), then the current
+    // client's code, empty when the list holds none.
+    QString ClientForPage();
     // Filters TESTS to the client's tests (exactly that code); answers their number.
     int FilterTestsByClient(const QString &code);
     bool TestsAtEnd() const;
@@ -164,8 +168,9 @@ public:
     void CreatePanelResize();
     // The mode of the checked search radio box.
     ClientSearchMode CheckedSearchMode() const;
-    // The card of the current client (what the scroll event shows).
+    // The card of the current client (what the scroll event shows); an empty list empties it.
     void ShowClientCard();
+    void ClearClientCard();
     // The editor's fields from the current row; Image3 from FOTO bytes (empty for none).
     void FillClientEditor();
     void ShowEditorPhoto(const QByteArray &foto);

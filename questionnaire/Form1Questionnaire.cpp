@@ -14,7 +14,7 @@ void TForm1::connectQuestionnaire()
 void TForm1::spSkinSpeedButton5Click()
 {
     spSkinSpeedButton30->setVisible(false);
-    if (CurrentClientCode().isEmpty()) {
+    if (ClientForPage().isEmpty()) {
         SetPageButtonDown(spSkinSpeedButton1);
         return;
     }
