@@ -166,10 +166,6 @@ public:
     int HistoryLeft = 0;
     int HistoryCount = 0;
     InquiryHistoryRow *HistoryLists[3] = {nullptr, nullptr, nullptr};
-    // The answers of the questionnaire treatment shown, in the history boxes of the three
-    // treatment tabs; freeing is harmless when no history exists.
-    void BuildInquiryHistory();
-    void FreeInquiryHistory();
 
     // Language texts (the language loader replaces them).
     QString Both;     // "Both"
