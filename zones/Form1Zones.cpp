@@ -86,7 +86,7 @@ static bool enterZoneTesting(TForm1 &f, const QString &logLine)
 {
     WriteLog(logLine);
     f.findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton30"))->setVisible(false);
-    if (f.CurrentClientCode().isEmpty())
+    if (f.ClientForPage().isEmpty())
         return false;
     f.ZoneTestingPage(); // built before its panel is first shown
     LeaveSteps steps;
