@@ -507,8 +507,9 @@ ListComp *TemplateEditor::makePoint(int top, int left, int32_t color, const QStr
     }
     p->Number = EditorPointCount;
 
-    p->Marker = new PointShape(spSkinPanelDiag_D1);
-    p->Marker->setColorRef(color);
+    p->Color = color;
+    p->Marker = new TShape(spSkinPanelDiag_D1);
+    p->Marker->setBrushColor(plat::fromColorRef(uint32_t(color) & 0xFFFFFFu));
     p->Marker->setAccessibleName(QStringLiteral("point ") + name);
     p->Marker->setToolTip(name);
     p->NumberLabel = new QLabel(QString::number(p->Number), spSkinPanelDiag_D1);
@@ -528,7 +529,7 @@ ListComp *TemplateEditor::makePoint(int top, int left, int32_t color, const QStr
     p->Box->move(0, NextPointBoxTop);
     p->Box->show();
 
-    connect(p->Marker, &PointShape::pressed, this, [this, p] { ShapeCol_D5MouseDown(p); });
+    connect(p->Marker, &TShape::mouseDown, this, [this, p] { ShapeCol_D5MouseDown(p); });
     connect(p->Box, &PointBox::rollRequested, this, [this, p] { spSkinGroupBoxDiag6Resize(p); });
     connect(p->Box->icon(), &ClickLabel::clicked, this, [this, p] { Image19DMouseDown(p); });
     QPlainTextEdit *memo = p->Box->memo();
@@ -720,11 +721,12 @@ void TemplateEditor::spSkinButtonDiag_D5Click()
     // Only a selected point of this page takes a colour.
     if (!PointSelected || !current_)
         return;
-    QColor c = plat::fromColorRef(uint32_t(current_->Marker->colorRef()) & 0xFFFFFFu);
+    QColor c = current_->Marker->brushColor();
     if (!plat::colorDialog(c, QString(), spSkinTabSheetDiag_D1))
         return;
     ConfirmPointRename();
-    current_->Marker->setColorRef(int32_t(plat::toColorRef(c)));
+    current_->Color = int32_t(plat::toColorRef(c));
+    current_->Marker->setBrushColor(plat::fromColorRef(uint32_t(current_->Color)));
     endSelection();
     spSkinEditDiag_D1->clear();
     setModified();
@@ -798,7 +800,7 @@ void TemplateEditor::SavePagePoints()
             rec.number = p->Number;
             rec.top = p->Top;
             rec.left = p->Left;
-            rec.color = p->Marker->colorRef();
+            rec.color = p->Color;
             rec.description = storedText(p->Box->memo()->toPlainText());
             rec.prescription = p->Prescription;
             rec.name = p->Name;

@@ -16,6 +16,8 @@
 #include "zones/TemplateStore.h"
 #include "zones/ZoneForms.h"
 
+#include "treatment/Shape.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -26,18 +28,18 @@ class QComboBox;
 class QLabel;
 
 namespace zones {
-class PointShape;
 class PointBox;
 
 // A point of the page shown in the editor.
 struct ListComp {
     int Number = 0;
     int Expanded = 1; // 1: the box is rolled down
-    PointShape *Marker = nullptr;
+    TShape *Marker = nullptr;
     PointBox *Box = nullptr;
     QLabel *NumberLabel = nullptr;
     QString Name;
     QString Prescription = QStringLiteral("%");
+    int32_t Color = 16777215; // the marker's colour as it is stored
     int Top = 0; // the stored position of the 8 x 8 marker
     int Left = 0;
     bool Deleted = false; // the point was deleted: not written, its controls are gone
@@ -114,7 +116,7 @@ public:
     bool Modified() const { return modified_; }
     bool PageShown() const;
     QTimer *TimerZone = nullptr; // the blink of a new point
-    PointShape *BlinkingMarker() const { return blinking_; }
+    TShape *BlinkingMarker() const { return blinking_; }
 
     QComboBox *templateBox() const { return spSkinComboBoxDiag_D1; }
     QWidget *spSkinTabSheetDiag_D1 = nullptr; // the tab
@@ -147,7 +149,7 @@ private:
     std::vector<std::unique_ptr<ListComp>> points_;
     bool hasList_ = false;
     ListComp *current_ = nullptr;
-    QPointer<PointShape> blinking_;
+    QPointer<TShape> blinking_;
     int blinkCount_ = 0;
     bool modified_ = false;
     bool loading_ = false;

@@ -225,8 +225,8 @@ void ZoneTestingPage::LoadTemplatePoints()
             p->RecordTop = r.top;
             p->RecordLeft = r.left;
 
-            p->Marker = new PointShape(spSkinPanelL_D1);
-            p->Marker->setColorRef(r.color);
+            p->Marker = new TShape(spSkinPanelL_D1);
+            p->Marker->setBrushColor(plat::fromColorRef(uint32_t(r.color) & 0xFFFFFFu));
             p->Marker->setAccessibleName(QStringLiteral("point ") + r.name);
             p->Marker->setToolTip(r.name);
             p->Marker->hide();
@@ -254,7 +254,7 @@ void ZoneTestingPage::LoadTemplatePoints()
             p->Box->memo()->setPlainText(description);
             p->Box->show();
 
-            connect(p->Marker, &PointShape::pressed, this, [this, p] { Shape75MouseDown(p); });
+            connect(p->Marker, &TShape::mouseDown, this, [this, p] { Shape75MouseDown(p); });
             connect(p->ValueLabel, &ClickLabel::clicked, this, [this, p] { spSkinStdLabel19Click(p); });
             connect(p->Box, &PointBox::pressed, this, [this, p] { spSkinGroupBoxL_3Resize(p); });
             points_.push_back(std::move(node));

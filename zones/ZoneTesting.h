@@ -15,6 +15,8 @@
 #include "zones/PhotoPoints.h"
 #include "zones/TemplateStore.h"
 
+#include "treatment/Shape.h"
+
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -26,14 +28,13 @@ class QLabel;
 namespace zones {
 class ClickLabel;
 class PointBox;
-class PointShape;
 
 // A point of the template under test.
 struct ListCompL {
     int Number = 0;   // running number over the whole template, from 1
     int Expanded = 1;
     int PageId = 0;   // ID of the page row the point came from
-    PointShape *Marker = nullptr;
+    TShape *Marker = nullptr;
     PointBox *Box = nullptr;
     QLabel *NumberLabel = nullptr;
     ClickLabel *ValueLabel = nullptr;

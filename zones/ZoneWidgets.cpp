@@ -10,46 +10,6 @@
 
 namespace zones {
 
-// ---- PointShape ---------------------------------------------------------------------------
-
-PointShape::PointShape(QWidget *parent) : QWidget(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_TranslucentBackground);
-    resize(8, 8);
-}
-
-void PointShape::setColorRef(int32_t colorRef)
-{
-    color_ = colorRef;
-    update();
-}
-
-void PointShape::setCircle(bool circle)
-{
-    circle_ = circle;
-    update();
-}
-
-void PointShape::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, circle_);
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(plat::fromColorRef(uint32_t(color_) & 0xFFFFFFu));
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (circle_)
-        p.drawEllipse(r);
-    else
-        p.drawRect(r);
-}
-
-void PointShape::mousePressEvent(QMouseEvent *e)
-{
-    e->accept();
-    emit pressed();
-}
-
 // ---- ClickLabel ---------------------------------------------------------------------------
 
 ClickLabel::ClickLabel(QWidget *parent) : QLabel(parent)

@@ -1,7 +1,8 @@
 #pragma once
-// Small controls of the zone-diagnostics pages, made at run time: point markers, clickable
-// labels and pictures, the editor's roll-up point boxes, the scaled page picture of zone
-// testing, the reading trace and the bar chart of all points; and the pictures they show.
+// Small controls of the zone-diagnostics pages, made at run time: clickable labels and
+// pictures, the point boxes, the scaled page picture of zone testing, the reading trace and
+// the bar chart of all points; and the pictures they show. Point markers are shapes
+// (treatment/Shape.h).
 
 #include <QFrame>
 #include <QImage>
@@ -14,28 +15,6 @@
 class QPlainTextEdit;
 
 namespace zones {
-
-// A point marker: a circle (or, for a deleted point, a rectangle) filled with a colour.
-class PointShape : public QWidget {
-    Q_OBJECT
-public:
-    explicit PointShape(QWidget *parent = nullptr);
-    void setColorRef(int32_t colorRef);
-    int32_t colorRef() const { return color_; }
-    void setCircle(bool circle);
-    bool isCircle() const { return circle_; }
-
-signals:
-    void pressed();
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *e) override;
-
-private:
-    int32_t color_ = 16777215;
-    bool circle_ = true;
-};
 
 // A label (text or picture) that reports a mouse press.
 class ClickLabel : public QLabel {

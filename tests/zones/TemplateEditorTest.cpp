@@ -101,7 +101,7 @@ TEST_F(TemplateEditorTest, ASessionMakesSavesReopensEditsRenamesAndDeletesATempl
     EXPECT_EQ(buffer()[0]["PICTURE"].toByteArray(), readFile(page1));
     ListComp *p1 = place("P1", 100, 100);
     EXPECT_EQ(p1->Marker->geometry(), QRect(97, 97, 8, 8));
-    EXPECT_EQ(p1->Marker->colorRef(), 16777215);
+    EXPECT_EQ(p1->Color, 16777215);
     EXPECT_EQ(p1->NumberLabel->pos(), QPoint(90, 84));
     EXPECT_EQ(p1->Box->y(), 0);
     EXPECT_EQ(p1->Box->caption(), "P1");
@@ -387,7 +387,7 @@ TEST_F(TemplateEditorTest, DeleteModeBlinkAndColourActOnlyOnThisPagesPoints)
     plat::clearAskedDialogs();
     e().spSkinButtonDiag_D5Click();
     EXPECT_TRUE(plat::askedDialogs().isEmpty());
-    EXPECT_EQ(a->Marker->colorRef(), 16777215);
+    EXPECT_EQ(a->Marker->brushColor(), QColor(Qt::white));
 
     // A point deleted while it still blinks does not come back.
     e().ShapeCol_D5MouseDown(a);
@@ -438,7 +438,8 @@ TEST_F(TemplateEditorTest, DeleteModeBlinkAndColourActOnlyOnThisPagesPoints)
         return answer;
     });
     e().spSkinButtonDiag_D5Click();
-    EXPECT_EQ(d->Marker->colorRef(), 0x0000FF);
+    EXPECT_EQ(d->Color, 0x0000FF);
+    EXPECT_EQ(d->Marker->brushColor(), QColor(255, 0, 0));
     EXPECT_FALSE(e().PointSelected);
 }
 
