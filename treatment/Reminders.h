@@ -13,6 +13,10 @@
 #include <QString>
 #include <array>
 
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
 namespace plat::db {
 class Table;
 }
@@ -30,6 +34,14 @@ struct TReminder {
     bool sound = false;
 };
 using ReminderArray = std::array<TReminder, kReminderCount>;
+
+// The controls of one row of the reminder page.
+struct ReminderRowControls {
+    QCheckBox *armed = nullptr;
+    QLineEdit *name = nullptr, *begin = nullptr, *end = nullptr, *minutes = nullptr;
+    QCheckBox *message = nullptr, *sound = nullptr;
+    QLabel *bar = nullptr;
+};
 
 // "HH:mm:ss" (24-hour).
 QString ReminderTimeText(const QTime &time);
