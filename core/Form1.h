@@ -124,6 +124,10 @@ public:
     void DatabaseCloseSteps();
     // The current client's code (the current row of CLIENTS), empty without one.
     QString CurrentClientCode() const;
+    // What every page entry that needs a current client reads: an open card edit is ended
+    // first (CancelClientEdit; a card being added is no client yet), then the current
+    // client's code, empty when the list holds none.
+    QString ClientForPage();
     // Filters TESTS to the client's tests (exactly that code); answers their number.
     int FilterTestsByClient(const QString &code);
     bool TestsAtEnd() const;
@@ -167,8 +171,9 @@ public:
     void CreatePanelResize();
     // The mode of the checked search radio box.
     ClientSearchMode CheckedSearchMode() const;
-    // The card of the current client (what the scroll event shows).
+    // The card of the current client (what the scroll event shows); an empty list empties it.
     void ShowClientCard();
+    void ClearClientCard();
     // The editor's fields from the current row; Image3 from FOTO bytes (empty for none).
     void FillClientEditor();
     void ShowEditorPhoto(const QByteArray &foto);
@@ -344,13 +349,63 @@ public:
     QTimer *TestTimer2 = nullptr;
 
     // ---- Questionnaire ---------------------------------------------------------------------
+    // The interview (PageCode 4): questions of CurrentLanguage, answers in INQUIRER_BUFER.
     void spSkinSpeedButton5Click();
+    void StartInquirer();
+    void spSkinButton4_LClick(); // previous
+    void spSkinButton5_LClick(); // next
+    void spSkinButton6_LClick(); // accept
+    // Degree scale: Image5_L..Image9_L choose 100..20, Image10_L..Image14_L clear it.
+    void Image5_LClick(); void Image6_LClick(); void Image7_LClick(); void Image8_LClick(); void Image9_LClick();
+    void Image10_LClick(); void Image11_LClick(); void Image12_LClick(); void Image13_LClick(); void Image14_LClick();
+    void spSkinStdLabel18_LClick(); // acute
+    void spSkinStdLabel27_LClick(); // chronic
+    void Image17_LClick(); void Image19_LClick(); // left half: choose, clear
+    void Image18_LClick(); void Image20_LClick(); // right half: choose, clear
+    // Empties the answer buffer (every row, of whatever client) and commits.
+    void DeleteBufer();
+
+    // The administration (PageCode 12) behind its password.
     void Inquireradministration1Click();
+    void spSkinButton7_LClick();       // "Ok" of the password entry (or of the first setting)
+    void spSkinXFormButton1_LClick();  // "Ok" of the password change
+    void spSkinComboBox4_LCloseUp();   // a language chosen in the box
+    void FillInquirerLanguages();
+    bool ValidateQuestion();
+    void spSkinButton1_LClick(); // insert
+    void spSkinButton2_LClick(); // change
+    void spSkinButton3_LClick(); // delete
+    void Inquirer1TableBeforeScroll();
+    void Inquirer1TableAfterScroll();
     // Opens the administration itself (spSkinPanel2) on the administration page.
     void OpenInquirerAdministration();
+    // The questions of a language (exactly that language): INQUIRER1 filtered to them,
+    // imported from Inquirer.ini beside the program when the language has none.
+    void EnsureQuestions(const QString &language);
+    // Languages the administration's box offers (the language editor's list; tests set it).
+    std::function<QStringList()> InquirerLanguageNames;
+
+    // Services of the treatment page: the inquiry view of its three tabs, the history of
+    // the answers of the shown questionnaire treatment, its marks (POINT and NEED of the
+    // current INQUIRER_TREATMENT row) and the marks derived from the answers.
+    void ShowInquiryTreatmentView();
+    void ShowTestTreatmentView();
+    void ResizeZoneButtons(QChar mode); // '+' widens, any other narrows
+    void BuildInquiryHistory();
+    void FreeInquiryHistory();
     void SavePointColors();
     void SaveNeedleStates();
-    void DeleteBufer();
+    void LoadPointColors();
+    void LoadNeedleStates();
+    void ApplyInquirerColors();
+    void ApplyInquirerNeedles();
+    // SelectedShape := the colour-point shape of that name on the left (entries 0..59) or
+    // right (60..119) hand; false, and SelectedShape unchanged, when no entry has the name.
+    bool FindLeftHandPoint(const QString &name);
+    bool FindRightHandPoint(const QString &name);
+    // The scroll events of INQUIRER_TREATMENT (they act on the treatment page only).
+    void Inquirer_TreatmentBeforeScroll();
+    void Inquirer_TreatmentAfterScroll();
 
     // ---- Reports ---------------------------------------------------------------------------
     void spSkinSpeedButton7Click();

@@ -247,6 +247,8 @@ void TForm1::spSkinEdit1Change()
     } catch (const plat::db::Error &e) {
         WriteLog(QStringLiteral("ERROR ") + e.message());
     }
+    if (DataModule1->ClientIBTable->IsEmpty())
+        ClearClientCard(); // the list re-opened empty: no scroll event shows that
 }
 
 void TForm1::spSkinEdit1KeyPress(QChar &Key)
@@ -272,6 +274,8 @@ void TForm1::spSkinDateEdit2DateChange()
     } catch (const plat::db::Error &e) {
         WriteLog(QStringLiteral("ERROR ") + e.message());
     }
+    if (DataModule1->ClientIBTable->IsEmpty())
+        ClearClientCard();
 }
 
 // ---- The card --------------------------------------------------------------------------
@@ -287,8 +291,14 @@ void TForm1::ShowClientCard()
     if (!DataModule1)
         return;
     plat::db::Table *t = DataModule1->ClientIBTable;
-    if (!t->Active() || t->IsEmpty())
+    if (!t->Active())
         return;
+    if (t->IsEmpty()) {
+        // No client in the list (a search found none, the last one was deleted): the card
+        // shows nobody rather than the client before, whom nothing can act on any more.
+        ClearClientCard();
+        return;
+    }
     auto text = [t](const char *column) { return t->FieldByName(QLatin1String(column)).asString(); };
     ClientValues v;
     v.code = text("CODE_CLIENT");
@@ -357,6 +367,19 @@ void TForm1::ShowClientCard()
         photo->setPixmap(fitted(image, photo->maximumSize() - QSize(4, 4)));
         photo2->setPixmap(fitted(image, photo2->maximumSize()));
     }
+}
+
+void TForm1::ClearClientCard()
+{
+    for (QLabel *label : {name, surname, birthday2, id, city2, birthday, sex, city, adress, adress2, index_, web, email,
+                          home, work, mobile, Ui::ClientPage::height, weight, country, skype}) {
+        label->clear();
+        label->setToolTip(QString());
+    }
+    Comments->clear();
+    spSkinStatusPanel1->clear();
+    photo->clear();
+    photo2->clear();
 }
 
 // ---- The editor ------------------------------------------------------------------------
@@ -614,6 +637,8 @@ void TForm1::DeleteClientCard()
     } catch (const plat::db::Error &e) {
         WriteLog(QStringLiteral("ERROR ") + e.message());
     }
+    if (!t->Active() || t->IsEmpty())
+        ClearClientCard(); // the deleted client is nobody's card any more
     SynchronizeClientTable(DataDir + QStringLiteral("/BASE.fdb"), kClients, code);
 }
 
