@@ -88,6 +88,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connectMeasuringPage();
     connectResultsPage();
     connectTreatmentPage();
+    connectReminders();
     connectQuestionnaire();
     connectZoneTesting(); // its editor's tab joins the questionnaire administration
     connectPrintPage();
