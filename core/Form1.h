@@ -95,6 +95,11 @@ public:
     QFont LanguageFont, EditFont;
     bool PaletteUnreadable = false; // palette.cfg existed but could not be read: not overwritten
     bool TerminateRequested = false; // the working database failed: the program is ending
+    // The status bar's caption panel (spSkinStatusPanel2): the window's caption, or a notice
+    // that the shared client database cannot be reached (its reason in the tool tip).
+    void ShowSharedBaseStatus(const QString &problem);
+    void RefreshCaptionPanel();
+    QString SharedBaseProblem;
 
     // ---- Work pages and page switching ---------------------------------------------------
     void LeavePage(const LeaveSteps &steps);
@@ -162,6 +167,8 @@ public:
     void AddClientCard();
     void EditClientCard();
     void AcceptClientCard();
+    // A new card whose code is already in CLIENTS takes the next free code.
+    void TakeFreeClientCode();
     void DeleteClientCard();
     void Image3Click();
     void spSkinSpeedButton18Click(); // "Clear"

@@ -8,6 +8,7 @@
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
 #include "core/Synchronization.h"
+#include "platform/Checkpoint.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/db/DataSource.h"
@@ -562,6 +563,8 @@ void TForm1::AcceptClientCard()
         t->FieldByName(QStringLiteral("SKYPETYPE")).setAsInteger(crSkypeType->currentIndex());
         if (const std::optional<QByteArray> foto = FotoToStore(adding, PhotoFileBytes, PhotoCleared))
             t->FieldByName(QStringLiteral("FOTO")).setAsBytes(*foto);
+        if (adding)
+            TakeFreeClientCode();
         code = t->FieldByName(QStringLiteral("CODE_CLIENT")).asString();
         t->Post();
     } catch (const plat::db::Error &e) {
@@ -569,6 +572,10 @@ void TForm1::AcceptClientCard()
         plat::messageBox(e.message(), QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, this);
         return;
     }
+    // The push is owed before the card is committed: whatever ends the program from here
+    // on, the next start pushes the card instead of deleting it with the pull.
+    const QString base = DataDir + QStringLiteral("/BASE.fdb");
+    OweClientPushes(base, {code}, OwedPush::Push);
 
     CreatePanel->setVisible(false);
     spSkinScrollBox2->setVisible(true);
@@ -585,7 +592,27 @@ void TForm1::AcceptClientCard()
         plat::messageBox(e.message(), QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, this);
     }
     ShowClientCard(); // the card shows what was accepted
-    SynchronizeClientTable(DataDir + QStringLiteral("/BASE.fdb"), kClients, code);
+    plat::checkpoint("client accepted");
+    SynchronizeClientTable(base, kClients, code);
+}
+
+void TForm1::TakeFreeClientCode()
+{
+    // The pull moves the key generator past the codes it brings in; should a code still be
+    // taken (a database copied in by hand), the generator moves past every code in use and
+    // the card takes the next one.
+    plat::db::Table *t = DataModule1->ClientIBTable;
+    QString code = t->FieldByName(QStringLiteral("CODE_CLIENT")).asString();
+    for (int attempt = 0; attempt < 3 && ClientCodeInUse(DataModule1->IBDatabase1, DataModule1->IBTransaction1, code);
+         ++attempt) {
+        WriteLog(QStringLiteral("Client code %1 is in use: the card takes the next free one").arg(code));
+        MoveClientKeyPastCodes(DataModule1->IBDatabase1, DataModule1->IBTransaction1);
+        DataModule1->IBStoredProc1->ExecProc();
+        code = NewClientCode(DataModule1->IBStoredProc1->ParamByName(QStringLiteral("ID")).asString());
+        t->FieldByName(QStringLiteral("CODE_CLIENT")).setAsString(code);
+        spSkinLabel4->setText(Lang().value(QStringLiteral("spSkinLabel4"), QStringLiteral("ID")) + QStringLiteral("   ") +
+                              code);
+    }
 }
 
 void TForm1::CancelClientEdit()
@@ -622,8 +649,10 @@ void TForm1::DeleteClientCard()
         Lang().value(QStringLiteral("msgdeleteclient"), QStringLiteral("Delete the client card?")) + QStringLiteral("\n\n") + who;
     if (!plat::askYesNo(question, QStringLiteral("Q7"), this))
         return;
+    const QString base = DataDir + QStringLiteral("/BASE.fdb");
     try {
         t->Delete();
+        OweClientPushes(base, {code}, OwedPush::Delete); // before the commit, as for Accept
         t->Refresh();
         DataModule1->IBTransaction1->CommitRetaining();
     } catch (const plat::db::Error &e) {
@@ -631,6 +660,7 @@ void TForm1::DeleteClientCard()
         plat::messageBox(e.message(), QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, this);
         return;
     }
+    plat::checkpoint("client deleted");
     try {
         t->Close();
         t->Open();
@@ -639,7 +669,7 @@ void TForm1::DeleteClientCard()
     }
     if (!t->Active() || t->IsEmpty())
         ClearClientCard(); // the deleted client is nobody's card any more
-    SynchronizeClientTable(DataDir + QStringLiteral("/BASE.fdb"), kClients, code);
+    SynchronizeClientTable(base, kClients, code);
 }
 
 // ---- Photo -----------------------------------------------------------------------------
