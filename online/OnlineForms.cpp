@@ -1,10 +1,10 @@
 #include "online/OnlineForms.h"
 
-TUpdateForm *UpdateForm = nullptr;
-TMyPage *MyPage = nullptr;
-THelpForm *HelpForm = nullptr;
-TManual *Manual = nullptr;
-TUpdateUn *UpdateUn = nullptr;
-TForm9 *Form9 = nullptr;
-TfmAgreement *fmAgreement = nullptr;
-TfmSendMessage *fmSendMessage = nullptr;
+FormOnFirstUse<TUpdateForm> UpdateForm("UpdateForm");
+FormOnFirstUse<TMyPage> MyPage("MyPage");
+FormOnFirstUse<THelpForm> HelpForm("HelpForm");
+FormOnFirstUse<TManual> Manual("Manual");
+FormOnFirstUse<TUpdateUn> UpdateUn("UpdateUn");
+FormOnFirstUse<TForm9> Form9("Form9");
+FormOnFirstUse<TfmAgreement> fmAgreement("fmAgreement");
+FormOnFirstUse<TfmSendMessage> fmSendMessage("fmSendMessage");

@@ -1,6 +1,7 @@
 #pragma once
 // Windows of the online services: update, web pages, online graph, forum agreement and messages.
 
+#include "core/FormOnFirstUse.h"
 #include "core/ShellForm.h"
 
 class TUpdateForm : public ShellForm {
@@ -51,11 +52,11 @@ public:
     explicit TfmSendMessage(QWidget *parent = nullptr) : ShellForm(QStringLiteral("fmSendMessage"), QStringLiteral("Send message"), parent) {}
 };
 
-extern TUpdateForm *UpdateForm;
-extern TMyPage *MyPage;
-extern THelpForm *HelpForm;
-extern TManual *Manual;
-extern TUpdateUn *UpdateUn;
-extern TForm9 *Form9;
-extern TfmAgreement *fmAgreement;
-extern TfmSendMessage *fmSendMessage;
+extern FormOnFirstUse<TUpdateForm> UpdateForm;
+extern FormOnFirstUse<TMyPage> MyPage;
+extern FormOnFirstUse<THelpForm> HelpForm;
+extern FormOnFirstUse<TManual> Manual;
+extern FormOnFirstUse<TUpdateUn> UpdateUn;
+extern FormOnFirstUse<TForm9> Form9;
+extern FormOnFirstUse<TfmAgreement> fmAgreement;
+extern FormOnFirstUse<TfmSendMessage> fmSendMessage;
