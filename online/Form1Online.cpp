@@ -2,34 +2,55 @@
 
 #include "core/Form1.h"
 
+#include "device/DeviceSearch.h"
 #include "online/OnlineForms.h"
+
+#include <QAction>
 
 void TForm1::connectOnline()
 {
+    connect(MyPage2, &QAction::triggered, this, &TForm1::MyPage2Click);
 }
 
 void TForm1::U1Click()
 {
-    if (UpdateUn)
-        UpdateUn->exec();
+    if (!UpdateUn)
+        return;
+    UpdateUn->PostedCode = DeviceCode;
+    UpdateUn->exec();
 }
 
 void TForm1::Update1Click()
 {
-    if (UpdateForm)
-        UpdateForm->exec();
+    if (!UpdateForm)
+        return;
+    UpdateForm->ProxyOnly = false;
+    UpdateForm->exec();
 }
 
 void TForm1::Proxysettings1Click()
 {
-    if (UpdateForm)
-        UpdateForm->show();
+    if (!UpdateForm)
+        return;
+    UpdateForm->ProxyOnly = true;
+    UpdateForm->show();
+    UpdateForm->raise();
 }
 
 void TForm1::Manual1Click()
 {
-    if (Manual)
-        Manual->exec();
+    if (!Manual)
+        return;
+    Manual->PostedCode = DeviceCode;
+    Manual->exec();
+}
+
+void TForm1::MyPage2Click()
+{
+    if (!MyPage)
+        return;
+    MyPage->PostedCode = StrDeviceID;
+    MyPage->exec();
 }
 
 void TForm1::Onlinegraphs1Click()

@@ -14,7 +14,7 @@ void TForm1::connectQuestionnaire()
 void TForm1::spSkinSpeedButton5Click()
 {
     spSkinSpeedButton30->setVisible(false);
-    if (CurrentClientCode().isEmpty()) {
+    if (ClientForPage().isEmpty()) {
         SetPageButtonDown(spSkinSpeedButton1);
         return;
     }
@@ -52,8 +52,6 @@ void TForm1::OpenInquirerAdministration()
     spSkinPanel2->show();
 }
 
-void TForm1::SavePointColors() {}
-void TForm1::SaveNeedleStates() {}
 void TForm1::DeleteBufer()
 {
     if (!DataModule1 || !DataModule1->Bufer->Active())
@@ -61,3 +59,36 @@ void TForm1::DeleteBufer()
     EmptyTable(DataModule1->Bufer);
     DataModule1->Bufer->Refresh();
 }
+
+// Being built: the interview and the question editor.
+void TForm1::StartInquirer() {}
+void TForm1::spSkinButton4_LClick() {}
+void TForm1::spSkinButton5_LClick() {}
+void TForm1::spSkinButton6_LClick() {}
+void TForm1::Image5_LClick() {}
+void TForm1::Image6_LClick() {}
+void TForm1::Image7_LClick() {}
+void TForm1::Image8_LClick() {}
+void TForm1::Image9_LClick() {}
+void TForm1::Image10_LClick() {}
+void TForm1::Image11_LClick() {}
+void TForm1::Image12_LClick() {}
+void TForm1::Image13_LClick() {}
+void TForm1::Image14_LClick() {}
+void TForm1::spSkinStdLabel18_LClick() {}
+void TForm1::spSkinStdLabel27_LClick() {}
+void TForm1::Image17_LClick() {}
+void TForm1::Image19_LClick() {}
+void TForm1::Image18_LClick() {}
+void TForm1::Image20_LClick() {}
+void TForm1::spSkinButton7_LClick() {}
+void TForm1::spSkinXFormButton1_LClick() {}
+void TForm1::spSkinComboBox4_LCloseUp() {}
+void TForm1::FillInquirerLanguages() {}
+bool TForm1::ValidateQuestion() { return false; }
+void TForm1::spSkinButton1_LClick() {}
+void TForm1::spSkinButton2_LClick() {}
+void TForm1::spSkinButton3_LClick() {}
+void TForm1::Inquirer1TableBeforeScroll() {}
+void TForm1::Inquirer1TableAfterScroll() {}
+void TForm1::EnsureQuestions(const QString &) {}
