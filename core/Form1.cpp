@@ -88,6 +88,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), Ui::MeasuringPage(), Ui::
     connectClientPage();
     connectMeasuringPage();
     connectTreatmentPage();
+    connectReminders();
     connectZoneTesting();
     connectQuestionnaire();
     connectPrintPage();
