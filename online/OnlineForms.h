@@ -1,6 +1,7 @@
 #pragma once
 // Windows of the online services: update, web pages, online graph, forum agreement and messages.
 
+<<<<<<< HEAD
 #include "core/FormOnFirstUse.h"
 #include "core/ShellForm.h"
 #include "online/Form9.h"
@@ -21,3 +22,9 @@ public:
 
 extern FormOnFirstUse<TfmAgreement> fmAgreement;
 extern FormOnFirstUse<TfmSendMessage> fmSendMessage;
+=======
+#include "online/ForumDialogs.h"
+#include "online/Form9.h"
+#include "online/UpdateForm.h"
+#include "online/WebPageForms.h"
+>>>>>>> main
