@@ -39,30 +39,37 @@ void TForm1::connectZoneTesting()
 {
     connect(TestTimer2, &QTimer::timeout, this, &TForm1::TestTimer2Timer);
     // The template editor's tab is made when the administration's pages are first shown.
-    new ShowWatcher(spSkinPageControl1, [this] { TemplateEditor(); });
+    new ShowWatcher(spSkinPageControl1, [this] { EnsurePage(Page::TemplateEditor); });
+}
+
+void TForm1::makeZoneTestingPage()
+{
+    zones::ZoneTestingHost host;
+    host.PageCode = [this] { return PageCode; };
+    host.StartDeviceSearch = [this] { USB_FIND->start(); };
+    host.ShowDeviceStatus = [this](const QString &text) { ShowDeviceStatus(text); };
+    host.LiveChartGradientEndWhite = [this] { LiveChartGradientEnd(0xFFFFFF); };
+    host.AutoNext = [this] { return ZoneAutoNext; };
+    zoneTesting_ = new zones::ZoneTestingPage(DiagnosticPanel, TestTimer2, DataDir, std::move(host));
+}
+
+QWidget *TForm1::makeTemplateEditorTab()
+{
+    templateEditor_ = new zones::TemplateEditor(spSkinPageControl1, DataDir);
+    spSkinPageControl1->addTab(templateEditor_->tab(),
+                               Lang().value(QStringLiteral("spSkinTabSheetDiag_D1"), QStringLiteral("Diagnostics")));
+    return templateEditor_->tab();
 }
 
 zones::ZoneTestingPage &TForm1::ZoneTestingPage()
 {
-    if (!zoneTesting_) {
-        zones::ZoneTestingHost host;
-        host.PageCode = [this] { return PageCode; };
-        host.StartDeviceSearch = [this] { USB_FIND->start(); };
-        host.ShowDeviceStatus = [this](const QString &text) { ShowDeviceStatus(text); };
-        host.LiveChartGradientEndWhite = [this] { LiveChartGradientEnd(0xFFFFFF); };
-        host.AutoNext = [this] { return ZoneAutoNext; };
-        zoneTesting_ = new zones::ZoneTestingPage(DiagnosticPanel, TestTimer2, DataDir, std::move(host));
-    }
+    EnsurePage(Page::ZoneTesting);
     return *zoneTesting_;
 }
 
 zones::TemplateEditor &TForm1::TemplateEditor()
 {
-    if (!templateEditor_) {
-        templateEditor_ = new zones::TemplateEditor(spSkinPageControl1, DataDir);
-        spSkinPageControl1->addTab(templateEditor_->tab(),
-                                   Lang().value(QStringLiteral("spSkinTabSheetDiag_D1"), QStringLiteral("Diagnostics")));
-    }
+    EnsurePage(Page::TemplateEditor);
     return *templateEditor_;
 }
 

@@ -7,6 +7,7 @@
 // point's PointPrescription, "save" writes the shown rows back, and closing it in any way
 // frees the rows and ends the point's selection in the editor.
 
+#include "core/FormOnFirstUse.h"
 #include "ui_FormDiag_D1.h"
 #include "zones/PhotoPoints.h"
 
@@ -133,5 +134,5 @@ private:
     int chosen_ = 0;
 };
 
-extern TFormDiag_D1 *FormDiag_D1;
-extern TFormDiag_D2 *FormDiag_D2;
+extern FormOnFirstUse<TFormDiag_D1> FormDiag_D1;
+extern FormOnFirstUse<TFormDiag_D2> FormDiag_D2;

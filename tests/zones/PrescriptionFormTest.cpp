@@ -30,20 +30,17 @@ class PrescriptionForm : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FormDiag_D2 = new TFormDiag_D2;
+        FormDiag_D2 = &choice;
         form.setHost(&editor);
         form.FormShow();
     }
-    void TearDown() override
-    {
-        delete FormDiag_D2;
-        FormDiag_D2 = nullptr;
-    }
+    void TearDown() override { FormDiag_D2 = nullptr; }
     StepRow *row(int i) const { return form.StepList().at(size_t(i)).get(); }
 
     q7test::DialogAnswers dialogs{plat::MsgResult::Yes};
     FakeEditor editor;
     TFormDiag_D1 form;
+    TFormDiag_D2 choice;
 };
 
 } // namespace
@@ -148,14 +145,14 @@ TEST_F(PrescriptionForm, TheSignalChoiceSetsTheKindOfTheRowClicked)
 {
     form.spSkinButtonDiag_DD2Click();
     form.spSkinButtonDiag_DD2Click();
-    QTimer::singleShot(0, FormDiag_D2, [] { FormDiag_D2->ImageClick(4); });
+    QTimer::singleShot(0, &choice, [this] { choice.ImageClick(4); });
     form.Image1Click(row(0));
     EXPECT_EQ(row(0)->SignalKind, 4);
     EXPECT_EQ(row(0)->SignalPicture->pixmap().toImage(), SignalPicture(4).toImage());
     EXPECT_EQ(row(1)->SignalKind, 1);
 
     // Closed without a choice: nothing changes.
-    QTimer::singleShot(0, FormDiag_D2, [] { FormDiag_D2->reject(); });
+    QTimer::singleShot(0, &choice, [this] { choice.reject(); });
     form.Image1Click(row(1));
     EXPECT_EQ(row(1)->SignalKind, 1);
 

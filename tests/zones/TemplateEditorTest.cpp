@@ -114,7 +114,7 @@ TEST_F(TemplateEditorTest, ASessionMakesSavesReopensEditsRenamesAndDeletesATempl
     // A second point with a prescription made in the prescription form.
     ListComp *p2 = place("P2", 200, 150);
     p2->Box->memo()->setPlainText("two\nlines");
-    QTimer::singleShot(0, FormDiag_D1, [] {
+    QTimer::singleShot(0, FormDiag_D1.get(), [] {
         FormDiag_D1->spSkinButtonDiag_DD1Click();
         FormDiag_D1->spSkinButtonDiag_DD5Click();
     });
