@@ -70,10 +70,10 @@ TemplateEditor::TemplateEditor(QObject *parent, const QString &dataDir) : QObjec
     // A "&" would end a point's record early.
     spSkinEditDiag_D1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^&]*")), this));
 
-    TimerZone = new QTimer(this);
-    TimerZone->setObjectName(QStringLiteral("TimerZone"));
-    TimerZone->setInterval(500);
-    connect(TimerZone, &QTimer::timeout, this, &TemplateEditor::TimerZoneTimer);
+    BlinkTimer = new QTimer(this);
+    BlinkTimer->setObjectName(QStringLiteral("TemplateEditorBlink"));
+    BlinkTimer->setInterval(500);
+    connect(BlinkTimer, &QTimer::timeout, this, &TemplateEditor::BlinkTimerTick);
 
     connect(spSkinButtonDiag_D6, &QPushButton::clicked, this, &TemplateEditor::spSkinButtonDiag_D6Click);
     connect(spSkinButtonDiag_D1, &QPushButton::clicked, this, &TemplateEditor::spSkinButtonDiag_D1Click);
@@ -93,6 +93,9 @@ TemplateEditor::TemplateEditor(QObject *parent, const QString &dataDir) : QObjec
     connect(spSkinSpinEditDiag_D1, &QSpinBox::valueChanged, this, [this] { spSkinSpinEditDiag_D1Change(); });
     connect(spSkinSpinEditDiag_D2, &QSpinBox::valueChanged, this, [this] { spSkinSpinEditDiag_D2Change(); });
     ImageDiag_D1->installEventFilter(this);
+    NameScrollArea(spSkinScrollBoxDiag_D2, QStringLiteral("template"));
+    NameScrollArea(spSkinScrollBoxDiag_D1, QStringLiteral("points"));
+    NameScrollArea(editorPictureScroll, QStringLiteral("page picture"));
 
     FillTemplateBox();
     ResetTemplateEditor();
@@ -567,7 +570,7 @@ void TemplateEditor::updateBoxArea()
 
 void TemplateEditor::stopBlink(bool show)
 {
-    TimerZone->stop();
+    BlinkTimer->stop();
     if (show && blinking_)
         blinking_->show();
     blinking_ = nullptr;
@@ -580,14 +583,14 @@ void TemplateEditor::disarmDelete()
     spSkinStdLabelDiag_D1->hide();
 }
 
-void TemplateEditor::TimerZoneTimer()
+void TemplateEditor::BlinkTimerTick()
 {
     if (!blinking_)
         return;
     if (blinkCount_ == 9) {
         blinkCount_ = 0;
         blinking_->show();
-        TimerZone->stop();
+        BlinkTimer->stop();
         return;
     }
     ++blinkCount_;
@@ -608,7 +611,7 @@ void TemplateEditor::ImageDiag_D2MouseDown(int X, int Y)
                                 text("PointTextD", "point description"), QStringLiteral("%"));
         blinking_ = p->Marker;
         blinkCount_ = 0;
-        TimerZone->start();
+        BlinkTimer->start();
     } else {
         current_->Top = Y - 3;
         current_->Left = X - 3;

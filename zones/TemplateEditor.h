@@ -91,8 +91,9 @@ public:
     void LoadPagePoints();
     void HidePagePoints();
     void ConfirmPointRename();
-    // The blink of a point just placed (500 ms): nine toggles, then shown.
-    void TimerZoneTimer();
+    // The blink of a point just placed (BlinkTimer, 500 ms): nine toggles, then shown. The
+    // editor blinks its own markers only; the treatment page's shapes are not its business.
+    void BlinkTimerTick();
 
     // PrescriptionHost
     QString SelectedPrescription() const override;
@@ -115,7 +116,7 @@ public:
     // Something was changed since the template was opened, saved or reset.
     bool Modified() const { return modified_; }
     bool PageShown() const;
-    QTimer *TimerZone = nullptr; // the blink of a new point
+    QTimer *BlinkTimer = nullptr; // the blink of a new point
     TShape *BlinkingMarker() const { return blinking_; }
 
     QComboBox *templateBox() const { return spSkinComboBoxDiag_D1; }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <cmath>
 
 namespace zones {
@@ -205,6 +206,13 @@ void ZoneBarChart::paintEvent(QPaintEvent *)
         p.setPen(QColor(0x55, 0x5d, 0x68));
         p.drawText(QRect(x, axisY + 1, kUnit, 11), Qt::AlignCenter, QString::number(it.key()));
     }
+}
+
+void NameScrollArea(QAbstractScrollArea *area, const QString &name)
+{
+    area->setAccessibleName(name);
+    area->verticalScrollBar()->setAccessibleName(name + QStringLiteral(", vertical"));
+    area->horizontalScrollBar()->setAccessibleName(name + QStringLiteral(", horizontal"));
 }
 
 // ---- Pictures -----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <cstdint>
 
+class QAbstractScrollArea;
 class QPlainTextEdit;
 
 namespace zones {
@@ -139,6 +140,9 @@ private:
     void updateWidth();
     QMap<int, Bar> bars_;
 };
+
+// Gives a scroll area and its two scroll bars names that assistive technology reads.
+void NameScrollArea(QAbstractScrollArea *area, const QString &name);
 
 // The pictures: the five signals of the signal choice (kind 1 to 5; a null pixmap for any
 // other kind), the gear with a check mark of a prescription icon, the editor's picture

@@ -108,7 +108,7 @@ TEST_F(TemplateEditorTest, ASessionMakesSavesReopensEditsRenamesAndDeletesATempl
     EXPECT_EQ(p1->Box->memo()->toPlainText(), "point description");
     EXPECT_EQ(p1->Prescription, "%");
     EXPECT_EQ(pointName()->text(), "");
-    EXPECT_TRUE(e().TimerZone->isActive());
+    EXPECT_TRUE(e().BlinkTimer->isActive());
     EXPECT_EQ(e().BlinkingMarker(), p1->Marker);
 
     // A second point with a prescription made in the prescription form.
@@ -392,19 +392,19 @@ TEST_F(TemplateEditorTest, DeleteModeBlinkAndColourActOnlyOnThisPagesPoints)
     // A point deleted while it still blinks does not come back.
     e().ShapeCol_D5MouseDown(a);
     e().spSkinButtonDiag_D4Click();
-    EXPECT_FALSE(e().TimerZone->isActive());
+    EXPECT_FALSE(e().BlinkTimer->isActive());
     for (int i = 0; i < 10; ++i)
-        e().TimerZoneTimer();
+        e().BlinkTimerTick();
     EXPECT_EQ(e().BlinkingMarker(), nullptr);
 
     // The blink of a new point: nine toggles, then shown and off.
     ListComp *b = place("B", 60, 60);
     for (int i = 0; i < 9; ++i)
-        e().TimerZoneTimer();
+        e().BlinkTimerTick();
     EXPECT_TRUE(b->Marker->isHidden());
-    e().TimerZoneTimer();
+    e().BlinkTimerTick();
     EXPECT_FALSE(b->Marker->isHidden());
-    EXPECT_FALSE(e().TimerZone->isActive());
+    EXPECT_FALSE(e().BlinkTimer->isActive());
 
     // The armed delete mode survives placing a point; the next marker click deletes it
     // without a question.
