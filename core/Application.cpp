@@ -9,6 +9,7 @@
 #include "core/WaitForm.h"
 #include "device/ColorSettingsForm.h"
 #include "device/CorrectForm.h"
+#include "device/Form3.h"
 #include "device/Form5.h"
 #include "evaluation/Form6.h"
 #include "localisation/LocalisationForms.h"
@@ -96,6 +97,7 @@ void CreateApplicationForms()
     Form2 = new TForm2(Form1);
     DataModule1 = new TDataModule1(Form1);
     Form1->ConnectClientData();
+    Form3 = new TForm3(Form1);
     FormCTab = new TFormCTab(Form1);
     Form6 = new TForm6(Form1);
     Form7 = new TForm7(Form1);
@@ -128,6 +130,7 @@ void DestroyApplicationForms()
     Form1 = nullptr;
     Form2 = nullptr;
     DataModule1 = nullptr;
+    Form3 = nullptr;
     FormCTab = nullptr;
     Form6 = nullptr;
     Form7 = nullptr;

@@ -229,6 +229,7 @@ public:
 
     bool ZoneAutoNext = false;
     bool ComDeviceConnected = false;
+    bool SaveAnswer = false; // the answer of the save confirmation Form3 (nothing reads it yet)
     QString ComDeviceId;
 
     // MeasuringHost: what the measuring session shows and stores.
