@@ -30,6 +30,7 @@
 #include <memory>
 
 class QButtonGroup;
+class ForumPage;
 class QLabel;
 class QTextEdit;
 class TShape;
@@ -546,6 +547,10 @@ public:
     void Onlinegraphs1Click();
     void SendMessage1Click();
     void Internetpanel1Click();
+    void FillForumPage();
+    void Button1Click(); // "Test login" of the internet panel
+    // The internet panel's controls, made when the panel is first opened.
+    ForumPage *Forum = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
