@@ -3,7 +3,7 @@
 #include "core/Form1.h"
 #include "core/LanguageTexts.h"
 
-TForm3 *Form3 = nullptr;
+FormOnFirstUse<TForm3> Form3("Form3");
 
 TForm3::TForm3(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Timer1(new QTimer(this))

@@ -1,10 +1,11 @@
 #pragma once
 // The save confirmation of a measured test: counts five seconds down and then answers
 // "save" by itself; "Return" answers no, "Save" yes. While it is shown the measuring tick
-// and the auto-next wait stand still; closing it starts the tick again. It is created at
-// start-up with the other windows; nothing in the program shows it yet, and nothing reads
-// its answer (TForm1::SaveAnswer).
+// and the auto-next wait stand still; closing it starts the tick again. Nothing in the
+// program shows it yet, and nothing reads its answer (TForm1::SaveAnswer). Named in its
+// place of the creation order, it is made on first use.
 
+#include "core/FormOnFirstUse.h"
 #include "ui_Form3.h"
 
 #include <QDialog>
@@ -35,4 +36,4 @@ private:
     int seconds_ = 0;
 };
 
-extern TForm3 *Form3;
+extern FormOnFirstUse<TForm3> Form3;
