@@ -1,0 +1,4 @@
+#include "online/OnlineForms.h"
+
+FormOnFirstUse<TfmAgreement> fmAgreement("fmAgreement");
+FormOnFirstUse<TfmSendMessage> fmSendMessage("fmSendMessage");
