@@ -8,9 +8,6 @@
 #include <QScrollBar>
 #include <QShowEvent>
 
-TfmAgreement *fmAgreement = nullptr;
-TfmSendMessage *fmSendMessage = nullptr;
-
 namespace {
 
 const QString kSection = QStringLiteral("SendMessage");
