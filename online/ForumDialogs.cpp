@@ -8,6 +8,9 @@
 #include <QScrollBar>
 #include <QShowEvent>
 
+FormOnFirstUse<TfmAgreement> fmAgreement("fmAgreement");
+FormOnFirstUse<TfmSendMessage> fmSendMessage("fmSendMessage");
+
 namespace {
 
 const QString kSection = QStringLiteral("SendMessage");
