@@ -564,6 +564,10 @@ public:
     // ---- Localisation ----------------------------------------------------------------------
     void Loadlanguages1Click();
     void Editlanguage1Click();
+    // Character sets (Windows numbers) of the language font and the edit font; reports convert
+    // captions and client data with their code pages.
+    int LanguageFontCharset = 1;
+    int EditFontCharset = 1;
 
     // ---- Online services -------------------------------------------------------------------
     // The code posted by the manual and the update page; nothing sets it.

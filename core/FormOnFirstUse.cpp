@@ -48,6 +48,15 @@ void FormOnFirstUseBase::OnFormCreated(std::function<void(QWidget *)> hook)
     registry().hooks.push_back(std::move(hook));
 }
 
+FormOnFirstUseBase *FormOnFirstUseBase::find(const QString &name)
+{
+    for (FormOnFirstUseBase *s : registry().accessors) {
+        if (name == QLatin1String(s->name_))
+            return s;
+    }
+    return nullptr;
+}
+
 void FormOnFirstUseBase::clearHooks()
 {
     registry().hooks.clear();

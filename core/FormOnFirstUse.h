@@ -47,6 +47,11 @@ public:
     // Runs for every window made, right after its construction.
     static void OnFormCreated(std::function<void(QWidget *window)> hook);
     static void clearHooks();
+    // The accessor of a window by its name (nullptr: no such window).
+    static FormOnFirstUseBase *find(const QString &name);
+    // The window when it has been made, without making it; and the window, made when allowed.
+    QWidget *existingWindow() const { return window_; }
+    QWidget *window() { return obtain(); }
 
 protected:
     // Makes the window when it is allowed and not there yet; answers it.

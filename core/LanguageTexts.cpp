@@ -2,13 +2,13 @@
 
 QString LanguageTexts::value(const QString &key, const QString &englishDefault) const
 {
-    auto it = texts_.constFind(key);
+    auto it = texts_.constFind(key.toLower());
     return it == texts_.constEnd() ? englishDefault : *it;
 }
 
 void LanguageTexts::set(const QString &key, const QString &text)
 {
-    texts_.insert(key, text);
+    texts_.insert(key.toLower(), text);
 }
 
 void LanguageTexts::clear()

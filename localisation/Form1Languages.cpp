@@ -2,10 +2,18 @@
 
 #include "core/Form1.h"
 
+#include "localisation/LanguageLoader.h"
 #include "localisation/LocalisationForms.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+
+namespace lang {
+void ConnectLanguageLoader(TForm1 *form);
+}
 
 void TForm1::connectLocalisation()
 {
+    lang::ConnectLanguageLoader(this);
 }
 
 void TForm1::Loadlanguages1Click()
@@ -16,4 +24,13 @@ void TForm1::Loadlanguages1Click()
 
 void TForm1::Editlanguage1Click()
 {
+    QFont font = EditFont;
+    if (!plat::fontDialog(font, QStringLiteral("Font"), this))
+        return;
+    EditFont = font;
+    plat::IniFile options(DataDir + QStringLiteral("/Options.ini"));
+    options.writeStrings(QStringLiteral("Font"), {{QStringLiteral("name"), font.family()},
+                                                  {QStringLiteral("charset"), QString::number(EditFontCharset)},
+                                                  {QStringLiteral("size"), QString::number(font.pointSize())}});
+    ApplyLanguage(this);
 }

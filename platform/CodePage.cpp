@@ -120,6 +120,7 @@ QByteArray codePageForCharset(int charset)
     case 77: return "MACINTOSH";
     case 128: return "SHIFT_JIS";
     case 129: return "CP949";     // Hangul
+    case 130: return "JOHAB";
     case 134: return "GBK";
     case 136: return "BIG5";
     case 161: return "CP1253";    // Greek
@@ -131,6 +132,7 @@ QByteArray codePageForCharset(int charset)
     case 204: return "CP1251";    // Russian
     case 222: return "CP874";     // Thai
     case 238: return "CP1250";    // East European
+    case 255: return "CP437";     // OEM
     default: return legacyCodePage();
     }
 }

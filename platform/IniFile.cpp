@@ -232,23 +232,43 @@ bool IniFile::save() const
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    return writeStrings(section, {{key, value}});
+}
+
+QString IniFile::oneLine(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    v.replace(u'\r', u' ');
+    v.replace(u'\n', u' ');
+    return v;
+}
+
+bool IniFile::writeStrings(const QString &section, const QList<QPair<QString, QString>> &values)
+{
     // Always start from what is on disk, so that no other writer's change is lost.
     loaded_ = false;
     refresh();
-    const Section *s = findSection(section);
-    const QString line = key.trimmed() + u'=' + value;
-    if (!s) {
-        lines_.append(u'[' + section.trimmed() + u']');
-        lines_.append(line);
-    } else if (const Key *k = findKey(s, key)) {
-        if (k->value == value && lines_[k->line] == k->name + u'=' + value)
-            return true;
-        lines_[k->line] = k->name + u'=' + value;
-    } else {
-        lines_.insert(s->lastLine + 1, line);
+    bool changed = false;
+    for (const auto &[key, raw] : values) {
+        // A line break would end the entry and make the rest of the text lines of their own.
+        const QString value = oneLine(raw);
+        const Section *s = findSection(section);
+        const QString line = key.trimmed() + u'=' + value;
+        if (!s) {
+            lines_.append(u'[' + section.trimmed() + u']');
+            lines_.append(line);
+        } else if (const Key *k = findKey(s, key)) {
+            if (k->value == value && lines_[k->line] == k->name + u'=' + value)
+                continue;
+            lines_[k->line] = k->name + u'=' + value;
+        } else {
+            lines_.insert(s->lastLine + 1, line);
+        }
+        changed = true;
+        parse();
     }
-    parse();
-    return save();
+    return !changed || save();
 }
 
 bool IniFile::writeInteger(const QString &section, const QString &key, int value)

@@ -44,7 +44,11 @@ public:
     QList<QPair<QString, QString>> readSectionValues(const QString &section) const;
 
     // Writers answer false when the file could not be written.
+    // A line break in a value becomes a blank: an entry is one line.
     bool writeString(const QString &section, const QString &key, const QString &value);
+    // Writes several keys of one section with one rewrite of the file.
+    bool writeStrings(const QString &section, const QList<QPair<QString, QString>> &values);
+    static QString oneLine(const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);
     bool writeBool(const QString &section, const QString &key, bool value);
     bool deleteKey(const QString &section, const QString &key);

@@ -1,0 +1,343 @@
+// The language loader: texts and fonts on every window by control name, windows and pages made
+// later, a change of language finishing the page left, the edit font, and failures that must
+// not cut the start-up short.
+
+#include "core/DataModule1.h"
+#include "core/LanguageTexts.h"
+#include "core/ShellForm.h"
+#include "device/ColorSettingsForm.h"
+#include "evaluation/Form6.h"
+#include "evaluation/ResultCharts.h"
+#include "evaluation/ResultsView.h"
+#include "localisation/LanguageKeyTable.h"
+#include "tests/localisation/LanguageFixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using namespace q7test;
+
+namespace {
+
+class LanguageLoader : public LanguageFixture {
+protected:
+    QString caption(const char *name) const
+    {
+        if (auto *a = ctl<QAction>(name))
+            return a->text();
+        if (auto *m = ctl<QMenu>(name))
+            return m->title();
+        if (auto *l = ctl<QLabel>(name))
+            return l->text();
+        if (auto *b = ctl<QAbstractButton>(name))
+            return b->text();
+        if (auto *g = ctl<QGroupBox>(name))
+            return g->title();
+        return QStringLiteral("<no control %1>").arg(QLatin1String(name));
+    }
+    QString memo(const char *holder, const char *name) const
+    {
+        if (auto *p = in<QPlainTextEdit>(holder, name))
+            return p->toPlainText();
+        if (auto *t = in<QTextEdit>(holder, name))
+            return t->toPlainText();
+        if (auto *l = in<QLabel>(holder, name))
+            return l->text();
+        return QStringLiteral("<no memo>");
+    }
+    QStringList comboItems(QComboBox *c) const
+    {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    }
+    void start()
+    {
+        createForms();
+        showMainWindow();
+    }
+    const QString russian = QStringLiteral(
+        "Manual1=О программе\r\n"
+        "spSkinLabel8=Дата рождения\r\n"
+        "shortsecond=с\r\n"
+        "Cut1=Вырезать\r\n"
+        "Red=Красный\r\nGreen=Зелёный\r\nBlue=Синий\r\n"
+        "BlueTest=Тест\r\n"
+        "FootStr1=Нижняя строка 1\r\nFootStr2=Нижняя строка 2\r\n"
+        "HeighConduction=Высокая проводимость\r\n"
+        "AMeridian=Лёгкие\r\n"
+        "left=Лево\r\nright=Право\r\n"
+        "ColorCount=Число цветов\r\n"
+        "meridian=Меридиан\r\n"
+        "DBGrid=Дата теста\r\n"
+        "msgnotname=Вы не ввели имя\r\n");
+};
+
+// Controls of the main window that this version does not have yet: the open point and the
+// colour planner of the treatment page, the questionnaire administration, the print page, and
+// three captions above the client list.
+const QStringList &notYetBuilt()
+{
+    static const QStringList names = QStringLiteral(
+        "spSkinLabel1 spSkinLabel2 spSkinStdLabel10 spSkinLabel23 spSkinLabel26 Label75 Label76 RadioButton1 "
+        "RadioButton2 Label77 Label78 Label79 Label80 Label81 Label82 RadioButton5 RadioButton6 RadioButton7 "
+        "RadioButton8 RadioButton9 RadioButton10 RadioButton11 RadioButton12 RadioButton13 RadioButton14 "
+        "RadioButton15 RadioButton16 t1 spSkinMemo21 t2 t3 t4 File1 Mode1 View1 Metal1 Water1 Wood1 Fire1 Earth1 "
+        "Meridian1 Magnet1 Colour1 Clear1 OpenPoint1 Label83 Button2 Button3 Label25 Label26 Label27 spSkinLabel31 "
+        "BitBtn10 BitBtn9 Label28 Label29 Label30 TabSheet1 TabSheet3 BitBtn5 BitBtn6 BitBtn7 BitBtn8 BitBtn4 "
+        "BitBtn3 BitBtn1 BitBtn2 spSkinLabel30 spSkinStdLabel13_L spSkinStdLabel6_L spSkinStdLabel10_L "
+        "spSkinStdLabel8_L spSkinCheckRadioBox1_L spSkinCheckRadioBox3_L spSkinStdLabel7_L spSkinStdLabel9_L "
+        "spSkinStdLabel11_L spSkinCheckRadioBox9_L spSkinCheckRadioBox10_L spSkinButton1_L spSkinButton2_L "
+        "spSkinButton3_L spSkinTabSheet6 spSkinTabSheet8 spSkinButton7_L spSkinStdLabel28_L spSkinStdLabel30_L "
+        "spSkinStdLabel29_L spSkinXFormButton1_L spSkinButton4_L spSkinButton5_L spSkinButton6_L "
+        "spSkinStdLabel18_L spSkinStdLabel27_L spSkinStdLabel19_L spSkinStdLabel20_L Label18_L "
+        "spSkinSpeedButton33_L Label54_ll Label55_ll Label56_ll Label57_ll Label58_ll Label64_ll Label65_ll "
+        "Label66_ll Label69_ll Label70_ll Label71_ll Label72_ll TestTreatmentLabel InquirerTreatmentLabel "
+        "TestNeedleLabel InquirerNeedleLabel InquirerColorLabel spSkinSpeedButton31").split(u' ');
+    return names;
+}
+
+} // namespace
+
+TEST_F(LanguageLoader, WithoutAFileTheBuiltInEnglishTextsShow)
+{
+    chooseLanguage("Nowhere");
+    start();
+    EXPECT_EQ(Form1->CurrentLanguage, "Nowhere");
+    EXPECT_EQ(caption("Manual1"), "About");
+    EXPECT_EQ(caption("Update1"), "Update");
+    EXPECT_EQ(caption("Loadlanguages1"), "language redactor");
+    EXPECT_EQ(caption("spSkinGroupBox1"), "Fast search");
+    EXPECT_EQ(caption("Label95"), "Zip Code");
+    Form1->EnsurePage(TForm1::Page::Measuring);
+    EXPECT_EQ(caption("Label11") + caption("Label10") + caption("Label8"), "1S2S3S");
+    EXPECT_EQ(caption("Label47"), "name");
+    EXPECT_EQ(Form1->findChild<QChartView *>("ChartTreatment")->chart()->title(), "Left" + QString(37, u' ') + "Right");
+    EXPECT_EQ(Lang().value("ColorPointInfo", ""), "");
+    EXPECT_EQ(DataModule1->Power_L, "power: ");
+    for (const char *line : {"spSkinStdLabel3", "spSkinStdLabel7", "spSkinStdLabel12"})
+        EXPECT_EQ(in<QLabel>("Form2", line)->text(), "") << line;
+    EXPECT_EQ(memo("Form6", "Memo7"), "");
+}
+
+TEST_F(LanguageLoader, ACp1251FileReachesEveryWindowAndEnglishComesBack)
+{
+    writeLanguage("Russian", "charset=204", russian);
+    chooseLanguage("Russian");
+    start();
+    EXPECT_EQ(Form1->CurrentLanguage, "Russian");
+    // Captions, a copy, a composition, a hint, a language text.
+    EXPECT_EQ(caption("Manual1"), "О программе");
+    EXPECT_EQ(caption("spSkinLabel8"), "Дата рождения");
+    EXPECT_EQ(caption("Label88"), "Дата рождения");
+    Form1->EnsurePage(TForm1::Page::Measuring); // a page made after the language was applied
+    EXPECT_EQ(caption("Label11"), "1с");
+    EXPECT_EQ(caption("Label13"), "Point") << "no text in the file: the built-in one";
+    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton4_L")->toolTip(), "Вырезать");
+    EXPECT_EQ(Lang().value("msgnotname", "You have not entered a name"), "Вы не ввели имя");
+    EXPECT_EQ(Form1->findChild<QChartView *>("ChartTreatment")->chart()->title(), "Лево" + QString(37, u' ') + "Право");
+    // List items of a window made at start-up.
+    for (const char *box : {"RedBox", "GreenBox", "BlueBox"}) {
+        auto *c = in<QComboBox>("ColorSettingsForm", box);
+        ASSERT_TRUE(c) << box;
+        EXPECT_EQ(comboItems(c), (QStringList{"Красный", "Зелёный", "Синий"})) << box;
+    }
+    EXPECT_EQ(ColorSettingsForm->LangBlueTest, "Тест");
+    // A window and a page made after the language was applied get it when they are made.
+    EXPECT_FALSE(Form6.existing());
+    EXPECT_EQ(in<QLabel>("Form6", "Label17")->text(), "Высокая проводимость");
+    EXPECT_EQ(memo("Form6", "Memo7"), "Лёгкие");
+    Form1->EnsurePage(TForm1::Page::Results);
+    EXPECT_EQ(Form1->Results->chart().footerText(), "Нижняя строка 1\nНижняя строка 2");
+    auto *pairs = ctl<QComboBox>("spSkinComboBox3");
+    ASSERT_GT(pairs->count(), 0);
+    EXPECT_EQ(pairs->itemText(0), "Меридиан  A-I");
+
+    // Back to English: every target gets its English text again.
+    chooseLanguage("default");
+    ApplyLanguage(Form1);
+    EXPECT_EQ(Form1->CurrentLanguage, "English");
+    EXPECT_EQ(caption("Manual1"), "About");
+    EXPECT_EQ(caption("Label88"), "Birth date");
+    EXPECT_EQ(caption("Label11"), "1S");
+    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton4_L")->toolTip(), "Cut");
+    EXPECT_EQ(comboItems(in<QComboBox>("ColorSettingsForm", "RedBox")), (QStringList{"Red", "Green", "Blue"}));
+    EXPECT_EQ(in<QLabel>("Form6", "Label17")->text(), "Heigh conduction");
+    EXPECT_EQ(pairs->itemText(0), "Meridian  A-I");
+    EXPECT_TRUE(Form1->Results->chart().footerText().startsWith("B-L.intestine   J-Triple heater"));
+}
+
+TEST_F(LanguageLoader, AChangeOfLanguageFinishesThePageLeft)
+{
+    start();
+    QStringList calls;
+    auto rec = [&calls](const char *name) { return [&calls, name] { calls << QLatin1String(name); }; };
+    PageFinishers &f = Form1->Finishers;
+    f.SaveTestTexts = rec("SaveTestTexts");
+    f.SaveZoneCodes = rec("SaveZoneCodes");
+    f.SaveColorResults = rec("SaveColorResults");
+    f.SaveNeedleResults = rec("SaveNeedleResults");
+    f.SavePointColors = rec("SavePointColors");
+    f.SaveNeedleStates = rec("SaveNeedleStates");
+    f.SaveRemind = rec("SaveRemind");
+    f.DeleteBufer = rec("DeleteBufer");
+    f.FinishDiagnostics = rec("FinishDiagnostics");
+    Form1->ZoneByTest = Form1->ColorPointsByTest = true;
+    struct Case {
+        int page;
+        QStringList expected;
+    };
+    for (const Case &c : {Case{pcTreatment, {"SaveZoneCodes", "SaveColorResults"}}, Case{pcInterview, {"DeleteBufer"}},
+                          Case{pcReminders, {"SaveRemind", "SaveRemind"}}}) {
+        calls.clear();
+        Form1->PageCode = c.page;
+        ApplyLanguage(Form1);
+        EXPECT_EQ(calls.mid(0, c.expected.size()), c.expected) << "leaving page " << c.page;
+        EXPECT_EQ(Form1->PageCode, pcClients);
+    }
+    // The same through a new edit font.
+    calls.clear();
+    Form1->PageCode = pcInterview;
+    DialogAnswers answers;
+    answers.setResponder([](const plat::DialogRequest &r) {
+        plat::DialogAnswer a;
+        a.accepted = true;
+        a.font = r.font;
+        return a;
+    });
+    Form1->Editlanguage1Click();
+    EXPECT_EQ(calls.value(0), "DeleteBufer");
+    EXPECT_EQ(Form1->PageCode, pcClients);
+}
+
+TEST_F(LanguageLoader, LanguageFontAndEditFontWithTheirCharsets)
+{
+    writeLanguage("Big", "name=DejaVu Serif\r\ncharset=204\r\nsize=12", "x=y\r\n");
+    writeLanguage("NoSize", "charset=0", "x=y\r\n", "CP1252");
+    plat::IniFile(optionsPath()).writeStrings("Font", {{"name", "DejaVu Sans"}, {"charset", "238"}, {"size", "10"}});
+    chooseLanguage("Big");
+    start();
+    EXPECT_EQ(Form1->LanguageFont.family(), "DejaVu Serif");
+    EXPECT_EQ(Form1->LanguageFont.pointSize(), 12);
+    EXPECT_EQ(Form1->LanguageFontCharset, 204);
+    EXPECT_EQ(Form1->EditFontCharset, 238);
+    EXPECT_EQ(ctl<QLabel>("spSkinLabel8")->font().pointSize(), 12);
+    EXPECT_EQ(ctl<QWidget>("spSkinEdit1")->font().pointSize(), 10) << "user data keeps the edit font";
+    EXPECT_EQ(ctl<QWidget>("spSkinEdit1")->font().family(), "DejaVu Sans");
+    EXPECT_EQ(in<QLabel>("Form6", "Label17")->font().pointSize(), 12) << "a window made later";
+
+    // A language without a size, and an edit font of size 0: the program's default size.
+    chooseLanguage("NoSize");
+    plat::IniFile(optionsPath()).writeString("Font", "size", "0");
+    ApplyLanguage(Form1);
+    const int normal = lang::EffectivePointSize(0);
+    EXPECT_GT(normal, 0);
+    EXPECT_EQ(Form1->LanguageFont.pointSize(), normal);
+    EXPECT_EQ(Form1->EditFont.pointSize(), normal);
+    EXPECT_EQ(ctl<QLabel>("spSkinLabel8")->font().pointSize(), normal);
+    EXPECT_EQ(Form1->LanguageFont.family(), "Arial");
+}
+
+TEST_F(LanguageLoader, ChoosingAnEditFontWritesItAndCancellingWritesNothing)
+{
+    start();
+    DialogAnswers answers;
+    bool accept = false;
+    answers.setResponder([&accept](const plat::DialogRequest &r) {
+        plat::DialogAnswer a;
+        a.accepted = accept;
+        a.font = r.font;
+        a.font.setPointSize(14);
+        return a;
+    });
+    const QByteArray before = readFile(optionsPath());
+    Form1->Editlanguage1Click();
+    EXPECT_EQ(readFile(optionsPath()), before) << "cancelled";
+    accept = true;
+    Form1->Editlanguage1Click();
+    const plat::IniFile options(optionsPath());
+    EXPECT_EQ(options.readString("Font", "size"), "14");
+    EXPECT_EQ(options.readString("Font", "name"), "Arial");
+    EXPECT_EQ(options.readString("Font", "charset"), "1");
+    EXPECT_EQ(Form1->EditFont.pointSize(), 14);
+    EXPECT_EQ(ctl<QWidget>("spSkinEdit1")->font().pointSize(), 14);
+}
+
+TEST_F(LanguageLoader, HostileOrOddLanguageNamesNeverCutTheStartUpShort)
+{
+    for (const char *value : {"../Options", "O'Brien%_"}) {
+        SCOPED_TRACE(value);
+        chooseLanguage(QString::fromUtf8(value));
+        start();
+        EXPECT_EQ(Form1->CurrentLanguage, QString::fromUtf8(value));
+        EXPECT_EQ(lang::AppliedLanguageFile().contains(".."), false);
+        EXPECT_EQ(caption("Manual1"), "About");
+        EXPECT_TRUE(DataModule1->StencilTable->Filtered());
+        for (const QString &line : logLines())
+            EXPECT_FALSE(line.startsWith("ERROR")) << line.toStdString();
+        DestroyApplicationForms();
+    }
+}
+
+TEST_F(LanguageLoader, EveryKeyOfTheTableReachesAControlOrAText)
+{
+    start();
+    for (TForm1::Page p : {TForm1::Page::Measuring, TForm1::Page::Results, TForm1::Page::ZoneTesting,
+                           TForm1::Page::TemplateEditor})
+        Form1->EnsurePage(p);
+    for (const char *h : lang::WindowHolders()) {
+        QWidget *w = lang::HolderWindow(QLatin1String(h), true);
+        ASSERT_TRUE(w) << h;
+        if (qobject_cast<ShellForm *>(w))
+            continue; // a window this version does not offer yet has no controls to caption
+        QStringList missing = lang::ApplyHolderTexts(QLatin1String(h));
+        missing.removeIf([&](const QString &n) { return QLatin1String(h) == QLatin1String("Form1") && notYetBuilt().contains(n); });
+        EXPECT_TRUE(missing.isEmpty()) << h << ": " << missing.join(", ").toStdString();
+    }
+    // The English text of every key (for the reference file): Q7_WRITE_KEY_TEXTS names the output.
+    if (const QByteArray out = qgetenv("Q7_WRITE_KEY_TEXTS"); !out.isEmpty()) {
+        chooseLanguage("Nowhere");
+        ApplyLanguage(Form1);
+        QStringList lines, seen;
+        for (const lang::KeyEntry &e : lang::KeyTable()) {
+            const QString key = QLatin1String(e.key);
+            if (seen.contains(key, Qt::CaseInsensitive))
+                continue;
+            seen << key;
+            QString text = e.english ? QString::fromUtf8(e.english) : QString();
+            if (!e.english && e.target) {
+                if (QWidget *w = lang::HolderWindow(QLatin1String(e.holder), false)) {
+                    QObject *o = QLatin1String(e.target) == w->objectName() ? w : w->findChild<QObject *>(QLatin1String(e.target));
+                    if (o)
+                        text = o->property(("q7Design" + QByteArray::number(int(e.kind)) + "_" + QByteArray::number(e.arg)).constData()).toString();
+                }
+            }
+            lines << key + "=" + text;
+        }
+        writeFile(QString::fromLocal8Bit(out), (lines.join("\n") + "\n").toUtf8());
+    }
+    // Copies name the key of their source; every text key is in the shipped reference file
+    // and in the shipped second language.
+    for (const char *file : {"default", "Russian"}) {
+        const plat::IniFile shipped(sourceDir() + "/data/Q7/languages/" + file + ".lang",
+                                    QByteArray(file) == "Russian" ? "CP1251" : "CP1252");
+        QStringList absent;
+        for (const lang::KeyEntry &e : lang::KeyTable()) {
+            if (!shipped.valueExists("language", QLatin1String(e.key)) && !absent.contains(QLatin1String(e.key)))
+                absent << QLatin1String(e.key);
+        }
+        EXPECT_TRUE(absent.isEmpty()) << file << ".lang lacks: " << absent.join(", ").toStdString();
+    }
+}
