@@ -88,6 +88,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connectMeasuringPage();
     connectResultsPage();
     connectTreatmentPage();
+    connectColorPlanner();
+    connectOpenPoint();
     connectReminders();
     connectZoneTesting();
     connectQuestionnaire();
