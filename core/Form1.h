@@ -5,6 +5,7 @@
 
 #include "core/ClientCard.h"
 #include "core/SharedTypes.h"
+#include "device/DeviceLibrary.h"
 #include "device/LiveChart.h"
 #include "device/MeasuringSession.h"
 #include "evaluation/Anatomy.h"
@@ -36,6 +37,7 @@
 #include <memory>
 
 class QButtonGroup;
+class ForumPage;
 class QLabel;
 class QTextEdit;
 class TShape;
@@ -118,6 +120,14 @@ public:
     QString SharedBaseProblem;
 
     // ---- Work pages and page switching ---------------------------------------------------
+    // Pages made on first use (docs/developing.md): the client page is made with the
+    // window; every other heavy page is made (its .ui set up on its panel, its signals
+    // connected, what it shows filled from the state that waits for it) the first time
+    // EnsurePage asks for it. Whatever reaches a page's controls from outside the page's
+    // own handlers calls EnsurePage first; pageMade is emitted once the page exists.
+    enum class Page { Measuring, Results };
+    void EnsurePage(Page page);
+    bool PageMade(Page page) const { return (pagesMade_ & (1u << unsigned(page))) != 0; }
     void LeavePage(const LeaveSteps &steps);
     void LeaveTreatmentPage();
     void ShowClientPage();
@@ -237,6 +247,8 @@ public:
 
     bool ZoneAutoNext = false;
     bool ComDeviceConnected = false;
+    bool SaveAnswer = false; // the answer of the save confirmation Form3 (nothing reads it yet)
+    DeviceList DeviceComboList; // the libraries the Device combo lists
     QString ComDeviceId;
 
     // MeasuringHost: what the measuring session shows and stores.
@@ -274,6 +286,9 @@ private:
     // The last FinishDiagnostics could not store the test: its values stay.
     bool measuringStoreFailed_ = false;
     bool leavingMeasuringPage_ = false;
+    // The keys of the last tests stored (CODE_TEST, CODE_DOT): the results page opens on them.
+    int storedTestKey_ = 0;
+    int storedDotsKey_ = 0;
 
 public:
 
@@ -604,6 +619,10 @@ public:
     void Onlinegraphs1Click();
     void SendMessage1Click();
     void Internetpanel1Click();
+    void FillForumPage();
+    void Button1Click(); // "Test login" of the internet panel
+    // The internet panel's controls, made when the panel is first opened.
+    ForumPage *Forum = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -615,7 +634,8 @@ private:
     void connectFrame();
     void connectClientPage();
     void connectMeasuringPage();
-    void connectResultsPage();
+    void makeMeasuringPage();
+    void makeResultsPage();
     void connectResultsData();
     void chooseResultsChart(int kind);
     void connectTreatmentPage();
@@ -647,6 +667,11 @@ private:
     treat::MixerTracks mixerTracks() const;
     QChar checkedOpenPointMeridian() const;
     const QImage &openPointPicture() const;
+    unsigned pagesMade_ = 0;
+
+signals:
+    // A page made on first use now exists (its panel).
+    void pageMade(QWidget *panel);
 };
 
 extern TForm1 *Form1;

@@ -2,6 +2,7 @@
 // The symptoms table window: for each meridian its organ and the symptoms of high and low
 // conductivity, the cells of meridians outside the current test's corridor coloured.
 
+#include "core/FormOnFirstUse.h"
 #include "evaluation/Symptoms.h"
 #include "ui_Form6.h"
 
@@ -22,6 +23,9 @@ public:
     int displayLines() const;
     void setColor(uint32_t colorRef);
     uint32_t color() const;
+
+private:
+    uint32_t color_ = 0;
 };
 
 class TForm6 : public QDialog, private Ui::Form6 {
@@ -56,4 +60,4 @@ private:
     TestValuesSource source_;
 };
 
-extern TForm6 *Form6;
+extern FormOnFirstUse<TForm6> Form6;

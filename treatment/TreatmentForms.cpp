@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QScrollArea>
 
-TFormCTab *FormCTab = nullptr;
+FormOnFirstUse<TFormCTab> FormCTab("FormCTab");
 
 TFormCTab::TFormCTab(QWidget *parent)
     : QDialog(parent, Qt::Popup | Qt::FramelessWindowHint), TableHoverColor(treat::clBtnFace)

@@ -1,6 +1,8 @@
 #pragma once
 // Windows of treatment planning.
 
+#include "core/FormOnFirstUse.h"
+
 #include <QDialog>
 #include <cstdint>
 
@@ -31,4 +33,4 @@ protected:
     void changeEvent(QEvent *e) override;
 };
 
-extern TFormCTab *FormCTab;
+extern FormOnFirstUse<TFormCTab> FormCTab;
