@@ -91,8 +91,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), Ui::MeasuringPage(), Ui::
     connectColorPlanner();
     connectOpenPoint();
     connectReminders();
-    connectZoneTesting();
     connectQuestionnaire();
+    connectZoneTesting(); // its editor's tab joins the questionnaire administration
     connectPrintPage();
     connectLocalisation();
     connectOnline();
@@ -273,6 +273,10 @@ void TForm1::FormShow()
 
 void TForm1::closeEvent(QCloseEvent *e)
 {
+    if (!closing_ && !ZonesQueryClose()) {
+        e->ignore();
+        return;
+    }
     if (!closing_) {
         closing_ = true;
         FormClose();

@@ -60,8 +60,7 @@ QString saveFileDialog(const QString &title, const QString &filter, const QStrin
                        QWidget *parent = nullptr);
 QString directoryDialog(const QString &title, const QString &dir = QString(), QWidget *parent = nullptr);
 bool fontDialog(QFont &font, const QString &title = QString(), QWidget *parent = nullptr);
-// The standard colour dialog, starting at color; true (and the colour chosen in color) when
-// it was confirmed.
+// The colour dialog; false when cancelled, else color is the colour chosen.
 bool colorDialog(QColor &color, const QString &title = QString(), QWidget *parent = nullptr);
 
 // "Skin Files|*.qss|All|*" -> "Skin Files (*.qss);;All (*)".
