@@ -19,6 +19,10 @@ void TForm1::EnsurePage(Page page)
         makeResultsPage();
         panel = GraphicPanel;
         break;
+    case Page::Forum:
+        makeForumPage();
+        panel = ForumPanel;
+        break;
     }
     emit pageMade(panel);
 }
