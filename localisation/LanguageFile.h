@@ -61,7 +61,7 @@ public:
     bool has(const QString &key) const;
     // Every key of [language] (lower case) with its text.
     const QHash<QString, QString> &texts() const { return texts_; }
-    plat::IniFile &ini() { return *ini_; }
+    plat::IniFile &ini() const { return *ini_; }
 
 private:
     QString path_;

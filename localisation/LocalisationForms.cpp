@@ -1,5 +1,610 @@
 #include "localisation/LocalisationForms.h"
 
+#include "core/Form1.h"
+#include "core/LanguageTexts.h"
+#include "core/SessionLog.h"
+#include "core/WaitForm.h"
+#include "localisation/LanguageFile.h"
+#include "localisation/LanguageLoader.h"
+#include "online/ProxyStore.h"
+#include "online/TextLines.h"
+#include "online/WebAccess.h"
+#include "platform/CodePage.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
 FormOnFirstUse<TFormMain> FormMain("FormMain");
 FormOnFirstUse<TRedactorForm> RedactorForm("RedactorForm");
 FormOnFirstUse<TFormSelect> FormSelect("FormSelect");
+
+namespace lang {
+
+QStringList LanguageFiles(const QString &dataDir)
+{
+    const QDir dir(LanguagesDir(dataDir));
+    QStringList out;
+    const QFileInfoList files =
+        dir.entryInfoList({QStringLiteral("*.lang")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &fi : files)
+        out << fi.absoluteFilePath();
+    return out;
+}
+
+QStringList LanguageDisplayNames(const QString &dataDir)
+{
+    QStringList out;
+    for (const QString &path : LanguageFiles(dataDir))
+        out << LanguageFile(path).displayName();
+    return out;
+}
+
+} // namespace lang
+
+namespace {
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QString dataDir()
+{
+    return Form1 ? Form1->DataDir : QString();
+}
+
+// Rewrites a file in another code page, so that the entries written next keep every text.
+void recode(const QString &path, const QByteArray &from, const QByteArray &to)
+{
+    QFile f(path);
+    if (from == to || !f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray raw = f.readAll();
+    f.close();
+    const QByteArray fromCp = from.isEmpty() ? (plat::isValidUtf8(raw) ? QByteArray("UTF-8") : plat::legacyCodePage()) : from;
+    const QByteArray toCp = to.isEmpty() ? QByteArray("UTF-8") : to;
+    if (fromCp == toCp)
+        return;
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(plat::encode(plat::decode(raw, fromCp), toCp));
+        out.commit();
+    }
+}
+
+} // namespace
+
+// ---- Language editor -----------------------------------------------------------------------
+
+const QList<QPair<const char *, int>> &TFormMain::Charsets()
+{
+    static const QList<QPair<const char *, int>> sets = {
+        {"ANSI_CHARSET", 0},       {"ARABIC_CHARSET", 178}, {"BALTIC_CHARSET", 186},  {"CHINESEBIG5_CHARSET", 136},
+        {"DEFAULT_CHARSET", 1},    {"EASTEUROPE_CHARSET", 238}, {"GB2312_CHARSET", 134}, {"GREEK_CHARSET", 161},
+        {"HANGEUL_CHARSET", 129},  {"HEBREW_CHARSET", 177}, {"JOHAB_CHARSET", 130},   {"MAC_CHARSET", 77},
+        {"OEM_CHARSET", 255},      {"RUSSIAN_CHARSET", 204}, {"SHIFTJIS_CHARSET", 128}, {"SYMBOL_CHARSET", 2},
+        {"THAI_CHARSET", 222},     {"TURKISH_CHARSET", 162}};
+    return sets;
+}
+
+TFormMain::TFormMain(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("Languages"));
+    resize(640, 520);
+    Label3 = new QLabel(QStringLiteral("Select language"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Languages = new QComboBox(this);
+    Languages->setObjectName(QStringLiteral("Languages"));
+    Languages->setEditable(true);
+    Languages->setInsertPolicy(QComboBox::NoInsert);
+    Label3->setBuddy(Languages);
+    Label1 = new QLabel(QStringLiteral("Charset"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    BoxCharset = new QComboBox(this);
+    BoxCharset->setObjectName(QStringLiteral("BoxCharset"));
+    BoxCharset->setEditable(true);
+    BoxCharset->setInsertPolicy(QComboBox::NoInsert);
+    for (const auto &c : Charsets())
+        BoxCharset->addItem(QLatin1String(c.first));
+    Label1->setBuddy(BoxCharset);
+    Strings = new QTableWidget(0, 3, this);
+    Strings->setObjectName(QStringLiteral("Strings"));
+    Strings->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ToFind = new QLineEdit(this);
+    ToFind->setObjectName(QStringLiteral("ToFind"));
+    ToFind->setAccessibleName(QStringLiteral("Find"));
+    spSkinButton1 = button(this, "spSkinButton1", QStringLiteral("Load"));
+    spSkinButton3 = button(this, "spSkinButton3", QStringLiteral("Save"));
+    spSkinButton4 = button(this, "spSkinButton4", QStringLiteral("Cansel"));
+    spSkinButton5 = button(this, "spSkinButton5", QStringLiteral("Load from URL"));
+    spSkinButton6 = button(this, "spSkinButton6", QStringLiteral("Find"));
+    spSkinButton7 = button(this, "spSkinButton7", QStringLiteral("Cansel"));
+    spSkinButton8 = button(this, "spSkinButton8", QStringLiteral("Accept"));
+
+    auto *top = new QGridLayout;
+    top->addWidget(Label3, 0, 0);
+    top->addWidget(Label1, 0, 1);
+    top->addWidget(Languages, 1, 0);
+    top->addWidget(BoxCharset, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {spSkinButton1, spSkinButton3, spSkinButton4, spSkinButton5, spSkinButton8})
+        buttons->addWidget(b);
+    auto *find = new QHBoxLayout;
+    find->addWidget(ToFind);
+    find->addWidget(spSkinButton6);
+    find->addStretch();
+    find->addWidget(spSkinButton7);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(top);
+    v->addLayout(buttons);
+    v->addWidget(Strings, 1);
+    v->addLayout(find);
+
+    connect(spSkinButton1, &QPushButton::clicked, this, &TFormMain::SpeedButton1Click);
+    connect(spSkinButton3, &QPushButton::clicked, this, &TFormMain::SpeedButton3Click);
+    connect(spSkinButton4, &QPushButton::clicked, this, &TFormMain::SpeedButton4Click);
+    connect(spSkinButton5, &QPushButton::clicked, this, &TFormMain::SpeedButton5Click);
+    connect(spSkinButton6, &QPushButton::clicked, this, &TFormMain::SpeedButton6Click);
+    connect(spSkinButton7, &QPushButton::clicked, this, &QDialog::reject);
+    connect(spSkinButton8, &QPushButton::clicked, this, &TFormMain::SpeedButton2Click);
+    connect(Languages, &QComboBox::currentIndexChanged, this, [this] { LanguagesChange(); });
+    connect(Languages, &QComboBox::editTextChanged, this, [this] {
+        if (!Selecting && IsNewLanguageName())
+            LanguagesChange();
+    });
+    connect(BoxCharset, &QComboBox::currentTextChanged, this, [this] { BoxCharsetChange(); });
+    connect(Strings, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0)
+            SelectedRow = row + 1;
+    });
+    connect(Strings, &QTableWidget::cellDoubleClicked, this, [this] { StringsDblClick(); });
+    connect(ToFind, &QLineEdit::returnPressed, Strings, [this] { Strings->setFocus(); });
+
+    // FormCreate.
+    LanguagesDir = lang::LanguagesDir(dataDir());
+    DefaultLanguageFile = lang::LanguageFilePath(dataDir(), QLatin1String(lang::kDefaultName));
+    Selecting = true;
+    FillLanguageList();
+    // The current language is selected (the main window's first showing did this at start).
+    if (Form1) {
+        const QString current = lang::LanguageFilePath(dataDir(), lang::FileNameOfLanguage(Form1->CurrentLanguage));
+        for (int i = 0; i < Languages->count(); ++i) {
+            if (Languages->itemData(i).toString() == current)
+                Languages->setCurrentIndex(i);
+        }
+    }
+    Selecting = false;
+    LanguagesChange();
+}
+
+bool TFormMain::IsNewLanguageName() const
+{
+    const QString text = Languages->currentText();
+    if (text.isEmpty())
+        return false;
+    const int i = Languages->currentIndex();
+    return i < 0 || Languages->itemText(i) != text;
+}
+
+void TFormMain::FillLanguageList()
+{
+    const int remembered = std::max(0, Languages->currentIndex());
+    const bool wasSelecting = Selecting;
+    Selecting = true;
+    Languages->clear();
+    const QStringList files = lang::LanguageFiles(dataDir());
+    if (files.isEmpty()) {
+        Selecting = wasSelecting;
+        plat::messageBox(QStringLiteral("Language files not found"));
+        return;
+    }
+    for (const QString &path : files)
+        Languages->addItem(lang::LanguageFile(path).displayName(), path);
+    Languages->setCurrentIndex(remembered < Languages->count() ? remembered : -1);
+    Selecting = wasSelecting;
+    LanguagesChange();
+}
+
+void TFormMain::LanguagesChange()
+{
+    if (Selecting)
+        return;
+    if (IsNewLanguageName()) {
+        CurrentLanguageFile.clear();
+        return;
+    }
+    if (Languages->currentIndex() >= 0)
+        LoadLanguageGrid(Languages->currentData().toString());
+}
+
+void TFormMain::LanguagesDropDown()
+{
+    if (!Selecting)
+        FillLanguageList();
+}
+
+void TFormMain::LoadLanguageGrid(const QString &path)
+{
+    CurrentLanguageFile = path;
+    const lang::LanguageFile file(path);
+    const QString charset = file.ini().readString(QStringLiteral("Font"), QStringLiteral("charset"));
+    {
+        const QSignalBlocker block(BoxCharset);
+        BoxCharset->setCurrentIndex(-1);
+        BoxCharset->setEditText(charset);
+    }
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    FileCharset = digits.match(charset).hasMatch() ? charset.toInt() : 1;
+
+    const lang::LanguageFile reference(DefaultLanguageFile);
+    QStringList keys = reference.ini().readSection(QStringLiteral("language"));
+    // The first key of the reference file comes last.
+    if (!keys.isEmpty())
+        keys.append(keys.takeFirst());
+    Strings->setRowCount(int(keys.size()));
+    for (int r = 0; r < keys.size(); ++r) {
+        SetCell(0, r + 1, keys[r]);
+        SetCell(1, r + 1, reference.text(keys[r], QString()));
+        SetCell(2, r + 1, file.text(keys[r], QString()));
+    }
+    Strings->setHorizontalHeaderLabels({Lang().value(QStringLiteral("Key"), QStringLiteral("Key")),
+                                        Lang().value(QStringLiteral("DefaultValue"), QStringLiteral("Default Value")),
+                                        Lang().value(QStringLiteral("CurrentValue"), QStringLiteral("Current Value"))});
+    Strings->setFont(Form1 ? Form1->EditFont : Strings->font());
+}
+
+void TFormMain::BoxCharsetChange()
+{
+    const int i = BoxCharset->currentIndex();
+    const QString text = BoxCharset->currentText();
+    if (i >= 0 && BoxCharset->itemText(i) == text) {
+        FileCharset = Charsets().value(i).second;
+        return;
+    }
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (text.isEmpty()) {
+        FileCharset = 1;
+    } else if (digits.match(text).hasMatch()) {
+        FileCharset = text.toInt();
+    } else {
+        plat::messageBox(QStringLiteral("Not Integer value"));
+        const QSignalBlocker block(BoxCharset);
+        BoxCharset->setEditText(QStringLiteral("1"));
+        FileCharset = 1;
+    }
+}
+
+int TFormMain::RowCount() const
+{
+    return Strings->rowCount();
+}
+
+QString TFormMain::Cell(int col, int row) const
+{
+    const QTableWidgetItem *item = Strings->item(row - 1, col);
+    return item ? item->text() : QString();
+}
+
+void TFormMain::SetCell(int col, int row, const QString &text)
+{
+    QTableWidgetItem *item = Strings->item(row - 1, col);
+    if (!item) {
+        item = new QTableWidgetItem;
+        if (col == 0)
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        Strings->setItem(row - 1, col, item);
+    }
+    item->setText(text);
+}
+
+int TFormMain::CurrentRow() const
+{
+    return Strings->currentRow() + 1;
+}
+
+int TFormMain::CurrentCol() const
+{
+    return Strings->currentColumn();
+}
+
+void TFormMain::SetCurrentCell(int col, int row)
+{
+    Strings->setCurrentCell(row - 1, col);
+    SelectedRow = row;
+}
+
+void TFormMain::writeReferenceColumn()
+{
+    QList<QPair<QString, QString>> values;
+    for (int r = 1; r <= RowCount(); ++r)
+        values.append({Cell(0, r), Cell(1, r)});
+    plat::IniFile(DefaultLanguageFile, lang::CodePageOfCharset(lang::LanguageFile(DefaultLanguageFile).fontCharset()))
+        .writeStrings(QStringLiteral("language"), values);
+}
+
+bool TFormMain::writeFile(const QString &path, bool withTexts, const QString &settingsName)
+{
+    // The file is written in the code page of its (new) character set.
+    const QByteArray oldCp = lang::LanguageFile(path).codePage();
+    const QByteArray newCp = lang::CodePageOfCharset(FileCharset);
+    if (QFileInfo::exists(path))
+        recode(path, QFileInfo(path).size() ? oldCp : newCp, newCp);
+    plat::IniFile ini(path, newCp);
+    bool ok = true;
+    if (!settingsName.isNull())
+        ok = ini.writeString(QStringLiteral("settings"), QStringLiteral("name"), settingsName) && ok;
+    ok = ini.writeStrings(QStringLiteral("Font"), {{QStringLiteral("Charset"), QString::number(FileCharset)},
+                                                   {QStringLiteral("name"), QStringLiteral("Arial")},
+                                                   {QStringLiteral("size"), QStringLiteral("8")}}) && ok;
+    if (withTexts) {
+        QList<QPair<QString, QString>> values;
+        for (int r = 1; r <= RowCount(); ++r)
+            values.append({Cell(0, r), Cell(2, r)});
+        ok = ini.writeStrings(QStringLiteral("language"), values) && ok;
+    }
+    return ok;
+}
+
+void TFormMain::SpeedButton3Click()
+{
+    const QString chosen = plat::saveFileDialog(QStringLiteral("Save file"), QStringLiteral("Language File|*.lang"),
+                                                LanguagesDir + Languages->currentText(), this);
+    if (chosen.isEmpty())
+        return;
+    const QString name = lang::NameFromPath(chosen);
+    if (!lang::IsSafeLanguageName(name)) {
+        plat::messageBox(QStringLiteral("\"%1\" cannot be the name of a language file.").arg(name));
+        return;
+    }
+    writeReferenceColumn();
+    CurrentLanguageFile = lang::LanguageFilePath(dataDir(), name);
+    if (!writeFile(CurrentLanguageFile, true, name))
+        plat::messageBox(QStringLiteral("The language file %1 cannot be written.").arg(CurrentLanguageFile));
+}
+
+void TFormMain::SpeedButton4Click()
+{
+    if (!CurrentLanguageFile.isEmpty())
+        LoadLanguageGrid(CurrentLanguageFile);
+}
+
+void TFormMain::SpeedButton1Click()
+{
+    const QString chosen =
+        plat::openFileDialog(QStringLiteral("Open file"), QStringLiteral("Language File|*.lang"), LanguagesDir, this);
+    if (chosen.isEmpty())
+        return;
+    if (IsNewLanguageName()) {
+        CurrentLanguageFile.clear();
+        return;
+    }
+    LoadLanguageGrid(chosen);
+    const QString name = lang::NameFromPath(chosen);
+    Selecting = true;
+    for (int i = 0; i < Languages->count(); ++i) {
+        Languages->setCurrentIndex(i);
+        if (Languages->itemText(i) == name)
+            break;
+    }
+    Selecting = false;
+}
+
+void TFormMain::SpeedButton2Click()
+{
+    if (WaitForm)
+        WaitForm->ShowWaiting(this);
+    QApplication::processEvents();
+    struct CloseWait {
+        ~CloseWait()
+        {
+            if (WaitForm.existing())
+                WaitForm->close();
+        }
+    } closeWait;
+
+    writeReferenceColumn();
+    QString storedName;
+    if (CurrentLanguageFile.isEmpty()) {
+        if (!IsNewLanguageName())
+            return;
+        const QString name = Languages->currentText();
+        if (!lang::IsSafeLanguageName(name)) {
+            plat::messageBox(QStringLiteral("\"%1\" cannot be the name of a language file.").arg(name));
+            return;
+        }
+        CurrentLanguageFile = lang::LanguageFilePath(dataDir(), name);
+        storedName = name;
+    }
+    const bool isReference = CurrentLanguageFile == DefaultLanguageFile;
+    if (!writeFile(CurrentLanguageFile, !isReference, storedName)) {
+        plat::messageBox(QStringLiteral("The language file %1 cannot be written.").arg(CurrentLanguageFile));
+        return;
+    }
+    // The options name the file that was edited (also after Save under a new name).
+    plat::IniFile(dataDir() + QStringLiteral("/Options.ini"))
+        .writeString(QStringLiteral("language"), QStringLiteral("value"), lang::NameFromPath(CurrentLanguageFile));
+    if (Form1) {
+        ApplyLanguage(Form1);
+        if (auto *symptoms = Form1->findChild<QWidget *>(QStringLiteral("spSkinSpeedButton30")))
+            symptoms->setVisible(false);
+    }
+}
+
+void TFormMain::SpeedButton6Click()
+{
+    const QString what = ToFind->text().toLower();
+    if (what.isEmpty() || RowCount() == 0)
+        return;
+    int row = std::max(1, CurrentRow());
+    int col = CurrentCol() + 1;
+    for (; row <= RowCount(); ++row, col = 1) {
+        for (col = std::max(col, 1); col <= 2; ++col) {
+            if (Cell(col, row).toLower().contains(what)) {
+                SetCurrentCell(col, row);
+                return;
+            }
+        }
+    }
+    SetCurrentCell(1, 1);
+}
+
+void TFormMain::StringsDblClick()
+{
+    if (RedactorForm)
+        RedactorForm->exec();
+}
+
+void TFormMain::SpeedButton5Click()
+{
+    QStringList names;
+    QString error;
+    if (!FetchLanguageList(&names, &error)) {
+        WriteLog(QStringLiteral("Language list: ") + error);
+        plat::messageBox(QStringLiteral("Download Error"));
+        return;
+    }
+    if (!FormSelect)
+        return;
+    FormSelect->List->clear();
+    for (const QString &n : names) {
+        // A name that could leave the languages folder is not offered.
+        if (n.isEmpty() || lang::IsSafeLanguageName(n))
+            FormSelect->List->addItem(n);
+        else
+            WriteLog(QStringLiteral("Language list: refused the name \"%1\"").arg(n));
+    }
+    FormSelect->exec();
+}
+
+// ---- Value editor --------------------------------------------------------------------------
+
+TRedactorForm::TRedactorForm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("RedactorForm"));
+    setWindowTitle(QStringLiteral("Value"));
+    resize(420, 260);
+    ValueMemo = new QPlainTextEdit(this);
+    ValueMemo->setObjectName(QStringLiteral("ValueMemo"));
+    ValueMemo->setAccessibleName(QStringLiteral("Value"));
+    EnterButton = button(this, "EnterButton", QStringLiteral("Enter"));
+    ExitButton = button(this, "ExitButton", QStringLiteral("Exit"));
+    auto *v = new QVBoxLayout(this);
+    v->addWidget(ValueMemo, 1);
+    auto *h = new QHBoxLayout;
+    h->addStretch();
+    h->addWidget(EnterButton);
+    h->addWidget(ExitButton);
+    v->addLayout(h);
+    connect(EnterButton, &QPushButton::clicked, this, &TRedactorForm::EnterButtonClick);
+    connect(ExitButton, &QPushButton::clicked, this, &TRedactorForm::ExitButtonClick);
+}
+
+void TRedactorForm::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TRedactorForm::FormShow()
+{
+    if (TFormMain *m = FormMain.existing())
+        ValueMemo->setPlainText(m->Cell(2, m->SelectedRow));
+}
+
+void TRedactorForm::EnterButtonClick()
+{
+    // A text is one line of its language file: line breaks become blanks here, so that the
+    // grid shows what the file will hold.
+    if (TFormMain *m = FormMain.existing())
+        m->SetCell(2, m->SelectedRow, plat::IniFile::oneLine(ValueMemo->toPlainText()));
+    accept();
+}
+
+void TRedactorForm::ExitButtonClick()
+{
+    reject();
+}
+
+// ---- Language download ---------------------------------------------------------------------
+
+TFormSelect::TFormSelect(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FormSelect"));
+    setWindowTitle(QStringLiteral("Download languages"));
+    resize(300, 320);
+    List = new QListWidget(this);
+    List->setObjectName(QStringLiteral("List"));
+    List->setAccessibleName(QStringLiteral("Languages"));
+    OkButton = button(this, "OkButton", QStringLiteral("Ok"));
+    CanselButton = button(this, "CanselButton", QStringLiteral("Cansel"));
+    auto *v = new QVBoxLayout(this);
+    v->addWidget(List, 1);
+    auto *h = new QHBoxLayout;
+    h->addStretch();
+    h->addWidget(OkButton);
+    h->addWidget(CanselButton);
+    v->addLayout(h);
+    connect(OkButton, &QPushButton::clicked, this, &TFormSelect::OkButtonClick);
+    connect(CanselButton, &QPushButton::clicked, this, &TFormSelect::CanselButtonClick);
+}
+
+void TFormSelect::OkButtonClick()
+{
+    QListWidgetItem *item = List->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const QString name = item->text();
+    if (!lang::IsSafeLanguageName(name)) {
+        plat::messageBox(QStringLiteral("Download Error"));
+        return;
+    }
+    const HttpResult r = HttpGet(LanguageFileUrl(name), CurrentProxySettings());
+    if (!r.ok) {
+        WriteLog(QStringLiteral("Language download: ") + r.error);
+        plat::messageBox(QStringLiteral("Download Error"));
+        return;
+    }
+    QByteArray bytes;
+    for (const QByteArray &line : r.body.split('\n')) {
+        QByteArray l = line;
+        if (l.endsWith('\r'))
+            l.chop(1);
+        bytes += l + "\r\n";
+    }
+    if (r.body.endsWith('\n'))
+        bytes.chop(2); // no empty line of its own after the last line break
+    QDir().mkpath(lang::LanguagesDir(dataDir()));
+    QSaveFile f(lang::LanguageFilePath(dataDir(), name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        plat::messageBox(QStringLiteral("Download Error"));
+        return;
+    }
+    if (TFormMain *m = FormMain.existing())
+        m->FillLanguageList();
+    plat::messageBox(QStringLiteral("The language file is loaded from a server"));
+    accept();
+}
+
+void TFormSelect::CanselButtonClick()
+{
+    reject();
+}

@@ -261,8 +261,10 @@ TEST_F(ColorPlannerPage, GridShowsTaskColoursAndTheCurrentRow)
     QApplication::processEvents();
     const QImage shot = grid()->viewport()->grab().toImage();
     const auto at = [&](int row, int col) {
+        // Near the cell's corner: the background, clear of the text whatever font the
+        // language gives the grid.
         const QRect r = grid()->visualRect(grid()->model()->index(row, col));
-        return shot.pixelColor(r.center() * shot.devicePixelRatio());
+        return shot.pixelColor((r.topLeft() + QPoint(3, 3)) * shot.devicePixelRatio());
     };
     EXPECT_EQ(at(0, 1), QColor(Qt::red));
     EXPECT_EQ(at(1, 1), QColor(Qt::blue));
