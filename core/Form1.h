@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -100,6 +101,7 @@ public:
     void ShowSharedBaseStatus(const QString &problem);
     void RefreshCaptionPanel();
     QString SharedBaseProblem;
+    QMap<QString, QString> FailedFirstRunCopies; // target -> why its first-run copy failed
 
     // ---- Work pages and page switching ---------------------------------------------------
     void LeavePage(const LeaveSteps &steps);
@@ -442,3 +444,9 @@ private:
 };
 
 extern TForm1 *Form1;
+
+// Why the data folder cannot be written (for the message when the instance lock cannot be
+// made): the system's reason for a probe file that fails.
+QString DataFolderWriteError(const QString &dataDir);
+// Gives up this user's single-instance lock (its file goes).
+void ReleaseInstanceLock();
