@@ -5,16 +5,20 @@
 
 #include "core/ClientCard.h"
 #include "core/SharedTypes.h"
+#include "device/DeviceLibrary.h"
 #include "device/LiveChart.h"
 #include "device/MeasuringSession.h"
 #include "evaluation/Anatomy.h"
 #include "evaluation/ResultsView.h"
+#include "treatment/Reminders.h"
 
 #include "ui_ClientPage.h"
 #include "ui_Form1.h"
 #include "ui_InquirerPage.h"
 #include "ui_MeasuringPage.h"
+#include "ui_ReminderPage.h"
 #include "ui_ResultsPage.h"
+#include "ui_TreatmentPage.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -28,6 +32,10 @@
 #include <memory>
 
 class QButtonGroup;
+class ForumPage;
+class QLabel;
+class QTextEdit;
+class TShape;
 namespace plat::db {
 class DataSet;
 class TableModel;
@@ -60,7 +68,9 @@ class TForm1 : public QMainWindow,
                private Ui::ClientPage,
                private Ui::MeasuringPage,
                private Ui::ResultsPage,
-               private Ui::InquirerPage {
+               private Ui::TreatmentPage,
+               private Ui::InquirerPage,
+               private Ui::ReminderPage {
     Q_OBJECT
 
 public:
@@ -104,6 +114,14 @@ public:
     QMap<QString, QString> FailedFirstRunCopies; // target -> why its first-run copy failed
 
     // ---- Work pages and page switching ---------------------------------------------------
+    // Pages made on first use (docs/developing.md): the client page is made with the
+    // window; every other heavy page is made (its .ui set up on its panel, its signals
+    // connected, what it shows filled from the state that waits for it) the first time
+    // EnsurePage asks for it. Whatever reaches a page's controls from outside the page's
+    // own handlers calls EnsurePage first; pageMade is emitted once the page exists.
+    enum class Page { Measuring, Results };
+    void EnsurePage(Page page);
+    bool PageMade(Page page) const { return (pagesMade_ & (1u << unsigned(page))) != 0; }
     void LeavePage(const LeaveSteps &steps);
     void LeaveTreatmentPage();
     void ShowClientPage();
@@ -223,6 +241,7 @@ public:
 
     bool ZoneAutoNext = false;
     bool ComDeviceConnected = false;
+    DeviceList DeviceComboList; // the libraries the Device combo lists
     QString ComDeviceId;
 
     // MeasuringHost: what the measuring session shows and stores.
@@ -260,6 +279,9 @@ private:
     // The last FinishDiagnostics could not store the test: its values stay.
     bool measuringStoreFailed_ = false;
     bool leavingMeasuringPage_ = false;
+    // The keys of the last tests stored (CODE_TEST, CODE_DOT): the results page opens on them.
+    int storedTestKey_ = 0;
+    int storedDotsKey_ = 0;
 
 public:
 
@@ -309,6 +331,10 @@ public:
     // Gives the symptoms table the current test (the first step of spSkinSpeedButton30Click).
     void ConnectSymptomsTable();
     void FillMeridianPairs();
+    // The value tables (ImageData, Image25_L, Image30_L) and the charts (ChartTreatment,
+    // Chart6_L, Chart7_L) of the current test on the treatment page.
+    void DrawResultTables();
+    void DrawTreatmentChart();
 
     std::array<QString, 12> CircleLabelsL, CircleLabelsR;
 
@@ -332,6 +358,121 @@ public:
     QTimer *TimerZone = nullptr;
     QTimer *TimerNeedle = nullptr;
     QDateTime ColorPointsDate, NeedlesDate;
+
+    // The treatment page (Ui::TreatmentPage on TreatmentPanel): the colour planner sets itself
+    // up into the empty ColorPanel and the open point into the empty tab spSkinTabSheet4. The
+    // answers of the inquiry history go into InquirerBox->widget() (and the boxes 2 and 3);
+    // each box scrolls with the scroll bar beside it (InquirerScrollBar, InquirerScroll,
+    // InquirerScroll2).
+    void RefreshTreatmentView();
+    void TreatmentPanelHook() {}
+    // The treatment page's part of the data module's scroll events of TESTS.
+    void TreatmentTestsBeforeScroll();
+    void TreatmentTestsAfterScroll();
+    void spSkinPageControl1_LChange(int index);
+    void DateBox2Change();
+    void DateBox3Change();
+
+    // The shape selected last (a zone, a colour-point or a needle-point marker) and the ticks
+    // of its blink (TimerZone) or of the needle's blink (TimerNeedle).
+    TShape *SelectedShape = nullptr;
+    int BlinkCount = 0;
+
+    // Hand zones.
+    std::array<int, 52> ZoneCodes{};
+    void Zone1MouseDown(TShape *Sender);
+    void TimerZoneTimer();
+    // The swatches Shape6..Shape10 and Shape11..Shape15.
+    void Shape6MouseDown(TShape *Sender);
+    void spSkinSpeedButton26Click(); // "Clear"
+    void spSkinSpeedButton27Click(); // "Clear All"
+    void spSkinSpeedButton28Click(); // "Zone Algorithm"
+    void SetZoneCode(TShape *shape, int code);
+    void LoadZoneCodes();
+    void ComputeZoneCodes();
+    void PaintZones();
+    // The shape that stands for the zone at a position (its first part); none for the five
+    // positions without a shape.
+    TShape *ZoneShape(int position) const;
+
+    // Treatment point tables: entries 0-59 the left hand, 60-119 the right hand.
+    struct ColorPointEntry {
+        QString name;
+        TShape *marker = nullptr;
+    };
+    struct NeedlePointEntry {
+        QString name;
+        TShape *marker = nullptr;
+        int kind = 0;       // NeedleKind of the needle placed, 0 none
+        int keptDigit = -1; // a stored digit that is no needle kind, written back unchanged
+    };
+    std::array<ColorPointEntry, 120> ColorPointTable;
+    std::array<NeedlePointEntry, 120> NeedlePointTable;
+
+    // Colour points.
+    void Shape18_LMouseDown(TShape *Sender);
+    void spSkinSpeedButton21Click(); // "Clear"
+    void spSkinSpeedButton29Click(); // "Clear All"
+    void LoadColorResults(const QDateTime &testDate, const QString &clientCode);
+    void ClearColorPoints();
+    bool ColorPointsEmpty() const;
+    bool FindColorRow(const QDateTime &testDate, const QString &clientCode);
+    // The PointMarkList of the colour-point markers (the digit kept from a stored list where
+    // a marker shows it as no mark).
+    QString ColorPointMarkList() const;
+    // Gives the colour-point markers the marks of a stored list.
+    void ApplyColorPointMarkList(const QString &list);
+
+    // Needle points.
+    std::array<QLabel *, 120> NeedleImages{};
+    QLabel *CurrentNeedleImage = nullptr;
+    QLabel *NeedleTemplate = nullptr;
+    void Shape137_LMouseDown(TShape *Sender);
+    void Image31_LClick(QWidget *Sender);
+    void TimerNeedleTimer();
+    void spSkinSpeedButton31_LClick(); // "Clear"
+    void spSkinSpeedButton32_LClick(); // "Clear All"
+    int FindNeedleIndex() const;
+    void FindLeftNeedlePoint(const QString &name);
+    void FindRightNeedlePoint(const QString &name);
+    void PlaceNeedleImage(int entry);
+    void ReplaceNeedleImage(int entry);
+    int TemplateNeedleKind() const;
+    void ClearNeedles();
+    bool NeedlePointsEmpty() const;
+    void LoadNeedleResults(const QDateTime &testDate, const QString &clientCode);
+    bool FindNeedleRow(const QDateTime &testDate, const QString &clientCode);
+    QString NeedleMarkList() const;
+    void ApplyNeedleMarkList(const QString &list);
+
+    // Point recipes of the "Zone Algorithm".
+    std::array<int, 4> DeviationValues{};
+    void spSkinSpeedButton25Click();
+    void spSkinSpeedButton30_LClick();
+    void PickDeviationValues();
+    void ApplyColorRecipeLeft(const QString &letter, const QString &sign);
+    void ApplyColorRecipeRight(const QString &letter, const QString &sign);
+    void ApplyNeedleRecipeLeft(const QString &letter, const QString &sign);
+    void ApplyNeedleRecipeRight(const QString &letter, const QString &sign);
+
+    // Result and recommendation texts.
+    void LoadTestTexts();
+
+    // ---- Treatment planning: reminders (page 7, ReminderPanel) ---------------------------
+    void ShowReminders();
+    void LoadReminderControls();
+    bool ValidateReminders();
+    // The armed box of a row was clicked or set; a minutes edit changed.
+    void CheckBox1Click(QCheckBox *Sender);
+    void Edit12Change(QLineEdit *Sender);
+    void Timer4Timer();
+    void TimerReminderTimer();
+    treat::ReminderArray Reminders{};
+    bool ReminderRowsLoading = false;
+    QTimer *Timer4 = nullptr;
+    QTimer *TimerReminder = nullptr;
+    // Beeps at a frequency for a time (tests record the calls).
+    std::function<void(int hz, int ms)> Beep;
 
     // ---- Zone diagnostics ------------------------------------------------------------------
     void spSkinSpeedButton2Click();
@@ -407,13 +548,20 @@ public:
     void Editlanguage1Click();
 
     // ---- Online services -------------------------------------------------------------------
+    // The code posted by the manual and the update page; nothing sets it.
+    QString DeviceCode;
     void U1Click();
+    void MyPage2Click();
     void Update1Click();
     void Proxysettings1Click();
     void Manual1Click();
     void Onlinegraphs1Click();
     void SendMessage1Click();
     void Internetpanel1Click();
+    void FillForumPage();
+    void Button1Click(); // "Test login" of the internet panel
+    // The internet panel's controls, made when the panel is first opened.
+    ForumPage *Forum = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -425,10 +573,14 @@ private:
     void connectFrame();
     void connectClientPage();
     void connectMeasuringPage();
-    void connectResultsPage();
+    void makeMeasuringPage();
+    void makeResultsPage();
     void connectResultsData();
     void chooseResultsChart(int kind);
     void connectTreatmentPage();
+    void connectTreatmentData();
+    void buildTreatmentShapes();
+    void connectReminders();
     void connectZoneTesting();
     void connectQuestionnaire();
     void connectMaintenance();
@@ -441,6 +593,14 @@ private:
     bool shown_ = false;
     bool closing_ = false;
     bool resultsDataConnected_ = false;
+    bool treatmentDataConnected_ = false;
+    std::array<treat::ReminderRowControls, treat::kReminderCount> reminderRows_{};
+    void loadReminderRow(int k);
+    unsigned pagesMade_ = 0;
+
+signals:
+    // A page made on first use now exists (its panel).
+    void pageMade(QWidget *panel);
 };
 
 extern TForm1 *Form1;

@@ -25,11 +25,10 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+// At construction: the session's timers. The page's controls are made on first use
+// (makeMeasuringPage).
 void TForm1::connectMeasuringPage()
 {
-    Ui::MeasuringPage::setupUi(DiagnosticOld);
-    SetupMeasuringPage(*this, LiveChart1);
-
     Measuring.TestTimer = TestTimer;
     Measuring.TimerAutoNext = TimerAutoNext;
     Measuring.USB_FIND = USB_FIND;
@@ -39,6 +38,22 @@ void TForm1::connectMeasuringPage()
     connect(TestTimer, &QTimer::timeout, this, &TForm1::TestTimerTimer);
     connect(TimerAutoNext, &QTimer::timeout, this, &TForm1::TimerAutoNextTimer);
     connect(PointDiagnosticTimer, &QTimer::timeout, this, &TForm1::PointDiagnosticTimerTimer);
+}
+
+// The measuring page's controls, showing what the session and the device list hold.
+void TForm1::makeMeasuringPage()
+{
+    Ui::MeasuringPage::setupUi(DiagnosticOld);
+    SetupMeasuringPage(*this, LiveChart1);
+    FillDeviceCombo(*this, DeviceComboList);
+    ShowMeasuringHeaders(*this, Lang().value(QStringLiteral("shortleft"), QStringLiteral("L")),
+                         Lang().value(QStringLiteral("shortright"), QStringLiteral("R")));
+    spSkinCheckRadioBox2->setChecked(Measuring.AutoNext);
+    spSkinSpinEdit2->setValue(Measuring.AutoNextWait);
+    ShowMeasuringMode(*this, Measuring.DiagMode);
+    ShowMeasuringQuadrant(*this, Measuring.QuadrantYin, Measuring.QuadrantLeft);
+    Measuring.ShowAllCells();
+    Measuring.ShowCurrentPoint();
 
     connect(spSkinComboBox5, &QComboBox::activated, this, &TForm1::spSkinComboBox5Change);
     connect(spSkinCheckRadioBox2, &QCheckBox::clicked, this, [this](bool on) { Measuring.AutoNextClick(on); });
@@ -67,13 +82,14 @@ void TForm1::DeviceCreateSteps()
     BindDefaultLibrary(MakerDir);
     // 9. The device search.
     USB_FIND->start();
-    // 10. The installed libraries and the stored choice.
-    FillDeviceCombo(*this, FillDeviceList(MakerDir, DataDir + QStringLiteral("/Options.ini")));
+    // 10. The installed libraries and the stored choice (the Device combo shows them once
+    // the measuring page is made).
+    DeviceComboList = FillDeviceList(MakerDir, DataDir + QStringLiteral("/Options.ini"));
+    if (PageMade(Page::Measuring))
+        FillDeviceCombo(*this, DeviceComboList);
     // The saved measurement correction holds from the first reading.
     LoadCorrectionAtStartup();
     PointDiagnosticTimer->start();
-    ShowMeasuringHeaders(*this, Lang().value(QStringLiteral("shortleft"), QStringLiteral("L")),
-                         Lang().value(QStringLiteral("shortright"), QStringLiteral("R")));
 }
 
 void TForm1::DeviceShowSteps()
@@ -125,12 +141,14 @@ void TForm1::ResetMeasuringGrids()
 
 void TForm1::SetMeasuring24ButtonDown()
 {
+    EnsurePage(Page::Measuring);
     spSkinSpeedButton14->setChecked(true);
 }
 
 void TForm1::StartDiagnostics24()
 {
-    ShowSecondsLabels(*this, LiveChart1); // the language may have changed their texts
+    if (PageMade(Page::Measuring))
+        ShowSecondsLabels(*this, LiveChart1); // the language may have changed their texts
     Measuring.StartDiagnostics24();
 }
 
@@ -243,33 +261,42 @@ void TForm1::ConnectColorSettings()
 
 // ---- MeasuringHost -----------------------------------------------------------------------
 
+// Until the measuring page is made, what the session shows waits in the session: the page
+// shows it when it is made.
+
 double TForm1::AutoNextWaitSetting() const
 {
-    return spSkinSpinEdit2->value();
+    return PageMade(Page::Measuring) ? spSkinSpinEdit2->value() : Measuring.AutoNextWait;
 }
 
 void TForm1::ShowGridCell(MeasuringGrid grid, int col, int row, const QString &text)
 {
-    ShowMeasuringCell(*this, grid, col, row, text);
+    if (PageMade(Page::Measuring))
+        ShowMeasuringCell(*this, grid, col, row, text);
 }
 
 void TForm1::SelectGridCell(MeasuringGrid grid, int col, int row)
 {
-    SelectMeasuringCell(*this, grid, col, row);
+    if (PageMade(Page::Measuring))
+        SelectMeasuringCell(*this, grid, col, row);
 }
 
 void TForm1::ShowDiagMode(int diagMode)
 {
-    ShowMeasuringMode(*this, diagMode);
+    if (PageMade(Page::Measuring))
+        ShowMeasuringMode(*this, diagMode);
 }
 
 void TForm1::ShowQuadrant(bool yin, bool left)
 {
-    ShowMeasuringQuadrant(*this, yin, left);
+    if (PageMade(Page::Measuring))
+        ShowMeasuringQuadrant(*this, yin, left);
 }
 
 void TForm1::ShowPoint(const TDotPoint &dot, HandPicture picture)
 {
+    if (!PageMade(Page::Measuring))
+        return;
     ShowMeasuringPoint(*this, dot, picture, Lang().value(QStringLiteral("point"), QStringLiteral("Point")),
                        Lang().value(QStringLiteral("meridian"), QStringLiteral("Meridian")),
                        Lang().value(QStringLiteral("energy"), QStringLiteral("Energy")));
@@ -277,7 +304,8 @@ void TForm1::ShowPoint(const TDotPoint &dot, HandPicture picture)
 
 void TForm1::ShowMarkerColor(uint32_t colorRef)
 {
-    ::ShowMarkerColor(*this, colorRef);
+    if (PageMade(Page::Measuring))
+        ::ShowMarkerColor(*this, colorRef);
 }
 
 void TForm1::ShowDeviceStatus(const QString &text)
@@ -350,13 +378,16 @@ void storeFailed(plat::db::Table *table, const plat::db::Error &e, QWidget *pare
     tellStoreFailed(e.message(), parent);
 }
 
-void refreshAtFirstRow(plat::db::Table *table)
+// Re-reads the table and stands on the row whose key field holds `key` (the test just
+// stored), or on the first row when key is 0 or the row is not among the table's rows.
+void refreshAt(plat::db::Table *table, const char *keyField = nullptr, int key = 0)
 {
     if (!table->Active())
         return;
     try {
         table->Refresh();
-        table->First();
+        if (key == 0 || !table->Locate(QLatin1String(keyField), {key}))
+            table->First();
     } catch (const plat::db::Error &e) {
         WriteLog(QStringLiteral("ERROR ") + e.message());
     }
@@ -374,8 +405,8 @@ bool TForm1::StoreTest24(const Test24Row &row)
         tests->Insert();
         WriteLog(QStringLiteral("DataModule1->IBStoredProc2->ExecProc()"));
         DataModule1->IBStoredProc2->ExecProc();
-        tests->FieldByName(QStringLiteral("CODE_TEST"))
-            .setAsString(DataModule1->IBStoredProc2->ParamByName(QStringLiteral("ID")).asString());
+        const int key = DataModule1->IBStoredProc2->ParamByName(QStringLiteral("ID")).asInteger();
+        tests->FieldByName(QStringLiteral("CODE_TEST")).setAsInteger(key);
         tests->FieldByName(QStringLiteral("TEST_DATE")).setAsDateTime(plat::Clock::now());
         tests->FieldByName(QStringLiteral("CODE_CLIENT")).setAsString(row.clientCode);
         for (size_t i = 0; i < kTestLayout.size(); ++i)
@@ -384,6 +415,7 @@ bool TForm1::StoreTest24(const Test24Row &row)
         tests->Post();
         WriteLog(QStringLiteral("DataModule1->TestsTable->Transaction->CommitRetaining()"));
         tests->transaction()->CommitRetaining();
+        storedTestKey_ = key;
     } catch (const plat::db::Error &e) {
         storeFailed(tests, e, this);
         return false;
@@ -401,8 +433,8 @@ bool TForm1::StoreTest120(const Dots120Row &row)
         dots->Insert();
         WriteLog(QStringLiteral("DataModule1->IBStoredProc3->ExecProc()"));
         DataModule1->IBStoredProc3->ExecProc();
-        dots->FieldByName(QStringLiteral("CODE_DOT"))
-            .setAsString(DataModule1->IBStoredProc3->ParamByName(QStringLiteral("ID")).asString());
+        const int key = DataModule1->IBStoredProc3->ParamByName(QStringLiteral("ID")).asInteger();
+        dots->FieldByName(QStringLiteral("CODE_DOT")).setAsInteger(key);
         dots->FieldByName(QStringLiteral("TEST_DATE")).setAsDateTime(plat::Clock::now());
         dots->FieldByName(QStringLiteral("CODE_CLIENT")).setAsString(row.clientCode);
         for (size_t i = 0; i < row.dots.size(); ++i)
@@ -411,6 +443,7 @@ bool TForm1::StoreTest120(const Dots120Row &row)
         dots->Post();
         WriteLog(QStringLiteral("DataModule1->DotsTable->Transaction->CommitRetaining()"));
         dots->transaction()->CommitRetaining();
+        storedDotsKey_ = key;
     } catch (const plat::db::Error &e) {
         storeFailed(dots, e, this);
         return false;
@@ -420,14 +453,16 @@ bool TForm1::StoreTest120(const Dots120Row &row)
 
 void TForm1::ShowStoredTest24()
 {
-    // A test completed on the page opens the results page; one stored while the
-    // practitioner goes to another page leaves that page to follow.
-    if (!storingOnPageSwitch_) {
+    // A test completed on the page opens the results page on that test (the practitioner
+    // reads what was just measured); one stored while the practitioner goes to another
+    // page leaves that page to follow, TESTS on its first row.
+    const bool showResults = !storingOnPageSwitch_;
+    if (showResults) {
         ShowResultsPage();
         SetPageButtonDown(spSkinSpeedButton3);
     }
     if (DataModule1)
-        refreshAtFirstRow(DataModule1->TestsTable);
+        refreshAt(DataModule1->TestsTable, "CODE_TEST", showResults ? storedTestKey_ : 0);
 }
 
 void TForm1::ShowStoredTest120(bool fromNavigation)
@@ -436,7 +471,7 @@ void TForm1::ShowStoredTest120(bool fromNavigation)
     if (showResults)
         ShowResultsPage();
     if (DataModule1)
-        refreshAtFirstRow(DataModule1->DotsTable);
+        refreshAt(DataModule1->DotsTable, "CODE_DOT", showResults ? storedDotsKey_ : 0);
     if (showResults) {
         // The 120-point charts, as their chart button chooses and draws them.
         Results->chooseKind(6);

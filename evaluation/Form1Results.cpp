@@ -92,7 +92,8 @@ QStringList CircleLabels(const std::array<QString, 12> &labels)
 
 } // namespace
 
-void TForm1::connectResultsPage()
+// The results page is made on first use: its controls, its view and its signals.
+void TForm1::makeResultsPage()
 {
     Ui::ResultsPage::setupUi(GraphicPanel);
     Results = std::make_unique<eval::ResultsView>(static_cast<Ui::ResultsPage &>(*this), this);
@@ -107,6 +108,7 @@ void TForm1::connectResultsPage()
     connect(Results.get(), &eval::ResultsView::CheckListBox1ClickCheck, this, &TForm1::CheckListBox1ClickCheck);
     // Filling the box emits nothing (the view blocks it); a choice of the practitioner does.
     connect(spSkinComboBox3, &QComboBox::currentIndexChanged, this, &TForm1::spSkinComboBox3Change);
+    FillMeridianPairs();
 }
 
 // The data module exists only after the main window: the grids and the scroll events are
@@ -170,16 +172,21 @@ QList<eval::StoredTest> TForm1::ClientTests() const
 
 void TForm1::ShowResultsPage()
 {
+    EnsurePage(Page::Results);
     connectResultsData();
     if (PageCode == pcReminders)
         Finishers.SaveRemind();
     PageCode = pcResults;
 
-    // The client's tests, exactly this client's (the code is bound).
+    // The client's tests, exactly this client's (the code is bound), each on its first row
+    // (also when the filter was this client's already and the table did not re-open).
     const QString code = CurrentClientCode();
     for (Table *t : {TestsTableOrNull(), DotsTableOrNull()}) {
-        if (t && t->Active())
+        if (t && t->Active()) {
             FilterByClient(t, QStringLiteral("CODE_CLIENT"), code);
+            if (HasCurrentRow(t) && t->currentIndex() != 0)
+                t->First();
+        }
     }
 
     ShowOnlyPanel(GraphicPanel);
@@ -196,18 +203,21 @@ void TForm1::ShowResultsPage()
 
 void TForm1::DrawBarsBySide()
 {
+    EnsurePage(Page::Results);
     if (LoadTestValues())
         Results->drawBarsBySide(CurrentTestStats());
 }
 
 void TForm1::DrawBarsByMeridian()
 {
+    EnsurePage(Page::Results);
     if (LoadTestValues())
         Results->drawBarsByMeridian(CurrentTestStats());
 }
 
 void TForm1::DrawPairs3D()
 {
+    EnsurePage(Page::Results);
     // The pairs read the row's columns themselves; the statistics stay as they are.
     Table *tests = TestsTableOrNull();
     if (!HasCurrentRow(tests))
@@ -223,12 +233,14 @@ void TForm1::DrawPairs3D()
 
 void TForm1::DrawCircleDiagram()
 {
+    EnsurePage(Page::Results);
     if (LoadTestValues())
         Results->drawCircleDiagram(CurrentTestStats(), CircleLabels(CircleLabelsL), CircleLabels(CircleLabelsR));
 }
 
 void TForm1::DrawTestComparison()
 {
+    EnsurePage(Page::Results);
     // The ticked entries name their tests by key: nothing walks the table, so the current
     // test stays where it is. The statistics describe the last test drawn.
     eval::TestStats last = CurrentTestStats();
@@ -243,11 +255,13 @@ void TForm1::DrawTestComparison()
 
 void TForm1::FillTestDates()
 {
+    EnsurePage(Page::Results);
     Results->fillTestDates(ClientTests());
 }
 
 void TForm1::Draw120Charts(int k)
 {
+    EnsurePage(Page::Results);
     Table *dots = DotsTableOrNull();
     if (!HasCurrentRow(dots))
         return;
@@ -425,9 +439,17 @@ void TForm1::spSkinSpeedButton15Click()
 {
     if (!DataModule1 || !DataModule1->ClientIBTable->Active() || !DataModule1->TestsTable->Active())
         return;
+    // Nothing to show: the client page button is released and this one stays pressed.
+    auto noTest = [this] {
+        if (spSkinSpeedButton1->isChecked())
+            SetPageButtonDown(nullptr);
+        spSkinSpeedButton15->setDown(true);
+    };
     const QString code = CurrentClientCode();
-    if (code.isEmpty())
+    if (code.isEmpty()) {
+        noTest();
         return;
+    }
 
     // The client's tests, read apart from TESTS so that its filter (the results page's)
     // and its cursor stay as they are.
@@ -474,7 +496,10 @@ void TForm1::spSkinSpeedButton15Click()
     case eval::AnatomyLink::Outcome::ValueUnreadable:
         plat::showMessage(eval::LoadFailureText(failed), this);
         break;
-    default: // no test, or the library missing (already said) or incomplete (logged)
+    case eval::AnatomyLink::Outcome::NoTest:
+        noTest();
+        break;
+    default: // the library missing (already said) or incomplete (logged)
         break;
     }
 }
@@ -500,5 +525,7 @@ void TForm1::spSkinSpeedButton30Click()
 
 void TForm1::FillMeridianPairs()
 {
+    if (!PageMade(Page::Results))
+        return; // the page fills its box when it is made
     Results->setMeridianPairs(Lang().value(QStringLiteral("meridian"), QStringLiteral("Meridian")));
 }

@@ -1,10 +1,4 @@
 #include "online/OnlineForms.h"
 
-TUpdateForm *UpdateForm = nullptr;
-TMyPage *MyPage = nullptr;
-THelpForm *HelpForm = nullptr;
-TManual *Manual = nullptr;
-TUpdateUn *UpdateUn = nullptr;
-TForm9 *Form9 = nullptr;
-TfmAgreement *fmAgreement = nullptr;
-TfmSendMessage *fmSendMessage = nullptr;
+FormOnFirstUse<TfmAgreement> fmAgreement("fmAgreement");
+FormOnFirstUse<TfmSendMessage> fmSendMessage("fmSendMessage");

@@ -1,43 +1,12 @@
 #pragma once
 // Windows of the online services: update, web pages, online graph, forum agreement and messages.
 
+<<<<<<< HEAD
+#include "core/FormOnFirstUse.h"
 #include "core/ShellForm.h"
-
-class TUpdateForm : public ShellForm {
-    Q_OBJECT
-public:
-    explicit TUpdateForm(QWidget *parent = nullptr) : ShellForm(QStringLiteral("UpdateForm"), QStringLiteral("Update"), parent) {}
-};
-
-class TMyPage : public ShellForm {
-    Q_OBJECT
-public:
-    explicit TMyPage(QWidget *parent = nullptr) : ShellForm(QStringLiteral("MyPage"), QStringLiteral("My Page"), parent) {}
-};
-
-class THelpForm : public ShellForm {
-    Q_OBJECT
-public:
-    explicit THelpForm(QWidget *parent = nullptr) : ShellForm(QStringLiteral("HelpForm"), QStringLiteral("Help"), parent) {}
-};
-
-class TManual : public ShellForm {
-    Q_OBJECT
-public:
-    explicit TManual(QWidget *parent = nullptr) : ShellForm(QStringLiteral("Manual"), QStringLiteral("Manual"), parent) {}
-};
-
-class TUpdateUn : public ShellForm {
-    Q_OBJECT
-public:
-    explicit TUpdateUn(QWidget *parent = nullptr) : ShellForm(QStringLiteral("UpdateUn"), QStringLiteral("Update"), parent) {}
-};
-
-class TForm9 : public ShellForm {
-    Q_OBJECT
-public:
-    explicit TForm9(QWidget *parent = nullptr) : ShellForm(QStringLiteral("Form9"), QStringLiteral("Online graph"), parent) {}
-};
+#include "online/Form9.h"
+#include "online/UpdateForm.h"
+#include "online/WebPageForms.h"
 
 class TfmAgreement : public ShellForm {
     Q_OBJECT
@@ -51,11 +20,11 @@ public:
     explicit TfmSendMessage(QWidget *parent = nullptr) : ShellForm(QStringLiteral("fmSendMessage"), QStringLiteral("Send message"), parent) {}
 };
 
-extern TUpdateForm *UpdateForm;
-extern TMyPage *MyPage;
-extern THelpForm *HelpForm;
-extern TManual *Manual;
-extern TUpdateUn *UpdateUn;
-extern TForm9 *Form9;
-extern TfmAgreement *fmAgreement;
-extern TfmSendMessage *fmSendMessage;
+extern FormOnFirstUse<TfmAgreement> fmAgreement;
+extern FormOnFirstUse<TfmSendMessage> fmSendMessage;
+=======
+#include "online/ForumDialogs.h"
+#include "online/Form9.h"
+#include "online/UpdateForm.h"
+#include "online/WebPageForms.h"
+>>>>>>> main
