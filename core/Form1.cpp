@@ -129,8 +129,9 @@ void TForm1::FormCreate()
     MakerDir = folders.makerDir;
     SharedBaseDir = folders.sharedBaseDir;
     if (!haveDataDir) {
-        plat::messageBox(QStringLiteral("The data folder %1 cannot be created. The program cannot start.").arg(DataDir),
-                         QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error);
+        const QString text = QStringLiteral("The data folder %1 cannot be created. The program cannot start.").arg(DataDir);
+        qWarning("Q7: %s", qPrintable(text));
+        plat::messageBox(text, QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error);
         plat::exitProcess(1);
         return;
     }

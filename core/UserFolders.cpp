@@ -53,6 +53,10 @@ bool PrepareUserFolders(plat::UserFolders &f, QMap<QString, QString> *failed)
     const QString prog = plat::programDir();
 
     if (!QDir(f.dataDir).exists()) {
+        // The XDG data folder (~/.local/share) of a new account may not exist yet; a profile
+        // folder named by USERPROFILE is the user's own business.
+        if (qEnvironmentVariableIsEmpty("USERPROFILE"))
+            QDir().mkpath(plat::profileBase());
         plat::ensureDir(f.makerDir, plat::kOwnerOnlyFolder);
         plat::ensureDir(f.dataDir, plat::kOwnerOnlyFolder);
     }
