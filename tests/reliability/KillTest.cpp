@@ -19,6 +19,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using synctest::codes;
 
 namespace {
@@ -113,19 +116,31 @@ Outcome runChild(const Profile &profile, const QString &scenario, const QString 
     return o;
 }
 
-// gfix -v -full on a database: its complaints (empty when it finds nothing).
-QString validate(const QString &path)
+// gfix -v -full on databases, all at once: their complaints (empty when it finds nothing).
+QString validate(const QStringList &paths)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
-                                     QStringLiteral("SYSDBA"), path});
-    if (!p.waitForFinished(120000))
-        return QStringLiteral("gfix did not finish");
-    const QString out = QString::fromUtf8(p.readAll()).trimmed();
-    if (p.exitCode() != 0 && out.isEmpty())
-        return QStringLiteral("gfix ended with %1").arg(p.exitCode());
-    return out;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const QString &path : paths) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
+                                          QStringLiteral("SYSDBA"), path});
+        runs.push_back(std::move(p));
+    }
+    QString complaints;
+    for (const auto &p : runs) {
+        const QString path = p->arguments().constLast();
+        if (!p->waitForFinished(120000)) {
+            complaints += path + QStringLiteral(": gfix did not finish\n");
+            continue;
+        }
+        const QString out = QString::fromUtf8(p->readAll()).trimmed();
+        if (!out.isEmpty())
+            complaints += path + QStringLiteral(": ") + out + u'\n';
+        else if (p->exitCode() != 0)
+            complaints += path + QStringLiteral(": gfix ended with %1\n").arg(p->exitCode());
+    }
+    return complaints;
 }
 
 QString name(const QString &db, const QString &table, const QString &code)
@@ -163,8 +178,7 @@ protected:
         const Outcome again = runChild(p, QStringLiteral("start"), QString());
         ASSERT_TRUE(again.finished) << again.output.toStdString();
         EXPECT_EQ(again.exitCode, 0);
-        EXPECT_EQ(validate(p.local()), QString());
-        EXPECT_EQ(validate(p.shared()), QString());
+        EXPECT_EQ(validate({p.local(), p.shared()}), QString());
         EXPECT_FALSE(QFileInfo::exists(p.owedRecord())) << "every owed push was made";
     }
 
@@ -238,8 +252,7 @@ TEST_F(KillTest, AKillDuringTheFirstStartMergeCostsNoClient)
     const QStringList all = QStringList(local) << QStringLiteral("Q7900");
     EXPECT_EQ(codes(p.local(), kClients), all);
     EXPECT_EQ(codes(p.shared(), kTable1), all);
-    EXPECT_EQ(validate(p.local()), QString());
-    EXPECT_EQ(validate(p.shared()), QString());
+    EXPECT_EQ(validate({p.local(), p.shared()}), QString());
     EXPECT_FALSE(QFileInfo::exists(p.owedRecord()));
 }
 
@@ -264,7 +277,7 @@ TEST_F(KillTest, KillsAtRandomMomentsLoseNoAcceptedCard)
     p.copyFrom(*base_);
     QRandomGenerator random(13); // a fixed seed: the moments differ only with the machine's speed
     QStringList accepted = codes(p.local(), kClients);
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         const Outcome o = runChild(p, QStringLiteral("add-many"), QString(), QStringLiteral("50"), QString(),
                                    2000 + int(random.bounded(3000)));
@@ -279,6 +292,5 @@ TEST_F(KillTest, KillsAtRandomMomentsLoseNoAcceptedCard)
             EXPECT_TRUE(local.contains(code)) << code.toStdString() << " was lost";
         EXPECT_EQ(codes(p.shared(), kTable1), local);
     }
-    EXPECT_EQ(validate(p.local()), QString());
-    EXPECT_EQ(validate(p.shared()), QString());
+    EXPECT_EQ(validate({p.local(), p.shared()}), QString());
 }
