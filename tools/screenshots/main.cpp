@@ -16,6 +16,9 @@
 #include "online/OnlineForms.h"
 #include "treatment/TreatmentForms.h"
 #include "tools/screenshots/OnlineScenes.h"
+#include "localisation/LanguageLoader.h"
+#include "localisation/LocalisationForms.h"
+#include "platform/IniFile.h"
 #include "zones/TemplateEditor.h"
 #include "zones/ZoneForms.h"
 #include "zones/ZoneTesting.h"
@@ -320,6 +323,14 @@ void showReminders()
     }
 }
 
+// The language the options name, applied as the language editor's Accept applies it.
+void ApplyLanguageNamed(const char *value)
+{
+    plat::IniFile(Form1->DataDir + QStringLiteral("/Options.ini"))
+        .writeString(QStringLiteral("language"), QStringLiteral("value"), QLatin1String(value));
+    ApplyLanguage(Form1);
+}
+
 // Each page as a practitioner reaches it.
 QList<Scene> scenes()
 {
@@ -454,6 +465,11 @@ QList<Scene> scenes()
              Form1->Button1Click();
              WaitForPages(1500);
          }},
+        // The client and results pages in the second shipped language, then the language editor.
+        {"client-page-russian.png", [] { ApplyLanguageNamed("Russian"); }},
+        {"results-russian.png", [] { showResultsOfFirstClient(); }, {}, [] { ApplyLanguageNamed("default"); }},
+        {"language-editor.png", [] { FormMain->show(); }, [] { return static_cast<QWidget *>(FormMain); },
+         [] { FormMain->hide(); }},
         // Last: a test left in the measuring grids would be saved by the next page switch.
         {"measuring-24.png",
          [] {

@@ -1,0 +1,90 @@
+// Applying a language file to every window: the second shipped language (Russian, CP1251)
+// against the reference file, each run on the program's own path (ApplyLanguage) with every
+// window and page made, so that everything the key table names is there. The reference
+// run is the floor: the counter "ratio" is the second language's time over it (goal: at
+// most 1.1); the time of one run, under 100 ms.
+
+#include "core/Application.h"
+#include "core/Form1.h"
+#include "localisation/LanguageKeyTable.h"
+#include "localisation/LanguageLoader.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/Process.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Program {
+    QTemporaryDir profile;
+    Program()
+    {
+        qputenv("USERPROFILE", QFile::encodeName(profile.path()));
+        plat::setProgramDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+        plat::setDialogResponder([](const plat::DialogRequest &) { return plat::DialogAnswer{}; });
+        plat::setShellHook([](const plat::ShellRequest &) { return true; });
+        CreateApplicationForms();
+        Form1->resize(1100, 700);
+        Form1->show();
+        QApplication::processEvents();
+        for (TForm1::Page p : {TForm1::Page::Measuring, TForm1::Page::Results, TForm1::Page::ZoneTesting,
+                               TForm1::Page::TemplateEditor})
+            Form1->EnsurePage(p);
+        for (const char *h : lang::WindowHolders())
+            lang::HolderWindow(QLatin1String(h), true);
+    }
+    static void choose(const char *value)
+    {
+        plat::IniFile(Form1->DataDir + QStringLiteral("/Options.ini"))
+            .writeString(QStringLiteral("language"), QStringLiteral("value"), QLatin1String(value));
+    }
+};
+
+double timeOf(const char *value, int runs)
+{
+    Program::choose(value);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < runs; ++i)
+        ApplyLanguage(Form1);
+    return double(t.nsecsElapsed()) / runs;
+}
+
+void BM_ApplyLanguage(benchmark::State &state)
+{
+    const bool russian = state.range(0) == 1;
+    const double floor = timeOf("default", 5);
+    Program::choose(russian ? "Russian" : "default");
+    for (auto _ : state)
+        ApplyLanguage(Form1);
+    const double own = timeOf(russian ? "Russian" : "default", 5);
+    state.counters["ratio"] = own / floor;
+    state.SetLabel(russian ? "Russian (CP1251)" : "English (reference)");
+}
+BENCHMARK(BM_ApplyLanguage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    {
+        auto *p = new Program;
+        benchmark::RunSpecifiedBenchmarks();
+        DestroyApplicationForms(); // closes the database before the profile folder goes
+        delete p;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

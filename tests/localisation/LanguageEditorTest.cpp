@@ -1,0 +1,153 @@
+// The language editor, the value editor and the language download: files written in their
+// own code page, Accept making the edited file current, names that could leave the languages
+// folder refused.
+
+#include "localisation/LanguageFile.h"
+#include "localisation/LocalisationForms.h"
+#include "tests/localisation/LanguageFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace q7test;
+
+namespace {
+
+class LanguageEditor : public LanguageFixture {
+protected:
+    void start()
+    {
+        writeFile(languagesDir() + "default.lang",
+                  "[settings]\r\nname=English\r\n[Font]\r\ncharset=0\r\n[language]\r\nA=Alpha\r\nB=Beta\r\nC=Gamma\r\n");
+        writeLanguage("Russian", "name=Arial\r\ncharset=204\r\nsize=8",
+                      QStringLiteral("A=Альфа\r\nB=Бета\r\nC=Гамма\r\n"));
+        createForms();
+        showMainWindow();
+        editor = FormMain.get();
+        ASSERT_TRUE(editor);
+    }
+    void select(const QString &display)
+    {
+        editor->Languages->setCurrentIndex(editor->Languages->findText(display));
+    }
+    QStringList column(int col) const
+    {
+        QStringList out;
+        for (int r = 1; r <= editor->RowCount(); ++r)
+            out << editor->Cell(col, r);
+        return out;
+    }
+    TFormMain *editor = nullptr;
+};
+
+} // namespace
+
+TEST_F(LanguageEditor, GridShowsEveryReferenceKeyWithBothTexts)
+{
+    start();
+    select("Russian");
+    EXPECT_EQ(column(0), (QStringList{"B", "C", "A"})) << "the first key of the reference file comes last";
+    EXPECT_EQ(column(1), (QStringList{"Beta", "Gamma", "Alpha"}));
+    EXPECT_EQ(column(2), (QStringList{"Бета", "Гамма", "Альфа"}));
+    EXPECT_EQ(editor->FileCharset, 204);
+    EXPECT_EQ(editor->BoxCharset->currentText(), "204");
+}
+
+TEST_F(LanguageEditor, SaveKeepsTheCodePageAndAChangedCharsetRewritesTheFile)
+{
+    start();
+    select("Russian");
+    editor->SetCell(2, 1, QStringLiteral("Вторая"));
+    DialogAnswers answers(plat::MsgResult::Ok, languagesDir() + "Russian.lang");
+    editor->SpeedButton3Click();
+    QByteArray bytes = readFile(languagesDir() + "Russian.lang");
+    EXPECT_TRUE(bytes.contains(plat::encode(QStringLiteral("B=Вторая"), "CP1251"))) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("Charset=204") || bytes.contains("charset=204"));
+    editor->SpeedButton4Click(); // reload from the file
+    EXPECT_EQ(editor->Cell(2, 1), QStringLiteral("Вторая"));
+
+    // East European: the file is rewritten in its new code page, every text kept.
+    editor->BoxCharset->setCurrentIndex(5);
+    EXPECT_EQ(editor->FileCharset, 238);
+    editor->SetCell(2, 2, QStringLiteral("Łódź"));
+    editor->SpeedButton3Click();
+    const lang::LanguageFile saved(languagesDir() + "Russian.lang");
+    EXPECT_EQ(saved.fontCharset(), 238);
+    EXPECT_EQ(saved.text("C", {}), QStringLiteral("Łódź"));
+    bytes = readFile(languagesDir() + "Russian.lang");
+    EXPECT_TRUE(bytes.contains(plat::encode(QStringLiteral("C=Łódź"), "CP1250")));
+}
+
+TEST_F(LanguageEditor, AcceptMakesTheEditedFileCurrentAlsoAfterSavingUnderANewName)
+{
+    start();
+    select("Russian");
+    DialogAnswers answers(plat::MsgResult::Ok, languagesDir() + "pt.BR.lang");
+    editor->SpeedButton3Click(); // Save as pt.BR
+    ASSERT_TRUE(QFile::exists(languagesDir() + "pt.BR.lang"));
+    editor->SpeedButton2Click(); // Accept
+    EXPECT_EQ(plat::IniFile(optionsPath()).readString("language", "value"), "pt.BR");
+    EXPECT_EQ(Form1->CurrentLanguage, "pt.BR");
+    EXPECT_EQ(lang::AppliedLanguageFile(), languagesDir() + "pt.BR.lang");
+    EXPECT_EQ(Form1->PageCode, pcClients);
+
+    // A typed new name: Accept creates its file and makes it current.
+    editor->Languages->setEditText("Polish");
+    EXPECT_TRUE(editor->IsNewLanguageName());
+    EXPECT_TRUE(editor->CurrentLanguageFile.isEmpty());
+    editor->SpeedButton2Click();
+    const lang::LanguageFile polish(languagesDir() + "Polish.lang");
+    EXPECT_TRUE(polish.exists());
+    EXPECT_EQ(polish.displayName(), "Polish");
+    EXPECT_EQ(polish.text("B", {}), QStringLiteral("Бета")) << "polish.codePage " << polish.codePage().constData();
+    EXPECT_EQ(Form1->CurrentLanguage, "Polish");
+}
+
+TEST_F(LanguageEditor, NamesThatCouldLeaveTheFolderAreRefused)
+{
+    start();
+    editor->Languages->setEditText("../../evil");
+    DialogAnswers answers;
+    editor->SpeedButton2Click();
+    EXPECT_FALSE(QFile::exists(profile.dataDir() + "/evil.lang"));
+    EXPECT_FALSE(QFile::exists(languagesDir() + "../../evil.lang"));
+    EXPECT_EQ(answers.messages().size(), 1);
+    EXPECT_NE(plat::IniFile(optionsPath()).readString("language", "value"), "../../evil");
+}
+
+TEST_F(LanguageEditor, ValueEditorKeepsTheFileOneLinePerText)
+{
+    start();
+    select("Russian");
+    editor->SelectedRow = 2;
+    RedactorForm->FormShow();
+    EXPECT_EQ(RedactorForm->ValueMemo->toPlainText(), QStringLiteral("Гамма"));
+    RedactorForm->ValueMemo->setPlainText(QStringLiteral("first\nsecond"));
+    RedactorForm->ExitButtonClick();
+    EXPECT_EQ(editor->Cell(2, 2), QStringLiteral("Гамма")) << "Exit changes nothing";
+    RedactorForm->ValueMemo->setPlainText(QStringLiteral("first\nsecond"));
+    RedactorForm->EnterButtonClick();
+    EXPECT_EQ(editor->Cell(2, 2), "first second");
+    DialogAnswers answers(plat::MsgResult::Ok, languagesDir() + "Russian.lang");
+    editor->SpeedButton3Click();
+    EXPECT_EQ(lang::LanguageFile(languagesDir() + "Russian.lang").text("C", {}), "first second");
+    EXPECT_EQ(lang::LanguageFile(languagesDir() + "Russian.lang").text("A", {}), QStringLiteral("Альфа"));
+}
+
+TEST_F(LanguageEditor, FindSearchesBothTextColumnsAndStartsOverAtTheTop)
+{
+    start();
+    select("Russian");
+    editor->SetCurrentCell(2, 1);
+    editor->ToFind->setText("GAMMA");
+    editor->SpeedButton6Click();
+    EXPECT_EQ(editor->CurrentRow(), 2);
+    EXPECT_EQ(editor->CurrentCol(), 1);
+    editor->ToFind->setText("nowhere");
+    editor->SpeedButton6Click();
+    EXPECT_EQ(editor->CurrentRow(), 1);
+    EXPECT_EQ(editor->CurrentCol(), 1);
+}
