@@ -14,10 +14,12 @@
 //   table->Post();
 //   transaction->CommitRetaining();
 //
-// Rows. A data set reads its rows lazily in chunks of 1000 through one prepared statement
-// and keeps what it has read; Last, RecordCount, Locate, Insert and Append read the rest
-// first, and so does a Post that changes a field of the order. Writes go to the server at
-// once (no cached updates). A table identifies its rows by its primary key, or by
+// Rows. A data set reads its rows through one prepared statement as they are shown or
+// walked (a few dozen at a time; a view reads what it shows) and keeps what it has read;
+// Last, RecordCount and Locate read the rest first. Insert and Append read nothing: the new
+// row stands at the cursor or after the last row (rows read later come before it), and the
+// cursor passes by rows written since it opened. Writes go to the server at once (no
+// cached updates). A table identifies its rows by its primary key, or by
 // RDB$DB_KEY when it has none; it reads its rows in a defined order: the index fields
 // given (setIndexFieldNames), then the primary key (or RDB$DB_KEY, the order in which the
 // rows are stored). An unfiltered table is read along the index of that order; a filtered
@@ -64,6 +66,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -209,8 +212,12 @@ public:
     void Cancel();
     void Delete(); // throws Error on an empty set
     bool Modified() const { return modified_; }
-    // Re-reads the rows, keeping the cursor on the same row when it still exists.
+    // Re-reads the rows, keeping the cursor on the same row when it still exists (the rows
+    // up to it are read again).
     void Refresh();
+    // Re-reads the rows and stands on the first: what Refresh then First do (BeforeScroll on
+    // the row left, AfterScroll on the first), without reading up to the row left.
+    void RefreshFirst();
 
     DataSetEvent BeforeScroll;
     DataSetEvent AfterScroll;
@@ -219,7 +226,7 @@ public:
     // For views (TableModel): rows read so far, reading more, values of any row.
     int fetchedRowCount() const { return int(rows_.size()); }
     bool allFetched() const;
-    void fetchMore(int rows = 1000);
+    void fetchMore(int rows = 0); // 0: a screenful and some
     QVariant valueAt(int row, int col) const;
     QString textAt(int row, int col) const;
     FieldType fieldTypeAt(int col) const;
@@ -283,6 +290,8 @@ protected:
 private:
     void ensureRow(int index);
     bool fetchChunk(int n);
+    int readRowCount() const; // rows in order read from the cursor (rows_ without the tail)
+    QByteArray identityKey(const QByteArray &row) const;
     void checkBrowseMode();
     void fireBefore();
     void fireAfter();
@@ -300,6 +309,10 @@ private:
     int visibleColumns_ = 0;
     QHash<QString, int> byName_;
     QList<QByteArray> rows_;
+    // While the cursor still reads: the rows appended since it opened (the last tail_ of
+    // rows_), and the identities of rows written since it opened, which it passes by.
+    int tail_ = 0;
+    QSet<QByteArray> written_;
     int cur_ = -1;
     bool bof_ = true;
     bool eof_ = true;
