@@ -857,6 +857,11 @@ void DataSet::Refresh()
     emit currentRowChanged(cur_);
 }
 
+QString DataSet::Plan() const
+{
+    return Active() && select_ ? select_->plan() : QString();
+}
+
 void DataSet::RefreshFirst()
 {
     checkActive();
@@ -1073,6 +1078,14 @@ void Table::setIndexFieldNames(const QString &names)
     reopenFilter();
 }
 
+void Table::setSortFiltered(bool sort)
+{
+    if (sort == sortFiltered_)
+        return;
+    sortFiltered_ = sort;
+    reopenFilter();
+}
+
 void Table::setFilter(const QString &condition, const QVariantList &params)
 {
     const QString c = condition.trimmed();
@@ -1128,7 +1141,7 @@ QString Table::selectSql() const
     // An unfiltered table is read along the index of its order. A filtered one sorts the
     // rows its filter selects instead (COALESCE(x, x) orders as x but keeps the server from
     // walking the whole order index), which keeps per-client views of big tables fast.
-    const bool sortSelected = !filter_.isEmpty();
+    const bool sortSelected = !filter_.isEmpty() && sortFiltered_;
     auto orderBy = [&](const QString &field) {
         const QString f = ident(field);
         return sortSelected ? QStringLiteral("COALESCE(%1, %1)").arg(f) : f;

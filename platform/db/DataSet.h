@@ -23,7 +23,8 @@
 // RDB$DB_KEY when it has none; it reads its rows in a defined order: the index fields
 // given (setIndexFieldNames), then the primary key (or RDB$DB_KEY, the order in which the
 // rows are stored). An unfiltered table is read along the index of that order; a filtered
-// one sorts just the rows its filter selects (fast per-client views of big tables). A
+// one sorts just the rows its filter selects (fast per-client views of big tables), or
+// walks the index of its order (setSortFiltered(false): searches that select many rows). A
 // posted row stays where it was inserted until the next Refresh or re-open.
 //
 // Transactions. A data set works in its transaction (default: its database's default
@@ -212,6 +213,10 @@ public:
     void Cancel();
     void Delete(); // throws Error on an empty set
     bool Modified() const { return modified_; }
+    // Firebird's plan of the statement the open data set reads through ("PLAN ..."); empty
+    // when closed. Tests check with it that a query is served by an index.
+    QString Plan() const;
+
     // Re-reads the rows, keeping the cursor on the same row when it still exists (the rows
     // up to it are read again).
     void Refresh();
@@ -343,8 +348,15 @@ public:
     // it is as wide as NAME, and a longer value fails with "string right truncation";
     // where typed text may be longer, cast it: UPPER(NAME) LIKE UPPER(CAST(? AS VARCHAR(200))).
     // A condition on a column that has an index of UPPER(column) - UPPER(CODE_CLIENT) =
-    // UPPER(?) - uses that index; LIKE does not.
+    // UPPER(?), UPPER(NAME) STARTING WITH UPPER(?) - uses that index; LIKE does not.
     void setFilter(const QString &condition, const QVariantList &params = {});
+    // How a filtered table reads its rows in its order: by sorting just the rows its filter
+    // selects (true, the default: per-client views of big tables, which select few rows),
+    // or by walking the index of its order and passing by the rows the filter leaves out
+    // (false: searches that may select most rows of a big table; every screenful costs at
+    // most one walk of the order index, about 2 ms at 100,000 rows).
+    void setSortFiltered(bool sort);
+    bool sortFiltered() const { return sortFiltered_; }
     void clearFilter() { setFilter(QString()); }
     QString filter() const { return filter_; }
     QVariantList filterParams() const { return filterParams_; }
@@ -375,6 +387,7 @@ private:
     QStringList index_;
     QString filter_;
     QVariantList filterParams_;
+    bool sortFiltered_ = true;
     QStringList pk_;
     bool metaLoaded_ = false;
 };
