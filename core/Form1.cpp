@@ -89,8 +89,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), Ui::MeasuringPage(), Ui::
     connectMeasuringPage();
     connectTreatmentPage();
     connectReminders();
-    connectZoneTesting();
     connectQuestionnaire();
+    connectZoneTesting(); // its editor's tab joins the questionnaire administration
     connectPrintPage();
     connectLocalisation();
     connectOnline();
@@ -223,7 +223,7 @@ void TForm1::FormShow()
     }
 
     // 6. Proxy and update settings.
-    LoadUpdateSettings(UpdateForm);
+    LoadUpdateSettings(UpdateForm.existing()); // the form, made later, takes them then
 
     // 7-8. Shared client list, then the working database.
     SynchronizeClients();
@@ -271,6 +271,10 @@ void TForm1::FormShow()
 
 void TForm1::closeEvent(QCloseEvent *e)
 {
+    if (!closing_ && !ZonesQueryClose()) {
+        e->ignore();
+        return;
+    }
     if (!closing_) {
         closing_ = true;
         FormClose();
