@@ -10,12 +10,13 @@
 // Each layer benchmark reports its ratio to the bare one, measured first in the same run,
 // as the counter "ratio".
 // Targets: the filtered open and the post within 1.5x of the bare statement, the CLIENTS
-// open under 2x. The database (a copy of the built BASE.fdb filled by EXECUTE BLOCK) is
-// made once per run in a temporary folder; Q7_BENCH_TESTS overrides the TESTS row count.
+// open under 2x. The database is a copy of the large working database of
+// bench/fill-database.sh (made once, kept in build/bench/data-100k).
 
 #include "BenchSupport.h"
 #include "core/ClientCard.h"
 #include "core/DataModule1.h"
+#include "core/SchemaUpgrade.h"
 #include "platform/db/Db.h"
 
 #include <ibase.h>
@@ -34,14 +35,13 @@
 namespace {
 
 constexpr int kClients = 100000;
-constexpr int kTestClients = 10000; // TESTS rows are spread over this many clients
+constexpr int kTestClients = 100000; // TESTS rows are spread over every client
 
 struct Fixture {
     QTemporaryDir dir;
     QString path;
     std::unique_ptr<plat::db::Database> db;
     std::unique_ptr<plat::db::Transaction> tr;
-    int tests = 1000000;
 };
 
 Fixture &fixture()
@@ -179,52 +179,22 @@ private:
     std::vector<ISC_SHORT> ind_;
 };
 
-void exec(const QString &sql)
-{
-    plat::db::Query q;
-    q.setDatabase(fixture().db.get());
-    q.setSql(sql);
-    q.ExecQuery();
-    fixture().tr->CommitRetaining();
-}
-
 void setUp()
 {
     Fixture &f = fixture();
-    if (qEnvironmentVariableIsSet("Q7_BENCH_TESTS"))
-        f.tests = qEnvironmentVariableIntValue("Q7_BENCH_TESTS");
+    q7bench::ensureLargeData();
     f.path = f.dir.path() + QStringLiteral("/BASE.fdb");
-    // The built program folder: build/bin beside build/bench.
-    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Q7/BASE.fdb");
-    if (!QFile::copy(built, f.path))
-        throw std::runtime_error("build the program first: no built BASE.fdb");
+    if (!QFile::copy(q7bench::largeDataDir() + QStringLiteral("/BASE.fdb"), f.path))
+        throw std::runtime_error("the large working database cannot be copied");
     QFile::setPermissions(f.path, QFile::ReadOwner | QFile::WriteOwner);
     f.db = std::make_unique<plat::db::Database>();
     f.db->setDatabaseName(f.path);
     f.tr = std::make_unique<plat::db::Transaction>();
     f.tr->setDefaultDatabase(f.db.get());
     f.db->Open();
+    // A database kept from before an index was added gets it, as the program gives it.
+    UpgradeWorkingDatabase(f.db.get());
     f.tr->StartTransaction();
-    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                        "INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, CITY, TEL1, FOTO, DATECREATE) "
-                        "VALUES ('Q7' || :I, 'Name ' || :I, "
-                        "TRIM(SUBSTRING('Abel    Berger  Cramer  Dietz   Engel   Fuchs   Graf    Hahn    ' "
-                        "FROM MOD(:I, 8) * 8 + 1 FOR 8)) || MOD(:I / 8, 1000), DATE '1980-01-01' + MOD(:I, 9000), "
-                        "'City', '555-' || :I, '0', DATE '2026-12-11'); I = I + 1; END END")
-             .arg(kClients));
-    QString values;
-    for (int i = 0; i < 24; ++i)
-        values += QStringLiteral(", MOD(:I + %1, 100)").arg(i);
-    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                        "INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE, LLU, LPC, LHT, LSI, LTH, LLI, LSP, LLV, "
-                        "LKI, LBL, LGB, LST, RLU, RPC, RHT, RSI, RTH, RLI, RSP, RLV, RKI, RBL, RGB, RST, TYPEZONE) "
-                        "VALUES (:I, 'Q7' || MOD(:I, %2), TIMESTAMP '2020-01-01 10:00:00' + :I / 1000.0 %3, "
-                        "'0000000000000000000000000000000000000000000000000000'); I = I + 1; END END")
-             .arg(f.tests)
-             .arg(kTestClients)
-             .arg(values));
-    for (const char *index : {"TESTS_CLIENT_UPPER", "CLIENTS_CODE_UPPER", "CLIENTS_SURNAME_UPPER"})
-        exec(QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(index)));
 }
 
 // The mean time of each bare benchmark of this run, the floor of its layer benchmark (the
@@ -423,11 +393,11 @@ void BM_PostTest_Bare(benchmark::State &state)
 
 constexpr int kScreen = 30; // rows of the client list's first screen
 
-// The texts typed, key by key: a code and a surname (a first letter selects an eighth of
-// the clients, a whole surname about a dozen).
+// The texts typed, key by key: a code and a surname (a first letter selects some thousands
+// of clients, a whole surname a few hundred).
 QStringList typedKeys(bool bySurname)
 {
-    const QString word = bySurname ? QStringLiteral("dietz123") : QStringLiteral("q71234");
+    const QString word = bySurname ? QStringLiteral("dietzke3") : QStringLiteral("q71234");
     QStringList keys;
     for (int i = 1; i <= word.size(); ++i)
         keys << word.left(i);

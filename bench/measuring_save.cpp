@@ -220,7 +220,7 @@ void BM_StoreTest24(benchmark::State &state)
             return;
         }
     }
-    q7bench::reportRatio(state, timer.mean(), warmFloor(), 1e6);
+    q7bench::reportRatio(state, timer.mean(), warmFloor());
 }
 BENCHMARK(BM_StoreTest24)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
