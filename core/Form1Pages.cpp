@@ -26,6 +26,10 @@ void TForm1::EnsurePage(Page page)
     case Page::TemplateEditor:
         panel = makeTemplateEditorTab();
         break;
+    case Page::Print:
+        makePrintPage();
+        panel = PrintPanel;
+        break;
     }
     emit pageMade(panel);
 }
