@@ -135,6 +135,7 @@ bool TForm8::FormShow()
     spSkinSpeedButton1->setText(Lang().value(QStringLiteral("Label18_L"), QStringLiteral("Print")));
 
     bool ok = true;
+    Composing = true;
     try {
         const reports::ReportTexts texts = Form1->CurrentReportTexts();
         const reports::ReportData data = Form1->CurrentReportData();
@@ -166,6 +167,7 @@ bool TForm8::FormShow()
         ok = false;
         LastError = QString::fromUtf8(e.what());
     }
+    Composing = false;
     ComposeProgress->setVisible(false);
     Form1->ShowPrintPanel();
     Form1->PageCode = pcPrint;

@@ -45,6 +45,8 @@ public:
     QString LastError;
     // The composing steps run (sections), and the progress shown.
     int ProgressSteps = 0;
+    // True while a report is being composed (the window shows its progress meanwhile).
+    bool Composing = false;
 
 protected:
     void showEvent(QShowEvent *e) override;
