@@ -316,6 +316,8 @@ public:
     // Chart6_L, Chart7_L) of the current test on the treatment page.
     void DrawResultTables();
     void DrawTreatmentChart();
+    // ChartTreatment, Chart6_L, Chart7_L.
+    std::array<std::unique_ptr<eval::TreatmentChart>, 3> TreatmentCharts;
 
     std::array<QString, 12> CircleLabelsL, CircleLabelsR;
 
@@ -353,6 +355,13 @@ public:
     void spSkinPageControl1_LChange(int index);
     void DateBox2Change();
     void DateBox3Change();
+    // Stop the blink of a zone or colour-point marker (TimerZone) or of the needle placed last
+    // (TimerNeedle); what blinked is shown.
+    void StopZoneBlink();
+    void StopNeedleBlink();
+    // The client of the marks shown: CODE_CLIENT of the current TESTS row, where the colour
+    // and needle rows are found and written.
+    QString TreatmentClientCode() const;
 
     // The shape selected last (a zone, a colour-point or a needle-point marker) and the ticks
     // of its blink (TimerZone) or of the needle's blink (TimerNeedle).
@@ -537,6 +546,12 @@ private:
     void connectTreatmentPage();
     void connectTreatmentData();
     void buildTreatmentShapes();
+    void connectTestTexts();
+    void openTreatmentByInquiry();
+    void openTreatmentByTest();
+    void switchColorLight();
+    void showShape(TShape *shape, bool visible);
+    std::array<std::array<TShape *, 4>, 52> zoneParts_{}; // the shapes of each zone, first part first
     void connectZoneTesting();
     void connectQuestionnaire();
     void connectMaintenance();

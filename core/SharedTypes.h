@@ -68,3 +68,18 @@ float RowFactor(int row /*1..6*/, bool yin);
 // The stored value of a reading on a meridian row: trunc(value x factor), the single
 // precision factor multiplied in double.
 int ApplyRowFactor(int value, int row /*1..6*/, bool yin);
+
+// Holds a transient page code (pcTreatmentBusy, pcInquirerAdminBusy) while a handler moves a
+// table cursor or changes a filter, so that the data module's scroll events stay quiet; the
+// page code given for afterwards is set however the handler ends, also by an exception.
+class PageCodeHold {
+public:
+    PageCodeHold(int &pageCode, int hold, int after) : code_(pageCode), after_(after) { code_ = hold; }
+    ~PageCodeHold() { code_ = after_; }
+    PageCodeHold(const PageCodeHold &) = delete;
+    PageCodeHold &operator=(const PageCodeHold &) = delete;
+
+private:
+    int &code_;
+    int after_;
+};

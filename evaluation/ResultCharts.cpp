@@ -755,4 +755,80 @@ QString Chart120::title() const
     return chart_->title();
 }
 
+// --- treatment charts --------------------------------------------------------------------
+
+QList<BarPoint> TreatmentBarPoints(const TestStats &stats)
+{
+    QList<BarPoint> out;
+    out.reserve(24);
+    for (int i = 0; i < 24; ++i) {
+        const int v = stats.values[size_t(i)];
+        out.append({v, MeridianLetter(i), CorridorColor(v, stats)});
+    }
+    return out;
+}
+
+TreatmentChart::TreatmentChart(QChart *chart, const QString &barsName, const QString &upperName, const QString &lowerName)
+    : chart_(chart), axisX_(new QBarCategoryAxis), axisY_(new QValueAxis),
+      bars_(withAxes(chart, axisX_, axisY_), barsName, axisX_, axisY_)
+{
+    axisY_->setRange(0, 200);
+    axisY_->setLabelFormat(QStringLiteral("%d"));
+    axisY_->setTickCount(5);
+    chart_->legend()->hide();
+    chart_->setMargins(QMargins(0, 5, 5, 0));
+    QLinearGradient bg;
+    bg.setCoordinateMode(QGradient::ObjectBoundingMode);
+    bg.setStart(0, 0);
+    bg.setFinalStop(0, 1);
+    bg.setColorAt(0.0, QColor(255, 255, 255));
+    bg.setColorAt(1.0, colorOf(0xB7FFFF));
+    chart_->setBackgroundBrush(QBrush(bg));
+    chart_->setPlotAreaBackgroundBrush(QBrush(Qt::white));
+    chart_->setPlotAreaBackgroundVisible(true);
+    QFont title = chart_->titleFont();
+    title.setPixelSize(11);
+    title.setBold(true);
+    chart_->setTitleFont(title);
+    upper_ = makeLine(chart_, upperName, kColorLime, axisX_, axisY_);
+    lower_ = makeLine(chart_, lowerName, kColorLime, axisX_, axisY_);
+    const QStringList labels = labelsOf(TreatmentBarPoints(TestStats{}));
+    axisX_->setCategories(UniqueCategoryLabels(labels));
+    QFont small = axisX_->labelsFont();
+    small.setPixelSize(9);
+    axisX_->setLabelsFont(small);
+    axisY_->setLabelsFont(small);
+    setSides(QStringLiteral("Left"), QStringLiteral("Right"));
+}
+
+QString TreatmentChart::barsTitle() const
+{
+    return bars_.bars()->name();
+}
+
+void TreatmentChart::setSides(const QString &leftText, const QString &rightText)
+{
+    // 37 blanks that the title keeps (it would fold ordinary blanks into one).
+    chart_->setTitle(leftText + QString(37, QChar(0x00A0)) + rightText);
+}
+
+void TreatmentChart::draw(const QList<BarPoint> &points, const TestStats &stats, const QString &dateText)
+{
+    for (QLineSeries *s : {upper_, lower_}) {
+        s->setVisible(true);
+        s->clear();
+    }
+    bars_.setActive(true);
+    QList<QPointF> up, down;
+    for (int x = 0; x <= 24; ++x) {
+        up.append(QPointF(x, stats.mean + stats.corridor));
+        down.append(QPointF(x, stats.mean - stats.corridor));
+    }
+    upper_->replace(up);
+    lower_->replace(down);
+    bars_.bars()->setName(dateText);
+    bars_.setPoints(points);
+    bars_.marks()->setVisible(false);
+}
+
 } // namespace eval

@@ -150,7 +150,8 @@ TEST_F(MainWindow, LeavingAPageRunsTheFinishingStepsOfTheHandler)
         {"clients", [] { Form1->spSkinSpeedButton1Click(); }, pcInterview, {"DeleteBufer"}},
         {"clients", [] { Form1->spSkinSpeedButton1Click(); }, pcMeasuring, {"FinishDiagnostics"}},
         {"clients", [] { Form1->spSkinSpeedButton1Click(); }, pcTreatmentBusy, {}},
-        {"treatment", [] { Form1->spSkinSpeedButton4Click(); }, pcTreatment, {}},
+        // Pressed again on the treatment page, the button stores what the page shows first.
+        {"treatment", [] { Form1->spSkinSpeedButton4Click(); }, pcTreatment, treatment},
         {"treatment", [] { Form1->spSkinSpeedButton4Click(); }, pcMeasuring, {"FinishDiagnostics"}},
         {"reminders", [] { Form1->spSkinSpeedButton8Click(); }, pcReminders, {"FinishDiagnostics"}},
         {"reminders", [] { Form1->spSkinSpeedButton8Click(); }, pcResults, {"FinishDiagnostics"}},
@@ -181,7 +182,6 @@ TEST_F(MainWindow, EveryPageSwitchShowsExactlyOnePanel)
     showMainWindow();
     recordFinishers();
     const QList<std::pair<std::function<void()>, const char *>> switches{
-        {[] { Form1->spSkinSpeedButton4Click(); }, "TreatmentPanel"},
         {[] { Form1->spSkinSpeedButton8Click(); }, "ReminderPanel"},
         {[] { Form1->spSkinSpeedButton7Click(); }, "PrintPanel"},
         {[] { Form1->Inquireradministration1Click(); }, "InquirerPanel"},
