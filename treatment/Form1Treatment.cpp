@@ -2,7 +2,7 @@
 // the client's questionnaire treatments, the source of each kind of mark, the scroll events
 // of TESTS while the page is shown, the tab change and the date boxes. The zones, points,
 // needles and texts have files of their own (Form1HandZones, Form1TreatmentPoints,
-// Form1TestTexts); the reminder page's entry stands here too.
+// Form1TestTexts).
 
 #include "core/Form1.h"
 
@@ -668,28 +668,12 @@ void TForm1::StopNeedleBlink()
         CurrentNeedleImage->setVisible(true);
 }
 
-// ---- the reminder page's entry -------------------------------------------------------------
-
-void TForm1::spSkinSpeedButton8Click()
-{
-    spSkinSpeedButton30->setVisible(false);
-    LeaveSteps steps;
-    steps.treatment = steps.interview = steps.finishAlways = true;
-    LeavePage(steps);
-    PageCode = pcReminders;
-    ShowOnlyPanel(ReminderPanel);
-    CancelClientEdit();
-}
-
 void TForm1::LeaveTreatmentBusy()
 {
     spSkinSpeedButton25->setEnabled(false);
     SetInquiryViewActive(0);
 }
 
-void TForm1::SaveRemind() {}
-void TForm1::LoadReminders() {}
-void TForm1::RefreshReminder() {}
 void TForm1::InitColorGrids() {}
 void TForm1::PaintPaletteImage() {}
 void TForm1::InitOpenPointTab() {}
