@@ -191,6 +191,8 @@ private:
     bool view3D_ = false;
     QSet<QLineSeries *> pendingOff_;
     bool barsPendingOff_ = false;
+    int largest_ = 0; // the largest value of the drawing: the value axis reaches it
+    static constexpr int kTickStep = 20;
 };
 
 // The English meridian names under the results chart, two lines.
@@ -242,6 +244,7 @@ public:
     void setEndColor(uint32_t color);
     uint32_t endColor() const { return endColor_; }
     QString title() const;
+    QValueAxis *leftAxis() const { return axisY_; }
 
 private:
     QChart *chart_;
@@ -249,6 +252,7 @@ private:
     QValueAxis *axisY_;
     ColoredBars bars_;
     uint32_t endColor_ = kColorWhite;
+    static constexpr int kTickStep = 50;
 };
 
 
@@ -262,7 +266,8 @@ QList<BarPoint> TreatmentBarPoints(const TestStats &stats);
 // One of the three charts of the treatment page (ChartTreatment, Chart6_L, Chart7_L): the
 // bars of the current test (series 0, no value marks) between the two corridor lines
 // TestMean + TestCorridor (series 1) and TestMean - TestCorridor (series 2), each of 25
-// points, one beyond the bars; the left axis fixed from 0 to 200, no mean line.
+// points, one beyond the bars; the left axis from 0 to 200 (higher when a stored value is
+// above 200, so that no bar is cut), no mean line.
 class TreatmentChart {
 public:
     TreatmentChart(QChart *chart, const QString &barsName, const QString &upperName, const QString &lowerName);
