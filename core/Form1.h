@@ -324,6 +324,12 @@ public:
     void DrawTreatmentChart();
     // ChartTreatment, Chart6_L, Chart7_L.
     std::array<std::unique_ptr<eval::TreatmentChart>, 3> TreatmentCharts;
+    // The value table and the chart of one of the three tabs (0 zones, 1 colour points, 2
+    // needles) for the current test. Refreshing the test view draws the tab shown and leaves
+    // the other two marked in TreatmentTabStale until their tab is shown; whoever pictures a
+    // tab that is not shown calls DrawResultTables and DrawTreatmentChart first.
+    void DrawTreatmentTab(int tab);
+    std::array<bool, 3> TreatmentTabStale{};
 
     std::array<QString, 12> CircleLabelsL, CircleLabelsR;
 

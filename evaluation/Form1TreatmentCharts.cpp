@@ -9,29 +9,57 @@
 
 #include <QLabel>
 
+namespace {
+
+QString LeftText()
+{
+    return Lang().value(QStringLiteral("left"), QStringLiteral("Left"));
+}
+
+QString RightText()
+{
+    return Lang().value(QStringLiteral("right"), QStringLiteral("Right"));
+}
+
+} // namespace
+
 void TForm1::DrawResultTables()
 {
-    const QString left = Lang().value(QStringLiteral("left"), QStringLiteral("Left"));
-    const QString right = Lang().value(QStringLiteral("right"), QStringLiteral("Right"));
     for (QLabel *picture : {ImageData, Image25_L, Image30_L}) {
         if (!LoadTestValues()) {
             // A value that cannot be read: this picture keeps the grid without values.
-            picture->setPixmap(QPixmap::fromImage(eval::ResultTableImage(nullptr, left, right)));
+            picture->setPixmap(QPixmap::fromImage(eval::ResultTableImage(nullptr, LeftText(), RightText())));
             return;
         }
-        picture->setPixmap(QPixmap::fromImage(eval::ResultTableImage(&TestValues, left, right)));
+        picture->setPixmap(QPixmap::fromImage(eval::ResultTableImage(&TestValues, LeftText(), RightText())));
     }
 }
 
 void TForm1::DrawTreatmentChart()
 {
-    const QString left = Lang().value(QStringLiteral("left"), QStringLiteral("Left"));
-    const QString right = Lang().value(QStringLiteral("right"), QStringLiteral("Right"));
     for (const std::unique_ptr<eval::TreatmentChart> &chart : TreatmentCharts) {
         if (!LoadTestValues())
             return;
         const QDateTime date = DataModule1->TestsTable->FieldByName(QStringLiteral("TEST_DATE")).asDateTime();
-        chart->setSides(left, right);
+        chart->setSides(LeftText(), RightText());
         chart->draw(eval::TreatmentBarPoints(CurrentTestStats()), CurrentTestStats(), eval::TestDateText(date));
     }
+    TreatmentTabStale.fill(false);
+}
+
+void TForm1::DrawTreatmentTab(int tab)
+{
+    QLabel *pictures[3] = {ImageData, Image30_L, Image25_L};
+    if (tab < 0 || tab > 2 || !DataModule1)
+        return;
+    TreatmentTabStale[size_t(tab)] = false;
+    if (!LoadTestValues()) {
+        pictures[tab]->setPixmap(QPixmap::fromImage(eval::ResultTableImage(nullptr, LeftText(), RightText())));
+        return;
+    }
+    pictures[tab]->setPixmap(QPixmap::fromImage(eval::ResultTableImage(&TestValues, LeftText(), RightText())));
+    const QDateTime date = DataModule1->TestsTable->FieldByName(QStringLiteral("TEST_DATE")).asDateTime();
+    eval::TreatmentChart &chart = *TreatmentCharts[size_t(tab)];
+    chart.setSides(LeftText(), RightText());
+    chart.draw(eval::TreatmentBarPoints(CurrentTestStats()), CurrentTestStats(), eval::TestDateText(date));
 }

@@ -455,8 +455,14 @@ void TForm1::RefreshTreatmentView()
     SelectedShape = ZoneShape(0);
     BlinkCount = 0;
     LoadZoneCodes();
-    DrawResultTables();
-    DrawTreatmentChart();
+    // The value table and chart of the tab shown; the other tabs' when they are shown.
+    const int shown = spSkinPageControl1_L->currentIndex();
+    for (int tab = 0; tab < 3; ++tab) {
+        if (tab == shown)
+            DrawTreatmentTab(tab);
+        else
+            TreatmentTabStale[size_t(tab)] = true;
+    }
     PaintZones();
 }
 
@@ -510,6 +516,8 @@ void TForm1::spSkinPageControl1_LChange(int index)
     if (SelectedShape)
         showShape(SelectedShape, true); // a shape cut off mid-blink is shown
     SelectedShape = nullptr;
+    if (index >= 0 && index < 3 && TreatmentTabStale[size_t(index)])
+        DrawTreatmentTab(index);
     QWidget *tab = spSkinPageControl1_L->widget(index);
     QString info;
     if (tab == spSkinTabSheet1)

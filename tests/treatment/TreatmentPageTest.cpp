@@ -367,6 +367,12 @@ TEST_F(TreatmentPage, ValueTablesAndChartsOfTheCurrentTest)
     ASSERT_EQ(stats.mean, 100);
     ASSERT_EQ(stats.corridor, 11);
     const QString date = eval::TestDateText(kDay1);
+    // The tab shown is drawn at once, each other tab when it is shown.
+    auto *tabs = ctl<QTabWidget>("spSkinPageControl1_L");
+    EXPECT_EQ(Form1->TreatmentTabStale, (std::array<bool, 3>{false, true, true}));
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(2);
+    EXPECT_EQ(Form1->TreatmentTabStale, (std::array<bool, 3>{false, false, false}));
     for (const std::unique_ptr<eval::TreatmentChart> &chart : Form1->TreatmentCharts) {
         const QList<eval::BarPoint> &bars = chart->bars().points();
         ASSERT_EQ(bars.size(), 24);
