@@ -12,7 +12,7 @@
 #include <QHeaderView>
 #include <QShowEvent>
 
-TForm9 *Form9 = nullptr;
+FormOnFirstUse<TForm9> Form9("Form9");
 
 TForm9::TForm9(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
@@ -46,6 +46,7 @@ void TForm9::connectData()
         model->attachView(g.view);
         g.view->setColumnWidth(0, 136);
         g.view->verticalHeader()->hide();
+        g.view->setWordWrap(false);
     }
 }
 

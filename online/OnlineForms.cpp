@@ -1,4 +1,0 @@
-#include "online/OnlineForms.h"
-
-TfmAgreement *fmAgreement = nullptr;
-TfmSendMessage *fmSendMessage = nullptr;
