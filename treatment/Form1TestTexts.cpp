@@ -86,7 +86,7 @@ void TForm1::connectTestTexts()
     const char *glyphs[] = {"edit-clear", "edit-cut", "edit-copy", "edit-paste", "edit-undo",
                             "edit-redo", "format-justify-left", "format-justify-center", "format-justify-right",
                             "preferences-desktop-font"};
-    const char *letters[] = {"⌫", "✂", "⧉", "📋", "↶", "↷", "⇤", "≡", "⇥", "F"};
+    const char *letters[] = {"⌫", "✂", "❐", "⇩", "↶", "↷", "⇤", "≡", "⇥", "F"};
     for (int k = 0; k < 10; ++k) {
         for (auto [button, editor] : {std::pair{recommendation[k], static_cast<QTextEdit *>(RichEdit)},
                                       std::pair{results[k], static_cast<QTextEdit *>(RxRichEdit1)}}) {

@@ -5,8 +5,12 @@
 
 #include "core/DataModule1.h"
 #include "core/LanguageTexts.h"
+#include "core/UserFolders.h"
+#include "device/DeviceLibrary.h"
+#include "device/SerialColorDevice.h"
 #include "evaluation/ResultCharts.h"
 #include "evaluation/TestStatistics.h"
+#include "sim/colorlight/ColorLightEmulator.h"
 #include "tests/support/AppFixture.h"
 #include "treatment/HandZones.h"
 #include "treatment/PointTables.h"
@@ -187,6 +191,13 @@ TEST_F(TreatmentPage, OpensOnTheFirstTestWithTheSourcesOfTheClient)
         EXPECT_EQ(ctl<QTableView>("DBGrid4")->model()->rowCount(), 3) << "only the client's tests";
         EXPECT_TRUE(ctl<QWidget>("ImageData")->isVisibleTo(Form1));
     }
+    // Each tab shows its own information text; the open-point tab's ends in a blank.
+    auto *tabs = ctl<QTabWidget>("spSkinPageControl1_L");
+    auto *info = ctl<QLabel>("spSkinStdLabel4");
+    tabs->setCurrentIndex(3);
+    EXPECT_EQ(info->text(), " ");
+    tabs->setCurrentIndex(0);
+    EXPECT_TRUE(info->text().startsWith("It is recommended to find painful points")) << info->text().toStdString();
 }
 
 TEST_F(TreatmentPage, OpensOnTheQuestionnaireTreatmentsOfAClientWithoutTests)
@@ -648,6 +659,112 @@ TEST_F(TreatmentPage, OutsideTextReachesTheFiltersOnlyAsValues)
     Form1->CurrentLanguage = "E%";
     open();
     EXPECT_EQ(DataModule1->Inquirer_Treatment->RecordCount(), 0) << "no pattern: the language is compared as it stands";
+}
+
+TEST_F(TreatmentPage, SwitchingTheSourceOfPointsStoresTheMarksBeingLeft)
+{
+    seedThreeTests();
+    addTreatment("Q71", kDay2, Form1->CurrentLanguage.toUpper());
+    refreshAndChoose("Q71");
+    open();
+    ASSERT_EQ(items("DateBox2"), (QStringList{"Testing date", "Inquirer date"}));
+    auto choose = [this](const char *box, int index) {
+        auto *b = ctl<QComboBox>(box);
+        b->setCurrentIndex(index);
+        emit b->activated(index);
+    };
+    auto hidden = [this](const char *name) { return ctl<QWidget>(name)->isHidden(); };
+
+    // The left A14 red; choosing the source shown already stores nothing.
+    Form1->Shape18_LMouseDown(colorMarker(0));
+    Form1->Shape6MouseDown(shape("Shape12"));
+    choose("DateBox2", 0);
+    EXPECT_EQ(count("COLOR", "Q71"), 0);
+    EXPECT_EQ(colorMarker(0)->brushColor(), QColor(255, 0, 0));
+
+    // To the questionnaire treatment: the test's points are stored first.
+    choose("DateBox2", 1);
+    EXPECT_EQ(ReadPointMarkList(stored("COLOR", "RESULTS_COLOR", "Q71", kDay1))[0], pcRed);
+    EXPECT_EQ(flags(), (QList<bool>{true, false, true, false, true, false}));
+    EXPECT_EQ(colorMarker(0)->brushColor(), QColor(Qt::black));
+    EXPECT_FALSE(hidden("InquirerGrid2"));
+    EXPECT_TRUE(hidden("DBGrid5"));
+    EXPECT_TRUE(hidden("Chart6_L"));
+    EXPECT_TRUE(hidden("Image30_L"));
+    EXPECT_TRUE(ctl<QWidget>("spSkinSpeedButton25")->isEnabled());
+    // Moving to another test now stores and loads no colour points.
+    chooseTest(1);
+    chooseTest(0);
+    EXPECT_EQ(count("COLOR", "Q71"), 1);
+    EXPECT_EQ(colorMarker(0)->brushColor(), QColor(Qt::black));
+
+    // Back to the test: its points come back with its own controls.
+    choose("DateBox2", 0);
+    EXPECT_EQ(flags(), (QList<bool>{true, true, true, false, false, false}));
+    EXPECT_EQ(colorMarker(0)->brushColor(), QColor(255, 0, 0));
+    EXPECT_TRUE(hidden("InquirerGrid2"));
+    EXPECT_FALSE(hidden("DBGrid5"));
+    EXPECT_FALSE(hidden("Image30_L"));
+
+    // Needles the same way: a kind 2 needle on the left I13 goes with the test.
+    Form1->Shape137_LMouseDown(needleMarker(5));
+    Form1->Image31_LClick(ctl<QWidget>("Image32_L"));
+    choose("DateBox3", 1);
+    EXPECT_EQ(ReadPointMarkList(stored("NEEDLE", "RESULTS_NEEDLE", "Q71", kDay1))[5], 2);
+    EXPECT_EQ(flags(), (QList<bool>{true, true, false, false, false, true}));
+    EXPECT_TRUE(Form1->NeedlePointsEmpty());
+    EXPECT_FALSE(Form1->TimerNeedle->isActive());
+    EXPECT_FALSE(hidden("InquirerGrid3"));
+    EXPECT_TRUE(hidden("DBGrid6_L"));
+    choose("DateBox3", 0);
+    EXPECT_EQ(Form1->NeedlePointTable[5].kind, 2);
+    EXPECT_FALSE(hidden("DBGrid6_L"));
+    EXPECT_TRUE(hidden("InquirerGrid3"));
+}
+
+TEST_F(TreatmentPage, EachPressOfThePageButtonLinksOrUnlinksTheSerialColourLight)
+{
+    q7sim::ColorLightEmulator light;
+    ASSERT_TRUE(light.start()) << light.errorText();
+    light.setIdentifier("VirtualDe");
+    struct Restore {
+        ~Restore()
+        {
+            ColorDevice().CloseComPort();
+            ColorDevice().setPortLister({});
+            ColorDevice().setFrameDelay(SerialColorDevice::kFrameDelayMs);
+            DeviceLink().DllDeviceName.clear();
+        }
+    } restore;
+    ColorDevice().setFrameDelay(5);
+    ColorDevice().setReplyWait(2000);
+    ColorDevice().setPortLister([&light] { return QStringList{QString::fromStdString(light.slavePath())}; });
+    DeviceLink().DllDeviceName = AppFolders().makerDir + "/Data/lite-probe.so";
+    seedThreeTests();
+    auto status = [this] { return ctl<QLabel>("spSkinStatusPanel3")->text(); };
+
+    open();
+    EXPECT_TRUE(Form1->ComDeviceConnected);
+    EXPECT_EQ(Form1->ComDeviceId, "Virtual Device v1.0");
+    EXPECT_EQ(status(), "Device ID: Virtual Device v1.0");
+    EXPECT_EQ(Form1->PageCode, pcTreatment);
+
+    light.clearFrames();
+    open();
+    EXPECT_FALSE(Form1->ComDeviceConnected);
+    EXPECT_EQ(status(), "Device ID: Device is not connected");
+    light.waitForFrames(1, 1000);
+    EXPECT_EQ(light.frameBytes(), (std::vector<q7sim::Frame>{{0x08, 0x00, 0x00, 0x00}})) << "the light goes off";
+    EXPECT_FALSE(ColorDevice().portHeld());
+    EXPECT_EQ(Form1->PageCode, pcTreatment);
+
+    // With the probe's own library the light is the probe's: the serial port is never used.
+    DeviceLink().DllDeviceName = DefaultLibraryPath(AppFolders().makerDir);
+    light.clearFrames();
+    open();
+    open();
+    EXPECT_FALSE(Form1->ComDeviceConnected);
+    EXPECT_TRUE(light.frameBytes().empty());
 }
 
 TEST(PageCodeHold, TheCodeAfterIsSetHoweverTheHandlerEnds)
