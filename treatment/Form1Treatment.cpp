@@ -419,6 +419,7 @@ void TForm1::openTreatmentByTest()
     ColorPanel->show();
     spSkinPageControl1_L->setCurrentWidget(spSkinTabSheet1);
     spSkinScrollBar1_L->show();
+    ShowColorPanel();
 
     plat::db::Table *treatments = DataModule1->Inquirer_Treatment;
     if (treatments->Active())
@@ -682,6 +683,3 @@ void TForm1::LeaveTreatmentBusy()
     SetInquiryViewActive(0);
 }
 
-void TForm1::InitColorGrids() {}
-void TForm1::PaintPaletteImage() {}
-void TForm1::InitOpenPointTab() {}
