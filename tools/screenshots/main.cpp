@@ -475,8 +475,16 @@ QList<Scene> scenes()
              Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton9"))->click();
              measureSome({62, 71, 55, 84, 48, 66, 59, 77, 92, 51}, 73);
          }},
+        // The test of measuring-24.png measured to its end: saved, the results page shows it.
+        {"results-after-measuring.png",
+         [] {
+             probeTouches(73, 9, true);
+             for (int r : {69, 74, 58, 81, 63, 70, 88, 57, 66, 79, 61, 72, 68})
+                 probeTouches(r, 30, true);
+         }},
         {"measuring-120.png",
          [] {
+             Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton9"))->click();
              Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton20"))->click();
              measureSome({58, 64, 71, 69, 80, 44, 52, 61}, 66);
          }},
