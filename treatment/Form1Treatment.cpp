@@ -30,6 +30,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <functional>
+
 using plat::db::DataSet;
 using plat::db::Table;
 
@@ -536,115 +538,122 @@ void TForm1::spSkinPageControl1_LChange(int index)
     spSkinStdLabel4->setText(info);
 }
 
+namespace {
+
+// What a date box moves when it switches the source of the colour points or of the needles.
+struct PointSourceSwitch {
+    QComboBox *box;
+    bool TForm1::*byTest;
+    bool TForm1::*byInquiry;
+    std::function<void()> saveInquiry, saveTest, clear, loadTest, loadInquiry;
+    // The "Zone Algorithm" button and its label, grown by the value table's width in the
+    // inquiry view, and the Clear buttons beside them.
+    QWidget *algorithmButton, *algorithmLabel, *clear1, *clearAll, *valueTable;
+    std::array<QWidget *, 3> testControls;
+    std::array<QWidget *, 3> inquiryControls; // the grid, the history box, its scroll bar
+    std::array<QWidget *, 2> testShown;       // the colour planner and a scroll bar
+};
+
+// Switches to the source the box shows: stores the marks being left, clears them, swaps the
+// controls and loads the marks of the other source. False when nothing was to switch.
+bool SwitchPointSource(TForm1 &f, const PointSourceSwitch &s)
+{
+    if (f.PageCode != pcTreatment)
+        return false;
+    const QString choice = s.box->currentText();
+    const bool toTest = choice == TestingDateText();
+    if (!toTest && choice != InquirerDateText())
+        return false;
+    if (f.*s.byTest == toTest && f.*s.byInquiry == !toTest)
+        return false; // the source shown already: nothing to store or load
+    f.*s.byTest = toTest;
+    f.*s.byInquiry = !toTest;
+    (toTest ? s.saveInquiry : s.saveTest)(); // the marks being left
+    s.clear();
+    const int width = s.algorithmButton->width();
+    if (toTest ? width > 200 : width < 200)
+        ResizeAlgorithmButton(s.algorithmButton, s.algorithmLabel, s.clear1, s.clearAll, s.valueTable->width(), !toTest);
+    for (QWidget *w : s.inquiryControls)
+        w->setVisible(!toTest);
+    for (QWidget *w : s.testControls)
+        w->setVisible(toTest);
+    if (toTest) {
+        if (HasCurrentRow(TestsTableOrNull()))
+            s.loadTest();
+        for (QWidget *w : s.testShown)
+            w->show();
+        f.update();
+    } else {
+        f.FreeInquiryHistory();
+        s.inquiryControls[1]->hide();
+        f.BuildInquiryHistory();
+        s.inquiryControls[1]->show();
+        f.SetInquiryViewActive(1);
+        s.loadInquiry();
+    }
+    return true;
+}
+
+} // namespace
+
 void TForm1::DateBox2Change()
 {
     for (const ColorPointEntry &e : ColorPointTable) {
         if (e.marker)
             e.marker->setVisible(true);
     }
-    if (PageCode != pcTreatment)
-        return;
-    const QString choice = DateBox2->currentText();
-    if (choice == TestingDateText()) {
-        if (ColorPointsByTest && !ColorPointsByInquiry)
-            return; // the source shown already: nothing to store or load
-        ColorPointsByTest = true;
-        ColorPointsByInquiry = false;
-        SavePointColors();
-        ClearColorPoints();
-        if (spSkinSpeedButton25->width() > 200)
-            ResizeAlgorithmButton(spSkinSpeedButton25, spSkinLabel34, spSkinSpeedButton21, spSkinSpeedButton29,
-                                  Image30_L->width(), false);
-        for (QWidget *w : {static_cast<QWidget *>(InquirerGrid2), static_cast<QWidget *>(InquirerBox2),
-                           static_cast<QWidget *>(InquirerScroll)})
-            w->hide();
-        for (QWidget *w : {static_cast<QWidget *>(DBGrid5), static_cast<QWidget *>(Chart6_L), static_cast<QWidget *>(Image30_L)})
-            w->show();
-        if (HasCurrentRow(TestsTableOrNull())) {
+    const PointSourceSwitch colours{
+        DateBox2,
+        &TForm1::ColorPointsByTest,
+        &TForm1::ColorPointsByInquiry,
+        [this] { SavePointColors(); },
+        [this] { SaveColorResults(); },
+        [this] { ClearColorPoints(); },
+        [this] {
             ColorPointsDate = DataModule1->TestsTable->FieldByName(QStringLiteral("TEST_DATE")).asDateTime();
             LoadColorResults(ColorPointsDate, TreatmentClientCode());
-        }
-        ColorPanel->show();
-        spSkinScrollBar1_L->show();
+        },
+        [this] { LoadPointColors(); },
+        spSkinSpeedButton25,
+        spSkinLabel34,
+        spSkinSpeedButton21,
+        spSkinSpeedButton29,
+        Image30_L,
+        {DBGrid5, Chart6_L, Image30_L},
+        {InquirerGrid2, InquirerBox2, InquirerScroll},
+        {ColorPanel, spSkinScrollBar1_L},
+    };
+    if (SwitchPointSource(*this, colours))
         spSkinSpeedButton25->setEnabled(true);
-        update();
-    } else if (choice == InquirerDateText()) {
-        if (ColorPointsByInquiry && !ColorPointsByTest)
-            return;
-        ColorPointsByTest = false;
-        ColorPointsByInquiry = true;
-        SaveColorResults();
-        ClearColorPoints();
-        if (spSkinSpeedButton25->width() < 200)
-            ResizeAlgorithmButton(spSkinSpeedButton25, spSkinLabel34, spSkinSpeedButton21, spSkinSpeedButton29,
-                                  Image30_L->width(), true);
-        for (QWidget *w : {static_cast<QWidget *>(InquirerGrid2), static_cast<QWidget *>(InquirerBox2),
-                           static_cast<QWidget *>(InquirerScroll)})
-            w->show();
-        for (QWidget *w : {static_cast<QWidget *>(DBGrid5), static_cast<QWidget *>(Chart6_L), static_cast<QWidget *>(Image30_L)})
-            w->hide();
-        FreeInquiryHistory();
-        InquirerBox2->hide();
-        BuildInquiryHistory();
-        InquirerBox2->show();
-        SetInquiryViewActive(1);
-        spSkinSpeedButton25->setEnabled(true);
-        LoadPointColors();
-    }
 }
 
 void TForm1::DateBox3Change()
 {
-    if (PageCode != pcTreatment)
-        return;
-    const QString choice = DateBox3->currentText();
-    if (choice == TestingDateText()) {
-        if (NeedlesByTest && !NeedlesByInquiry)
-            return;
-        NeedlesByTest = true;
-        NeedlesByInquiry = false;
-        SaveNeedleStates();
-        StopNeedleBlink();
-        ClearNeedles();
-        if (spSkinSpeedButton30_L->width() > 200)
-            ResizeAlgorithmButton(spSkinSpeedButton30_L, spSkinLabel36_L, spSkinSpeedButton31_L, spSkinSpeedButton32_L,
-                                  Image25_L->width(), false);
-        for (QWidget *w : {static_cast<QWidget *>(InquirerGrid3), static_cast<QWidget *>(InquirerBox3),
-                           static_cast<QWidget *>(InquirerScroll2)})
-            w->hide();
-        for (QWidget *w : {static_cast<QWidget *>(DBGrid6_L), static_cast<QWidget *>(Chart7_L), static_cast<QWidget *>(Image25_L)})
-            w->show();
-        if (HasCurrentRow(TestsTableOrNull())) {
+    const PointSourceSwitch needles{
+        DateBox3,
+        &TForm1::NeedlesByTest,
+        &TForm1::NeedlesByInquiry,
+        [this] { SaveNeedleStates(); },
+        [this] { SaveNeedleResults(); },
+        [this] {
+            StopNeedleBlink();
+            ClearNeedles();
+        },
+        [this] {
             NeedlesDate = DataModule1->TestsTable->FieldByName(QStringLiteral("TEST_DATE")).asDateTime();
             LoadNeedleResults(NeedlesDate, TreatmentClientCode());
-        }
-        ColorPanel->show();
-        spSkinScrollBar1->show();
-        InquirerScroll2->hide();
-        update();
-    } else if (choice == InquirerDateText()) {
-        if (NeedlesByInquiry && !NeedlesByTest)
-            return;
-        NeedlesByTest = false;
-        NeedlesByInquiry = true;
-        SaveNeedleResults();
-        StopNeedleBlink();
-        ClearNeedles();
-        if (spSkinSpeedButton30_L->width() < 200)
-            ResizeAlgorithmButton(spSkinSpeedButton30_L, spSkinLabel36_L, spSkinSpeedButton31_L, spSkinSpeedButton32_L,
-                                  Image25_L->width(), true);
-        for (QWidget *w : {static_cast<QWidget *>(InquirerGrid3), static_cast<QWidget *>(InquirerBox3),
-                           static_cast<QWidget *>(InquirerScroll2)})
-            w->show();
-        for (QWidget *w : {static_cast<QWidget *>(DBGrid6_L), static_cast<QWidget *>(Chart7_L), static_cast<QWidget *>(Image25_L)})
-            w->hide();
-        FreeInquiryHistory();
-        InquirerBox3->hide();
-        BuildInquiryHistory();
-        InquirerBox3->show();
-        SetInquiryViewActive(1);
-        LoadNeedleStates();
-    }
+        },
+        [this] { LoadNeedleStates(); },
+        spSkinSpeedButton30_L,
+        spSkinLabel36_L,
+        spSkinSpeedButton31_L,
+        spSkinSpeedButton32_L,
+        Image25_L,
+        {DBGrid6_L, Chart7_L, Image25_L},
+        {InquirerGrid3, InquirerBox3, InquirerScroll2},
+        {ColorPanel, spSkinScrollBar1},
+    };
+    SwitchPointSource(*this, needles);
 }
 
 // ---- blinking ------------------------------------------------------------------------------
