@@ -19,6 +19,7 @@ void ApplyLanguage(TForm1 *form)
     form->FillMeridianPairs();
     if (auto *caption = form->findChild<QLabel *>(QStringLiteral("spSkinStatusPanel2")))
         caption->setText(form->windowTitle());
+    form->EnsureQuestions(form->CurrentLanguage);
 }
 
 void PrepareLanguageEditor(TForm1 *form)

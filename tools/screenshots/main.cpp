@@ -18,9 +18,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -156,6 +158,17 @@ void measureSome(const QList<int> &readings, int current)
     probeTouches(current, 21, false);
 }
 
+void setText(const char *edit, const QString &text)
+{
+    Form1->findChild<QLineEdit *>(QLatin1String(edit))->setText(text);
+}
+
+void showTab(const char *tab)
+{
+    auto *pages = Form1->findChild<QTabWidget *>(QStringLiteral("spSkinPageControl1"));
+    pages->setCurrentWidget(pages->findChild<QWidget *>(QLatin1String(tab)));
+}
+
 struct Scene {
     const char *file;
     std::function<void()> show;
@@ -206,7 +219,39 @@ QList<Scene> scenes()
              Form6->show();
          },
          [] { return static_cast<QWidget *>(Form6); }, [] { Form6->hide(); }},
-        {"maintenance.png", [] { Form1->Inquireradministration1Click(); }},
+        // The first opening of the administration asks for a new password, twice.
+        {"administration-password.png",
+         [] {
+             Form1->Inquireradministration1Click();
+             setText("spSkinPasswordEdit1_L", QStringLiteral("demo-password"));
+             setText("RepeatPasswordEdit1", QStringLiteral("demo-password"));
+         }},
+        {"administration.png",
+         [] {
+             Form1->spSkinButton7_LClick();
+             showTab("spSkinTabSheet6");
+             DataModule1->Inquirer1Table->setRecNo(3);
+         }},
+        {"maintenance.png", [] { showTab("spSkinTabSheet7"); }},
+        // The interview of the first client on its third question (whose power is preset),
+        // the first two answered.
+        {"interview.png",
+         [] {
+             Form1->spSkinSpeedButton1Click();
+             DataModule1->ClientIBTable->First();
+             Form1->spSkinSpeedButton5Click();
+             Form1->Image7_LClick();
+             Form1->spSkinStdLabel18_LClick();
+             Form1->Image17_LClick();
+             Form1->spSkinButton5_LClick();
+             Form1->Image6_LClick();
+             Form1->spSkinStdLabel27_LClick();
+             Form1->Image17_LClick();
+             Form1->Image18_LClick();
+             Form1->spSkinButton5_LClick();
+             Form1->Image6_LClick();
+             Form1->Image18_LClick();
+         }},
         // Last: a test left in the measuring grids would be saved by the next page switch.
         {"measuring-24.png",
          [] {
