@@ -491,6 +491,16 @@ void TForm1::DeleteBufer()
 {
     if (!DataModule1 || !DataModule1->Bufer->Active())
         return;
-    EmptyTable(DataModule1->Bufer);
-    DataModule1->Bufer->Refresh();
+    // Every row the table holds, also rows the open table has not read yet; committed, so
+    // that no answer of this run is left for a later one.
+    Table *b = DataModule1->Bufer;
+    if (b->state() != plat::db::DataSet::dsBrowse)
+        b->Cancel();
+    plat::db::Query del;
+    del.setDatabase(DataModule1->IBDatabase1);
+    del.setTransaction(DataModule1->IBTransaction1);
+    del.setSql(QStringLiteral("DELETE FROM INQUIRER_BUFER"));
+    del.ExecQuery();
+    DataModule1->IBTransaction1->CommitRetaining();
+    b->Refresh();
 }
