@@ -50,6 +50,46 @@ void FilterByClient(plat::db::Table *table, const QString &codeColumn, const QSt
     table->setFilter(QStringLiteral("UPPER(%1) = UPPER(CAST(? AS VARCHAR(100)))").arg(codeColumn), {code});
 }
 
+namespace {
+
+QVariant scalarOf(plat::db::Database *database, plat::db::Transaction *tr, const QString &sql,
+                  const QVariantList &params = {})
+{
+    plat::db::Query q;
+    q.setDatabase(database);
+    q.setTransaction(tr);
+    q.setSql(sql);
+    q.setParams(params);
+    q.Open();
+    const QVariant v = q.IsEmpty() || q.Fields(0).isNull() ? QVariant() : q.Fields(0).value();
+    q.Close();
+    return v;
+}
+
+} // namespace
+
+void MoveClientKeyPastCodes(plat::db::Database *database, plat::db::Transaction *tr)
+{
+    const QVariant highest = scalarOf(database, tr,
+                                      QStringLiteral("SELECT MAX(CAST(SUBSTRING(TRIM(CODE_CLIENT) FROM 3) AS BIGINT)) "
+                                                     "FROM CLIENTS WHERE TRIM(CODE_CLIENT) SIMILAR TO 'Q7[0-9]{1,17}'"));
+    if (!highest.isValid())
+        return;
+    const qint64 current =
+        scalarOf(database, tr, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE")).toLongLong();
+    if (current < highest.toLongLong())
+        scalarOf(database, tr, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, CAST(? AS BIGINT)) FROM RDB$DATABASE"),
+                 {highest.toLongLong() - current});
+}
+
+bool ClientCodeInUse(plat::db::Database *database, plat::db::Transaction *tr, const QString &code)
+{
+    return scalarOf(database, tr,
+                    QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE TRIM(CODE_CLIENT) = TRIM(CAST(? AS VARCHAR(100)))"),
+                    {code})
+               .toLongLong() > 0;
+}
+
 void EmptyTable(plat::db::Table *table)
 {
     table->First();

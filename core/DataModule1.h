@@ -54,6 +54,15 @@ void FilterByClient(plat::db::Table *table, const QString &codeColumn, const QSt
 // Deletes every row of an open table (from its first row, as filtered) and commits retaining.
 void EmptyTable(plat::db::Table *table);
 
+// Moves the client key generator (GEN_CLIENTS_ID) up to the highest number of the client
+// codes "Q7<digits>" in CLIENTS, so that SP_GEN_CLIENTS_ID never draws a code in use; a
+// generator already above stays. Generator steps are not transactional: tr only reads.
+// Throws plat::db::Error.
+void MoveClientKeyPastCodes(plat::db::Database *database, plat::db::Transaction *tr);
+
+// True when CLIENTS holds the code (compared without surrounding blanks).
+bool ClientCodeInUse(plat::db::Database *database, plat::db::Transaction *tr, const QString &code);
+
 class TDataModule1 : public QObject {
     Q_OBJECT
 public:

@@ -330,6 +330,8 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
         }
         if (target == dm->ReminderTable)
             dm->FillReminders(); // commits
+        if (!imported.isEmpty())
+            OweClientPushes(workingDatabasePath(), imported, OwedPush::Push); // before the commit
         dm->IBTransaction1->CommitRetaining();
     } catch (const std::exception &e) {
         const QString message = dynamic_cast<const plat::db::Error *>(&e)

@@ -15,6 +15,7 @@
 #include "ui_InquirerPage.h"
 #include "ui_MeasuringPage.h"
 #include "ui_ResultsPage.h"
+#include "ui_TreatmentPage.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -27,6 +28,9 @@
 #include <memory>
 
 class QButtonGroup;
+class QLabel;
+class QTextEdit;
+class TShape;
 namespace plat::db {
 class DataSet;
 class TableModel;
@@ -59,6 +63,7 @@ class TForm1 : public QMainWindow,
                private Ui::ClientPage,
                private Ui::MeasuringPage,
                private Ui::ResultsPage,
+               private Ui::TreatmentPage,
                private Ui::InquirerPage {
     Q_OBJECT
 
@@ -95,6 +100,11 @@ public:
     QFont LanguageFont, EditFont;
     bool PaletteUnreadable = false; // palette.cfg existed but could not be read: not overwritten
     bool TerminateRequested = false; // the working database failed: the program is ending
+    // The status bar's caption panel (spSkinStatusPanel2): the window's caption, or a notice
+    // that the shared client database cannot be reached (its reason in the tool tip).
+    void ShowSharedBaseStatus(const QString &problem);
+    void RefreshCaptionPanel();
+    QString SharedBaseProblem;
 
     // ---- Work pages and page switching ---------------------------------------------------
     void LeavePage(const LeaveSteps &steps);
@@ -121,6 +131,10 @@ public:
     void DatabaseCloseSteps();
     // The current client's code (the current row of CLIENTS), empty without one.
     QString CurrentClientCode() const;
+    // What every page entry that needs a current client reads: an open card edit is ended
+    // first (CancelClientEdit; a card being added is no client yet), then the current
+    // client's code, empty when the list holds none.
+    QString ClientForPage();
     // Filters TESTS to the client's tests (exactly that code); answers their number.
     int FilterTestsByClient(const QString &code);
     bool TestsAtEnd() const;
@@ -158,14 +172,17 @@ public:
     void AddClientCard();
     void EditClientCard();
     void AcceptClientCard();
+    // A new card whose code is already in CLIENTS takes the next free code.
+    void TakeFreeClientCode();
     void DeleteClientCard();
     void Image3Click();
     void spSkinSpeedButton18Click(); // "Clear"
     void CreatePanelResize();
     // The mode of the checked search radio box.
     ClientSearchMode CheckedSearchMode() const;
-    // The card of the current client (what the scroll event shows).
+    // The card of the current client (what the scroll event shows); an empty list empties it.
     void ShowClientCard();
+    void ClearClientCard();
     // The editor's fields from the current row; Image3 from FOTO bytes (empty for none).
     void FillClientEditor();
     void ShowEditorPhoto(const QByteArray &foto);
@@ -295,6 +312,10 @@ public:
     // Gives the symptoms table the current test (the first step of spSkinSpeedButton30Click).
     void ConnectSymptomsTable();
     void FillMeridianPairs();
+    // The value tables (ImageData, Image25_L, Image30_L) and the charts (ChartTreatment,
+    // Chart6_L, Chart7_L) of the current test on the treatment page.
+    void DrawResultTables();
+    void DrawTreatmentChart();
 
     std::array<QString, 12> CircleLabelsL, CircleLabelsR;
 
@@ -318,6 +339,105 @@ public:
     QTimer *TimerZone = nullptr;
     QTimer *TimerNeedle = nullptr;
     QDateTime ColorPointsDate, NeedlesDate;
+
+    // The treatment page (Ui::TreatmentPage on TreatmentPanel): the colour planner sets itself
+    // up into the empty ColorPanel and the open point into the empty tab spSkinTabSheet4. The
+    // answers of the inquiry history go into InquirerBox->widget() (and the boxes 2 and 3);
+    // each box scrolls with the scroll bar beside it (InquirerScrollBar, InquirerScroll,
+    // InquirerScroll2).
+    void RefreshTreatmentView();
+    void TreatmentPanelHook() {}
+    // The treatment page's part of the data module's scroll events of TESTS.
+    void TreatmentTestsBeforeScroll();
+    void TreatmentTestsAfterScroll();
+    void spSkinPageControl1_LChange(int index);
+    void DateBox2Change();
+    void DateBox3Change();
+
+    // The shape selected last (a zone, a colour-point or a needle-point marker) and the ticks
+    // of its blink (TimerZone) or of the needle's blink (TimerNeedle).
+    TShape *SelectedShape = nullptr;
+    int BlinkCount = 0;
+
+    // Hand zones.
+    std::array<int, 52> ZoneCodes{};
+    void Zone1MouseDown(TShape *Sender);
+    void TimerZoneTimer();
+    // The swatches Shape6..Shape10 and Shape11..Shape15.
+    void Shape6MouseDown(TShape *Sender);
+    void spSkinSpeedButton26Click(); // "Clear"
+    void spSkinSpeedButton27Click(); // "Clear All"
+    void spSkinSpeedButton28Click(); // "Zone Algorithm"
+    void SetZoneCode(TShape *shape, int code);
+    void LoadZoneCodes();
+    void ComputeZoneCodes();
+    void PaintZones();
+    // The shape that stands for the zone at a position (its first part); none for the five
+    // positions without a shape.
+    TShape *ZoneShape(int position) const;
+
+    // Treatment point tables: entries 0-59 the left hand, 60-119 the right hand.
+    struct ColorPointEntry {
+        QString name;
+        TShape *marker = nullptr;
+    };
+    struct NeedlePointEntry {
+        QString name;
+        TShape *marker = nullptr;
+        int kind = 0;       // NeedleKind of the needle placed, 0 none
+        int keptDigit = -1; // a stored digit that is no needle kind, written back unchanged
+    };
+    std::array<ColorPointEntry, 120> ColorPointTable;
+    std::array<NeedlePointEntry, 120> NeedlePointTable;
+
+    // Colour points.
+    void Shape18_LMouseDown(TShape *Sender);
+    void spSkinSpeedButton21Click(); // "Clear"
+    void spSkinSpeedButton29Click(); // "Clear All"
+    void LoadColorResults(const QDateTime &testDate, const QString &clientCode);
+    void ClearColorPoints();
+    bool ColorPointsEmpty() const;
+    bool FindColorRow(const QDateTime &testDate, const QString &clientCode);
+    // The PointMarkList of the colour-point markers (the digit kept from a stored list where
+    // a marker shows it as no mark).
+    QString ColorPointMarkList() const;
+    // Gives the colour-point markers the marks of a stored list.
+    void ApplyColorPointMarkList(const QString &list);
+
+    // Needle points.
+    std::array<QLabel *, 120> NeedleImages{};
+    QLabel *CurrentNeedleImage = nullptr;
+    QLabel *NeedleTemplate = nullptr;
+    void Shape137_LMouseDown(TShape *Sender);
+    void Image31_LClick(QWidget *Sender);
+    void TimerNeedleTimer();
+    void spSkinSpeedButton31_LClick(); // "Clear"
+    void spSkinSpeedButton32_LClick(); // "Clear All"
+    int FindNeedleIndex() const;
+    void FindLeftNeedlePoint(const QString &name);
+    void FindRightNeedlePoint(const QString &name);
+    void PlaceNeedleImage(int entry);
+    void ReplaceNeedleImage(int entry);
+    int TemplateNeedleKind() const;
+    void ClearNeedles();
+    bool NeedlePointsEmpty() const;
+    void LoadNeedleResults(const QDateTime &testDate, const QString &clientCode);
+    bool FindNeedleRow(const QDateTime &testDate, const QString &clientCode);
+    QString NeedleMarkList() const;
+    void ApplyNeedleMarkList(const QString &list);
+
+    // Point recipes of the "Zone Algorithm".
+    std::array<int, 4> DeviationValues{};
+    void spSkinSpeedButton25Click();
+    void spSkinSpeedButton30_LClick();
+    void PickDeviationValues();
+    void ApplyColorRecipeLeft(const QString &letter, const QString &sign);
+    void ApplyColorRecipeRight(const QString &letter, const QString &sign);
+    void ApplyNeedleRecipeLeft(const QString &letter, const QString &sign);
+    void ApplyNeedleRecipeRight(const QString &letter, const QString &sign);
+
+    // Result and recommendation texts.
+    void LoadTestTexts();
 
     // ---- Zone diagnostics ------------------------------------------------------------------
     void spSkinSpeedButton2Click();
@@ -426,6 +546,8 @@ private:
     void connectResultsData();
     void chooseResultsChart(int kind);
     void connectTreatmentPage();
+    void connectTreatmentData();
+    void buildTreatmentShapes();
     void connectZoneTesting();
     void connectQuestionnaire();
     void connectMaintenance();
@@ -438,6 +560,7 @@ private:
     bool shown_ = false;
     bool closing_ = false;
     bool resultsDataConnected_ = false;
+    bool treatmentDataConnected_ = false;
 };
 
 extern TForm1 *Form1;

@@ -8,6 +8,7 @@
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
 #include "core/Synchronization.h"
+#include "platform/Checkpoint.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/db/DataSource.h"
@@ -247,6 +248,8 @@ void TForm1::spSkinEdit1Change()
     } catch (const plat::db::Error &e) {
         WriteLog(QStringLiteral("ERROR ") + e.message());
     }
+    if (DataModule1->ClientIBTable->IsEmpty())
+        ClearClientCard(); // the list re-opened empty: no scroll event shows that
 }
 
 void TForm1::spSkinEdit1KeyPress(QChar &Key)
@@ -272,6 +275,8 @@ void TForm1::spSkinDateEdit2DateChange()
     } catch (const plat::db::Error &e) {
         WriteLog(QStringLiteral("ERROR ") + e.message());
     }
+    if (DataModule1->ClientIBTable->IsEmpty())
+        ClearClientCard();
 }
 
 // ---- The card --------------------------------------------------------------------------
@@ -287,8 +292,14 @@ void TForm1::ShowClientCard()
     if (!DataModule1)
         return;
     plat::db::Table *t = DataModule1->ClientIBTable;
-    if (!t->Active() || t->IsEmpty())
+    if (!t->Active())
         return;
+    if (t->IsEmpty()) {
+        // No client in the list (a search found none, the last one was deleted): the card
+        // shows nobody rather than the client before, whom nothing can act on any more.
+        ClearClientCard();
+        return;
+    }
     auto text = [t](const char *column) { return t->FieldByName(QLatin1String(column)).asString(); };
     ClientValues v;
     v.code = text("CODE_CLIENT");
@@ -357,6 +368,19 @@ void TForm1::ShowClientCard()
         photo->setPixmap(fitted(image, photo->maximumSize() - QSize(4, 4)));
         photo2->setPixmap(fitted(image, photo2->maximumSize()));
     }
+}
+
+void TForm1::ClearClientCard()
+{
+    for (QLabel *label : {name, surname, birthday2, id, city2, birthday, sex, city, adress, adress2, index_, web, email,
+                          home, work, mobile, Ui::ClientPage::height, weight, country, skype}) {
+        label->clear();
+        label->setToolTip(QString());
+    }
+    Comments->clear();
+    spSkinStatusPanel1->clear();
+    photo->clear();
+    photo2->clear();
 }
 
 // ---- The editor ------------------------------------------------------------------------
@@ -539,6 +563,8 @@ void TForm1::AcceptClientCard()
         t->FieldByName(QStringLiteral("SKYPETYPE")).setAsInteger(crSkypeType->currentIndex());
         if (const std::optional<QByteArray> foto = FotoToStore(adding, PhotoFileBytes, PhotoCleared))
             t->FieldByName(QStringLiteral("FOTO")).setAsBytes(*foto);
+        if (adding)
+            TakeFreeClientCode();
         code = t->FieldByName(QStringLiteral("CODE_CLIENT")).asString();
         t->Post();
     } catch (const plat::db::Error &e) {
@@ -546,6 +572,10 @@ void TForm1::AcceptClientCard()
         plat::messageBox(e.message(), QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, this);
         return;
     }
+    // The push is owed before the card is committed: whatever ends the program from here
+    // on, the next start pushes the card instead of deleting it with the pull.
+    const QString base = DataDir + QStringLiteral("/BASE.fdb");
+    OweClientPushes(base, {code}, OwedPush::Push);
 
     CreatePanel->setVisible(false);
     spSkinScrollBox2->setVisible(true);
@@ -562,7 +592,27 @@ void TForm1::AcceptClientCard()
         plat::messageBox(e.message(), QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, this);
     }
     ShowClientCard(); // the card shows what was accepted
-    SynchronizeClientTable(DataDir + QStringLiteral("/BASE.fdb"), kClients, code);
+    plat::checkpoint("client accepted");
+    SynchronizeClientTable(base, kClients, code);
+}
+
+void TForm1::TakeFreeClientCode()
+{
+    // The pull moves the key generator past the codes it brings in; should a code still be
+    // taken (a database copied in by hand), the generator moves past every code in use and
+    // the card takes the next one.
+    plat::db::Table *t = DataModule1->ClientIBTable;
+    QString code = t->FieldByName(QStringLiteral("CODE_CLIENT")).asString();
+    for (int attempt = 0; attempt < 3 && ClientCodeInUse(DataModule1->IBDatabase1, DataModule1->IBTransaction1, code);
+         ++attempt) {
+        WriteLog(QStringLiteral("Client code %1 is in use: the card takes the next free one").arg(code));
+        MoveClientKeyPastCodes(DataModule1->IBDatabase1, DataModule1->IBTransaction1);
+        DataModule1->IBStoredProc1->ExecProc();
+        code = NewClientCode(DataModule1->IBStoredProc1->ParamByName(QStringLiteral("ID")).asString());
+        t->FieldByName(QStringLiteral("CODE_CLIENT")).setAsString(code);
+        spSkinLabel4->setText(Lang().value(QStringLiteral("spSkinLabel4"), QStringLiteral("ID")) + QStringLiteral("   ") +
+                              code);
+    }
 }
 
 void TForm1::CancelClientEdit()
@@ -599,8 +649,10 @@ void TForm1::DeleteClientCard()
         Lang().value(QStringLiteral("msgdeleteclient"), QStringLiteral("Delete the client card?")) + QStringLiteral("\n\n") + who;
     if (!plat::askYesNo(question, QStringLiteral("Q7"), this))
         return;
+    const QString base = DataDir + QStringLiteral("/BASE.fdb");
     try {
         t->Delete();
+        OweClientPushes(base, {code}, OwedPush::Delete); // before the commit, as for Accept
         t->Refresh();
         DataModule1->IBTransaction1->CommitRetaining();
     } catch (const plat::db::Error &e) {
@@ -608,13 +660,16 @@ void TForm1::DeleteClientCard()
         plat::messageBox(e.message(), QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, this);
         return;
     }
+    plat::checkpoint("client deleted");
     try {
         t->Close();
         t->Open();
     } catch (const plat::db::Error &e) {
         WriteLog(QStringLiteral("ERROR ") + e.message());
     }
-    SynchronizeClientTable(DataDir + QStringLiteral("/BASE.fdb"), kClients, code);
+    if (!t->Active() || t->IsEmpty())
+        ClearClientCard(); // the deleted client is nobody's card any more
+    SynchronizeClientTable(base, kClients, code);
 }
 
 // ---- Photo -----------------------------------------------------------------------------

@@ -57,6 +57,12 @@ QString TForm1::CurrentClientCode() const
     return DataModule1->ClientIBTable->FieldByName(QStringLiteral("CODE_CLIENT")).asString().trimmed();
 }
 
+QString TForm1::ClientForPage()
+{
+    CancelClientEdit();
+    return CurrentClientCode();
+}
+
 int TForm1::FilterTestsByClient(const QString &code)
 {
     if (!DataModule1 || !DataModule1->TestsTable->Active())

@@ -97,6 +97,26 @@ void TForm1::Timer1Timer()
     spSkinStatusPanel4->setText(plat::Clock::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
 }
 
+void TForm1::ShowSharedBaseStatus(const QString &problem)
+{
+    SharedBaseProblem = problem;
+    RefreshCaptionPanel();
+}
+
+void TForm1::RefreshCaptionPanel()
+{
+    if (SharedBaseProblem.isEmpty()) {
+        spSkinStatusPanel2->setText(windowTitle());
+        spSkinStatusPanel2->setStyleSheet(QString());
+        spSkinStatusPanel2->setToolTip(QString());
+    } else {
+        spSkinStatusPanel2->setText(QStringLiteral("Shared client database not reached"));
+        spSkinStatusPanel2->setStyleSheet(QStringLiteral("color: #b00000;"));
+        spSkinStatusPanel2->setToolTip(SharedBaseProblem);
+    }
+    spSkinStatusPanel2->setAccessibleDescription(spSkinStatusPanel2->toolTip());
+}
+
 void TForm1::N3Click()
 {
     close();

@@ -137,7 +137,7 @@ void TForm1::spSkinSpeedButton1Click()
 
 void TForm1::spSkinSpeedButton3Click()
 {
-    const QString code = CurrentClientCode();
+    const QString code = ClientForPage();
     const int tests = FilterTestsByClient(code);
     if (!code.isEmpty() && tests > 0) {
         spSkinSpeedButton30->setVisible(false);

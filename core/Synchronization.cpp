@@ -5,6 +5,7 @@
 #include "core/Form1.h"
 #include "core/SessionLog.h"
 #include "core/UserFolders.h"
+#include "platform/Checkpoint.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 
@@ -40,19 +41,6 @@ QString sharedBasePath()
     return folders().sharedBaseDir + QStringLiteral("/Commora.fdb");
 }
 
-void writePending(const QString &localPath, const QStringList &codes)
-{
-    const QString path = PendingPushesPath(localPath);
-    if (codes.isEmpty()) {
-        QFile::remove(path);
-        return;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    f.write(codes.join(u'\n').toUtf8() + '\n');
-}
-
 QString codeOf(Table *t)
 {
     return t->Fields(0).asString().trimmed();
@@ -86,32 +74,38 @@ public:
     }
 
     // Local wins: the client's row, or its deletion, goes to the shared table. Both tables
-    // are narrowed to the code for the moment (the server finds the row).
-    void push(const QString &code)
+    // are narrowed to the code for the moment (the server finds the row). An owed Push
+    // whose local row is missing (its commit never happened) deletes nothing, and an owed
+    // Delete whose local row is still there writes nothing.
+    void push(const QString &code, OwedPush::Kind kind = OwedPush::Sync)
     {
         narrow(local_, code);
         narrow(general_, code);
         const bool inLocal = !local_->IsEmpty();
         const bool inGeneral = !general_->IsEmpty();
         if (inLocal && inGeneral) {
-            if (!sameColumns(local_, general_, names_, 1)) {
+            if (kind != OwedPush::Delete && !sameColumns(local_, general_, names_, 1)) {
                 general_->Edit();
                 copyColumns(local_, general_, names_, 1);
                 general_->Post();
             }
         } else if (inLocal) {
-            general_->Append();
-            copyColumns(local_, general_, names_, 0);
-            general_->Post();
+            if (kind != OwedPush::Delete) {
+                general_->Append();
+                copyColumns(local_, general_, names_, 0);
+                general_->Post();
+            }
         } else if (inGeneral) {
-            general_->Delete();
+            if (kind != OwedPush::Push)
+                general_->Delete();
         }
         local_->clearFilter();
         general_->clearFilter();
     }
 
-    // Shared wins: changed and new clients come in, local clients the shared table lacks go.
-    void pull()
+    // Shared wins: changed and new clients come in, local clients the shared table lacks go
+    // (but never one whose push is owed).
+    void pull(const OwedRecord &owed)
     {
         const QHash<QString, int> localRows = rowsByCode(local_);
         QSet<QString> generalCodes;
@@ -136,7 +130,8 @@ public:
         }
         local_->First();
         while (!local_->Eof()) {
-            if (generalCodes.contains(codeOf(local_)))
+            const QString code = codeOf(local_);
+            if (generalCodes.contains(code) || owed.owes(code))
                 local_->Next();
             else
                 local_->Delete();
@@ -265,23 +260,32 @@ void SetSystemSharedBaseSource(const QString &path)
     systemSource() = path;
 }
 
-QString PendingPushesPath(const QString &localPath)
-{
-    return QFileInfo(localPath).absolutePath() + QStringLiteral("/PendingPushes.txt");
-}
-
 QStringList PendingPushes(const QString &localPath)
 {
-    QFile f(PendingPushesPath(localPath));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList codes;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const QString code = QString::fromUtf8(line).trimmed();
-        if (!code.isEmpty() && !codes.contains(code))
-            codes << code;
+    return ReadOwedRecord(localPath).codes();
+}
+
+void ReportSharedBaseProblem(const QString &text)
+{
+    if (!text.isEmpty())
+        WriteLog(QStringLiteral("ERROR DURING SYNCHR. ") + text);
+    if (Form1)
+        Form1->ShowSharedBaseStatus(text);
+}
+
+bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPush::Kind kind)
+{
+    QString error;
+    OwedRecord record = ReadOwedRecord(localPath, &error);
+    if (error.isEmpty()) {
+        for (const QString &code : codes)
+            record.owe(code, kind);
+        if (WriteOwedRecord(localPath, record, &error))
+            return true;
     }
-    return codes;
+    ReportSharedBaseProblem(QStringLiteral("The record of pushes owed to the shared client database %1 cannot be written: %2")
+                                .arg(OwedRecordPath(localPath), error));
+    return false;
 }
 
 QString CurrentConnectionPrefix()
@@ -292,26 +296,37 @@ QString CurrentConnectionPrefix()
     return ini.readString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"), QStringLiteral("localhost:"));
 }
 
-bool EnsureGeneralBaseFile(const QString &folder, bool *copied)
+bool EnsureGeneralBaseFile(const QString &folder, bool *copied, QString *error)
 {
     if (copied)
         *copied = false;
+    if (error)
+        error->clear();
     QString dir = folder;
     while (dir.size() > 1 && dir.endsWith(u'/'))
         dir.chop(1);
     const QString target = dir + QStringLiteral("/Commora.fdb");
     if (QFileInfo(target).isFile())
         return true;
-    QDir().mkpath(dir);
     QString source = SystemSharedBaseSource();
     if (source.isEmpty() || !QFileInfo(source).isFile())
         source = plat::programDir() + QStringLiteral("/defCommoraDB/Commora.fdb");
+    QString why;
+    if (!plat::ensureDir(dir, plat::kOwnerOnlyFolder, &why)) {
+        if (error)
+            *error = QStringLiteral("The folder %1 cannot be created: %2").arg(dir, why);
+        return false;
+    }
     if (!QFileInfo(source).isFile())
         return false;
-    if (!plat::copyIfMissing(source, target))
-        return false;
-    // An installed source is often read-only; the user's copy must be writable.
-    QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
+    // The user's copy holds client data: for the owner alone, and writable even when the
+    // installed source is read-only.
+    if (!plat::copyIfMissing(source, target, &why, plat::kOwnerOnly)) {
+        if (error && !why.isEmpty())
+            *error = QStringLiteral("%1 cannot be copied to %2: %3").arg(source, target, why);
+        return QFileInfo(target).isFile() && why.isEmpty();
+    }
+    QFile::setPermissions(target, plat::kOwnerOnly);
     if (copied)
         *copied = true;
     return true;
@@ -324,16 +339,34 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
         return;
     const QString code = clientCode.trimmed();
     const bool pull = code.isEmpty() || code == QLatin1String("0");
-    QStringList pending = PendingPushes(localPath);
+    QString error;
+    OwedRecord owed = ReadOwedRecord(localPath, &error);
+    if (!error.isEmpty()) {
+        // Without the record a pull could delete a client whose push is owed.
+        ReportSharedBaseProblem(QStringLiteral("The record of pushes owed to the shared client database %1 cannot be read: %2")
+                                    .arg(OwedRecordPath(localPath), error));
+        return;
+    }
+    // Whatever happens below, this push stays owed until the shared database has it.
     auto owe = [&] {
-        if (!pull && !pending.contains(code)) {
-            pending << code;
-            writePending(localPath, pending);
-        }
+        if (!pull && !owed.owes(code))
+            OweClientPushes(localPath, {code}, OwedPush::Sync);
     };
 
+    // A shared file about to be copied is merged, not pulled from: that is owed from
+    // before the copy until the merge has committed.
+    if (!QFileInfo(sharedBasePath()).isFile() && !owed.merge) {
+        owed.merge = true;
+        if (!WriteOwedRecord(localPath, owed, &error)) {
+            ReportSharedBaseProblem(QStringLiteral("The record of pushes owed to the shared client database %1 cannot be written: %2")
+                                        .arg(OwedRecordPath(localPath), error));
+            return;
+        }
+    }
     bool copied = false;
-    if (!EnsureGeneralBaseFile(folders().sharedBaseDir, &copied)) {
+    if (!EnsureGeneralBaseFile(folders().sharedBaseDir, &copied, &error)) {
+        if (!error.isEmpty())
+            ReportSharedBaseProblem(QStringLiteral("The shared client database cannot be reached. ") + error);
         owe();
         return;
     }
@@ -359,37 +392,48 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
 
         Synchronizer sync(d, d->LocalTable->fieldNames());
         // Decided before the owed pushes, which may put the first rows into TABLE1.
-        const bool merge = copied || d->GeneralTable->IsEmpty();
-        for (const QString &owed : pending)
-            sync.push(owed);
+        const bool merge = owed.merge || copied || d->GeneralTable->IsEmpty();
+        for (const OwedPush &p : owed.pushes)
+            sync.push(p.code, p.kind);
         if (merge) {
             const int written = sync.merge(pull);
             WriteLog(QStringLiteral("SYNCHR. The shared client database is new or empty: local clients kept, %1 written to it")
                          .arg(written));
+            plat::checkpoint("shared merge written");
         }
         if (!pull)
             sync.push(code);
         else if (!merge)
-            sync.pull();
+            sync.pull(owed);
+        if (!pull)
+            plat::checkpoint("shared push written");
+        // New cards take codes above every code that came in.
+        if (pull && tableName.compare(QLatin1String("CLIENTS"), Qt::CaseInsensitive) == 0)
+            MoveClientKeyPastCodes(d->LokalDatabase, d->LokalTransaction);
 
         d->LocalTable->Close();
         d->GeneralTable->Close();
         d->GeneralTransaction->Commit();
+        plat::checkpoint("shared committed");
         d->LokalTransaction->Commit();
         d->LokalDatabase->Close();
         d->GeneralDatabase->Close();
-        if (!pending.isEmpty())
-            writePending(localPath, {});
+        if (!owed.isEmpty() && !WriteOwedRecord(localPath, {}, &error))
+            ReportSharedBaseProblem(QStringLiteral("The record of pushes owed to the shared client database %1 cannot be cleared: %2")
+                                        .arg(OwedRecordPath(localPath), error));
+        else
+            ReportSharedBaseProblem(QString());
         return;
     } catch (const plat::db::Error &e) {
-        WriteLog(QStringLiteral("ERROR DURING SYNCHR. ") + e.message());
+        error = e.message();
     } catch (const std::exception &e) {
-        WriteLog(QStringLiteral("ERROR DURING SYNCHR. ") + QString::fromLocal8Bit(e.what()));
+        error = QString::fromLocal8Bit(e.what());
     }
+    ReportSharedBaseProblem(error);
     abandon(d->GeneralTransaction, d->GeneralDatabase);
     abandon(d->LokalTransaction, d->LokalDatabase);
-    // A shared file copied by this call goes again, so that the next call copies and
-    // merges it anew rather than pulling from it as if it were the master list.
+    // A shared file copied by this call goes again (the merge stays owed), so that the next
+    // call copies and merges it anew.
     if (copied)
         QFile::remove(sharedBasePath());
     owe();

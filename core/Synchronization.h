@@ -4,19 +4,29 @@
 //
 // The shared side is the master of the list: a full pull brings new and changed clients in
 // and deletes local clients that the shared table lacks; a push writes one client (or its
-// deletion) to the shared table. Three rules keep a client from being lost:
-//  - when the shared file was just copied from its template (it was missing), or TABLE1 is
-//    empty, the two lists are merged instead: every local client is written to TABLE1 (the
-//    local values win), clients only in TABLE1 come into CLIENTS, and nothing is deleted;
-//    a copy made by a call that then fails is removed again, so the next call merges too;
-//  - a push that cannot be made (no shared file, an error) leaves the client's code in the
-//    pending list beside the working database (PendingPushesPath); every synchronisation
-//    pushes the pending codes first, before a pull, and a pull that cannot push them does
-//    nothing at all;
+// deletion) to the shared table. These rules keep a client from being lost:
+//  - when the shared file is copied (it was missing), or TABLE1 is empty, the two lists are
+//    merged instead: every local client is written to TABLE1 (the local values win),
+//    clients only in TABLE1 come into CLIENTS, and nothing is deleted. The merge is owed
+//    ("merge" in the owed-push record, core/OwedPushes.h) from before the copy until it has
+//    committed, so a crash in between merges again at the next start; a copy made by a
+//    call that then fails is removed again;
+//  - the callers record a push as owed before the local commit that needs it
+//    (OweClientPushes); a push that cannot be made stays owed; every synchronisation makes
+//    the owed pushes first, a pull never deletes a client that is owed, and a pull that
+//    cannot make them does nothing at all; the record is cleared only after the shared
+//    database has committed;
+//  - after a pull the client key generator is moved past the highest numeric code, so
+//    that a new card never takes a code that came in from the shared database;
 //  - codes are compared without leading and trailing blanks on both sides.
+// A shared database that cannot be reached (its folder cannot be made, the copy fails, an
+// error) and an owed-push record that cannot be written are logged and shown in the main
+// window's status bar.
 // All work of one call runs in one transaction per database: an error rolls both back and
 // is logged as "ERROR DURING SYNCHR. " + the message; both connections are committed and
 // closed when a call ends, so nothing stays attached between calls.
+
+#include "core/OwedPushes.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,18 +44,28 @@ bool IsInGeneralTable(const QString &code);
 
 // Provides folder + "/Commora.fdb": true when it exists or was copied there now (then
 // *copied is set) from the installed shared database (SystemSharedBaseSource) or, without
-// one, from the template beside the program (defCommoraDB/Commora.fdb). Creates the folder.
-bool EnsureGeneralBaseFile(const QString &folder, bool *copied = nullptr);
+// one, from the template beside the program (defCommoraDB/Commora.fdb). Creates the folder
+// (for the owner alone). When the folder cannot be made or the copy fails, *error says
+// why; with no source at all the answer is false and *error empty.
+bool EnsureGeneralBaseFile(const QString &folder, bool *copied = nullptr, QString *error = nullptr);
 
 // The shared client database installed for every user of the computer, the first source of
 // a missing Commora.fdb: "/opt/Commora Base/Commora.fdb". Tests point it elsewhere.
 QString SystemSharedBaseSource();
 void SetSystemSharedBaseSource(const QString &path);
 
-// The list of codes whose push is still owed to the shared database: a text file beside the
-// working database (one code per line, UTF-8), absent when nothing is owed.
-QString PendingPushesPath(const QString &localPath);
+// Records durably that the shared database owes the push of these clients (Push for an
+// accepted card, Delete for a deleted one). Called before the local commit that makes the
+// push necessary. A record that cannot be written is logged and shown; the answer says
+// whether it was written.
+bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPush::Kind kind);
+
+// The codes whose push is still owed (the owed-push record beside the working database).
 QStringList PendingPushes(const QString &localPath);
+
+// Logs a problem of the shared client database ("ERROR DURING SYNCHR. " + text) and shows
+// it in the main window's status bar; an empty text clears the status bar's notice.
+void ReportSharedBaseProblem(const QString &text);
 
 // The connection prefix in effect (ConnectionPrefix of the main window, or Options.ini
 // [settings] ConnectionPrefix before there is one).

@@ -162,7 +162,7 @@ void TForm1::LeaveMeasuringPage()
 
 void TForm1::spSkinSpeedButton9Click()
 {
-    const QString client = CurrentClientCode();
+    const QString client = ClientForPage();
     if (client.isEmpty()) {
         spSkinSpeedButton9->setChecked(false);
         SetPageButtonDown(nullptr);
@@ -302,6 +302,21 @@ void tellStoreFailed(const QString &reason, QWidget *parent)
                      QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, parent);
 }
 
+// Whether the client is in CLIENTS (a test belongs to a client that exists).
+bool clientExists(const QString &clientCode)
+{
+    plat::db::Query q;
+    q.setObjectName(QStringLiteral("TestClientCheck"));
+    q.setDatabase(DataModule1->IBDatabase1);
+    q.setTransaction(DataModule1->IBTransaction1);
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE CODE_CLIENT = CAST(? AS VARCHAR(100))"));
+    q.setParams({clientCode});
+    q.Open();
+    const bool found = q.Fields(0).asInteger() > 0;
+    q.Close();
+    return found;
+}
+
 // Whether the working database can take a test; otherwise the practitioner is told why.
 bool canStore(plat::db::Table *table, const QString &clientCode, QWidget *parent)
 {
@@ -311,6 +326,16 @@ bool canStore(plat::db::Table *table, const QString &clientCode, QWidget *parent
     }
     if (clientCode.isEmpty()) {
         tellStoreFailed(QStringLiteral("no client was chosen for the test."), parent);
+        return false;
+    }
+    try {
+        if (!clientExists(clientCode)) {
+            tellStoreFailed(QStringLiteral("the client %1 is not in the client list.").arg(clientCode), parent);
+            return false;
+        }
+    } catch (const plat::db::Error &e) {
+        WriteLog(QStringLiteral("ERROR ") + e.message());
+        tellStoreFailed(e.message(), parent);
         return false;
     }
     return true;

@@ -4,7 +4,6 @@
 #include "platform/IniFile.h"
 
 #include <QAbstractButton>
-#include <QLabel>
 
 void ApplyLanguage(TForm1 *form)
 {
@@ -17,8 +16,7 @@ void ApplyLanguage(TForm1 *form)
     form->CurrentLanguage = value == QLatin1String("default") ? QStringLiteral("English") : value;
     form->RefreshClientGridTitles();
     form->FillMeridianPairs();
-    if (auto *caption = form->findChild<QLabel *>(QStringLiteral("spSkinStatusPanel2")))
-        caption->setText(form->windowTitle());
+    form->RefreshCaptionPanel();
     form->EnsureQuestions(form->CurrentLanguage);
 }
 

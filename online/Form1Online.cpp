@@ -16,14 +16,19 @@ void TForm1::U1Click()
 
 void TForm1::Update1Click()
 {
-    if (UpdateForm)
-        UpdateForm->exec();
+    if (!UpdateForm)
+        return;
+    UpdateForm->ProxyOnly = false;
+    UpdateForm->exec();
 }
 
 void TForm1::Proxysettings1Click()
 {
-    if (UpdateForm)
-        UpdateForm->show();
+    if (!UpdateForm)
+        return;
+    UpdateForm->ProxyOnly = true;
+    UpdateForm->show();
+    UpdateForm->raise();
 }
 
 void TForm1::Manual1Click()

@@ -1,6 +1,5 @@
 #include "online/OnlineForms.h"
 
-TUpdateForm *UpdateForm = nullptr;
 TMyPage *MyPage = nullptr;
 THelpForm *HelpForm = nullptr;
 TManual *Manual = nullptr;

@@ -2,12 +2,7 @@
 // Windows of the online services: update, web pages, online graph, forum agreement and messages.
 
 #include "core/ShellForm.h"
-
-class TUpdateForm : public ShellForm {
-    Q_OBJECT
-public:
-    explicit TUpdateForm(QWidget *parent = nullptr) : ShellForm(QStringLiteral("UpdateForm"), QStringLiteral("Update"), parent) {}
-};
+#include "online/UpdateForm.h"
 
 class TMyPage : public ShellForm {
     Q_OBJECT
@@ -51,7 +46,6 @@ public:
     explicit TfmSendMessage(QWidget *parent = nullptr) : ShellForm(QStringLiteral("fmSendMessage"), QStringLiteral("Send message"), parent) {}
 };
 
-extern TUpdateForm *UpdateForm;
 extern TMyPage *MyPage;
 extern THelpForm *HelpForm;
 extern TManual *Manual;

@@ -3,5 +3,6 @@
 
 class TUpdateForm;
 
-// Reads the [Update] section into the update form's proxy settings.
+// Reads Options.ini [Update] (the proxy settings) and the web addresses at start-up, into
+// the settings in force and the update form's controls (defined with the update form).
 void LoadUpdateSettings(TUpdateForm *form);

@@ -115,7 +115,7 @@ void InquirerSteps::connectInterview(TForm1 &f)
 void TForm1::spSkinSpeedButton5Click()
 {
     spSkinSpeedButton30->setVisible(false);
-    if (CurrentClientCode().isEmpty()) {
+    if (ClientForPage().isEmpty()) {
         SetPageButtonDown(spSkinSpeedButton1);
         return;
     }

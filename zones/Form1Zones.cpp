@@ -16,7 +16,7 @@ static bool enterZoneTesting(TForm1 &f, const char *logLine)
 {
     WriteLog(QLatin1String(logLine));
     f.findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton30"))->setVisible(false);
-    if (f.CurrentClientCode().isEmpty())
+    if (f.ClientForPage().isEmpty())
         return false;
     LeaveSteps steps;
     steps.treatment = steps.treatmentBusy = steps.reminders = steps.interview = steps.finishAlways = true;

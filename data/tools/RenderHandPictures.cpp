@@ -1,10 +1,12 @@
 // Renders the hand pictures into a folder (build time):
 //   q7_render_hand_pictures <folder>          writes the four hand_*.png of the measuring page
-//                                             and the general hands.jpg and hands2.jpg
+//                                             and the general hands.jpg and hands2.jpg, and
+//                                             the treatment page's zone, point and needle pictures
 //   q7_render_hand_pictures --dots <file>     writes the matching Dots.INI text
 
 #include "HandOutlines.h"
 #include "device/HandPictures.h"
+#include "treatment/TreatmentPictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +42,21 @@ int main(int argc, char **argv)
     for (bool palms : {true, false}) {
         const QString path = args[1] + (palms ? QStringLiteral("/hands.jpg") : QStringLiteral("/hands2.jpg"));
         if (!DrawHandOutlines(palms).save(path, "JPG", 92)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    QList<std::pair<QString, QImage>> treatment;
+    for (bool left : {true, false}) {
+        treatment.append({treat::ZoneHandFile(left), treat::DrawZoneHand(left)});
+        for (bool yin : {true, false})
+            treatment.append({treat::PointHandFile(yin, left), treat::DrawPointHand(yin, left)});
+    }
+    for (int kind = 1; kind <= 3; ++kind)
+        treatment.append({treat::NeedleFile(kind), treat::DrawNeedle(kind)});
+    for (const auto &[name, image] : treatment) {
+        const QString path = args[1] + u'/' + name;
+        if (!image.save(path, "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }

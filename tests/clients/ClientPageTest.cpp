@@ -205,15 +205,32 @@ TEST_F(ClientPage, AddThenAcceptWritesTheNewClientAndPushesIt)
     EXPECT_TRUE(ctl<QLabel>("photo")->pixmap().isNull());
 }
 
+TEST_F(ClientPage, ANewCardNeverTakesACodeInUse)
+{
+    // Codes that came in from elsewhere lie ahead of the key generator.
+    addClient("Q75", "Jonas", "Keller", QDate(1980, 5, 1));
+    addClient("Q76 ", "Lena", "Keller", QDate(1982, 5, 1));
+    exec("SET GENERATOR GEN_CLIENTS_ID TO 4"); // the next code, Q75, is taken already
+    Form1->AddClientCard();
+    fillValidCard();
+    Form1->AcceptClientCard();
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'\n').toStdString();
+    EXPECT_FALSE(editorOpen());
+    EXPECT_EQ(scalar("SELECT NAME FROM CLIENTS WHERE CODE_CLIENT = 'Q77'").toString(), "Anna");
+    ASSERT_EQ(syncCalls.size(), 1);
+    EXPECT_EQ(syncCalls[0].code, "Q77");
+    EXPECT_EQ(ctl<QLabel>("spSkinStatusPanel1")->text(), "Q77" + S16 + "Anna" + S16 + "Berger");
+}
+
 TEST_F(ClientPage, AFailedPostKeepsTheEditorOpenAndSaysWhy)
 {
     addClient("Q75", "Jonas", "Keller", QDate(1980, 5, 1));
-    exec("SET GENERATOR GEN_CLIENTS_ID TO 4"); // the next code is taken already
+    exec("ALTER TABLE CLIENTS ADD CONSTRAINT NO_ANNA CHECK (NAME <> 'Anna')");
     Form1->AddClientCard();
     fillValidCard();
     Form1->AcceptClientCard();
     ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_TRUE(dialogs.messages()[0].contains("PRIMARY", Qt::CaseInsensitive)) << dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(dialogs.messages()[0].contains("NO_ANNA")) << dialogs.messages()[0].toStdString();
     EXPECT_TRUE(editorOpen());
     EXPECT_EQ(clientState(), plat::db::DataSet::dsInsert);
     EXPECT_TRUE(syncCalls.isEmpty());

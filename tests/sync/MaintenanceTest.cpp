@@ -231,6 +231,7 @@ TEST_F(Maintenance, RefineSetsEveryGeneratorAboveItsKeys)
 {
     // An empty database: every generator becomes 1.
     sql("DELETE FROM REMINDER");
+    sql("DELETE FROM INQUIRER1"); // the questions the start imported
     Form1->btnRefineGensClick();
     for (const char *g : {"GEN_CLIENTS_ID", "GEN_INQUIRER1_ID", "GEN_TESTS_ID", "GEN_DOTS_ID", "GEN_REMINDER_ID",
                           "GEN_INQUIRER_CLIENT_ID", "GEN_INQUIRER_ID", "GEN_ADMINDATA_ID"})

@@ -4,9 +4,11 @@
 // with blanks). Also its place at start-up.
 
 #include "core/Data.h"
+#include "core/DataModule1.h"
 #include "core/SessionLog.h"
 #include "core/Synchronization.h"
 #include "core/UserFolders.h"
+#include "platform/Checkpoint.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "tests/support/AppFixture.h"
@@ -17,7 +19,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QTemporaryDir>
+#include "core/DateMaskEdit.h"
 #include <gtest/gtest.h>
 
 using synctest::addClient;
@@ -218,7 +224,115 @@ TEST_F(Sync, AFailedPushIsMadeAtTheNextStartBeforeThePull)
     EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q73"}));
     EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q73"}));
     EXPECT_TRUE(PendingPushes(local()).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(PendingPushesPath(local())));
+    EXPECT_FALSE(QFileInfo::exists(OwedRecordPath(local())));
+}
+
+TEST_F(Sync, OwedPushesKeepWhatTheyOwe)
+{
+    // An owed push names what the local commit meant: a card whose commit never happened
+    // deletes nothing, and a deletion whose commit never happened writes nothing.
+    struct Case {
+        const char *what;
+        OwedPush::Kind kind;
+        bool local, shared;  // Q75 present before the synchronisation
+        bool sharedAfter;    // Q75 in TABLE1 afterwards
+    };
+    const Case cases[] = {
+        {"accepted card", OwedPush::Push, true, false, true},
+        {"accepted card, commit never made", OwedPush::Push, false, true, true},
+        {"deleted card", OwedPush::Delete, false, true, false},
+        {"deleted card, commit never made", OwedPush::Delete, true, true, true},
+        {"failed push of earlier versions", OwedPush::Sync, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(shared());
+        QFile::remove(local());
+        ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
+        makeShared({{"Q71", "A"}});
+        addLocal({{"Q71", "A"}});
+        if (c.local)
+            addLocal({{"Q75", "local"}});
+        if (c.shared)
+            addClient(shared(), kTable1, {"Q75", "shared"});
+        ASSERT_TRUE(OweClientPushes(local(), {"Q75"}, c.kind));
+        pull();
+        EXPECT_EQ(codes(shared(), kTable1).contains("Q75"), c.sharedAfter);
+        EXPECT_EQ(codes(local(), kClients).contains("Q75"), c.sharedAfter);
+        EXPECT_FALSE(QFileInfo::exists(OwedRecordPath(local())));
+    }
+    EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
+}
+
+namespace {
+// Thrown from a checkpoint: leaves SynchronizeTable the way the end of the process would,
+// past every error handler and without a commit.
+struct Killed {};
+} // namespace
+
+TEST_F(Sync, ACrashDuringTheFirstMergeMergesAgainAtTheNextStart)
+{
+    addLocal({{"Q71", "A"}, {"Q72", "B"}});
+    const QString installed = q7test::freshSharedDatabase(nowhere.path());
+    addClient(installed, kTable1, {"Q79", "other desk"});
+    SetSystemSharedBaseSource(installed);
+
+    plat::setCheckpointHook([](const char *name) {
+        if (QByteArray(name) == "shared merge written")
+            throw Killed{};
+    });
+    EXPECT_THROW(pull(), Killed);
+    plat::setCheckpointHook({});
+    // The process is gone: its transactions never commit.
+    Data->GeneralTransaction->Rollback();
+    Data->LokalTransaction->Rollback();
+    Data->GeneralDatabase->Close();
+    Data->LokalDatabase->Close();
+    ASSERT_TRUE(QFileInfo::exists(shared())); // the copy was made
+    EXPECT_EQ(codes(shared(), kTable1), QStringList{"Q79"});
+
+    pull(); // the next start
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72", "Q79"}));
+    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72", "Q79"}));
+    EXPECT_FALSE(QFileInfo::exists(OwedRecordPath(local())));
+    EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
+
+    // Later starts pull again: a client gone from the shared list goes here too.
+    synctest::exec(shared(), QStringLiteral("DELETE FROM TABLE1 WHERE CODE_CLIENT = 'Q72'"));
+    pull();
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q79"}));
+}
+
+TEST_F(Sync, APullMovesTheClientKeyPastTheCodesItBringsIn)
+{
+    makeShared({{"Q71", "A"}, {"Q7120", "from another desk"}, {"Q7ABC", "not a number"}, {"Q9999", "other prefix"}});
+    addLocal({{"Q71", "A"}});
+    pull();
+    EXPECT_EQ(synctest::scalar(local(), QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE")).toInt(), 120);
+    // A generator already beyond stays where it is.
+    synctest::exec(local(), QStringLiteral("SET GENERATOR GEN_CLIENTS_ID TO 500"));
+    pull();
+    EXPECT_EQ(synctest::scalar(local(), QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE")).toInt(), 500);
+}
+
+TEST_F(Sync, AnUnreachableSharedDatabaseAndAnUnwritableRecordAreReported)
+{
+    addLocal({{"Q71", "A"}});
+    // The shared database's folder cannot be created (a file stands in its place).
+    ASSERT_TRUE(q7test::writeFile(folders.sharedBaseDir, "not a folder"));
+    pull();
+    push(QStringLiteral("Q71"));
+    ASSERT_EQ(syncErrors().size(), 2);
+    EXPECT_TRUE(syncErrors()[0].contains(folders.sharedBaseDir)) << syncErrors()[0].toStdString();
+    EXPECT_EQ(codes(local(), kClients), QStringList{"Q71"});
+    EXPECT_EQ(PendingPushes(local()), QStringList{"Q71"}); // still owed
+
+    // The owed-push record cannot be written: said, not swallowed.
+    QFile::remove(OwedRecordPath(local()));
+    ASSERT_TRUE(QDir().mkpath(OwedRecordPath(local()) + QStringLiteral("/in the way")));
+    EXPECT_FALSE(OweClientPushes(local(), {"Q72"}, OwedPush::Push));
+    ASSERT_EQ(syncErrors().size(), 3);
+    EXPECT_TRUE(syncErrors()[2].contains(OwedRecordPath(local()))) << syncErrors()[2].toStdString();
 }
 
 TEST_F(Sync, ErrorsAreLoggedRolledBackAndLeaveNothingAttached)
@@ -349,4 +463,64 @@ TEST_F(SyncAtStartUp, TheFirstShowingPullsBeforeTheWorkingDatabaseOpens)
 
     DestroyApplicationForms();
     EXPECT_EQ(Data, nullptr);
+}
+
+TEST_F(SyncAtStartUp, AnAcceptedCardWhosePushNeverRanSurvivesTheNextStart)
+{
+    // The program ends between the local commit and the push (a kill, or a push that hangs
+    // and the window is killed): the new card and the edit must survive the next start's
+    // pull.
+    SetSystemSharedBaseSource(QString());
+    const QString local = profile.dataDir() + QStringLiteral("/BASE.fdb");
+    const QString shared = profile.makerDir() + QStringLiteral("/Commora Base/Commora.fdb");
+    createForms();
+    showMainWindow();
+    ASSERT_TRUE(QFileInfo::exists(shared));
+    addClient(shared, kTable1, {"Q71", "Anna"});
+    DestroyApplicationForms();
+    createForms();
+    showMainWindow(); // pulls Q71
+    ASSERT_EQ(Form1->CurrentClientCode(), "Q71");
+    Form1->SynchronizeClientTable = [](const QString &, const QString &, const QString &) {}; // never runs
+
+    Form1->EditClientCard();
+    ctl<QLineEdit>("crName")->setText("Anne");
+    ctl<QComboBox>("spSkinComboBox1")->setCurrentIndex(2);
+    Form1->AcceptClientCard();
+    Form1->AddClientCard();
+    ctl<QLineEdit>("crName")->setText("Berta");
+    ctl<QLineEdit>("crSurname")->setText("Brunner");
+    ctl<DateMaskEdit>("spSkinDateEdit1")->setText("14.03.1971");
+    ctl<QComboBox>("spSkinComboBox1")->setCurrentIndex(2);
+    Form1->AcceptClientCard();
+    ASSERT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'\n').toStdString();
+    const QString added = Form1->CurrentClientCode();
+    ASSERT_NE(added, "Q71");
+    DestroyApplicationForms();
+
+    createForms();
+    showMainWindow();
+    EXPECT_EQ(codes(local, kClients), (QStringList{"Q71", added}));
+    EXPECT_EQ(codes(shared, kTable1), (QStringList{"Q71", added}));
+    EXPECT_EQ(synctest::client(local, kClients, "Q71").name, "Anne");
+    EXPECT_EQ(synctest::client(shared, kTable1, "Q71").name, "Anne");
+    EXPECT_TRUE(PendingPushes(local).isEmpty());
+}
+
+TEST_F(SyncAtStartUp, AnUnreachableSharedDatabaseIsShownInTheStatusBar)
+{
+    SetSystemSharedBaseSource(QString());
+    ASSERT_TRUE(q7test::writeFile(profile.makerDir() + QStringLiteral("/Commora Base"), "not a folder"));
+    createForms();
+    showMainWindow();
+    auto *panel = ctl<QLabel>("spSkinStatusPanel2");
+    EXPECT_EQ(panel->text(), "Shared client database not reached");
+    EXPECT_TRUE(panel->toolTip().contains(profile.makerDir() + QStringLiteral("/Commora Base"))) << panel->toolTip().toStdString();
+    EXPECT_TRUE(logLines().join(u'\n').contains("ERROR DURING SYNCHR. The shared client database cannot be reached."));
+
+    // Reached again: the caption comes back.
+    QFile::remove(profile.makerDir() + QStringLiteral("/Commora Base"));
+    Form1->SynchronizeClients();
+    EXPECT_EQ(panel->text(), Form1->windowTitle());
+    EXPECT_TRUE(panel->toolTip().isEmpty());
 }

@@ -185,6 +185,17 @@ void showResultsOfFirstClient()
     Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton3"))->click();
 }
 
+// The treatment page of the first client (Q71) on one of its tabs.
+void showTreatmentTab(int tab)
+{
+    if (Form1->PageCode != pcTreatment) {
+        Form1->spSkinSpeedButton1Click();
+        DataModule1->ClientIBTable->First();
+        Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton4"))->click();
+    }
+    Form1->findChild<QTabWidget *>(QStringLiteral("spSkinPageControl1_L"))->setCurrentIndex(tab);
+}
+
 // Each page as a practitioner reaches it.
 QList<Scene> scenes()
 {
@@ -219,6 +230,10 @@ QList<Scene> scenes()
              Form6->show();
          },
          [] { return static_cast<QWidget *>(Form6); }, [] { Form6->hide(); }},
+        {"treatment-zones.png", [] { showTreatmentTab(0); }},
+        {"treatment-color-points.png", [] { showTreatmentTab(1); }},
+        {"treatment-needles.png", [] { showTreatmentTab(2); }},
+        {"treatment-results.png", [] { showTreatmentTab(4); }},
         // The first opening of the administration asks for a new password, twice.
         {"administration-password.png",
          [] {

@@ -1,6 +1,0 @@
-#include "online/OnlineSettings.h"
-
-void LoadUpdateSettings(TUpdateForm *form)
-{
-    (void)form;
-}

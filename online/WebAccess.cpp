@@ -1,0 +1,143 @@
+#include "online/WebAccess.h"
+
+#include "online/ProxyStore.h"
+#include "platform/IniFile.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+OnlineConfig &config()
+{
+    static OnlineConfig c{QLatin1String(kDefaultWebServer), QLatin1String(kDefaultUpdateServer),
+                          QLatin1String(kDefaultForumUser), QLatin1String(kDefaultForumPassword)};
+    return c;
+}
+
+QString withSlash(QString base)
+{
+    base = base.trimmed();
+    if (!base.endsWith(u'/'))
+        base += u'/';
+    return base;
+}
+
+} // namespace
+
+QNetworkProxy ToNetworkProxy(const ProxySettings &s)
+{
+    if (!s.use || s.server.trimmed().isEmpty())
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    return QNetworkProxy(QNetworkProxy::HttpProxy, s.server.trimmed(), quint16(s.port), s.login, s.password);
+}
+
+void ApplyApplicationProxy(const ProxySettings &s)
+{
+    QNetworkProxy::setApplicationProxy(ToNetworkProxy(s));
+}
+
+void LoadOnlineConfig(const QString &optionsPath)
+{
+    const plat::IniFile ini(optionsPath);
+    OnlineConfig &c = config();
+    c.webServer = withSlash(ini.readString(QStringLiteral("Online"), QStringLiteral("WebServer"),
+                                           QLatin1String(kDefaultWebServer)));
+    c.updateServer = withSlash(ini.readString(QStringLiteral("Online"), QStringLiteral("UpdateServer"),
+                                              QLatin1String(kDefaultUpdateServer)));
+    c.forumUser = ini.readString(QStringLiteral("Forum"), QStringLiteral("User"), QLatin1String(kDefaultForumUser));
+    c.forumPassword =
+        ini.readString(QStringLiteral("Forum"), QStringLiteral("Password"), QLatin1String(kDefaultForumPassword));
+}
+
+const OnlineConfig &Online()
+{
+    return config();
+}
+
+QUrl JoinUrl(const QString &base, const QString &path)
+{
+    return QUrl(withSlash(base)).resolved(QUrl(path));
+}
+
+QUrl WebServerUrl(const QString &path)
+{
+    return JoinUrl(config().webServer, path);
+}
+
+QUrl UpdateServerUrl(const QString &path)
+{
+    return JoinUrl(config().updateServer, path);
+}
+
+HttpResult HttpGet(const QUrl &url, const ProxySettings &proxy, int timeoutMs)
+{
+    HttpResult result;
+    QNetworkAccessManager manager;
+    manager.setProxy(ToNetworkProxy(proxy));
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "text/html, */*");
+    request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
+    request.setTransferTimeout(timeoutMs);
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError) {
+        result.error = reply->errorString();
+    } else if (result.status >= 400) {
+        result.error = QStringLiteral("HTTP status %1").arg(result.status);
+    } else {
+        result.body = reply->readAll();
+        result.ok = true;
+    }
+    delete reply;
+    return result;
+}
+
+QStringList SplitLines(const QByteArray &body)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = body.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = body.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(QString::fromLocal8Bit(body.mid(start, i - start)));
+        if (c == '\r' && i + 1 < n && body.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(QString::fromLocal8Bit(body.mid(start)));
+    return lines;
+}
+
+QUrl LanguageListUrl()
+{
+    return WebServerUrl(QStringLiteral("/doneANSI/Programms/Q7/"));
+}
+
+QUrl LanguageFileUrl(const QString &name)
+{
+    QUrl url = LanguageListUrl();
+    url.setPath(url.path() + name + QStringLiteral(".lang"));
+    return url;
+}
+
+bool FetchLanguageList(QStringList *names, QString *error)
+{
+    const HttpResult r = HttpGet(LanguageListUrl(), CurrentProxySettings());
+    if (!r.ok) {
+        if (error)
+            *error = r.error;
+        return false;
+    }
+    *names = SplitLines(r.body);
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Named moments where a crash matters most: between a durable write and the commit that
+// depends on it (a client accepted but not yet in the shared database, a shared database
+// written but not committed, a test posted but not committed ...). The program passes them
+// without doing anything; the kill test installs a hook that stops the process there, so
+// that it can be killed at exactly that moment and the restart checked.
+
+#include <functional>
+
+namespace plat {
+
+void checkpoint(const char *name);
+
+// Installs the hook (an empty function removes it).
+void setCheckpointHook(std::function<void(const char *name)> hook);
+
+} // namespace plat
