@@ -157,6 +157,9 @@ int RunApplication(int argc, char **argv)
 {
     if (::getuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The web pages' plugin shares OpenGL contexts with the windows; this must be said
+    // before the application object exists (it costs nothing until a page opens).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     try {
         Q7Application app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Q7"));

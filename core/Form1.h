@@ -524,7 +524,10 @@ public:
     void Editlanguage1Click();
 
     // ---- Online services -------------------------------------------------------------------
+    // The code posted by the manual and the update page; nothing sets it.
+    QString DeviceCode;
     void U1Click();
+    void MyPage2Click();
     void Update1Click();
     void Proxysettings1Click();
     void Manual1Click();

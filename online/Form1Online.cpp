@@ -2,16 +2,22 @@
 
 #include "core/Form1.h"
 
+#include "device/DeviceSearch.h"
 #include "online/OnlineForms.h"
+
+#include <QAction>
 
 void TForm1::connectOnline()
 {
+    connect(MyPage2, &QAction::triggered, this, &TForm1::MyPage2Click);
 }
 
 void TForm1::U1Click()
 {
-    if (UpdateUn)
-        UpdateUn->exec();
+    if (!UpdateUn)
+        return;
+    UpdateUn->PostedCode = DeviceCode;
+    UpdateUn->exec();
 }
 
 void TForm1::Update1Click()
@@ -33,8 +39,18 @@ void TForm1::Proxysettings1Click()
 
 void TForm1::Manual1Click()
 {
-    if (Manual)
-        Manual->exec();
+    if (!Manual)
+        return;
+    Manual->PostedCode = DeviceCode;
+    Manual->exec();
+}
+
+void TForm1::MyPage2Click()
+{
+    if (!MyPage)
+        return;
+    MyPage->PostedCode = StrDeviceID;
+    MyPage->exec();
 }
 
 void TForm1::Onlinegraphs1Click()

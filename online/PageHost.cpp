@@ -1,0 +1,99 @@
+#include "online/PageHost.h"
+
+#include "core/SessionLog.h"
+#include "online/ProxyStore.h"
+#include "platform/Folders.h"
+#include "platform/Process.h"
+
+#include <QLabel>
+#include <QPluginLoader>
+#include <QVBoxLayout>
+
+namespace {
+
+std::function<WebPage *(QWidget *)> &factory()
+{
+    static std::function<WebPage *(QWidget *)> f;
+    return f;
+}
+
+struct PluginState {
+    bool tried = false;
+    WebPagePlugin *plugin = nullptr;
+    QString error;
+};
+
+PluginState &state()
+{
+    static PluginState s;
+    return s;
+}
+
+WebPagePlugin *plugin()
+{
+    PluginState &s = state();
+    if (s.tried)
+        return s.plugin;
+    s.tried = true;
+    QPluginLoader loader(WebPagePluginPath());
+    QObject *instance = loader.instance();
+    s.plugin = instance ? qobject_cast<WebPagePlugin *>(instance) : nullptr;
+    if (!s.plugin) {
+        s.error = instance ? QStringLiteral("not a web page plugin") : loader.errorString();
+        WriteLog(QStringLiteral("Web pages: %1 not loaded (%2)").arg(WebPagePluginPath(), s.error));
+        return nullptr;
+    }
+    WriteLog(QStringLiteral("Web pages: loaded ") + WebPagePluginPath());
+    s.plugin->setProxyLogin([] {
+        const ProxySettings p = CurrentProxySettings();
+        return std::pair{p.login, p.password};
+    });
+    return s.plugin;
+}
+
+// Without the web engine: the address, linked for plain pages.
+class AddressPage : public QLabel, public WebPage {
+public:
+    explicit AddressPage(QWidget *parent) : QLabel(parent)
+    {
+        setWordWrap(true);
+        setAlignment(Qt::AlignCenter);
+        setTextInteractionFlags(Qt::TextBrowserInteraction);
+        connect(this, &QLabel::linkActivated, this, [](const QString &link) { plat::shellOpen(link); });
+    }
+    QWidget *widget() override { return this; }
+    void load(const WebRequest &r) override
+    {
+        const QString address = r.url.toString().toHtmlEscaped();
+        QString text = tr("Web pages cannot be shown in this window.") + QStringLiteral("<br><br>");
+        text += r.post ? address
+                       : QStringLiteral("<a href=\"%1\">%2</a>").arg(QString::fromLatin1(r.url.toEncoded()).toHtmlEscaped(), address);
+        setText(text);
+    }
+};
+
+} // namespace
+
+QString WebPagePluginPath()
+{
+    return plat::programDir() + QStringLiteral("/q7webpages.so");
+}
+
+bool WebPagePluginLoaded()
+{
+    return state().plugin != nullptr;
+}
+
+void SetWebPageFactory(std::function<WebPage *(QWidget *)> f)
+{
+    factory() = std::move(f);
+}
+
+WebPage *CreateWebPage(QWidget *parent)
+{
+    if (factory())
+        return factory()(parent);
+    if (WebPagePlugin *p = plugin())
+        return p->createPage(parent);
+    return new AddressPage(parent);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Makes the web pages of the program's windows. The web engine is not part of the program:
+// the first page loads the plugin library beside the program (q7webpages.so), so start-up
+// and the windows that show no page never pay for it. Where the plugin cannot be loaded, a
+// page shows the address it would load and opens plain pages in the desktop's browser.
+
+#include "online/WebPage.h"
+
+#include <functional>
+
+// A page inside parent (owned by it).
+WebPage *CreateWebPage(QWidget *parent);
+
+// Tests install a factory that makes recording pages; an empty function restores the plugin.
+void SetWebPageFactory(std::function<WebPage *(QWidget *)> factory);
+
+// The plugin's file, and whether it has been loaded in this run.
+QString WebPagePluginPath();
+bool WebPagePluginLoaded();

@@ -1,0 +1,80 @@
+#pragma once
+// The four windows that show a page of the maker's main web server: the help, the manual,
+// the update page and the user's page. Every showing sends its request again; the page
+// itself is made (and the web engine loaded) when the window is first shown.
+
+#include "online/WebPage.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QVBoxLayout;
+
+class WebPageForm : public QDialog {
+    Q_OBJECT
+public:
+    // fillsWindow: the page follows the window's size (else the window sizes it).
+    WebPageForm(const QString &objectName, const QString &caption, QSize designSize, bool fillsWindow,
+                QWidget *parent);
+
+    // The window's page (made on first use).
+    WebPage *Browser();
+    // Loads a request in the page, through the proxy in force.
+    void Navigate(const WebRequest &request);
+
+    virtual void FormShow() = 0;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    WebPage *browser_ = nullptr;
+    QPointer<QWidget> browserWidget_;
+    bool fillsWindow_;
+    QVBoxLayout *layout_ = nullptr;
+};
+
+class THelpForm : public WebPageForm {
+    Q_OBJECT
+public:
+    explicit THelpForm(QWidget *parent = nullptr);
+    void FormShow() override;
+};
+
+// The forms that post the field DEVICECODE; the opener sets PostedCode before showing them.
+class TManual : public WebPageForm {
+    Q_OBJECT
+public:
+    explicit TManual(QWidget *parent = nullptr);
+    void FormCreate() { PostedCode.clear(); }
+    void FormShow() override;
+    QString PostedCode;
+};
+
+class TUpdateUn : public WebPageForm {
+    Q_OBJECT
+public:
+    explicit TUpdateUn(QWidget *parent = nullptr);
+    void FormCreate() { PostedCode.clear(); }
+    void FormShow() override;
+    QString PostedCode;
+};
+
+class TMyPage : public WebPageForm {
+    Q_OBJECT
+public:
+    explicit TMyPage(QWidget *parent = nullptr);
+    void FormCreate() { PostedCode.clear(); }
+    void FormShow() override;
+    // The page is 10 narrower and 35 lower than the window.
+    void FormResize();
+    QString PostedCode;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+};
+
+extern THelpForm *HelpForm;
+extern TManual *Manual;
+extern TUpdateUn *UpdateUn;
+extern TMyPage *MyPage;
