@@ -9,11 +9,13 @@
 #include "device/MeasuringSession.h"
 #include "evaluation/Anatomy.h"
 #include "evaluation/ResultsView.h"
+#include "treatment/Reminders.h"
 
 #include "ui_ClientPage.h"
 #include "ui_Form1.h"
 #include "ui_InquirerPage.h"
 #include "ui_MeasuringPage.h"
+#include "ui_ReminderPage.h"
 #include "ui_ResultsPage.h"
 #include "ui_TreatmentPage.h"
 
@@ -64,7 +66,8 @@ class TForm1 : public QMainWindow,
                private Ui::MeasuringPage,
                private Ui::ResultsPage,
                private Ui::TreatmentPage,
-               private Ui::InquirerPage {
+               private Ui::InquirerPage,
+               private Ui::ReminderPage {
     Q_OBJECT
 
 public:
@@ -439,6 +442,22 @@ public:
     // Result and recommendation texts.
     void LoadTestTexts();
 
+    // ---- Treatment planning: reminders (page 7, ReminderPanel) ---------------------------
+    void ShowReminders();
+    void LoadReminderControls();
+    bool ValidateReminders();
+    // The armed box of a row was clicked or set; a minutes edit changed.
+    void CheckBox1Click(QCheckBox *Sender);
+    void Edit12Change(QLineEdit *Sender);
+    void Timer4Timer();
+    void TimerReminderTimer();
+    treat::ReminderArray Reminders{};
+    bool ReminderRowsLoading = false;
+    QTimer *Timer4 = nullptr;
+    QTimer *TimerReminder = nullptr;
+    // Beeps at a frequency for a time (tests record the calls).
+    std::function<void(int hz, int ms)> Beep;
+
     // ---- Zone diagnostics ------------------------------------------------------------------
     void spSkinSpeedButton2Click();
     void GoToNewDiagClick();
@@ -551,6 +570,7 @@ private:
     void connectTreatmentPage();
     void connectTreatmentData();
     void buildTreatmentShapes();
+    void connectReminders();
     void connectZoneTesting();
     void connectQuestionnaire();
     void connectMaintenance();
@@ -564,6 +584,8 @@ private:
     bool closing_ = false;
     bool resultsDataConnected_ = false;
     bool treatmentDataConnected_ = false;
+    std::array<treat::ReminderRowControls, treat::kReminderCount> reminderRows_{};
+    void loadReminderRow(int k);
 };
 
 extern TForm1 *Form1;

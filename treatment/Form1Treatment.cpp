@@ -116,17 +116,6 @@ void TForm1::spSkinSpeedButton4Click()
     CancelClientEdit();
 }
 
-void TForm1::spSkinSpeedButton8Click()
-{
-    spSkinSpeedButton30->setVisible(false);
-    LeaveSteps steps;
-    steps.treatment = steps.interview = steps.finishAlways = true;
-    LeavePage(steps);
-    PageCode = pcReminders;
-    ShowOnlyPanel(ReminderPanel);
-    CancelClientEdit();
-}
-
 void TForm1::LeaveTreatmentBusy()
 {
     SetInquiryViewActive(0);
@@ -147,9 +136,6 @@ void TForm1::SaveTestTexts() {}
 void TForm1::SaveZoneCodes() {}
 void TForm1::SaveColorResults() {}
 void TForm1::SaveNeedleResults() {}
-void TForm1::SaveRemind() {}
-void TForm1::LoadReminders() {}
-void TForm1::RefreshReminder() {}
 void TForm1::BuildColorPointTable() {}
 void TForm1::BuildNeedlePointTable() {}
 void TForm1::InitColorGrids() {}

@@ -152,7 +152,8 @@ TEST_F(MainWindow, LeavingAPageRunsTheFinishingStepsOfTheHandler)
         {"clients", [] { Form1->spSkinSpeedButton1Click(); }, pcTreatmentBusy, {}},
         {"treatment", [] { Form1->spSkinSpeedButton4Click(); }, pcTreatment, {}},
         {"treatment", [] { Form1->spSkinSpeedButton4Click(); }, pcMeasuring, {"FinishDiagnostics"}},
-        {"reminders", [] { Form1->spSkinSpeedButton8Click(); }, pcReminders, {"FinishDiagnostics"}},
+        // On its own page the reminder button keeps the rows typed before it shows them again.
+        {"reminders", [] { Form1->spSkinSpeedButton8Click(); }, pcReminders, {"SaveRemind", "FinishDiagnostics"}},
         {"reminders", [] { Form1->spSkinSpeedButton8Click(); }, pcResults, {"FinishDiagnostics"}},
         {"reminders", [] { Form1->spSkinSpeedButton8Click(); }, pcMeasuring, {"FinishDiagnostics"}},
         {"print", [] { Form1->spSkinSpeedButton7Click(); }, pcTreatment, treatment + QStringList{"FinishDiagnostics"}},
