@@ -266,6 +266,9 @@ private:
     // The last FinishDiagnostics could not store the test: its values stay.
     bool measuringStoreFailed_ = false;
     bool leavingMeasuringPage_ = false;
+    // The keys of the last tests stored (CODE_TEST, CODE_DOT): the results page opens on them.
+    int storedTestKey_ = 0;
+    int storedDotsKey_ = 0;
 
 public:
 

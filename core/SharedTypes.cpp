@@ -76,3 +76,10 @@ int ApplyRowFactor(int value, int row, bool yin)
 {
     return static_cast<int>(std::trunc(static_cast<double>(value) * static_cast<double>(RowFactor(row, yin))));
 }
+
+int ValueAxisTop(int largest, int step)
+{
+    if (largest <= 200 || step <= 0)
+        return 200;
+    return (largest + step - 1) / step * step;
+}

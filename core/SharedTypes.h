@@ -68,3 +68,7 @@ float RowFactor(int row /*1..6*/, bool yin);
 // The stored value of a reading on a meridian row: trunc(value x factor), the single
 // precision factor multiplied in double.
 int ApplyRowFactor(int value, int row /*1..6*/, bool yin);
+
+// The top of a value axis from 0 that shows values up to `largest`: 200 (the top of a
+// reading), or, for stored values above it (up to 255), the next multiple of `step`.
+int ValueAxisTop(int largest, int step);

@@ -350,13 +350,16 @@ void storeFailed(plat::db::Table *table, const plat::db::Error &e, QWidget *pare
     tellStoreFailed(e.message(), parent);
 }
 
-void refreshAtFirstRow(plat::db::Table *table)
+// Re-reads the table and stands on the row whose key field holds `key` (the test just
+// stored), or on the first row when key is 0 or the row is not among the table's rows.
+void refreshAt(plat::db::Table *table, const char *keyField = nullptr, int key = 0)
 {
     if (!table->Active())
         return;
     try {
         table->Refresh();
-        table->First();
+        if (key == 0 || !table->Locate(QLatin1String(keyField), {key}))
+            table->First();
     } catch (const plat::db::Error &e) {
         WriteLog(QStringLiteral("ERROR ") + e.message());
     }
@@ -374,8 +377,8 @@ bool TForm1::StoreTest24(const Test24Row &row)
         tests->Insert();
         WriteLog(QStringLiteral("DataModule1->IBStoredProc2->ExecProc()"));
         DataModule1->IBStoredProc2->ExecProc();
-        tests->FieldByName(QStringLiteral("CODE_TEST"))
-            .setAsString(DataModule1->IBStoredProc2->ParamByName(QStringLiteral("ID")).asString());
+        const int key = DataModule1->IBStoredProc2->ParamByName(QStringLiteral("ID")).asInteger();
+        tests->FieldByName(QStringLiteral("CODE_TEST")).setAsInteger(key);
         tests->FieldByName(QStringLiteral("TEST_DATE")).setAsDateTime(plat::Clock::now());
         tests->FieldByName(QStringLiteral("CODE_CLIENT")).setAsString(row.clientCode);
         for (size_t i = 0; i < kTestLayout.size(); ++i)
@@ -384,6 +387,7 @@ bool TForm1::StoreTest24(const Test24Row &row)
         tests->Post();
         WriteLog(QStringLiteral("DataModule1->TestsTable->Transaction->CommitRetaining()"));
         tests->transaction()->CommitRetaining();
+        storedTestKey_ = key;
     } catch (const plat::db::Error &e) {
         storeFailed(tests, e, this);
         return false;
@@ -401,8 +405,8 @@ bool TForm1::StoreTest120(const Dots120Row &row)
         dots->Insert();
         WriteLog(QStringLiteral("DataModule1->IBStoredProc3->ExecProc()"));
         DataModule1->IBStoredProc3->ExecProc();
-        dots->FieldByName(QStringLiteral("CODE_DOT"))
-            .setAsString(DataModule1->IBStoredProc3->ParamByName(QStringLiteral("ID")).asString());
+        const int key = DataModule1->IBStoredProc3->ParamByName(QStringLiteral("ID")).asInteger();
+        dots->FieldByName(QStringLiteral("CODE_DOT")).setAsInteger(key);
         dots->FieldByName(QStringLiteral("TEST_DATE")).setAsDateTime(plat::Clock::now());
         dots->FieldByName(QStringLiteral("CODE_CLIENT")).setAsString(row.clientCode);
         for (size_t i = 0; i < row.dots.size(); ++i)
@@ -411,6 +415,7 @@ bool TForm1::StoreTest120(const Dots120Row &row)
         dots->Post();
         WriteLog(QStringLiteral("DataModule1->DotsTable->Transaction->CommitRetaining()"));
         dots->transaction()->CommitRetaining();
+        storedDotsKey_ = key;
     } catch (const plat::db::Error &e) {
         storeFailed(dots, e, this);
         return false;
@@ -420,14 +425,16 @@ bool TForm1::StoreTest120(const Dots120Row &row)
 
 void TForm1::ShowStoredTest24()
 {
-    // A test completed on the page opens the results page; one stored while the
-    // practitioner goes to another page leaves that page to follow.
-    if (!storingOnPageSwitch_) {
+    // A test completed on the page opens the results page on that test (the practitioner
+    // reads what was just measured); one stored while the practitioner goes to another
+    // page leaves that page to follow, TESTS on its first row.
+    const bool showResults = !storingOnPageSwitch_;
+    if (showResults) {
         ShowResultsPage();
         SetPageButtonDown(spSkinSpeedButton3);
     }
     if (DataModule1)
-        refreshAtFirstRow(DataModule1->TestsTable);
+        refreshAt(DataModule1->TestsTable, "CODE_TEST", showResults ? storedTestKey_ : 0);
 }
 
 void TForm1::ShowStoredTest120(bool fromNavigation)
@@ -436,7 +443,7 @@ void TForm1::ShowStoredTest120(bool fromNavigation)
     if (showResults)
         ShowResultsPage();
     if (DataModule1)
-        refreshAtFirstRow(DataModule1->DotsTable);
+        refreshAt(DataModule1->DotsTable, "CODE_DOT", showResults ? storedDotsKey_ : 0);
     if (showResults) {
         // The 120-point charts, as their chart button chooses and draws them.
         Results->chooseKind(6);

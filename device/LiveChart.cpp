@@ -1,5 +1,6 @@
 #include "device/LiveChart.h"
 
+#include "core/SharedTypes.h"
 #include "platform/WinColor.h"
 
 #include <QLinearGradient>
@@ -27,9 +28,9 @@ void LiveChart::attach(QChartView *view)
     setSecondsLabels(QStringLiteral("1S"), QStringLiteral("2S"), QStringLiteral("3S"));
     auto *x = seconds_;
     auto *y = new QValueAxis(chart_);
-    y->setRange(0, 200);
+    values_ = y;
     y->setLabelFormat(QStringLiteral("%d"));
-    y->setTickCount(5);
+    fitValueAxis(0);
     chart_->addAxis(x, Qt::AlignBottom);
     chart_->addAxis(y, Qt::AlignLeft);
     series_->attachAxis(x);
@@ -56,12 +57,31 @@ void LiveChart::clear()
 {
     if (series_)
         series_->clear();
+    fitValueAxis(0);
 }
 
 void LiveChart::append(int value)
 {
-    if (series_)
-        series_->append(series_->count(), value);
+    if (!series_)
+        return;
+    series_->append(series_->count(), value);
+    if (value > largest_)
+        fitValueAxis(value);
+}
+
+void LiveChart::fitValueAxis(int largest)
+{
+    largest_ = largest;
+    const int top = ValueAxisTop(largest, kTickStep);
+    if (values_ && values_->max() != top) {
+        values_->setRange(0, top);
+        values_->setTickCount(top / kTickStep + 1);
+    }
+}
+
+int LiveChart::valueAxisTop() const
+{
+    return values_ ? int(values_->max()) : 200;
 }
 
 int LiveChart::count() const

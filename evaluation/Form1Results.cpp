@@ -175,11 +175,15 @@ void TForm1::ShowResultsPage()
         Finishers.SaveRemind();
     PageCode = pcResults;
 
-    // The client's tests, exactly this client's (the code is bound).
+    // The client's tests, exactly this client's (the code is bound), each on its first row
+    // (also when the filter was this client's already and the table did not re-open).
     const QString code = CurrentClientCode();
     for (Table *t : {TestsTableOrNull(), DotsTableOrNull()}) {
-        if (t && t->Active())
+        if (t && t->Active()) {
             FilterByClient(t, QStringLiteral("CODE_CLIENT"), code);
+            if (HasCurrentRow(t) && t->currentIndex() != 0)
+                t->First();
+        }
     }
 
     ShowOnlyPanel(GraphicPanel);
@@ -425,9 +429,17 @@ void TForm1::spSkinSpeedButton15Click()
 {
     if (!DataModule1 || !DataModule1->ClientIBTable->Active() || !DataModule1->TestsTable->Active())
         return;
+    // Nothing to show: the client page button is released and this one stays pressed.
+    auto noTest = [this] {
+        if (spSkinSpeedButton1->isChecked())
+            SetPageButtonDown(nullptr);
+        spSkinSpeedButton15->setDown(true);
+    };
     const QString code = CurrentClientCode();
-    if (code.isEmpty())
+    if (code.isEmpty()) {
+        noTest();
         return;
+    }
 
     // The client's tests, read apart from TESTS so that its filter (the results page's)
     // and its cursor stay as they are.
@@ -474,7 +486,10 @@ void TForm1::spSkinSpeedButton15Click()
     case eval::AnatomyLink::Outcome::ValueUnreadable:
         plat::showMessage(eval::LoadFailureText(failed), this);
         break;
-    default: // no test, or the library missing (already said) or incomplete (logged)
+    case eval::AnatomyLink::Outcome::NoTest:
+        noTest();
+        break;
+    default: // the library missing (already said) or incomplete (logged)
         break;
     }
 }

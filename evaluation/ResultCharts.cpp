@@ -119,11 +119,37 @@ QChart *withAxes(QChart *chart, QAbstractAxis *x, QAbstractAxis *y)
     return chart;
 }
 
-void setupValueAxis(QValueAxis *axis)
+// The value axis from 0 to 200, or higher when a stored value above 200 is shown (the
+// bar and its mark stay on the chart), with a tick every `step`.
+void fitValueAxis(QValueAxis *axis, int largest, int step)
 {
-    axis->setRange(0, 200);
+    const int top = ValueAxisTop(largest, step);
+    if (axis->max() != top || axis->min() != 0)
+        axis->setRange(0, top);
+    if (axis->tickCount() != top / step + 1)
+        axis->setTickCount(top / step + 1);
+}
+
+void setupValueAxis(QValueAxis *axis, int step)
+{
     axis->setLabelFormat(QStringLiteral("%d"));
-    axis->setTickCount(11);
+    fitValueAxis(axis, 0, step);
+}
+
+int largestOf(const QList<BarPoint> &points)
+{
+    int out = 0;
+    for (const BarPoint &p : points)
+        out = std::max(out, p.value);
+    return out;
+}
+
+int largestOf(const TestStats &stats)
+{
+    int out = stats.mean + stats.corridor;
+    for (int v : stats.values)
+        out = std::max(out, v);
+    return out;
 }
 
 } // namespace
@@ -389,7 +415,7 @@ ResultsChart::ResultsChart(QChart *chart)
     : chart_(chart), axisX_(new QBarCategoryAxis), axisY_(new QValueAxis),
       series3_(withAxes(chart, axisX_, axisY_), QStringLiteral("Series3"), axisX_, axisY_)
 {
-    setupValueAxis(axisY_);
+    setupValueAxis(axisY_, kTickStep);
     chart_->legend()->hide();
     chart_->setTitle(QString());
     QLinearGradient bg;
@@ -453,6 +479,7 @@ void ResultsChart::beginDrawing()
     // Series are switched off only at the end of a drawing, and only those it did not
     // switch on again: hiding and showing a series costs a relayout of the chart.
     pendingOff_.clear();
+    largest_ = 0;
     barsPendingOff_ = series3_.isActive();
     for (QLineSeries *s : {series4_, series5_, series6_})
         if (s->isVisible())
@@ -480,6 +507,7 @@ void ResultsChart::endDrawing()
     for (QLineSeries *s : std::as_const(pendingOff_))
         s->setVisible(false);
     pendingOff_.clear();
+    fitValueAxis(axisY_, largest_, kTickStep);
 }
 
 void ResultsChart::set3D(bool on)
@@ -528,6 +556,7 @@ void ResultsChart::drawBarsWithCorridor(const QList<BarPoint> &points, const Tes
 {
     beginDrawing();
     set3D(false);
+    largest_ = std::max(largestOf(points), stats.mean + stats.corridor);
     series3_.setPoints(points, true, stats.mean);
     showBars();
     const int categories = int(points.size());
@@ -563,6 +592,7 @@ void ResultsChart::drawPairs(const TestValueArray &values)
     beginDrawing();
     set3D(true);
     const QList<BarPoint> points = PairPoints(values);
+    largest_ = largestOf(points);
     series3_.setPoints(points, false, 0);
     showBars();
     setBottomLabels(labelsOf(points));
@@ -580,6 +610,7 @@ void ResultsChart::drawComparisonLine(int k, const TestStats &stats)
         line.append(QPointF(i, stats.values[size_t(i)]));
         labels.append(MeridianLetter(i));
     }
+    largest_ = std::max(largest_, largestOf(stats));
     QLineSeries *test = testLine(k);
     replacePoints(test, line);
     switchOn(test);
@@ -710,8 +741,7 @@ Chart120::Chart120(QChart *chart, const QString &seriesName)
     : chart_(chart), axisX_(new QBarCategoryAxis), axisY_(new QValueAxis),
       bars_(withAxes(chart, axisX_, axisY_), seriesName, axisX_, axisY_)
 {
-    setupValueAxis(axisY_);
-    axisY_->setTickCount(5);
+    setupValueAxis(axisY_, kTickStep);
     chart_->legend()->hide();
     chart_->setMargins(QMargins(0, 0, 0, 0));
     chart_->setBackgroundRoundness(0);
@@ -745,6 +775,7 @@ void Chart120::show(const Chart120Data &data)
     chart_->setTitle(data.title);
     setEndColor(data.endColor);
     bars_.setPoints(data.points);
+    fitValueAxis(axisY_, largestOf(data.points), kTickStep);
     const QStringList unique = UniqueCategoryLabels(labelsOf(data.points));
     if (axisX_->categories() != unique)
         axisX_->setCategories(unique);

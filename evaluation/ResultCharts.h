@@ -191,6 +191,8 @@ private:
     bool view3D_ = false;
     QSet<QLineSeries *> pendingOff_;
     bool barsPendingOff_ = false;
+    int largest_ = 0; // the largest value of the drawing: the value axis reaches it
+    static constexpr int kTickStep = 20;
 };
 
 // The English meridian names under the results chart, two lines.
@@ -242,6 +244,7 @@ public:
     void setEndColor(uint32_t color);
     uint32_t endColor() const { return endColor_; }
     QString title() const;
+    QValueAxis *leftAxis() const { return axisY_; }
 
 private:
     QChart *chart_;
@@ -249,6 +252,7 @@ private:
     QValueAxis *axisY_;
     ColoredBars bars_;
     uint32_t endColor_ = kColorWhite;
+    static constexpr int kTickStep = 50;
 };
 
 } // namespace eval

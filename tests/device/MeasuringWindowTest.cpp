@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
+#include <QValueAxis>
 #include <functional>
 
 using namespace q7test;
@@ -143,6 +144,55 @@ TEST_F(MeasuringWindow, TheBuiltInDemoProbeRunsTheWholeRoadWithoutSettings)
     // About two minutes of measuring (24 points of 3.5 s touch and 1.5 s lift).
     EXPECT_LE(ticks, 24 * 50 + 50);
     EXPECT_EQ(demo.calls().count("SETBEEP 10 10 2"), 24);
+}
+
+TEST_F(MeasuringWindow, TheResultsOpenOnTheTestJustMeasuredAndShowValuesAbove200)
+{
+    start();
+    // An older test of the client, first in table order (keys grow with time).
+    sql("SET GENERATOR GEN_TESTS_ID TO 10");
+    QString cols, marks;
+    QVariantList params{5, QStringLiteral("Q71"), QDateTime(QDate(2026, 9, 3), QTime(10, 0))};
+    for (const char *c : kTestLayout) {
+        cols += QStringLiteral(", ") + QLatin1String(c);
+        marks += QStringLiteral(", ?");
+        params << 100;
+    }
+    sql("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE" + cols + ") VALUES (?, ?, ?" + marks + ")", params);
+
+    Form1->USB_FINDTimer();
+    Form1->spSkinSpeedButton9Click();
+    ASSERT_EQ(Form1->PageCode, pcMeasuring);
+    for (int p = 1; p <= 24; ++p) {
+        if (p != 14) {
+            measurePoint(150);
+            continue;
+        }
+        // Left J (factor 1.28): a reading of 200 is 255 on the live chart, which reaches it.
+        EXPECT_EQ(Form1->LiveChart1.valueAxisTop(), 200);
+        probe().pushReading(200, 20);
+        drain(probe());
+        EXPECT_EQ(Form1->LiveChart1.valueAxisTop(), 300);
+        probe().pushReading(200, 10);
+        probe().pushReading(0, 1);
+        drain(probe());
+        if (Form1->TimerAutoNext->isActive())
+            Form1->TimerAutoNextTimer();
+    }
+    EXPECT_EQ(Form1->LiveChart1.valueAxisTop(), 200) << "the next point starts at 200 again";
+
+    ASSERT_EQ(rowsOf("TESTS", "Q71").size(), 2);
+    ASSERT_EQ(Form1->PageCode, pcResults);
+    EXPECT_EQ(DataModule1->TestsTable->FieldByName("CODE_TEST").asInteger(), 11) << "the test just measured";
+    EXPECT_EQ(Form1->TestValues[4], 255);
+    EXPECT_EQ(Form1->TestValues[0], ApplyRowFactor(150, 1, true));
+    EXPECT_EQ(Form1->Results->chart().leftAxis()->max(), 260);
+
+    // From the toolbar the page opens on the client's first test.
+    Form1->spSkinSpeedButton1Click();
+    Form1->spSkinSpeedButton3Click();
+    EXPECT_EQ(DataModule1->TestsTable->FieldByName("CODE_TEST").asInteger(), 5);
+    EXPECT_EQ(Form1->Results->chart().leftAxis()->max(), 200);
 }
 
 TEST_F(MeasuringWindow, A120PointTestStoresOneDotsRowFactoredOnce)

@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QValueAxis>
 
 using namespace eval;
 using evaltest::allValues;
@@ -444,9 +445,14 @@ TEST_F(ResultsPage, AnatomyViewerSeesOnlyTheClientsOwnTests)
     addTest(5, "Q720", allValues(150));
     refresh();
     chooseClient("Q72");
+    ASSERT_TRUE(ctl<QAbstractButton>("spSkinSpeedButton1")->isChecked());
     ctl<QAbstractButton>("spSkinSpeedButton15")->click();
     EXPECT_TRUE(sim.calls().isEmpty());
     EXPECT_TRUE(dialogs.messages().isEmpty());
+    // Nothing to show: the client button is released, the anatomy button stays pressed.
+    EXPECT_FALSE(ctl<QAbstractButton>("spSkinSpeedButton1")->isChecked());
+    EXPECT_TRUE(ctl<QAbstractButton>("spSkinSpeedButton15")->isDown());
+    EXPECT_EQ(Form1->PageCode, pcClients);
 
     // Q710 from the client page, while TESTS still shows Q71's tests: Q710's own test goes.
     chooseClient("Q71");
@@ -618,4 +624,49 @@ TEST_F(ResultsPage, AClientWithoutTestsShowsAnEmptyChart)
         EXPECT_FALSE(ctl<QWidget>("PaintBox1")->isVisibleTo(Form1)) << Form1->GraphKind();
         EXPECT_FALSE(ctl<QWidget>("Chart2")->isVisibleTo(Form1)) << Form1->GraphKind();
     }
+}
+
+TEST_F(ResultsPage, StoredValuesAbove200StayOnTheCharts)
+{
+    seed();
+    // Q72: left J stored as 255 (a reading of 200 on the row of factor 1.28), the rest 100.
+    TestValueArray high = allValues(100);
+    high[4] = 255;
+    addTest(5, "Q72", high);
+    addDots(3, "Q72", [](int n) { return n == 2 ? 255 : 100; });
+    refresh();
+
+    struct Case {
+        const char *what;
+        std::function<void()> show;
+        std::function<QValueAxis *()> axis;
+        int top, ticks;
+    };
+    auto results = [this] { return chart().leftAxis(); };
+    auto chart2 = [] { return Form1->Results->chart120(2).leftAxis(); };
+    const QList<Case> cases{
+        {"Q71 bars by side", [this] { chooseClient("Q71"); showResults(); }, results, 200, 11},
+        {"Q72 bars by side", [this] { chooseClient("Q72"); showResults(); }, results, 260, 14},
+        {"Q72 bars by meridian", [] { Form1->Graphic2Click(); }, results, 260, 14},
+        {"Q72 pairs", [] { Form1->Graphic4Click(); }, results, 260, 14},
+        {"Q72 120-point pair", [] { Form1->Graphic6Click(); }, chart2, 300, 7},
+        {"Q71 120-point pair", [this] { chooseClient("Q71"); showResults(); Form1->Graphic6Click(); }, chart2, 200, 5},
+        {"Q71 bars again", [] { Form1->Graphic1Click(); }, results, 200, 11},
+    };
+    for (const Case &c : cases) {
+        c.show();
+        EXPECT_EQ(c.axis()->min(), 0) << c.what;
+        EXPECT_EQ(c.axis()->max(), c.top) << c.what;
+        EXPECT_EQ(c.axis()->tickCount(), c.ticks) << c.what;
+    }
+    chooseClient("Q72");
+    showResults();
+    EXPECT_TRUE(bars().contains(255));
+
+    // The comparison reaches the largest value of the ticked tests.
+    Form1->Graphic3Click();
+    auto *list = ctl<QListWidget>("CheckListBox1");
+    ASSERT_EQ(list->count(), 1);
+    list->item(0)->setCheckState(Qt::Checked); // redraws the comparison
+    EXPECT_EQ(chart().leftAxis()->max(), 260);
 }
