@@ -5,6 +5,8 @@
 #include "core/Form1.h"
 #include "core/Form2.h"
 #include "core/SessionLog.h"
+#include "core/StartupProbe.h"
+#include "core/StartupProbe.h"
 #include "core/Form7.h"
 #include "core/WaitForm.h"
 #include "device/ColorSettingsForm.h"
@@ -89,68 +91,50 @@ void routeTerminationSignals()
 
 
 
+// The windows in their order of creation. Form1, DataModule1, Data and ColorSettingsForm
+// are made here (their creation does what the start-up relies on: folders, log, device
+// library, colour order); every other window is made on first use (core/FormOnFirstUse.h).
 void CreateApplicationForms()
 {
     Form1 = new TForm1;
+    FormOnFirstUseBase::setOwner(Form1);
     Form1->FormCreate();
-    Form2 = new TForm2(Form1);
+    Form2.allow();
     DataModule1 = new TDataModule1(Form1);
     Form1->ConnectClientData();
-    FormCTab = new TFormCTab(Form1);
-    Form6 = new TForm6(Form1);
-    Form7 = new TForm7(Form1);
-    Form8 = new TForm8(Form1);
-    Form10 = new TForm10(Form1);
-    FormDiag_D1 = new TFormDiag_D1(Form1);
-    FormDiag_D2 = new TFormDiag_D2(Form1);
-    FormMain = new TFormMain(Form1);
-    RedactorForm = new TRedactorForm(Form1);
-    FormSelect = new TFormSelect(Form1);
+    FormCTab.allow();
+    Form6.allow();
+    Form7.allow();
+    Form8.allow();
+    Form10.allow();
+    FormDiag_D1.allow();
+    FormDiag_D2.allow();
+    FormMain.allow();
+    RedactorForm.allow();
+    FormSelect.allow();
     Data = new TData(Form1);
-    ColorSettingsForm = new TColorSettingsForm(Form1);
+    ColorSettingsForm.create();
     Form1->ConnectColorSettings();
-    UpdateForm = new TUpdateForm(Form1);
-    MyPage = new TMyPage(Form1);
-    HelpForm = new THelpForm(Form1);
-    Form5 = new TForm5(Form1);
-    CorrectForm = new TCorrectForm(Form1);
-    WaitForm = new TWaitForm(Form1);
-    Manual = new TManual(Form1);
-    UpdateUn = new TUpdateUn(Form1);
-    Form9 = new TForm9(Form1);
-    fmAgreement = new TfmAgreement(Form1);
-    fmSendMessage = new TfmSendMessage(Form1);
+    UpdateForm.allow();
+    MyPage.allow();
+    HelpForm.allow();
+    Form5.allow();
+    CorrectForm.allow();
+    WaitForm.allow();
+    Manual.allow();
+    UpdateUn.allow();
+    Form9.allow();
+    fmAgreement.allow();
+    fmSendMessage.allow();
 }
 
 void DestroyApplicationForms()
 {
     delete Form1; // owns every other window
     Form1 = nullptr;
-    Form2 = nullptr;
     DataModule1 = nullptr;
-    FormCTab = nullptr;
-    Form6 = nullptr;
-    Form7 = nullptr;
-    Form8 = nullptr;
-    Form10 = nullptr;
-    FormDiag_D1 = nullptr;
-    FormDiag_D2 = nullptr;
-    FormMain = nullptr;
-    RedactorForm = nullptr;
-    FormSelect = nullptr;
     Data = nullptr;
-    ColorSettingsForm = nullptr;
-    UpdateForm = nullptr;
-    MyPage = nullptr;
-    HelpForm = nullptr;
-    Form5 = nullptr;
-    CorrectForm = nullptr;
-    WaitForm = nullptr;
-    Manual = nullptr;
-    UpdateUn = nullptr;
-    Form9 = nullptr;
-    fmAgreement = nullptr;
-    fmSendMessage = nullptr;
+    FormOnFirstUseBase::forgetAll();
 }
 
 int RunApplication(int argc, char **argv)
@@ -166,6 +150,7 @@ int RunApplication(int argc, char **argv)
         QApplication::setApplicationDisplayName(QStringLiteral("Q7"));
         routeTerminationSignals();
         CreateApplicationForms();
+        InstallStartupProbe(Form1);
         Form1->show();
         return QApplication::exec();
     } catch (const std::exception &e) {

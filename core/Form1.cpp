@@ -48,7 +48,8 @@ QTimer *makeTimer(QObject *owner, const char *name, int interval)
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+// The pages made on first use start without controls (null pointers).
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent), Ui::MeasuringPage(), Ui::ResultsPage()
 {
     Ui::Form1Frame::setupUi(this);
     Ui::ClientPage::setupUi(spSkinPanel1);
@@ -86,7 +87,6 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     connectFrame();
     connectClientPage();
     connectMeasuringPage();
-    connectResultsPage();
     connectTreatmentPage();
     connectReminders();
     connectZoneTesting();
@@ -214,14 +214,8 @@ void TForm1::FormShow()
     // 4-5. Options: about texts, caption, connection prefix.
     {
         plat::IniFile ini(DataDir + QStringLiteral("/Options.ini"));
-        if (Form2) {
-            Form2->SetAboutTexts(ini.readString(QStringLiteral("About"), QStringLiteral("Name")),
-                                 ini.readString(QStringLiteral("About"), QStringLiteral("Phone1")),
-                                 ini.readString(QStringLiteral("About"), QStringLiteral("Phone2")),
-                                 ini.readString(QStringLiteral("About"), QStringLiteral("Email")),
-                                 ini.readString(QStringLiteral("About"), QStringLiteral("WebSite")));
-            Form2->SetMakerAddress(ini.readString(QStringLiteral("About"), QStringLiteral("WebSite")));
-        }
+        const auto about = [&ini](const char *key) { return ini.readString(QStringLiteral("About"), QLatin1String(key)); };
+        TForm2::StoreAboutTexts({about("Name"), about("Phone1"), about("Phone2"), about("Email"), about("WebSite")});
         setWindowTitle(ini.readString(QStringLiteral("About"), QStringLiteral("Program")));
         ConnectionPrefix = ini.readString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"),
                                           QStringLiteral("localhost:"));

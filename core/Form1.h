@@ -5,6 +5,7 @@
 
 #include "core/ClientCard.h"
 #include "core/SharedTypes.h"
+#include "device/DeviceLibrary.h"
 #include "device/LiveChart.h"
 #include "device/MeasuringSession.h"
 #include "evaluation/Anatomy.h"
@@ -30,6 +31,7 @@
 #include <memory>
 
 class QButtonGroup;
+class ForumPage;
 class QLabel;
 class QTextEdit;
 class TShape;
@@ -110,6 +112,14 @@ public:
     QString SharedBaseProblem;
 
     // ---- Work pages and page switching ---------------------------------------------------
+    // Pages made on first use (docs/developing.md): the client page is made with the
+    // window; every other heavy page is made (its .ui set up on its panel, its signals
+    // connected, what it shows filled from the state that waits for it) the first time
+    // EnsurePage asks for it. Whatever reaches a page's controls from outside the page's
+    // own handlers calls EnsurePage first; pageMade is emitted once the page exists.
+    enum class Page { Measuring, Results };
+    void EnsurePage(Page page);
+    bool PageMade(Page page) const { return (pagesMade_ & (1u << unsigned(page))) != 0; }
     void LeavePage(const LeaveSteps &steps);
     void LeaveTreatmentPage();
     void ShowClientPage();
@@ -229,6 +239,7 @@ public:
 
     bool ZoneAutoNext = false;
     bool ComDeviceConnected = false;
+    DeviceList DeviceComboList; // the libraries the Device combo lists
     QString ComDeviceId;
 
     // MeasuringHost: what the measuring session shows and stores.
@@ -556,6 +567,10 @@ public:
     void Onlinegraphs1Click();
     void SendMessage1Click();
     void Internetpanel1Click();
+    void FillForumPage();
+    void Button1Click(); // "Test login" of the internet panel
+    // The internet panel's controls, made when the panel is first opened.
+    ForumPage *Forum = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -567,7 +582,8 @@ private:
     void connectFrame();
     void connectClientPage();
     void connectMeasuringPage();
-    void connectResultsPage();
+    void makeMeasuringPage();
+    void makeResultsPage();
     void connectResultsData();
     void chooseResultsChart(int kind);
     void connectTreatmentPage();
@@ -589,6 +605,11 @@ private:
     bool treatmentDataConnected_ = false;
     std::array<treat::ReminderRowControls, treat::kReminderCount> reminderRows_{};
     void loadReminderRow(int k);
+    unsigned pagesMade_ = 0;
+
+signals:
+    // A page made on first use now exists (its panel).
+    void pageMade(QWidget *panel);
 };
 
 extern TForm1 *Form1;

@@ -4,6 +4,25 @@
 
 #include <QButtonGroup>
 
+void TForm1::EnsurePage(Page page)
+{
+    if (PageMade(page))
+        return;
+    pagesMade_ |= 1u << unsigned(page); // a page's making may ask for the page itself
+    QWidget *panel = nullptr;
+    switch (page) {
+    case Page::Measuring:
+        makeMeasuringPage();
+        panel = DiagnosticOld;
+        break;
+    case Page::Results:
+        makeResultsPage();
+        panel = GraphicPanel;
+        break;
+    }
+    emit pageMade(panel);
+}
+
 QList<QWidget *> TForm1::WorkPanels() const
 {
     return {spSkinPanel1, DiagnosticOld, DiagnosticPanel, GraphicPanel, TreatmentPanel,
@@ -105,6 +124,7 @@ void TForm1::ShowClientPage()
 // The measuring page (DiagnosticOld) or the zone-testing panel, with a fresh 24-point test.
 static void showMeasuringPanel(TForm1 &f, QWidget *panel, bool zoneTesting)
 {
+    f.EnsurePage(TForm1::Page::Measuring);
     if (f.PageCode == pcReminders)
         f.Finishers.SaveRemind();
     f.PageCode = pcMeasuring;

@@ -4,7 +4,26 @@
 
 #include <QMouseEvent>
 
-TForm2 *Form2 = nullptr;
+#include <optional>
+
+FormOnFirstUse<TForm2> Form2("Form2");
+
+namespace {
+std::optional<AboutTexts> &storedAbout()
+{
+    static std::optional<AboutTexts> texts;
+    return texts;
+}
+} // namespace
+
+void TForm2::StoreAboutTexts(const AboutTexts &texts)
+{
+    storedAbout() = texts;
+    if (TForm2 *box = Form2.existing()) {
+        box->SetAboutTexts(texts.name, texts.phone1, texts.phone2, texts.email, texts.webSite);
+        box->SetMakerAddress(texts.webSite);
+    }
+}
 
 TForm2::TForm2(QWidget *parent) : QDialog(parent)
 {
@@ -14,6 +33,10 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent)
     bold.setUnderline(true);
     spSkinStdLabel2->setFont(bold);
     spSkinStdLabel2->installEventFilter(this);
+    if (const auto &t = storedAbout()) {
+        SetAboutTexts(t->name, t->phone1, t->phone2, t->email, t->webSite);
+        SetMakerAddress(t->webSite);
+    }
 }
 
 void TForm2::SetAboutTexts(const QString &name, const QString &phone1, const QString &phone2, const QString &email,

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-TForm7 *Form7 = nullptr;
+FormOnFirstUse<TForm7> Form7("Form7");
 
 TForm7::TForm7(QWidget *parent) : QDialog(parent)
 {

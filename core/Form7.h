@@ -1,6 +1,7 @@
 #pragma once
 // A message window with one word-wrapped label; created with the other windows, shown by nobody.
 
+#include "core/FormOnFirstUse.h"
 #include <QDialog>
 
 class QLabel;
@@ -12,4 +13,4 @@ public:
     QLabel *spSkinStdLabel1 = nullptr;
 };
 
-extern TForm7 *Form7;
+extern FormOnFirstUse<TForm7> Form7;

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TWaitForm *WaitForm = nullptr;
+FormOnFirstUse<TWaitForm> WaitForm("WaitForm");
 
 TWaitForm::TWaitForm(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The "Please wait..." box shown during long work.
 
+#include "core/FormOnFirstUse.h"
 #include <QDialog>
 
 class QFrame;
@@ -17,4 +18,4 @@ public:
     QLabel *LabelWait = nullptr;
 };
 
-extern TWaitForm *WaitForm;
+extern FormOnFirstUse<TWaitForm> WaitForm;

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-TColorSettingsForm *ColorSettingsForm = nullptr;
+FormOnFirstUse<TColorSettingsForm> ColorSettingsForm("ColorSettingsForm");
 
 namespace {
 

@@ -9,6 +9,7 @@
 // until they are set the dialog uses harmless stand-ins of its own (the serial road, page
 // 0, its own connected flag and identifier, no status line).
 
+#include "core/FormOnFirstUse.h"
 #include "device/ColorOrder.h"
 #include "platform/DynLib.h"
 #include "ui_ColorSettingsForm.h"
@@ -106,7 +107,7 @@ private:
     bool ownDllDeviceConnected_ = false;
 };
 
-extern TColorSettingsForm *ColorSettingsForm;
+extern FormOnFirstUse<TColorSettingsForm> ColorSettingsForm;
 
 // ColorSettingsForm->SendDeviceColor; false while the dialog does not exist.
 bool SendDeviceColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t frequency);

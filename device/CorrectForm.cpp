@@ -1,6 +1,6 @@
 #include "device/CorrectForm.h"
 
-TCorrectForm *CorrectForm = nullptr;
+FormOnFirstUse<TCorrectForm> CorrectForm("CorrectForm");
 
 TCorrectForm::TCorrectForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)

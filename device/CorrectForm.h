@@ -3,6 +3,7 @@
 // calibration. Showing it loads Options.ini [correct] into its controls, every change takes
 // effect on the next reading (CurrentCorrection), closing it saves all four keys.
 
+#include "core/FormOnFirstUse.h"
 #include "device/Correction.h"
 #include "ui_CorrectForm.h"
 
@@ -35,4 +36,4 @@ private:
     bool loading_ = false;
 };
 
-extern TCorrectForm *CorrectForm;
+extern FormOnFirstUse<TCorrectForm> CorrectForm;

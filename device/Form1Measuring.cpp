@@ -25,11 +25,10 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+// At construction: the session's timers. The page's controls are made on first use
+// (makeMeasuringPage).
 void TForm1::connectMeasuringPage()
 {
-    Ui::MeasuringPage::setupUi(DiagnosticOld);
-    SetupMeasuringPage(*this, LiveChart1);
-
     Measuring.TestTimer = TestTimer;
     Measuring.TimerAutoNext = TimerAutoNext;
     Measuring.USB_FIND = USB_FIND;
@@ -39,6 +38,22 @@ void TForm1::connectMeasuringPage()
     connect(TestTimer, &QTimer::timeout, this, &TForm1::TestTimerTimer);
     connect(TimerAutoNext, &QTimer::timeout, this, &TForm1::TimerAutoNextTimer);
     connect(PointDiagnosticTimer, &QTimer::timeout, this, &TForm1::PointDiagnosticTimerTimer);
+}
+
+// The measuring page's controls, showing what the session and the device list hold.
+void TForm1::makeMeasuringPage()
+{
+    Ui::MeasuringPage::setupUi(DiagnosticOld);
+    SetupMeasuringPage(*this, LiveChart1);
+    FillDeviceCombo(*this, DeviceComboList);
+    ShowMeasuringHeaders(*this, Lang().value(QStringLiteral("shortleft"), QStringLiteral("L")),
+                         Lang().value(QStringLiteral("shortright"), QStringLiteral("R")));
+    spSkinCheckRadioBox2->setChecked(Measuring.AutoNext);
+    spSkinSpinEdit2->setValue(Measuring.AutoNextWait);
+    ShowMeasuringMode(*this, Measuring.DiagMode);
+    ShowMeasuringQuadrant(*this, Measuring.QuadrantYin, Measuring.QuadrantLeft);
+    Measuring.ShowAllCells();
+    Measuring.ShowCurrentPoint();
 
     connect(spSkinComboBox5, &QComboBox::activated, this, &TForm1::spSkinComboBox5Change);
     connect(spSkinCheckRadioBox2, &QCheckBox::clicked, this, [this](bool on) { Measuring.AutoNextClick(on); });
@@ -67,13 +82,14 @@ void TForm1::DeviceCreateSteps()
     BindDefaultLibrary(MakerDir);
     // 9. The device search.
     USB_FIND->start();
-    // 10. The installed libraries and the stored choice.
-    FillDeviceCombo(*this, FillDeviceList(MakerDir, DataDir + QStringLiteral("/Options.ini")));
+    // 10. The installed libraries and the stored choice (the Device combo shows them once
+    // the measuring page is made).
+    DeviceComboList = FillDeviceList(MakerDir, DataDir + QStringLiteral("/Options.ini"));
+    if (PageMade(Page::Measuring))
+        FillDeviceCombo(*this, DeviceComboList);
     // The saved measurement correction holds from the first reading.
     LoadCorrectionAtStartup();
     PointDiagnosticTimer->start();
-    ShowMeasuringHeaders(*this, Lang().value(QStringLiteral("shortleft"), QStringLiteral("L")),
-                         Lang().value(QStringLiteral("shortright"), QStringLiteral("R")));
 }
 
 void TForm1::DeviceShowSteps()
@@ -125,12 +141,14 @@ void TForm1::ResetMeasuringGrids()
 
 void TForm1::SetMeasuring24ButtonDown()
 {
+    EnsurePage(Page::Measuring);
     spSkinSpeedButton14->setChecked(true);
 }
 
 void TForm1::StartDiagnostics24()
 {
-    ShowSecondsLabels(*this, LiveChart1); // the language may have changed their texts
+    if (PageMade(Page::Measuring))
+        ShowSecondsLabels(*this, LiveChart1); // the language may have changed their texts
     Measuring.StartDiagnostics24();
 }
 
@@ -243,33 +261,42 @@ void TForm1::ConnectColorSettings()
 
 // ---- MeasuringHost -----------------------------------------------------------------------
 
+// Until the measuring page is made, what the session shows waits in the session: the page
+// shows it when it is made.
+
 double TForm1::AutoNextWaitSetting() const
 {
-    return spSkinSpinEdit2->value();
+    return PageMade(Page::Measuring) ? spSkinSpinEdit2->value() : Measuring.AutoNextWait;
 }
 
 void TForm1::ShowGridCell(MeasuringGrid grid, int col, int row, const QString &text)
 {
-    ShowMeasuringCell(*this, grid, col, row, text);
+    if (PageMade(Page::Measuring))
+        ShowMeasuringCell(*this, grid, col, row, text);
 }
 
 void TForm1::SelectGridCell(MeasuringGrid grid, int col, int row)
 {
-    SelectMeasuringCell(*this, grid, col, row);
+    if (PageMade(Page::Measuring))
+        SelectMeasuringCell(*this, grid, col, row);
 }
 
 void TForm1::ShowDiagMode(int diagMode)
 {
-    ShowMeasuringMode(*this, diagMode);
+    if (PageMade(Page::Measuring))
+        ShowMeasuringMode(*this, diagMode);
 }
 
 void TForm1::ShowQuadrant(bool yin, bool left)
 {
-    ShowMeasuringQuadrant(*this, yin, left);
+    if (PageMade(Page::Measuring))
+        ShowMeasuringQuadrant(*this, yin, left);
 }
 
 void TForm1::ShowPoint(const TDotPoint &dot, HandPicture picture)
 {
+    if (!PageMade(Page::Measuring))
+        return;
     ShowMeasuringPoint(*this, dot, picture, Lang().value(QStringLiteral("point"), QStringLiteral("Point")),
                        Lang().value(QStringLiteral("meridian"), QStringLiteral("Meridian")),
                        Lang().value(QStringLiteral("energy"), QStringLiteral("Energy")));
@@ -277,7 +304,8 @@ void TForm1::ShowPoint(const TDotPoint &dot, HandPicture picture)
 
 void TForm1::ShowMarkerColor(uint32_t colorRef)
 {
-    ::ShowMarkerColor(*this, colorRef);
+    if (PageMade(Page::Measuring))
+        ::ShowMarkerColor(*this, colorRef);
 }
 
 void TForm1::ShowDeviceStatus(const QString &text)

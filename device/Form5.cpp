@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-TForm5 *Form5 = nullptr;
+FormOnFirstUse<TForm5> Form5("Form5");
 
 TForm5::TForm5(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Timer1(new QTimer(this))

@@ -3,6 +3,7 @@
 // just found and closes itself about one second after it is shown. The device search
 // sets Label1 and shows it modally.
 
+#include "core/FormOnFirstUse.h"
 #include "ui_Form5.h"
 
 #include <QDialog>
@@ -30,4 +31,4 @@ private:
     int countdown_ = 0;
 };
 
-extern TForm5 *Form5;
+extern FormOnFirstUse<TForm5> Form5;

@@ -92,7 +92,8 @@ QStringList CircleLabels(const std::array<QString, 12> &labels)
 
 } // namespace
 
-void TForm1::connectResultsPage()
+// The results page is made on first use: its controls, its view and its signals.
+void TForm1::makeResultsPage()
 {
     Ui::ResultsPage::setupUi(GraphicPanel);
     Results = std::make_unique<eval::ResultsView>(static_cast<Ui::ResultsPage &>(*this), this);
@@ -107,6 +108,7 @@ void TForm1::connectResultsPage()
     connect(Results.get(), &eval::ResultsView::CheckListBox1ClickCheck, this, &TForm1::CheckListBox1ClickCheck);
     // Filling the box emits nothing (the view blocks it); a choice of the practitioner does.
     connect(spSkinComboBox3, &QComboBox::currentIndexChanged, this, &TForm1::spSkinComboBox3Change);
+    FillMeridianPairs();
 }
 
 // The data module exists only after the main window: the grids and the scroll events are
@@ -170,6 +172,7 @@ QList<eval::StoredTest> TForm1::ClientTests() const
 
 void TForm1::ShowResultsPage()
 {
+    EnsurePage(Page::Results);
     connectResultsData();
     if (PageCode == pcReminders)
         Finishers.SaveRemind();
@@ -200,18 +203,21 @@ void TForm1::ShowResultsPage()
 
 void TForm1::DrawBarsBySide()
 {
+    EnsurePage(Page::Results);
     if (LoadTestValues())
         Results->drawBarsBySide(CurrentTestStats());
 }
 
 void TForm1::DrawBarsByMeridian()
 {
+    EnsurePage(Page::Results);
     if (LoadTestValues())
         Results->drawBarsByMeridian(CurrentTestStats());
 }
 
 void TForm1::DrawPairs3D()
 {
+    EnsurePage(Page::Results);
     // The pairs read the row's columns themselves; the statistics stay as they are.
     Table *tests = TestsTableOrNull();
     if (!HasCurrentRow(tests))
@@ -227,12 +233,14 @@ void TForm1::DrawPairs3D()
 
 void TForm1::DrawCircleDiagram()
 {
+    EnsurePage(Page::Results);
     if (LoadTestValues())
         Results->drawCircleDiagram(CurrentTestStats(), CircleLabels(CircleLabelsL), CircleLabels(CircleLabelsR));
 }
 
 void TForm1::DrawTestComparison()
 {
+    EnsurePage(Page::Results);
     // The ticked entries name their tests by key: nothing walks the table, so the current
     // test stays where it is. The statistics describe the last test drawn.
     eval::TestStats last = CurrentTestStats();
@@ -247,11 +255,13 @@ void TForm1::DrawTestComparison()
 
 void TForm1::FillTestDates()
 {
+    EnsurePage(Page::Results);
     Results->fillTestDates(ClientTests());
 }
 
 void TForm1::Draw120Charts(int k)
 {
+    EnsurePage(Page::Results);
     Table *dots = DotsTableOrNull();
     if (!HasCurrentRow(dots))
         return;
@@ -515,5 +525,7 @@ void TForm1::spSkinSpeedButton30Click()
 
 void TForm1::FillMeridianPairs()
 {
+    if (!PageMade(Page::Results))
+        return; // the page fills its box when it is made
     Results->setMeridianPairs(Lang().value(QStringLiteral("meridian"), QStringLiteral("Meridian")));
 }

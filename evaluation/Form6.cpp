@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QTextDocument>
 
-TForm6 *Form6 = nullptr;
+FormOnFirstUse<TForm6> Form6("Form6");
 
 using namespace eval;
 

@@ -2,6 +2,7 @@
 // The symptoms table window: for each meridian its organ and the symptoms of high and low
 // conductivity, the cells of meridians outside the current test's corridor coloured.
 
+#include "core/FormOnFirstUse.h"
 #include "evaluation/Symptoms.h"
 #include "ui_Form6.h"
 
@@ -56,4 +57,4 @@ private:
     TestValuesSource source_;
 };
 
-extern TForm6 *Form6;
+extern FormOnFirstUse<TForm6> Form6;

@@ -1,5 +1,5 @@
 #include "localisation/LocalisationForms.h"
 
-TFormMain *FormMain = nullptr;
-TRedactorForm *RedactorForm = nullptr;
-TFormSelect *FormSelect = nullptr;
+FormOnFirstUse<TFormMain> FormMain("FormMain");
+FormOnFirstUse<TRedactorForm> RedactorForm("RedactorForm");
+FormOnFirstUse<TFormSelect> FormSelect("FormSelect");

@@ -1,6 +1,7 @@
 #pragma once
 // Windows of the language editor, the value editor and the language download.
 
+#include "core/FormOnFirstUse.h"
 #include "core/ShellForm.h"
 
 class TFormMain : public ShellForm {
@@ -21,6 +22,6 @@ public:
     explicit TFormSelect(QWidget *parent = nullptr) : ShellForm(QStringLiteral("FormSelect"), QStringLiteral("Download languages"), parent) {}
 };
 
-extern TFormMain *FormMain;
-extern TRedactorForm *RedactorForm;
-extern TFormSelect *FormSelect;
+extern FormOnFirstUse<TFormMain> FormMain;
+extern FormOnFirstUse<TRedactorForm> RedactorForm;
+extern FormOnFirstUse<TFormSelect> FormSelect;

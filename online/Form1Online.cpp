@@ -1,15 +1,43 @@
-// The online menu entries of the main window.
+// The online menu entries of the main window and its internet panel.
 
 #include "core/Form1.h"
 
+#include "core/SessionLog.h"
 #include "device/DeviceSearch.h"
+#include "online/ForumPage.h"
 #include "online/OnlineForms.h"
+#include "online/ProxyStore.h"
+#include "online/WebRequests.h"
+#include "platform/Dialogs.h"
 
 #include <QAction>
+#include <QDir>
+#include <QShortcut>
+
+namespace {
+
+void makeForumPage(TForm1 &f)
+{
+    if (f.Forum)
+        return;
+    f.Forum = new ForumPage(f.findChild<QWidget *>(QStringLiteral("ForumPanel")));
+    QObject::connect(f.Forum->Button1, &QAbstractButton::clicked, &f, &TForm1::Button1Click);
+}
+
+} // namespace
 
 void TForm1::connectOnline()
 {
     connect(MyPage2, &QAction::triggered, this, &TForm1::MyPage2Click);
+    // The entries under "Online graphs" are hidden, so their shortcut belongs to the window:
+    // Ctrl+Alt+F runs the parent entry's action (the online graph) and then the internet
+    // panel, as a menu's shortcut search does.
+    Internetpanel1->setShortcutContext(Qt::WidgetShortcut);
+    auto *internetPanel = new QShortcut(Internetpanel1->shortcut(), this);
+    connect(internetPanel, &QShortcut::activated, this, [this] {
+        Onlinegraphs1Click();
+        Internetpanel1Click();
+    });
 }
 
 void TForm1::U1Click()
@@ -67,13 +95,43 @@ void TForm1::SendMessage1Click()
 
 void TForm1::Internetpanel1Click()
 {
-    if (fmAgreement && fmAgreement->exec() == QDialog::Accepted) {
-        if (fmSendMessage)
-            fmSendMessage->exec();
-        ShowOnlyPanel(ForumPanel);
-        CancelClientEdit();
-    }
+    // A refused agreement leaves the page in use as it is.
+    if (!fmAgreement || fmAgreement->exec() != 1)
+        return;
+    if (fmSendMessage)
+        fmSendMessage->exec();
+    // The page left is finished as every page switch finishes it, before anything changes.
+    LeaveSteps steps;
+    steps.treatment = steps.reminders = steps.interview = steps.measuring = true;
+    LeavePage(steps);
+    PageCode = pcInternetPanel;
+    makeForumPage(*this);
+    ShowOnlyPanel(ForumPanel);
+    CancelClientEdit();
+    FillForumPage();
+}
+
+void TForm1::FillForumPage()
+{
     if (PageCode == pcReminders)
         Finishers.SaveRemind();
     PageCode = pcInternetPanel;
+    makeForumPage(*this);
+    Forum->reMessage->clear();
+    QList<TForumGraph> list;
+    QString error;
+    const bool loaded = LoadForumGraphs(QDir::current().filePath(QStringLiteral("graphs.txt")), &list, &error);
+    Forum->ShowForumClients(list);
+    if (!loaded) {
+        WriteLog(QStringLiteral("ERROR ") + error);
+        plat::messageBox(error, QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, this);
+    }
+}
+
+void TForm1::Button1Click()
+{
+    if (!Forum)
+        return;
+    ApplyApplicationProxy(CurrentProxySettings());
+    Forum->Browser()->load(ForumLoginRequest(Online().forumUser, Online().forumPassword));
 }

@@ -12,7 +12,7 @@
 #include <QHeaderView>
 #include <QShowEvent>
 
-TForm9 *Form9 = nullptr;
+FormOnFirstUse<TForm9> Form9("Form9");
 
 TForm9::TForm9(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {

@@ -2,6 +2,7 @@
 // The online graph: the 24 values of the current client's chosen test sent to the maker's
 // main web server, whose page draws the graph; the page and the address requested are shown.
 
+#include "core/FormOnFirstUse.h"
 #include "online/WebPage.h"
 #include "ui_Form9.h"
 
@@ -33,4 +34,4 @@ private:
     bool dataConnected_ = false;
 };
 
-extern TForm9 *Form9;
+extern FormOnFirstUse<TForm9> Form9;

@@ -1,6 +1,8 @@
 #pragma once
 // Windows of the online services: update, web pages, online graph, forum agreement and messages.
 
+<<<<<<< HEAD
+#include "core/FormOnFirstUse.h"
 #include "core/ShellForm.h"
 #include "online/Form9.h"
 #include "online/UpdateForm.h"
@@ -18,5 +20,11 @@ public:
     explicit TfmSendMessage(QWidget *parent = nullptr) : ShellForm(QStringLiteral("fmSendMessage"), QStringLiteral("Send message"), parent) {}
 };
 
-extern TfmAgreement *fmAgreement;
-extern TfmSendMessage *fmSendMessage;
+extern FormOnFirstUse<TfmAgreement> fmAgreement;
+extern FormOnFirstUse<TfmSendMessage> fmSendMessage;
+=======
+#include "online/ForumDialogs.h"
+#include "online/Form9.h"
+#include "online/UpdateForm.h"
+#include "online/WebPageForms.h"
+>>>>>>> main

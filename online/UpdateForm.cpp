@@ -15,7 +15,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-TUpdateForm *UpdateForm = nullptr;
+FormOnFirstUse<TUpdateForm> UpdateForm("UpdateForm");
 int TUpdateForm::UpdaterStartDelayMs = 5000;
 
 namespace {

@@ -2,6 +2,7 @@
 // The update form: the proxy settings of every request (shown by "Proxy settings", without
 // the Download button, modeless) and the program update (shown by the update entry, modal).
 
+#include "core/FormOnFirstUse.h"
 #include "online/WebAccess.h"
 #include "ui_UpdateForm.h"
 
@@ -43,4 +44,4 @@ private:
     bool downloading_ = false;
 };
 
-extern TUpdateForm *UpdateForm;
+extern FormOnFirstUse<TUpdateForm> UpdateForm;

@@ -8,10 +8,10 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-THelpForm *HelpForm = nullptr;
-TManual *Manual = nullptr;
-TUpdateUn *UpdateUn = nullptr;
-TMyPage *MyPage = nullptr;
+FormOnFirstUse<THelpForm> HelpForm("HelpForm");
+FormOnFirstUse<TManual> Manual("Manual");
+FormOnFirstUse<TUpdateUn> UpdateUn("UpdateUn");
+FormOnFirstUse<TMyPage> MyPage("MyPage");
 
 WebPageForm::WebPageForm(const QString &objectName, const QString &caption, QSize designSize, bool fillsWindow,
                          QWidget *parent)

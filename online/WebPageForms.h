@@ -3,6 +3,7 @@
 // the update page and the user's page. Every showing sends its request again; the page
 // itself is made (and the web engine loaded) when the window is first shown.
 
+#include "core/FormOnFirstUse.h"
 #include "online/WebPage.h"
 
 #include <QDialog>
@@ -74,7 +75,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 };
 
-extern THelpForm *HelpForm;
-extern TManual *Manual;
-extern TUpdateUn *UpdateUn;
-extern TMyPage *MyPage;
+extern FormOnFirstUse<THelpForm> HelpForm;
+extern FormOnFirstUse<TManual> Manual;
+extern FormOnFirstUse<TUpdateUn> UpdateUn;
+extern FormOnFirstUse<TMyPage> MyPage;

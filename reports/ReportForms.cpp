@@ -1,4 +1,4 @@
 #include "reports/ReportForms.h"
 
-TForm8 *Form8 = nullptr;
-TForm10 *Form10 = nullptr;
+FormOnFirstUse<TForm8> Form8("Form8");
+FormOnFirstUse<TForm10> Form10("Form10");

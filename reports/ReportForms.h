@@ -1,6 +1,7 @@
 #pragma once
 // Windows of the reports: the report composer and the stencil editor.
 
+#include "core/FormOnFirstUse.h"
 #include "core/ShellForm.h"
 
 class TForm8 : public ShellForm {
@@ -15,5 +16,5 @@ public:
     explicit TForm10(QWidget *parent = nullptr) : ShellForm(QStringLiteral("Form10"), QStringLiteral("Stencils"), parent) {}
 };
 
-extern TForm8 *Form8;
-extern TForm10 *Form10;
+extern FormOnFirstUse<TForm8> Form8;
+extern FormOnFirstUse<TForm10> Form10;

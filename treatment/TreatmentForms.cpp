@@ -1,3 +1,3 @@
 #include "treatment/TreatmentForms.h"
 
-TFormCTab *FormCTab = nullptr;
+FormOnFirstUse<TFormCTab> FormCTab("FormCTab");

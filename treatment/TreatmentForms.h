@@ -1,6 +1,7 @@
 #pragma once
 // Windows of treatment planning.
 
+#include "core/FormOnFirstUse.h"
 #include "core/ShellForm.h"
 
 class TFormCTab : public ShellForm {
@@ -9,4 +10,4 @@ public:
     explicit TFormCTab(QWidget *parent = nullptr) : ShellForm(QStringLiteral("FormCTab"), QStringLiteral("Colour table"), parent) {}
 };
 
-extern TFormCTab *FormCTab;
+extern FormOnFirstUse<TFormCTab> FormCTab;

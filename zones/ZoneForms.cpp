@@ -1,4 +1,4 @@
 #include "zones/ZoneForms.h"
 
-TFormDiag_D1 *FormDiag_D1 = nullptr;
-TFormDiag_D2 *FormDiag_D2 = nullptr;
+FormOnFirstUse<TFormDiag_D1> FormDiag_D1("FormDiag_D1");
+FormOnFirstUse<TFormDiag_D2> FormDiag_D2("FormDiag_D2");

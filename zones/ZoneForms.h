@@ -1,6 +1,7 @@
 #pragma once
 // Windows of zone diagnostics: point prescription and signal choice.
 
+#include "core/FormOnFirstUse.h"
 #include "core/ShellForm.h"
 
 class TFormDiag_D1 : public ShellForm {
@@ -15,5 +16,5 @@ public:
     explicit TFormDiag_D2(QWidget *parent = nullptr) : ShellForm(QStringLiteral("FormDiag_D2"), QStringLiteral("Signal choice"), parent) {}
 };
 
-extern TFormDiag_D1 *FormDiag_D1;
-extern TFormDiag_D2 *FormDiag_D2;
+extern FormOnFirstUse<TFormDiag_D1> FormDiag_D1;
+extern FormOnFirstUse<TFormDiag_D2> FormDiag_D2;

@@ -428,6 +428,9 @@ TEST_F(MeasuringWindow, TheMeasuringButtonAsksBeforeACompleteTestIsReplaced)
 TEST_F(MeasuringWindow, DeviceSearchAndDeviceComboOnTheWindow)
 {
     start();
+    // The measuring page is made on first use; its Device combo lists what start-up found.
+    EXPECT_FALSE(Form1->PageMade(TForm1::Page::Measuring));
+    Form1->EnsurePage(TForm1::Page::Measuring);
     auto *combo = ctl<QComboBox>("spSkinComboBox5");
     ASSERT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->itemText(0), "device1");
