@@ -8,8 +8,8 @@
 #include <QScrollBar>
 #include <QShowEvent>
 
-TfmAgreement *fmAgreement = nullptr;
-TfmSendMessage *fmSendMessage = nullptr;
+FormOnFirstUse<TfmAgreement> fmAgreement("fmAgreement");
+FormOnFirstUse<TfmSendMessage> fmSendMessage("fmSendMessage");
 
 namespace {
 

@@ -3,6 +3,7 @@
 // the message to a doctor, which keeps the doctor's name and e-mail in Options.ini
 // [SendMessage] when "remember" is ticked. Neither sends anything.
 
+#include "core/FormOnFirstUse.h"
 #include "ui_fmAgreement.h"
 #include "ui_fmSendMessage.h"
 
@@ -31,5 +32,5 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-extern TfmAgreement *fmAgreement;
-extern TfmSendMessage *fmSendMessage;
+extern FormOnFirstUse<TfmAgreement> fmAgreement;
+extern FormOnFirstUse<TfmSendMessage> fmSendMessage;

@@ -1,4 +1,0 @@
-#include "online/OnlineForms.h"
-
-FormOnFirstUse<TfmAgreement> fmAgreement("fmAgreement");
-FormOnFirstUse<TfmSendMessage> fmSendMessage("fmSendMessage");
