@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "questionnaire/AdminPassword.h"
 #include "questionnaire/AnswerCodes.h"
+#include "questionnaire/InquiryMarks.h"
 #include "questionnaire/QuestionImport.h"
 #include "questionnaire/QuestionLists.h"
 #include "tests/support/TestSupport.h"
@@ -102,6 +103,46 @@ TEST(QuestionLists, ColourAndNeedleValues)
     EXPECT_EQ(NeedleKindFromValue("1"), 1);
     for (const char *v : {"2", "3", "", "01", "x"})
         EXPECT_EQ(NeedleKindFromValue(QString::fromLatin1(v)), 3) << v;
+}
+
+TEST(MarksFromAnswers, ColourListsMarkBothHandsAndTheLaterQuestionWins)
+{
+    // A9 is entry 3 (63 on the right hand), E11 11 (71), B1 55 (115).
+    QStringList skipped;
+    EXPECT_EQ(ColorMarksFromLists({"A9#Red#E11#Green&", "", "A9#Brown&"}, &skipped),
+              (QList<PointMark>{{3, 4}, {63, 4}, {11, 3}, {71, 3}, {3, 5}, {63, 5}}));
+    EXPECT_TRUE(skipped.isEmpty());
+    // Unknown points and colours are skipped and named; "Black" marks gray, not "no mark".
+    EXPECT_EQ(ColorMarksFromLists({"Z99#Red#E4#Blue#B1#Black#a9#Red#E11#red&"}, &skipped),
+              (QList<PointMark>{{55, 6}, {115, 6}}));
+    ASSERT_EQ(skipped.size(), 4);
+    EXPECT_TRUE(skipped[0].contains("\"Z99\""));
+    EXPECT_TRUE(skipped[1].contains("\"Blue\""));
+    EXPECT_TRUE(skipped[3].contains("\"red\""));
+    // Every mark is a colour code of the seven: nothing outside 1..7, no entry outside 0..119.
+    for (const PointMark &m : ColorMarksFromLists({"A14#Greed#B10#Green#H10#Brown#G70#Black&"})) {
+        EXPECT_GE(m.mark, 1);
+        EXPECT_LE(m.mark, 7);
+        EXPECT_LT(m.entry, 120);
+    }
+}
+
+TEST(MarksFromAnswers, NeedleListsPlaceTheFirstQuestionsNeedleOnBothHands)
+{
+    treat::PointDigits none{};
+    QStringList skipped;
+    // "1" is kind 1, any other value kind 3; A9 keeps the first question's needle. H10 is
+    // entry 29 (89).
+    EXPECT_EQ(NeedleMarksFromLists({"A9#1#E11#2&", "A9#3#E11#3#H10#1#Q1#1&"}, none, &skipped),
+              (QList<PointMark>{{3, 1}, {63, 1}, {11, 3}, {71, 3}, {29, 1}, {89, 1}}));
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_TRUE(skipped[0].contains("\"Q1\""));
+    // A needle already on the left hand keeps the point as it is on both hands; one only on
+    // the right hand is not placed twice.
+    treat::PointDigits placed{};
+    placed[3] = 2;
+    placed[71] = 1;
+    EXPECT_EQ(NeedleMarksFromLists({"A9#1#E11#1&"}, placed), (QList<PointMark>{{11, 1}}));
 }
 
 TEST(QuestionDefinitions, LanguageFileOfALanguageName)
