@@ -223,7 +223,7 @@ void TForm1::FormShow()
     }
 
     // 6. Proxy and update settings.
-    LoadUpdateSettings(UpdateForm);
+    LoadUpdateSettings(UpdateForm.existing()); // the form, made later, takes them then
 
     // 7-8. Shared client list, then the working database.
     SynchronizeClients();

@@ -46,6 +46,7 @@ void TForm9::connectData()
         model->attachView(g.view);
         g.view->setColumnWidth(0, 136);
         g.view->verticalHeader()->hide();
+        g.view->setWordWrap(false);
     }
 }
 

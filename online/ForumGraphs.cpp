@@ -1,6 +1,6 @@
 #include "online/ForumGraphs.h"
 
-#include "online/WebAccess.h"
+#include "online/TextLines.h"
 
 #include <QFile>
 

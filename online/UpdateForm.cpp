@@ -30,6 +30,8 @@ QString optionsPath()
 TUpdateForm::TUpdateForm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setupUi(this);
+    // Made after start-up read the settings: the controls show them.
+    ShowSettings(StoredProxySettings().settings, StoredProxySettings().passwordLoaded);
     connect(ProxyCheck, &QAbstractButton::toggled, this, [this] { ProxyCheckClick(); });
     connect(Download, &QAbstractButton::clicked, this, [this] { DownloadClick(); });
 }
@@ -198,8 +200,10 @@ bool TUpdateForm::startUpdater(const QString &folder)
 
 ProxySettings CurrentProxySettings()
 {
-    ProxySettings s = UpdateForm ? UpdateForm->ControlSettings() : StoredProxySettings().settings;
-    if (s.use && !(UpdateForm && UpdateForm->PasswordKnown())) {
+    // The form's controls while it exists; a request never makes the form.
+    const TUpdateForm *form = UpdateForm.existing();
+    ProxySettings s = form ? form->ControlSettings() : StoredProxySettings().settings;
+    if (s.use && !(form && form->PasswordKnown())) {
         EnsureProxyPassword(optionsPath());
         s.password = StoredProxySettings().settings.password;
     }

@@ -9,6 +9,8 @@
 // beginning with "/" starts at the server's root, any other path continues the base's
 // folder ("help/help.php" under "https://host/q7/" is "https://host/q7/help/help.php").
 
+#include "online/TextLines.h"
+
 #include <QByteArray>
 #include <QNetworkProxy>
 #include <QString>
@@ -69,9 +71,6 @@ struct HttpResult {
 // user agent. Gives up after timeoutMs without data.
 HttpResult HttpGet(const QUrl &url, const ProxySettings &proxy, int timeoutMs = 30000);
 
-// The lines of a text answer: lines end with CR LF, CR or LF; a last line without an end
-// counts, an end at the very end starts no further line. Every line, empty ones included.
-QStringList SplitLines(const QByteArray &body);
 
 // The language files on the main web server: the folder's address answers the list of
 // names, one a line; name + ".lang" in it is one file.

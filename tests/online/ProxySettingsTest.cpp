@@ -69,6 +69,22 @@ TEST_F(ProxySettingsTest, LoadsTheUpdateSectionIntoTheFormAndWritesItBackOnClose
     EXPECT_TRUE(logText().contains("Options.ini [Update] Port \"80a\" is no port number: ignored")) << logText().toStdString();
 }
 
+TEST_F(ProxySettingsTest, AFormMadeAfterStartUpShowsTheSettingsReadThen)
+{
+    KeyringScope keyring;
+    keyring.keyring->items.insert(kProxyPasswordKey, QStringLiteral("pw"));
+    writeOptions("Login=al\nServer=proxy.local\nPort=3128\nCheck=1\n");
+    LoadUpdateSettings(UpdateForm.existing());
+    EXPECT_FALSE(UpdateForm.created());
+    EXPECT_EQ(CurrentProxySettings().server, "proxy.local"); // a request does not make the form
+    EXPECT_FALSE(UpdateForm.created());
+    EXPECT_TRUE(upd<QCheckBox>("ProxyCheck")->isChecked());
+    EXPECT_EQ(upd<QLineEdit>("ServerEdit")->text(), "proxy.local");
+    EXPECT_EQ(upd<QSpinBox>("PortEdit")->value(), 3128);
+    EXPECT_EQ(upd<QLineEdit>("PasswordEdit")->text(), "pw");
+    EXPECT_TRUE(upd<QLineEdit>("PasswordEdit")->isEnabled());
+}
+
 TEST_F(ProxySettingsTest, ProxyModeHidesDownloadAndTheTickEnablesTheFields)
 {
     KeyringScope keyring;

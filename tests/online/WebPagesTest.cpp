@@ -131,6 +131,10 @@ TEST_F(WebPagesTest, NoPageIsMadeBeforeOneIsShown)
     SetWebPageFactory({}); // the real host: the plugin loads with the first page only
     showMainWindow();
     EXPECT_FALSE(WebPagePluginLoaded());
+    // Start-up makes none of the online windows, and the web engine is not in the process.
+    EXPECT_FALSE(UpdateForm.created() || HelpForm.created() || Manual.created() || UpdateUn.created() ||
+                 MyPage.created() || Form9.created() || fmAgreement.created() || fmSendMessage.created());
+    EXPECT_FALSE(q7test::readFile("/proc/self/maps").contains("libQt6WebEngine"));
     for (QWidget *w : std::initializer_list<QWidget *>{HelpForm, Manual, UpdateUn, MyPage, Form9})
         EXPECT_FALSE(w->findChild<QWidget *>("WebBrowser1")) << w->objectName().toStdString();
 }

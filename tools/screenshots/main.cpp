@@ -13,6 +13,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
+#include "online/OnlineForms.h"
+#include "tools/screenshots/OnlineScenes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <unistd.h>
 #include <functional>
 
 namespace {
@@ -267,6 +270,55 @@ QList<Scene> scenes()
              Form1->Image6_LClick();
              Form1->Image18_LClick();
          }},
+        // The online services, with a loopback server in place of the maker's.
+        {"proxy-settings.png",
+         [] {
+             StartDemoWebServer(Form1->DataDir);
+             Form1->Proxysettings1Click();
+             ProxySettings demo;
+             demo.use = true;
+             demo.server = QStringLiteral("proxy.practice.example");
+             demo.port = 3128;
+             demo.login = QStringLiteral("reception");
+             demo.password = QStringLiteral("demonstration");
+             UpdateForm->ShowSettings(demo, true);
+         },
+         [] { return static_cast<QWidget *>(UpdateForm); },
+         [] {
+             UpdateForm->hide();
+             UpdateForm->ShowSettings(ProxySettings{}, true);
+         }},
+        {"online-graph.png",
+         [] {
+             showResultsOfFirstClient();
+             Form9->show();
+             WaitForPages(2500);
+         },
+         [] { return static_cast<QWidget *>(Form9); }, [] { Form9->hide(); }},
+        {"help.png",
+         [] {
+             HelpForm->show();
+             WaitForPages(1500);
+         },
+         [] { return static_cast<QWidget *>(HelpForm); }, [] { HelpForm->hide(); }},
+        {"forum-agreement.png", [] { fmAgreement->show(); }, [] { return static_cast<QWidget *>(fmAgreement); },
+         [] { fmAgreement->hide(); }},
+        {"send-message.png", [] { fmSendMessage->show(); }, [] { return static_cast<QWidget *>(fmSendMessage); },
+         [] { fmSendMessage->hide(); }},
+        {"internet-panel.png",
+         [] {
+             // graphs.txt in the start folder, its dates in the short format of the locale.
+             QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+             QFile list(QDir::current().filePath(QStringLiteral("graphs.txt")));
+             if (list.open(QIODevice::WriteOnly))
+                 list.write("Anna_B 21.04.2026 3 colour\nJonas_K 02.05.2026 1 needles\nMaria_L 14.05.2026 2 zones\n");
+             list.close();
+             AcceptModalDialogs([] { Form1->Internetpanel1Click(); });
+             list.remove();
+             QLocale::setDefault(QLocale::system());
+             Form1->Button1Click();
+             WaitForPages(1500);
+         }},
         // Last: a test left in the measuring grids would be saved by the next page switch.
         {"measuring-24.png",
          [] {
@@ -288,7 +340,12 @@ QList<Scene> scenes()
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (::getuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // the web pages' engine, run as root
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QTemporaryDir profile;
+    const QString startDir = QDir::currentPath();
+    QDir::setCurrent(profile.path()); // graphs.txt of the internet panel
     qputenv("USERPROFILE", QFile::encodeName(profile.path()));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Q7"));
@@ -321,5 +378,6 @@ int main(int argc, char **argv)
         }
     }
     DestroyApplicationForms(); // closes the database before the profile folder goes
+    QDir::setCurrent(startDir);
     return failures == 0 ? 0 : 1;
 }

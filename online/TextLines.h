@@ -1,0 +1,10 @@
+#pragma once
+// Lines of a text that came from outside (a server's answer, a list file).
+
+#include <QByteArray>
+#include <QStringList>
+
+// The lines of a text in the system's code page: lines end with CR LF, CR or LF; a last
+// line without an end counts, an end at the very end starts no further line. Every line,
+// empty ones included.
+QStringList SplitLines(const QByteArray &body);

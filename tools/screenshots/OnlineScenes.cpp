@@ -1,0 +1,106 @@
+#include "tools/screenshots/OnlineScenes.h"
+
+#include "online/WebAccess.h"
+#include "platform/IniFile.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+QByteArray page(const QByteArray &title, const QByteArray &body)
+{
+    return "<html><head><meta charset=\"utf-8\"><title>" + title +
+           "</title><style>body{font-family:sans-serif;margin:16px;color:#234}h1{font-size:20px}"
+           "</style></head><body>" + body + "</body></html>";
+}
+
+// The online graph: the 24 values as bars, left hand then right hand.
+QByteArray graphPage(const QUrlQuery &query)
+{
+    QByteArray bars;
+    for (int i = 1; i <= 24; ++i) {
+        const int v = query.queryItemValue(QStringLiteral("v%1").arg(i)).toInt();
+        const int h = v * 2;
+        const int x = 20 + (i - 1) * 30 + (i > 12 ? 20 : 0);
+        bars += "<rect x=\"" + QByteArray::number(x) + "\" y=\"" + QByteArray::number(430 - h) +
+                "\" width=\"22\" height=\"" + QByteArray::number(h) + "\" fill=\"" +
+                (i > 12 ? "#c0504d" : "#4f81bd") + "\"/><text x=\"" + QByteArray::number(x + 2) +
+                "\" y=\"448\" font-size=\"11\">" + QByteArray::number(v) + "</text>";
+    }
+    return page("Online graph", "<h1>Online graph</h1><svg width=\"780\" height=\"460\">"
+                                "<line x1=\"10\" y1=\"430\" x2=\"770\" y2=\"430\" stroke=\"#888\"/>" +
+                                    bars + "</svg>");
+}
+
+QByteArray answer(const QUrl &url)
+{
+    const QString path = url.path();
+    if (path.endsWith(QLatin1String("online/test.php")))
+        return graphPage(QUrlQuery(url));
+    if (path.endsWith(QLatin1String("help/help.php")))
+        return page("Help", "<h1>Q7 help</h1><p>Choose a client on the client page, then measure the 24 points "
+                            "with the probe. The results page shows the test as charts; the treatment page derives "
+                            "colour points, needle points and zone colours from it.</p>");
+    if (path.endsWith(QLatin1String("forum/login.php")))
+        return page("Forum", "<p>Logged in to the forum.</p>");
+    return {};
+}
+
+class DemoServer : public QTcpServer {
+public:
+    DemoServer()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [s] {
+                    const QByteArray head = s->readAll();
+                    const QByteArray target = head.split(' ').value(1);
+                    const QByteArray body = answer(QUrl(QStringLiteral("http://localhost") + QString::fromLatin1(target)));
+                    s->write(QByteArray(body.isEmpty() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
+                             "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+};
+
+} // namespace
+
+void StartDemoWebServer(const QString &dataDir)
+{
+    static DemoServer server;
+    const QString options = dataDir + QStringLiteral("/Options.ini");
+    plat::IniFile(options).writeString(QStringLiteral("Online"), QStringLiteral("WebServer"),
+                                       QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+    LoadOnlineConfig(options);
+}
+
+void WaitForPages(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void AcceptModalDialogs(const std::function<void()> &fn)
+{
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            d->done(1);
+    });
+    timer.start();
+    fn();
+}
