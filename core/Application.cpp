@@ -11,6 +11,7 @@
 #include "core/WaitForm.h"
 #include "device/ColorSettingsForm.h"
 #include "device/CorrectForm.h"
+#include "device/Form3.h"
 #include "device/Form5.h"
 #include "evaluation/Form6.h"
 #include "localisation/LocalisationForms.h"
@@ -102,6 +103,7 @@ void CreateApplicationForms()
     Form2.allow();
     DataModule1 = new TDataModule1(Form1);
     Form1->ConnectClientData();
+    Form3.allow();
     FormCTab.allow();
     Form6.allow();
     Form7.allow();

@@ -239,6 +239,7 @@ public:
 
     bool ZoneAutoNext = false;
     bool ComDeviceConnected = false;
+    bool SaveAnswer = false; // the answer of the save confirmation Form3 (nothing reads it yet)
     DeviceList DeviceComboList; // the libraries the Device combo lists
     QString ComDeviceId;
 

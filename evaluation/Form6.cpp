@@ -26,9 +26,6 @@ SymptomMemo::SymptomMemo(QWidget *parent) : QPlainTextEdit(parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document()->setDocumentMargin(0);
     setViewportMargins(2, 0, 1, 0);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, QColor(150, 150, 150)); // the cell's frame
-    setPalette(pal);
     setColor(kSymptomNeutral);
 }
 
@@ -44,14 +41,19 @@ int SymptomMemo::displayLines() const
 
 void SymptomMemo::setColor(uint32_t colorRef)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, plat::fromColorRef(colorRef));
-    setPalette(pal);
+    if (colorRef == color_ && !styleSheet().isEmpty())
+        return;
+    color_ = colorRef;
+    // The cell's own style sheet: a skin (the application's style sheet) styles text boxes
+    // and would hide a colour given through the palette; a widget's own sheet wins over it.
+    setStyleSheet(QStringLiteral("SymptomMemo { background: %1; color: black; border: 1px solid rgb(150, 150, 150); "
+                                 "border-radius: 0px; }")
+                      .arg(plat::fromColorRef(colorRef).name()));
 }
 
 uint32_t SymptomMemo::color() const
 {
-    return plat::toColorRef(palette().color(QPalette::Base));
+    return color_;
 }
 
 // --- TForm6 ----------------------------------------------------------------------------------

@@ -23,6 +23,9 @@ public:
     int displayLines() const;
     void setColor(uint32_t colorRef);
     uint32_t color() const;
+
+private:
+    uint32_t color_ = 0;
 };
 
 class TForm6 : public QDialog, private Ui::Form6 {

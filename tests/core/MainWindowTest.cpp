@@ -2,6 +2,7 @@
 
 #include "core/DataModule1.h"
 #include "core/Form2.h"
+#include "device/Form3.h"
 #include "core/SmallFiles.h"
 #include "platform/Clock.h"
 #include "tests/support/AppFixture.h"
@@ -176,6 +177,73 @@ TEST_F(MainWindow, LeavingAPageRunsTheFinishingStepsOfTheHandler)
     EXPECT_FALSE(zoneTimerRunningAtSave) << "the blink stops before the colour points are saved";
 }
 
+TEST_F(MainWindow, EntriesThatNeedAClientRunTheirFinishingSteps)
+{
+    createForms();
+    showMainWindow();
+    DataModule1->IBSQL1->setSql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) "
+                                "VALUES ('Q71', 'Anna', 'Berger', DATE '1971-03-14', CURRENT_DATE)");
+    DataModule1->IBSQL1->ExecQuery();
+    DataModule1->IBTransaction1->CommitRetaining();
+    DataModule1->ClientIBTable->Refresh();
+    DataModule1->ClientIBTable->First();
+    ASSERT_EQ(Form1->CurrentClientCode(), "Q71");
+    recordFinishers();
+    Form1->ZoneByTest = Form1->ColorPointsByTest = Form1->NeedlesByTest = true;
+    Form1->ColorPointsByInquiry = Form1->NeedlesByInquiry = true;
+    const QStringList treatment{"SaveZoneCodes", "SaveColorResults", "SaveNeedleResults", "SavePointColors",
+                                "SaveNeedleStates"};
+    const QStringList busy{"SavePointColors", "SaveNeedleStates"};
+    const QString finish = "FinishDiagnostics";
+    struct Case {
+        const char *handler;
+        std::function<void()> run;
+        int page;
+        QStringList expected;
+    };
+    const auto measuring = [] { Form1->spSkinSpeedButton9Click(); };
+    const auto interview = [] { Form1->spSkinSpeedButton5Click(); };
+    const auto zoneToolbar = [] { Form1->spSkinSpeedButton2Click(); };
+    const auto zonePage = [] { Form1->GoToNewDiagClick(); };
+    // The measuring button restarts the test itself instead of finishing it; showing the
+    // measuring or zone-testing panel stores the reminder rows once more (as the client page does).
+    const QList<Case> cases{
+        {"measuring", measuring, pcTreatment, treatment},
+        {"measuring", measuring, pcReminders, {"SaveRemind", "SaveRemind"}},
+        {"measuring", measuring, pcInterview, {"DeleteBufer"}},
+        {"measuring", measuring, pcMeasuring, {}},
+        {"measuring", measuring, pcTreatmentBusy, {}},
+        {"interview", interview, pcReminders, {"SaveRemind"}},
+        {"interview", interview, pcMeasuring, {finish}},
+        {"interview", interview, pcTreatment, treatment},
+        {"interview", interview, pcInterview, {}},
+        {"interview", interview, pcTreatmentBusy, {}},
+        {"zone testing (toolbar)", zoneToolbar, pcTreatment, treatment + QStringList{finish}},
+        {"zone testing (toolbar)", zoneToolbar, pcTreatmentBusy, busy + QStringList{finish}},
+        {"zone testing (toolbar)", zoneToolbar, pcReminders, {"SaveRemind", finish, "SaveRemind"}},
+        {"zone testing (toolbar)", zoneToolbar, pcInterview, {"DeleteBufer", finish}},
+        {"zone testing (toolbar)", zoneToolbar, pcMeasuring, {finish}},
+        {"zone testing (measuring page)", zonePage, pcTreatment, treatment + QStringList{finish}},
+        {"zone testing (measuring page)", zonePage, pcTreatmentBusy, busy + QStringList{finish}},
+        {"zone testing (measuring page)", zonePage, pcInterview, {"DeleteBufer", finish}},
+        {"zone testing (measuring page)", zonePage, pcResults, {finish}},
+    };
+    const QHash<QString, int> pageAfter{{"measuring", pcMeasuring}, {"interview", pcInterview},
+                                        {"zone testing (toolbar)", pcZoneTesting},
+                                        {"zone testing (measuring page)", pcZoneTesting}};
+    for (const Case &c : cases) {
+        calls.clear();
+        Form1->PageCode = c.page;
+        Form1->TimerZone->start();
+        ctl<QAbstractButton>("spSkinSpeedButton30")->setVisible(true);
+        c.run();
+        EXPECT_EQ(calls, c.expected) << c.handler << " leaving page " << c.page;
+        EXPECT_EQ(Form1->PageCode, pageAfter.value(c.handler)) << c.handler;
+        EXPECT_EQ(visiblePanels(), 1) << c.handler;
+        EXPECT_FALSE(ctl<QAbstractButton>("spSkinSpeedButton30")->isVisibleTo(Form1)) << c.handler;
+    }
+}
+
 TEST_F(MainWindow, EveryPageSwitchShowsExactlyOnePanel)
 {
     createForms();
@@ -320,3 +388,95 @@ TEST_F(MainWindow, GroupBoxesOfTheClientPageStack)
     EXPECT_EQ(fast->y() + fast->height(), fastBottom);
     EXPECT_EQ(client->y(), card->y() + 60 + 10);
 }
+
+TEST_F(MainWindow, TheSaveConfirmationIsCreatedInItsPlaceAndCountsDown)
+{
+    createForms();
+    showMainWindow();
+    // Named in the entry routine's order (made on first use), owned by the main window.
+    ASSERT_NE(Form3.get(), nullptr);
+    EXPECT_EQ(Form3->objectName(), "Form3");
+    EXPECT_EQ(Form3->parentWidget(), Form1);
+    EXPECT_FALSE(Form3->isVisible()) << "nothing shows it";
+
+    // Shown, it stops the measuring tick and the auto-next wait and counts five seconds.
+    Form1->TestTimer->start();
+    Form1->TimerAutoNext->start();
+    Form1->SaveAnswer = true;
+    Form3->show();
+    EXPECT_FALSE(Form1->TestTimer->isActive());
+    EXPECT_FALSE(Form1->TimerAutoNext->isActive());
+    EXPECT_FALSE(Form1->SaveAnswer);
+    EXPECT_EQ(Form3->Label1->text(), "If data not true to press the button to return. If data true data will be kept "
+                                     "through 5 sec., or on pressing the button to keep");
+    for (int i = 0; i < 4; ++i)
+        Form3->Timer1Timer();
+    EXPECT_TRUE(Form3->Label1->text().contains(" 1 sec."));
+    EXPECT_TRUE(Form3->isVisible());
+    Form3->Timer1Timer(); // at 0 it answers yes and closes, and the tick runs again
+    EXPECT_TRUE(Form1->SaveAnswer);
+    EXPECT_FALSE(Form3->isVisible());
+    EXPECT_FALSE(Form3->Timer1->isActive());
+    EXPECT_TRUE(Form1->TestTimer->isActive());
+
+    Form3->show();
+    Form3->ReturnButton->click();
+    EXPECT_FALSE(Form1->SaveAnswer);
+    EXPECT_FALSE(Form3->isVisible());
+    Form3->show();
+    Form3->SaveButton->click();
+    EXPECT_TRUE(Form1->SaveAnswer);
+    EXPECT_TRUE(Form1->TestTimer->isActive());
+}
+
+namespace {
+
+class ClosingOnAPage : public MainWindow, public ::testing::WithParamInterface<int> {};
+
+// Rows in the answer buffer as another connection sees them once the window has closed.
+int bufferRowsAfterClosing(const QString &base)
+{
+    plat::db::Database db;
+    db.setDatabaseName(base);
+    db.setLogin("SYSDBA", QString());
+    plat::db::Transaction tr;
+    tr.setDefaultDatabase(&db);
+    db.setDefaultTransaction(&tr);
+    db.Open();
+    plat::db::Query q;
+    q.setDatabase(&db);
+    q.setSql("SELECT COUNT(*) FROM INQUIRER_BUFER");
+    q.Open();
+    const int n = q.Fields(0).asInteger();
+    q.Close();
+    tr.Commit();
+    db.Close();
+    return n;
+}
+
+} // namespace
+
+TEST_P(ClosingOnAPage, EmptiesTheAnswerBufferOnlyOnTheInterviewAndBusyTreatmentPages)
+{
+    const int page = GetParam();
+    const bool empties = page == pcInterview || page == pcTreatmentBusy;
+    createForms();
+    showMainWindow();
+    DataModule1->IBSQL1->setSql("INSERT INTO INQUIRER_BUFER (ID_INQUIRER, ID_CLIENT) VALUES (?, 'Q71')");
+    for (int id : {1, 2})
+        DataModule1->IBSQL1->ExecQuery({id});
+    DataModule1->IBTransaction1->CommitRetaining();
+    DataModule1->Bufer->Refresh();
+    Form1->PageCode = page;
+    Form1->close();
+    const QStringList lines = logLines();
+    const qsizetype from = lines.indexOf("Closing form:");
+    ASSERT_GE(from, 0);
+    EXPECT_EQ(lines.mid(from, 3).contains("DeleteBufer()"), empties) << page;
+    if (empties) {
+        EXPECT_EQ(lines.mid(from, 3), (QStringList{"Closing form:", "DeleteBufer()", "RefreshReminder()"}));
+    }
+    EXPECT_EQ(bufferRowsAfterClosing(profile.dataDir() + "/BASE.fdb"), empties ? 0 : 2) << page;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ClosingOnAPage, ::testing::Values(int(pcInterview), int(pcTreatmentBusy), int(pcClients)));

@@ -3,8 +3,10 @@
 #include "tests/evaluation/EvalFixtures.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace eval;
@@ -189,4 +191,43 @@ TEST(SymptomsTable, TextsComeFromTheLanguageFile)
         EXPECT_EQ(form.cell(10, scOrgan)->toPlainText(), QString());
     }
     EXPECT_EQ(LanguageFilePath(dataDir, QStringLiteral("Russian.txt")), dataDir + QStringLiteral("/languages/Russian.lang"));
+}
+
+TEST(SymptomsTable, TheColoursShowUnderEveryShippedSkin)
+{
+    // Left A 53 below, right J 120 above a corridor of 63 to 77 (mean 70, corridor 7).
+    TestValueArray v = allValues(69);
+    v[0] = 53;
+    v[16] = 120;
+    const TestStats stats = ComputeTestStats(v);
+    ASSERT_EQ(stats.mean, 70);
+    ASSERT_EQ(stats.corridor, 7);
+    constexpr int kRowJ = 4;
+
+    const QStringList skins = QDir(q7test::programDir() + QStringLiteral("/skins")).entryList({QStringLiteral("*.qss")});
+    ASSERT_FALSE(skins.isEmpty());
+    for (const QString &skin : skins) {
+        qApp->setStyleSheet(QString::fromUtf8(q7test::readFile(q7test::programDir() + QStringLiteral("/skins/") + skin)));
+        Window w;
+        w.form.applyTexts(SymptomTexts{}); // empty cells: the middle of a cell is its colour
+        w.current = stats;
+        w.form.show();
+        QApplication::processEvents();
+        // The colour the practitioner sees: the middle pixel of the grabbed cell.
+        auto seen = [&w](int row, int column) {
+            SymptomMemo *memo = w.form.cell(row, column);
+            const QImage image = memo->grab().toImage();
+            return image.pixelColor(image.width() / 2, image.height() / 2).rgb() & 0xFFFFFF;
+        };
+        const QRgb magenta = 0xFF00FF, skyBlue = 0xA6CAF0, white = 0xFFFFFF;
+        EXPECT_EQ(seen(kRowJ, scHighFirst), magenta) << skin.toStdString();
+        EXPECT_EQ(seen(kRowJ, scHighSecond), magenta) << skin.toStdString();
+        EXPECT_EQ(seen(kRowJ, scLowFirst), white) << skin.toStdString();
+        EXPECT_EQ(seen(kRowA, scLowFirst), skyBlue) << skin.toStdString();
+        EXPECT_EQ(seen(kRowA, scLowSecond), skyBlue) << skin.toStdString();
+        EXPECT_EQ(seen(kRowA, scHighFirst), white) << skin.toStdString();
+        EXPECT_EQ(seen(kRowE, scHighFirst), white) << skin.toStdString();
+        w.form.hide();
+    }
+    qApp->setStyleSheet(QString());
 }

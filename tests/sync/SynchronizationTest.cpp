@@ -524,3 +524,46 @@ TEST_F(SyncAtStartUp, AnUnreachableSharedDatabaseIsShownInTheStatusBar)
     EXPECT_EQ(panel->text(), Form1->windowTitle());
     EXPECT_TRUE(panel->toolTip().isEmpty());
 }
+
+TEST_F(SyncAtStartUp, AcceptAndDeleteOfACardReachTheSharedDatabaseWhileTheWorkingOneIsOpen)
+{
+    SetSystemSharedBaseSource(QString());
+    const QString shared = profile.makerDir() + QStringLiteral("/Commora Base/Commora.fdb");
+    createForms();
+    showMainWindow();
+    ASSERT_TRUE(DataModule1->IBDatabase1->Connected());
+    ASSERT_TRUE(QFileInfo::exists(shared));
+
+    // A new card, accepted: the client is in TABLE1 at once.
+    Form1->AddClientCard();
+    ctl<QLineEdit>("crName")->setText("Berta");
+    ctl<QLineEdit>("crSurname")->setText("Brunner");
+    ctl<QLineEdit>("crCity")->setText("Graz");
+    ctl<DateMaskEdit>("spSkinDateEdit1")->setText("14.03.1971");
+    ctl<QComboBox>("spSkinComboBox1")->setCurrentIndex(2);
+    Form1->AcceptClientCard();
+    ASSERT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'\n').toStdString();
+    const QString code = Form1->CurrentClientCode();
+    ASSERT_FALSE(code.isEmpty());
+    EXPECT_EQ(codes(shared, kTable1), QStringList{code});
+    Client pushed = synctest::client(shared, kTable1, code);
+    EXPECT_EQ(pushed.name, "Berta");
+    EXPECT_EQ(pushed.birthday, QDate(1971, 3, 14));
+    EXPECT_EQ(synctest::scalar(shared, "SELECT CITY FROM TABLE1 WHERE CODE_CLIENT = ?", {code}).toString(), "Graz");
+    EXPECT_TRUE(DataModule1->IBDatabase1->Connected());
+
+    // An edit reaches it too.
+    Form1->EditClientCard();
+    ctl<QLineEdit>("crName")->setText("Bertha");
+    Form1->AcceptClientCard();
+    EXPECT_EQ(synctest::client(shared, kTable1, code).name, "Bertha");
+
+    // Deleted: gone from both.
+    dialogs.setResult(plat::MsgResult::Yes);
+    Form1->DeleteClientCard();
+    EXPECT_TRUE(codes(shared, kTable1).isEmpty());
+    EXPECT_TRUE(codes(profile.dataDir() + QStringLiteral("/BASE.fdb"), kClients).isEmpty());
+    EXPECT_TRUE(PendingPushes(profile.dataDir() + QStringLiteral("/BASE.fdb")).isEmpty());
+    EXPECT_TRUE(DataModule1->IBDatabase1->Connected());
+    EXPECT_FALSE(logLines().join(u'\n').contains("ERROR DURING SYNCHR."));
+}
