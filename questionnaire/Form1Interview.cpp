@@ -120,7 +120,7 @@ void TForm1::spSkinSpeedButton5Click()
         return;
     }
     LeaveSteps steps;
-    steps.reminders = steps.measuring = steps.treatment = steps.interview = true;
+    steps.reminders = steps.measuring = steps.treatment = true; // the buffer: StartInquirer
     LeavePage(steps);
     StartInquirer();
 }
