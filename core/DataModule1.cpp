@@ -147,7 +147,7 @@ TDataModule1::TDataModule1(QObject *parent) : QObject(parent)
     StencilDataSource = makeSource("StencilDataSource", StencilTable);
     DiagnosticsTable = makeTable("DiagnosticsTable", "DIAGNOSTICS");
     DiagnosticsDataSource = makeSource("DiagnosticsDataSource", DiagnosticsTable);
-    Bufer1Table = makeTable("Bufer1Table", "BUFER1");
+    Bufer1Table = makeTable("Bufer1Table", "BUFER1", "ID"); // pages in key order
     Bufer1DataSource = makeSource("Bufer1DataSource", Bufer1Table);
 
     IBStoredProc1 = makeProc("IBStoredProc1", "SP_GEN_CLIENTS_ID");

@@ -89,8 +89,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), Ui::MeasuringPage(), Ui::
     connectMeasuringPage();
     connectTreatmentPage();
     connectReminders();
-    connectZoneTesting();
     connectQuestionnaire();
+    connectZoneTesting(); // its editor's tab joins the questionnaire administration
     connectPrintPage();
     connectLocalisation();
     connectOnline();
@@ -271,6 +271,10 @@ void TForm1::FormShow()
 
 void TForm1::closeEvent(QCloseEvent *e)
 {
+    if (!closing_ && !ZonesQueryClose()) {
+        e->ignore();
+        return;
+    }
     if (!closing_) {
         closing_ = true;
         FormClose();

@@ -35,6 +35,10 @@ class ForumPage;
 class QLabel;
 class QTextEdit;
 class TShape;
+namespace zones {
+class TemplateEditor;
+class ZoneTestingPage;
+} // namespace zones
 namespace plat::db {
 class DataSet;
 class TableModel;
@@ -117,7 +121,7 @@ public:
     // connected, what it shows filled from the state that waits for it) the first time
     // EnsurePage asks for it. Whatever reaches a page's controls from outside the page's
     // own handlers calls EnsurePage first; pageMade is emitted once the page exists.
-    enum class Page { Measuring, Results };
+    enum class Page { Measuring, Results, ZoneTesting, TemplateEditor };
     void EnsurePage(Page page);
     bool PageMade(Page page) const { return (pagesMade_ & (1u << unsigned(page))) != 0; }
     void LeavePage(const LeaveSteps &steps);
@@ -476,7 +480,22 @@ public:
     // ---- Zone diagnostics ------------------------------------------------------------------
     void spSkinSpeedButton2Click();
     void GoToNewDiagClick();
+    void TestTimer2Timer();
     QTimer *TestTimer2 = nullptr;
+    // The zone testing page (on DiagnosticPanel, Page::ZoneTesting) and the template editor's
+    // tab (on the page control of the questionnaire administration, Page::TemplateEditor).
+    zones::ZoneTestingPage &ZoneTestingPage();
+    zones::TemplateEditor &TemplateEditor();
+    // Before closing: false when the practitioner keeps unsaved template work open.
+    bool ZonesQueryClose();
+
+private:
+    void makeZoneTestingPage();
+    QWidget *makeTemplateEditorTab();
+    zones::ZoneTestingPage *zoneTesting_ = nullptr;
+    zones::TemplateEditor *templateEditor_ = nullptr;
+
+public:
 
     // ---- Questionnaire ---------------------------------------------------------------------
     // The interview (PageCode 4): questions of CurrentLanguage, answers in INQUIRER_BUFER.

@@ -19,6 +19,13 @@ void TForm1::EnsurePage(Page page)
         makeResultsPage();
         panel = GraphicPanel;
         break;
+    case Page::ZoneTesting:
+        makeZoneTestingPage();
+        panel = DiagnosticPanel;
+        break;
+    case Page::TemplateEditor:
+        panel = makeTemplateEditorTab();
+        break;
     }
     emit pageMade(panel);
 }

@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -167,6 +168,25 @@ bool fontDialog(QFont &font, const QString &title, QWidget *parent)
     if (ok)
         font = chosen;
     return ok;
+}
+
+bool colorDialog(QColor &color, const QString &title, QWidget *parent)
+{
+    DialogRequest req;
+    req.kind = DialogRequest::Color;
+    req.title = title;
+    req.color = color;
+    DialogAnswer a;
+    if (answerBySeam(req, a)) {
+        if (a.accepted)
+            color = a.color;
+        return a.accepted;
+    }
+    const QColor chosen = QColorDialog::getColor(color, parent, title);
+    if (!chosen.isValid())
+        return false;
+    color = chosen;
+    return true;
 }
 
 } // namespace plat

@@ -2,6 +2,7 @@
 // Message boxes and file dialogs, called through one seam. In the program they show Qt
 // dialogs; tests install a responder that answers them and records what was asked.
 
+#include <QColor>
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -16,7 +17,7 @@ enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgResult { Ok, Cancel, Yes, No };
 
 struct DialogRequest {
-    enum Kind { Message, OpenFile, SaveFile, Directory, Font };
+    enum Kind { Message, OpenFile, SaveFile, Directory, Font, Color };
     Kind kind = Message;
     QString text;   // message text
     QString title;  // caption
@@ -25,13 +26,15 @@ struct DialogRequest {
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::None;
     QFont font;     // starting font of a font dialog
+    QColor color;   // starting colour of a colour dialog
 };
 
 struct DialogAnswer {
     MsgResult result = MsgResult::Ok; // for messages
     QString path;                     // for file dialogs; empty = cancelled
-    bool accepted = false;            // for font dialogs
+    bool accepted = false;            // for font and colour dialogs
     QFont font;
+    QColor color;
 };
 
 using DialogResponder = std::function<DialogAnswer(const DialogRequest &)>;
@@ -57,6 +60,8 @@ QString saveFileDialog(const QString &title, const QString &filter, const QStrin
                        QWidget *parent = nullptr);
 QString directoryDialog(const QString &title, const QString &dir = QString(), QWidget *parent = nullptr);
 bool fontDialog(QFont &font, const QString &title = QString(), QWidget *parent = nullptr);
+// The colour dialog; false when cancelled, else color is the colour chosen.
+bool colorDialog(QColor &color, const QString &title = QString(), QWidget *parent = nullptr);
 
 // "Skin Files|*.qss|All|*" -> "Skin Files (*.qss);;All (*)".
 QString qtFileFilter(const QString &filter);

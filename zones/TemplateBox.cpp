@@ -12,13 +12,28 @@ QStringList TemplateNames(const QStringList &namesInTableOrder)
 {
     QStringList out;
     QSet<QString> seen;
-    for (const QString &n : namesInTableOrder) {
+    for (const QString &name : namesInTableOrder) {
+        const QString n = name.trimmed();
         if (!seen.contains(n)) {
             seen.insert(n);
             out.append(n);
         }
     }
     return out;
+}
+
+QString NoTemplateText()
+{
+    return Lang().value(QStringLiteral("SaveProjectD"), QStringLiteral("saved projects"));
+}
+
+void FillTemplateBox(QComboBox *box, const QStringList &templateNames)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItem(NoTemplateText());
+    box->addItems(templateNames);
+    box->setCurrentIndex(0);
 }
 
 void FillTemplateBox(QComboBox *box, plat::db::Table *diagnostics)
@@ -29,8 +44,5 @@ void FillTemplateBox(QComboBox *box, plat::db::Table *diagnostics)
         names.append(diagnostics->FieldByName(QStringLiteral("NAME")).asString());
         diagnostics->Next();
     }
-    box->clear();
-    box->addItem(Lang().value(QStringLiteral("SaveProjectD"), QStringLiteral("saved projects")));
-    box->addItems(TemplateNames(names));
-    box->setCurrentIndex(0);
+    FillTemplateBox(box, TemplateNames(names));
 }

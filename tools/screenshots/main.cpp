@@ -15,8 +15,16 @@
 #include "platform/Process.h"
 #include "online/OnlineForms.h"
 #include "tools/screenshots/OnlineScenes.h"
+#include "zones/TemplateEditor.h"
+#include "zones/ZoneForms.h"
+#include "zones/ZoneTesting.h"
+#include "zones/ZoneWidgets.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -172,6 +180,74 @@ void showTab(const char *tab)
     pages->setCurrentWidget(pages->findChild<QWidget *>(QLatin1String(tab)));
 }
 
+// Answers the questions of the template editor with Yes and its picture dialog with file.
+void answerEditor(const QString &file)
+{
+    plat::setDialogResponder([file](const plat::DialogRequest &r) {
+        plat::DialogAnswer a;
+        a.result = plat::MsgResult::Yes;
+        a.path = r.kind == plat::DialogRequest::OpenFile ? file : QString();
+        return a;
+    });
+}
+
+void placePoint(zones::TemplateEditor &e, const char *name, int x, int y, const QString &prescription = QString())
+{
+    e.tab()->findChild<QLineEdit *>(QStringLiteral("spSkinEditDiag_D1"))->setText(QString::fromUtf8(name));
+    e.ImageDiag_D2MouseDown(x, y);
+    zones::ListComp *p = e.EditorPointList().back().get();
+    p->Box->memo()->setPlainText(QStringLiteral("Press gently for three seconds; note the reading."));
+    if (!prescription.isEmpty())
+        p->Prescription = prescription;
+}
+
+// A two-page template "Hand zones" made in the template editor, saved and opened again.
+zones::TemplateEditor &makeDemonstrationTemplate()
+{
+    Form1->Inquireradministration1Click();
+    setText("spSkinPasswordEdit1_L", QStringLiteral("demo-password"));
+    Form1->spSkinButton7_LClick();
+    showTab("spSkinTabSheetDiag_D1");
+    zones::TemplateEditor &e = Form1->TemplateEditor();
+    const QString steps = QStringLiteral("!255!-1!1!60!1!0!0!-1?16777215!0!2.5!120!5!-1!-1!0?65280!-1!1!30!1!0!-1!0?%");
+    answerEditor(QStringLiteral(Q7_BIN_DIR "/hands.jpg"));
+    e.spSkinButtonDiag_D12Click();
+    placePoint(e, "Heart", 175, 300, steps);
+    placePoint(e, "Lung", 62, 240, steps);
+    placePoint(e, "Head", 160, 90);
+    placePoint(e, "Liver", 466, 300, steps);
+    answerEditor(QStringLiteral(Q7_BIN_DIR "/hands2.jpg"));
+    e.spSkinButtonDiag_D12Click();
+    placePoint(e, "Spine", 157, 212, steps);
+    placePoint(e, "Knee", 580, 220);
+    e.tab()->findChild<QLineEdit *>(QStringLiteral("spSkinEditDiag_D2"))->setText(QStringLiteral("Hand zones"));
+    e.SaveProject();
+    plat::setDialogResponder([](const plat::DialogRequest &) { return plat::DialogAnswer{}; });
+    auto *box = e.templateBox();
+    box->setCurrentIndex(box->findText(QStringLiteral("Hand zones")));
+    e.spSkinComboBoxDiag_D1Change();
+    auto *tabs = Form1->findChild<QTabWidget *>(QStringLiteral("spSkinPageControl1"));
+    tabs->setCurrentWidget(e.tab());
+    return e;
+}
+
+// Raw readings of the simulated probe, each taken by one tick of zone testing.
+void zoneProbeTouches(unsigned raw, int samples, bool lift)
+{
+    using Push = void (*)(uint8_t, uint8_t, unsigned, uint8_t, int);
+    auto push = reinterpret_cast<Push>(Device1Handle.resolve("q7probe_push"));
+    if (!push)
+        return;
+    push(1, 6, raw, 0, samples);
+    if (lift)
+        push(1, 6, 0, 0, 1);
+    zones::ZoneTestingPage &z = Form1->ZoneTestingPage();
+    for (int i = 0; i < samples + (lift ? 1 : 0); ++i)
+        z.TestTimer2Timer();
+    if (z.TimerAutoNext2->isActive())
+        z.TimerAutoNext2Timer();
+}
+
 struct Scene {
     const char *file;
     std::function<void()> show;
@@ -269,6 +345,32 @@ QList<Scene> scenes()
              Form1->spSkinButton5_LClick();
              Form1->Image6_LClick();
              Form1->Image18_LClick();
+         }},
+        {"template-editor.png",
+         [] {
+             zones::TemplateEditor &e = makeDemonstrationTemplate();
+             e.ShapeCol_D5MouseDown(e.EditorPointList().front().get());
+         }},
+        {"prescription.png",
+         [] {
+             zones::TemplateEditor &e = Form1->TemplateEditor();
+             e.ShapeCol_D5MouseDown(e.EditorPointList().front().get());
+             FormDiag_D1->setHost(&e);
+             FormDiag_D1->show();
+             FormDiag_D1->FormShow();
+         },
+         [] { return static_cast<QWidget *>(FormDiag_D1); }, [] { FormDiag_D1->close(); }},
+        {"signal-choice.png", [] { FormDiag_D2->show(); }, [] { return static_cast<QWidget *>(FormDiag_D2); },
+         [] { FormDiag_D2->hide(); }},
+        {"zone-testing.png",
+         [] {
+             Form5->Timer1->setInterval(0); // the device notice closes at once
+             Form1->USB_FINDTimer();
+             DataModule1->ClientIBTable->First();
+             Form1->GoToNewDiagClick();
+             zoneProbeTouches(72, 25, true);
+             zoneProbeTouches(95, 30, true);
+             zoneProbeTouches(40, 14, false);
          }},
         // The online services, with a loopback server in place of the maker's.
         {"proxy-settings.png",

@@ -1,0 +1,188 @@
+#include "tests/support/TestSupport.h"
+#include "zones/PhotoPoints.h"
+
+#include <gtest/gtest.h>
+
+using namespace zones;
+
+namespace {
+
+PhotoPoint point(int number, int top, int left, int32_t color, const QString &description, const QString &prescription,
+                 const QString &name)
+{
+    PhotoPoint p;
+    p.number = number;
+    p.top = top;
+    p.left = left;
+    p.color = color;
+    p.description = description;
+    p.prescription = prescription;
+    p.name = name;
+    return p;
+}
+
+PrescriptionStep step(int32_t color, bool colorShown, double frequency, int duration, int kind, bool signalShown,
+                      bool upper, bool lower)
+{
+    return {color, colorShown, frequency, duration, kind, signalShown, upper, lower};
+}
+
+} // namespace
+
+// Each row: a stored text, the points read from it, the text written back from them.
+struct PointListCase {
+    const char *what;
+    QString text;
+    QList<PhotoPoint> points;
+    QString rewritten;
+};
+
+TEST(PhotoPointList, ReadsAndWritesTheRecordsExactly)
+{
+    const QString twoSteps = QStringLiteral("!16777215!-1!1!10!1!0!0!-1?16777215!0!1!10!1!-1!0!-1?%");
+    const QList<PointListCase> cases{
+        {"no point list", "$", {}, "#$"},
+        {"every point deleted", "#$", {}, "#$"},
+        {"a new point clicked at (100, 100)",
+         "#1#97#97#16777215#point description#%#P1&$",
+         {point(1, 97, 97, 16777215, "point description", "%", "P1")},
+         "#1#97#97#16777215#point description#%#P1&$"},
+        {"gaps in the numbers are read as 1, 2",
+         "#1#10#20#255#a#%#A&3#30#40#65280#b#%#B&$",
+         {point(1, 10, 20, 255, "a", "%", "A"), point(2, 30, 40, 65280, "b", "%", "B")},
+         "#1#10#20#255#a#%#A&2#30#40#65280#b#%#B&$"},
+        {"a description of two lines", "#1#5#6#0#first\r\nsecond#%#N&$",
+         {point(1, 5, 6, 0, "first\r\nsecond", "%", "N")}, "#1#5#6#0#first\r\nsecond#%#N&$"},
+        {"an empty description and name", "#1#5#6#0##%#&$", {point(1, 5, 6, 0, "", "%", "")}, "#1#5#6#0##%#&$"},
+        {"a '#' and a '$' inside a name stay in it", "#1#0#0#0#d#%#a#b$c&$",
+         {point(1, 0, 0, 0, "d", "%", "a#b$c")}, "#1#0#0#0#d#%#a#b$c&$"},
+        {"a prescription nested in field 6", "#1#0#0#0#d#" + twoSteps + "#N&$",
+         {point(1, 0, 0, 0, "d", twoSteps, "N")}, "#1#0#0#0#d#" + twoSteps + "#N&$"},
+        {"a marker above the picture's edge", "#1#-3#-2#0#d#%#N&$", {point(1, -3, -2, 0, "d", "%", "N")},
+         "#1#-3#-2#0#d#%#N&$"},
+        {"an empty text (a NULL column)", "", {}, "#$"},
+    };
+    for (const PointListCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadResult<PhotoPoint> r = ReadPhotoPointList(c.text);
+        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.items, c.points);
+        EXPECT_EQ(WritePhotoPointList(r.items), c.rewritten);
+    }
+    EXPECT_EQ(WritePhotoPointList({}, false), "$");
+}
+
+// Each row: a damaged or hostile text, how many points are read before the fault.
+TEST(PhotoPointList, DamagedTextsStopTheReadAndKeepWhatCameBefore)
+{
+    const struct {
+        QString text;
+        int points;
+    } cases[] = {
+        {"#", 0},
+        {"#1#2#3", 0},
+        {"#1#2#3#4#d#%#n", 0},                      // no "&"
+        {"#1#2#3#4#d#%#n&", 1},                     // no "$"
+        {"#1#2#3#4#d#%#n&5#6", 1},
+        {"#1#x#3#4#d#%#n&$", 0},                    // top is no number
+        {"#1#2#3#4#d#%#n&1#2#99999999999#4#d#%#m&$", 1}, // left does not fit an integer
+        {"#1#2#3#red#d#%#n&$", 0},
+        {QString(10000, u'#'), 0},
+        {QString(10000, u'&'), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        const ReadResult<PhotoPoint> r = ReadPhotoPointList(c.text);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.items.size(), c.points);
+    }
+}
+
+TEST(PhotoPointList, TheWriterDropsWhatWouldBreakARecord)
+{
+    // Unescaped, a "#" in a description shifts the later fields into the name.
+    const ReadResult<PhotoPoint> shifted = ReadPhotoPointList("#1#2#3#4#a#b#c#%#n&$");
+    ASSERT_EQ(shifted.items.size(), 1);
+    EXPECT_EQ(shifted.items.at(0).name, "c#%#n");
+
+    const QString text = WritePhotoPointList({point(1, 0, 0, 0, "a#b&c$", "%", "x&y#z")});
+    EXPECT_EQ(text, "#1#0#0#0#ab&c$#%#xy#z&$");
+    const ReadResult<PhotoPoint> r = ReadPhotoPointList(text);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.items.at(0).description, "ab&c$");
+    EXPECT_EQ(r.items.at(0).name, "xy#z");
+}
+
+struct PrescriptionCase {
+    const char *what;
+    QString text;
+    QList<PrescriptionStep> steps;
+    QString rewritten;
+};
+
+TEST(PointPrescription, ReadsAndWritesTheStepsExactly)
+{
+    const QList<PrescriptionCase> cases{
+        {"no steps", "%", {}, "%"},
+        {"an empty text", "", {}, "%"},
+        {"a colour step and a frequency step as the form saves them",
+         "!16777215!-1!1!10!1!0!0!-1?16777215!0!1!10!1!-1!0!-1?%",
+         {step(16777215, true, 1, 10, 1, false, false, true), step(16777215, false, 1, 10, 1, true, false, true)},
+         "!16777215!-1!1!10!1!0!0!-1?16777215!0!1!10!1!-1!0!-1?%"},
+        {"a frequency with a fraction", "!255!0!2.5!900!4!-1!-1!0?%", {step(255, false, 2.5, 900, 4, true, true, false)},
+         "!255!0!2.5!900!4!-1!-1!0?%"},
+        {"a frequency written with a decimal comma", "!255!0!2,5!0!5!-1!-1!0?%",
+         {step(255, false, 2.5, 0, 5, true, true, false)}, "!255!0!2.5!0!5!-1!-1!0?%"},
+        {"the largest frequency", "!0!0!1000000000!1!1!-1!0!-1?%", {step(0, false, 1e9, 1, 1, true, false, true)},
+         "!0!0!1000000000!1!1!-1!0!-1?%"},
+        {"a signal kind outside 1 to 5 is kept", "!0!0!1!10!7!-1!0!-1?%", {step(0, false, 1, 10, 7, true, false, true)},
+         "!0!0!1!10!7!-1!0!-1?%"},
+        {"booleans True, False and 1", "!0!True!1!10!1!False!1!0?%", {step(0, true, 1, 10, 1, false, true, false)},
+         "!0!-1!1!10!1!0!-1!0?%"},
+    };
+    for (const PrescriptionCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadResult<PrescriptionStep> r = ReadPointPrescription(c.text);
+        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.items, c.steps);
+        EXPECT_EQ(WritePointPrescription(r.items), c.rewritten);
+    }
+}
+
+TEST(PointPrescription, DamagedTextsStopTheReadAndKeepWhatCameBefore)
+{
+    const struct {
+        QString text;
+        int steps;
+    } cases[] = {
+        {"!", 0},
+        {"!1!-1!1!10!1!0!0!-1", 0},           // no "?"
+        {"!1!-1!1!10!1!0!0!-1?", 1},          // no "%"
+        {"!1!-1!1!10!1!0!0!-1?2!0!x!10!1!-1!0!-1?%", 1}, // frequency is no number
+        {"!1!maybe!1!10!1!0!0!-1?%", 0},      // no boolean
+        {"!1!-1!1!ten!1!0!0!-1?%", 0},
+        {"!1!-1!inf!10!1!0!0!-1?%", 0},
+        {QString(5000, u'!'), 0},
+        {QString(5000, u'?'), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        const ReadResult<PrescriptionStep> r = ReadPointPrescription(c.text);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.items.size(), c.steps);
+    }
+}
+
+TEST(PointPrescription, FrequenciesIgnoreTheLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(FormatFrequency(2.5), "2.5");
+    EXPECT_EQ(FormatFrequency(12), "12");
+    double hz = 0;
+    EXPECT_TRUE(ParseFrequency("0,25", &hz));
+    EXPECT_DOUBLE_EQ(hz, 0.25);
+    EXPECT_TRUE(ParseFrequency("0.25", &hz));
+    EXPECT_DOUBLE_EQ(hz, 0.25);
+    QLocale::setDefault(before);
+}

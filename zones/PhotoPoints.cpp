@@ -1,0 +1,227 @@
+#include "zones/PhotoPoints.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <cmath>
+
+namespace zones {
+namespace {
+
+// Reads fields of a text one separator at a time, never past its end.
+class FieldReader {
+public:
+    explicit FieldReader(const QString &text, qsizetype start) : text_(text), pos_(start) {}
+
+    bool atEnd() const { return pos_ >= text_.size(); }
+    QChar current() const { return atEnd() ? QChar() : text_.at(pos_); }
+
+    // The characters up to the next sep (skipping it); false when there is none.
+    bool field(QChar sep, QString *out)
+    {
+        const qsizetype at = text_.indexOf(sep, pos_);
+        if (at < 0)
+            return false;
+        *out = text_.mid(pos_, at - pos_);
+        pos_ = at + 1;
+        return true;
+    }
+
+private:
+    const QString &text_;
+    qsizetype pos_;
+};
+
+QString notInteger(const QString &s)
+{
+    return QStringLiteral("'%1' is not a valid integer value").arg(s);
+}
+
+bool parseInt(const QString &s, int *v)
+{
+    bool ok = false;
+    const int n = s.trimmed().toInt(&ok, 10);
+    if (ok)
+        *v = n;
+    return ok;
+}
+
+QString flagText(bool b)
+{
+    return b ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+} // namespace
+
+QString CleanDescription(QString text)
+{
+    return text.remove(u'#');
+}
+
+QString CleanName(QString text)
+{
+    return text.remove(u'&');
+}
+
+QString FormatFrequency(double hz)
+{
+    if (!std::isfinite(hz))
+        hz = 0;
+    return QLocale::c().toString(hz, 'g', 15);
+}
+
+bool ParseFrequency(const QString &text, double *hz)
+{
+    QString s = text.trimmed();
+    s.replace(u',', u'.');
+    bool ok = false;
+    const double v = QLocale::c().toDouble(s, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *hz = v;
+    return true;
+}
+
+bool ParseFlag(const QString &text, bool *value)
+{
+    const QString s = text.trimmed();
+    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        *value = true;
+        return true;
+    }
+    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        *value = false;
+        return true;
+    }
+    int n = 0;
+    if (!parseInt(s, &n))
+        return false;
+    *value = n != 0;
+    return true;
+}
+
+QString WritePhotoPointList(const QList<PhotoPoint> &points, bool hasList)
+{
+    if (!hasList)
+        return QStringLiteral("$");
+    QString out = QStringLiteral("#");
+    for (const PhotoPoint &p : points) {
+        out += QString::number(p.number) + u'#' + QString::number(p.top) + u'#' + QString::number(p.left) + u'#' +
+               QString::number(p.color) + u'#' + CleanDescription(p.description) + u'#' + p.prescription + u'#' +
+               CleanName(p.name) + u'&';
+    }
+    out += u'$';
+    return out;
+}
+
+ReadResult<PhotoPoint> ReadPhotoPointList(const QString &text)
+{
+    ReadResult<PhotoPoint> r;
+    if (text.isEmpty() || text.at(0) == u'$')
+        return r;
+    FieldReader in(text, 1);
+    while (in.current() != u'$') {
+        if (in.atEnd()) {
+            r.error = QStringLiteral("The point list ends before its end mark");
+            return r;
+        }
+        QString f[7];
+        for (int i = 0; i < 6; ++i) {
+            if (!in.field(u'#', &f[i])) {
+                r.error = QStringLiteral("The point list ends inside a point");
+                return r;
+            }
+        }
+        if (!in.field(u'&', &f[6])) {
+            r.error = QStringLiteral("The point list ends inside a point");
+            return r;
+        }
+        PhotoPoint p;
+        p.number = r.items.size() + 1;
+        for (auto [index, target] : {std::pair{1, &p.top}, std::pair{2, &p.left}}) {
+            if (!parseInt(f[index], target)) {
+                r.error = notInteger(f[index]);
+                return r;
+            }
+        }
+        int color = 0;
+        if (!parseInt(f[3], &color)) {
+            r.error = notInteger(f[3]);
+            return r;
+        }
+        p.color = color;
+        p.description = f[4];
+        p.prescription = f[5];
+        p.name = f[6];
+        r.items.append(p);
+    }
+    return r;
+}
+
+QString WritePointPrescription(const QList<PrescriptionStep> &steps)
+{
+    if (steps.isEmpty())
+        return QStringLiteral("%");
+    QString out = QStringLiteral("!");
+    for (const PrescriptionStep &s : steps) {
+        out += QString::number(s.color) + u'!' + flagText(s.colorShown) + u'!' + FormatFrequency(s.frequency) + u'!' +
+               QString::number(s.duration) + u'!' + QString::number(s.signalKind) + u'!' + flagText(s.signalShown) +
+               u'!' + flagText(s.upper) + u'!' + flagText(s.lower) + u'?';
+    }
+    out += u'%';
+    return out;
+}
+
+ReadResult<PrescriptionStep> ReadPointPrescription(const QString &text)
+{
+    ReadResult<PrescriptionStep> r;
+    if (text.isEmpty() || text == QLatin1String("%"))
+        return r;
+    FieldReader in(text, 1);
+    while (in.current() != u'%') {
+        if (in.atEnd()) {
+            r.error = QStringLiteral("The prescription ends before its end mark");
+            return r;
+        }
+        QString f[8];
+        for (int i = 0; i < 7; ++i) {
+            if (!in.field(u'!', &f[i])) {
+                r.error = QStringLiteral("The prescription ends inside a step");
+                return r;
+            }
+        }
+        if (!in.field(u'?', &f[7])) {
+            r.error = QStringLiteral("The prescription ends inside a step");
+            return r;
+        }
+        PrescriptionStep s;
+        int color = 0;
+        if (!parseInt(f[0], &color)) {
+            r.error = notInteger(f[0]);
+            return r;
+        }
+        s.color = color;
+        if (!ParseFrequency(f[2], &s.frequency)) {
+            r.error = QStringLiteral("'%1' is not a valid floating point value").arg(f[2]);
+            return r;
+        }
+        if (!parseInt(f[3], &s.duration)) {
+            r.error = notInteger(f[3]);
+            return r;
+        }
+        if (!parseInt(f[4], &s.signalKind)) {
+            r.error = notInteger(f[4]);
+            return r;
+        }
+        for (auto [index, target] : {std::pair{1, &s.colorShown}, std::pair{5, &s.signalShown},
+                                     std::pair{6, &s.upper}, std::pair{7, &s.lower}}) {
+            if (!ParseFlag(f[index], target)) {
+                r.error = QStringLiteral("'%1' is not a valid boolean value").arg(f[index]);
+                return r;
+            }
+        }
+        r.items.append(s);
+    }
+    return r;
+}
+
+} // namespace zones
