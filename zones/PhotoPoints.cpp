@@ -45,6 +45,43 @@ bool parseInt(const QString &s, int *v)
     return ok;
 }
 
+bool intField(const QString &s, int *v, QString &error)
+{
+    if (parseInt(s, v))
+        return true;
+    error = notInteger(s);
+    return false;
+}
+
+// Reads the records of a list from its second character on until `end` stands where a
+// record would begin: N fields each, the last one closed by `last`, the others by `sep`.
+// make converts a record's fields; false (with the error set) ends the read.
+template <class T, int N, class Make>
+ReadResult<T> readRecords(const QString &text, QChar sep, QChar last, QChar end, const char *list,
+                          const char *record, Make make)
+{
+    ReadResult<T> r;
+    FieldReader in(text, 1);
+    while (in.current() != end) {
+        if (in.atEnd()) {
+            r.error = QStringLiteral("The %1 ends before its end mark").arg(QLatin1String(list));
+            return r;
+        }
+        QString f[N];
+        for (int i = 0; i < N; ++i) {
+            if (!in.field(i + 1 < N ? sep : last, &f[i])) {
+                r.error = QStringLiteral("The %1 ends inside a %2").arg(QLatin1String(list), QLatin1String(record));
+                return r;
+            }
+        }
+        T item;
+        if (!make(f, item, r.error))
+            return r;
+        r.items.append(item);
+    }
+    return r;
+}
+
 QString flagText(bool b)
 {
     return b ? QStringLiteral("-1") : QStringLiteral("0");
@@ -115,46 +152,22 @@ QString WritePhotoPointList(const QList<PhotoPoint> &points, bool hasList)
 
 ReadResult<PhotoPoint> ReadPhotoPointList(const QString &text)
 {
-    ReadResult<PhotoPoint> r;
     if (text.isEmpty() || text.at(0) == u'$')
-        return r;
-    FieldReader in(text, 1);
-    while (in.current() != u'$') {
-        if (in.atEnd()) {
-            r.error = QStringLiteral("The point list ends before its end mark");
-            return r;
-        }
-        QString f[7];
-        for (int i = 0; i < 6; ++i) {
-            if (!in.field(u'#', &f[i])) {
-                r.error = QStringLiteral("The point list ends inside a point");
-                return r;
-            }
-        }
-        if (!in.field(u'&', &f[6])) {
-            r.error = QStringLiteral("The point list ends inside a point");
-            return r;
-        }
-        PhotoPoint p;
-        p.number = r.items.size() + 1;
-        for (auto [index, target] : {std::pair{1, &p.top}, std::pair{2, &p.left}}) {
-            if (!parseInt(f[index], target)) {
-                r.error = notInteger(f[index]);
-                return r;
-            }
-        }
-        int color = 0;
-        if (!parseInt(f[3], &color)) {
-            r.error = notInteger(f[3]);
-            return r;
-        }
-        p.color = color;
-        p.description = f[4];
-        p.prescription = f[5];
-        p.name = f[6];
-        r.items.append(p);
-    }
-    return r;
+        return {};
+    int number = 0;
+    return readRecords<PhotoPoint, 7>(text, u'#', u'&', u'$', "point list", "point",
+                                      [&number](const QString *f, PhotoPoint &p, QString &error) {
+                                          p.number = ++number;
+                                          int color = 0;
+                                          if (!intField(f[1], &p.top, error) || !intField(f[2], &p.left, error) ||
+                                              !intField(f[3], &color, error))
+                                              return false;
+                                          p.color = color;
+                                          p.description = f[4];
+                                          p.prescription = f[5];
+                                          p.name = f[6];
+                                          return true;
+                                      });
 }
 
 QString WritePointPrescription(const QList<PrescriptionStep> &steps)
@@ -173,55 +186,29 @@ QString WritePointPrescription(const QList<PrescriptionStep> &steps)
 
 ReadResult<PrescriptionStep> ReadPointPrescription(const QString &text)
 {
-    ReadResult<PrescriptionStep> r;
     if (text.isEmpty() || text == QLatin1String("%"))
-        return r;
-    FieldReader in(text, 1);
-    while (in.current() != u'%') {
-        if (in.atEnd()) {
-            r.error = QStringLiteral("The prescription ends before its end mark");
-            return r;
-        }
-        QString f[8];
-        for (int i = 0; i < 7; ++i) {
-            if (!in.field(u'!', &f[i])) {
-                r.error = QStringLiteral("The prescription ends inside a step");
-                return r;
+        return {};
+    return readRecords<PrescriptionStep, 8>(
+        text, u'!', u'?', u'%', "prescription", "step", [](const QString *f, PrescriptionStep &s, QString &error) {
+            int color = 0;
+            if (!intField(f[0], &color, error))
+                return false;
+            s.color = color;
+            if (!ParseFrequency(f[2], &s.frequency)) {
+                error = QStringLiteral("'%1' is not a valid floating point value").arg(f[2]);
+                return false;
             }
-        }
-        if (!in.field(u'?', &f[7])) {
-            r.error = QStringLiteral("The prescription ends inside a step");
-            return r;
-        }
-        PrescriptionStep s;
-        int color = 0;
-        if (!parseInt(f[0], &color)) {
-            r.error = notInteger(f[0]);
-            return r;
-        }
-        s.color = color;
-        if (!ParseFrequency(f[2], &s.frequency)) {
-            r.error = QStringLiteral("'%1' is not a valid floating point value").arg(f[2]);
-            return r;
-        }
-        if (!parseInt(f[3], &s.duration)) {
-            r.error = notInteger(f[3]);
-            return r;
-        }
-        if (!parseInt(f[4], &s.signalKind)) {
-            r.error = notInteger(f[4]);
-            return r;
-        }
-        for (auto [index, target] : {std::pair{1, &s.colorShown}, std::pair{5, &s.signalShown},
-                                     std::pair{6, &s.upper}, std::pair{7, &s.lower}}) {
-            if (!ParseFlag(f[index], target)) {
-                r.error = QStringLiteral("'%1' is not a valid boolean value").arg(f[index]);
-                return r;
+            if (!intField(f[3], &s.duration, error) || !intField(f[4], &s.signalKind, error))
+                return false;
+            for (auto [index, target] : {std::pair{1, &s.colorShown}, std::pair{5, &s.signalShown},
+                                         std::pair{6, &s.upper}, std::pair{7, &s.lower}}) {
+                if (!ParseFlag(f[index], target)) {
+                    error = QStringLiteral("'%1' is not a valid boolean value").arg(f[index]);
+                    return false;
+                }
             }
-        }
-        r.items.append(s);
-    }
-    return r;
+            return true;
+        });
 }
 
 } // namespace zones

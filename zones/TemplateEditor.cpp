@@ -103,11 +103,6 @@ TemplateEditor::TemplateEditor(QObject *parent, const QString &dataDir) : QObjec
 
 TemplateEditor::~TemplateEditor() = default;
 
-TemplateStore TemplateEditor::store() const
-{
-    return TemplateStore(DataModule1->IBDatabase1, DataModule1->IBTransaction1, DataModule1->IBStoredProc1);
-}
-
 QString TemplateEditor::pointNameText() const
 {
     return text("PointNameD", "point name");
@@ -135,11 +130,8 @@ bool TemplateEditor::eventFilter(QObject *watched, QEvent *event)
 
 void TemplateEditor::FillTemplateBox()
 {
-    QStringList names;
-    if (DataModule1 && DataModule1->IBDatabase1->Connected())
-        names = store().Names();
-    ::FillTemplateBox(spSkinComboBoxDiag_D1, names);
     // Selecting item 0 opens nothing.
+    ::FillTemplateBox(spSkinComboBoxDiag_D1, SavedTemplateNames());
 }
 
 void TemplateEditor::showPageControls(bool on)
@@ -323,7 +315,7 @@ TemplateEditor::SaveResult TemplateEditor::SaveProject(bool ask)
     }
     const QString name = projectName();
     // An opened template is replaced under the name it is saved with; a new one is added.
-    store().Save(TemplateOpened ? name : QString(), name, spSkinSpinEditDiag_D1->value(),
+    WorkingTemplates().Save(TemplateOpened ? name : QString(), name, spSkinSpinEditDiag_D1->value(),
                  spSkinSpinEditDiag_D2->value(), content);
     WriteLog(QStringLiteral("Template saved: ") + name);
     FillTemplateBox();
@@ -426,7 +418,7 @@ void TemplateEditor::spSkinComboBoxDiag_D1Change()
     HidePagePoints();
     EmptyTable(pages());
 
-    TemplateStore s = store();
+    TemplateStore s = WorkingTemplates();
     const QList<TemplatePage> found = s.Pages(name);
     if (found.isEmpty()) {
         ImageDiag_D1->hide();
@@ -456,7 +448,7 @@ void TemplateEditor::spSkinButtonDiag_D10Click()
         return;
     const QString name = spSkinComboBoxDiag_D1->currentText().trimmed();
     ResetTemplateEditor();
-    store().Delete(name);
+    WorkingTemplates().Delete(name);
     WriteLog(QStringLiteral("Template deleted: ") + name);
     FillTemplateBox();
 }
@@ -623,6 +615,15 @@ void TemplateEditor::ImageDiag_D2MouseDown(int X, int Y)
     setModified();
 }
 
+void TemplateEditor::leaveSelectedPoint()
+{
+    // The point selected so far is drawn small again; a name typed for it is asked about.
+    if (PointSelected && current_) {
+        placeMarker(current_, false);
+        ConfirmPointRename();
+    }
+}
+
 void TemplateEditor::selectPoint(ListComp *p)
 {
     current_ = p;
@@ -643,10 +644,7 @@ void TemplateEditor::ShapeCol_D5MouseDown(ListComp *p)
 {
     if (!p || p->Deleted)
         return;
-    if (PointSelected && current_) {
-        placeMarker(current_, false);
-        ConfirmPointRename();
-    }
+    leaveSelectedPoint();
     if (!PageShown())
         return;
     selectPoint(p);
@@ -739,10 +737,7 @@ void TemplateEditor::spSkinGroupBoxDiag6Resize(ListComp *p)
 {
     if (!p || p->Deleted)
         return;
-    if (PointSelected && current_) {
-        placeMarker(current_, false);
-        ConfirmPointRename();
-    }
+    leaveSelectedPoint();
     if (p->Expanded == 1) {
         p->Expanded = 0;
         p->Box->setRolled(true);
@@ -762,10 +757,7 @@ void TemplateEditor::Image19DMouseDown(ListComp *p)
 {
     if (!p || p->Deleted)
         return;
-    if (PointSelected && current_) {
-        placeMarker(current_, false);
-        ConfirmPointRename();
-    }
+    leaveSelectedPoint();
     selectPoint(p);
     if (FormDiag_D1)
         FormDiag_D1->Execute(this);

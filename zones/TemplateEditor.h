@@ -126,7 +126,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TemplateStore store() const;
     QString projectName() const;
     void showPageControls(bool on);
     void showPicture(const QImage &image);
@@ -135,6 +134,7 @@ private:
     ListComp *makePoint(int top, int left, int32_t color, const QString &name, const QString &description,
                         const QString &prescription);
     void placeMarker(ListComp *p, bool enlarged);
+    void leaveSelectedPoint();
     void selectPoint(ListComp *p);
     void endSelection();
     void deletePoint(ListComp *p);

@@ -1,5 +1,6 @@
 #include "zones/TemplateStore.h"
 
+#include "core/DataModule1.h"
 #include "core/SessionLog.h"
 #include "platform/db/Db.h"
 
@@ -150,6 +151,18 @@ void TemplateStore::CopyPageToBuffer(int pageId, int bufferId)
 {
     exec(QStringLiteral("INSERT INTO BUFER1 (ID, PICTURE, POINTS) SELECT ?, PICTURE, POINTS FROM DIAGNOSTICS WHERE ID = ?"),
          {bufferId, pageId});
+}
+
+TemplateStore WorkingTemplates()
+{
+    return TemplateStore(DataModule1->IBDatabase1, DataModule1->IBTransaction1, DataModule1->IBStoredProc1);
+}
+
+QStringList SavedTemplateNames()
+{
+    if (!DataModule1 || !DataModule1->IBDatabase1->Connected())
+        return {};
+    return WorkingTemplates().Names();
 }
 
 } // namespace zones

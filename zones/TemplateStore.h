@@ -80,4 +80,9 @@ private:
     plat::db::StoredProc *keys_;
 };
 
+// The templates of the working database (DataModule1).
+TemplateStore WorkingTemplates();
+// Their names (none while the working database is not connected).
+QStringList SavedTemplateNames();
+
 } // namespace zones

@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "zones/ZoneWidgets.h"
 
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <cmath>
 
@@ -27,11 +28,7 @@ void ZoneTestingPage::TestTimer2Timer()
 {
     if (tickRunning_)
         return;
-    tickRunning_ = true;
-    struct Untag {
-        bool &flag;
-        ~Untag() { flag = false; }
-    } untag{tickRunning_};
+    const QScopedValueRollback<bool> running(tickRunning_, true);
 
     // Another page is shown: the tick ends for good and writes nothing.
     if (host_.PageCode && host_.PageCode() != pcZoneTesting) {

@@ -68,11 +68,6 @@ ZoneTestingPage::ZoneTestingPage(QWidget *panel, QTimer *testTimer2, const QStri
 
 ZoneTestingPage::~ZoneTestingPage() = default;
 
-TemplateStore ZoneTestingPage::store() const
-{
-    return TemplateStore(DataModule1->IBDatabase1, DataModule1->IBTransaction1, DataModule1->IBStoredProc1);
-}
-
 bool ZoneTestingPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == spSkinPanelL_D1 && event->type() == QEvent::Resize) {
@@ -88,10 +83,7 @@ bool ZoneTestingPage::eventFilter(QObject *watched, QEvent *event)
 
 void ZoneTestingPage::FillTemplateBox()
 {
-    QStringList names;
-    if (DataModule1 && DataModule1->IBDatabase1->Connected())
-        names = store().Names();
-    ::FillTemplateBox(spSkinComboBoxL_D1, names);
+    ::FillTemplateBox(spSkinComboBoxL_D1, SavedTemplateNames());
 }
 
 void ZoneTestingPage::Enter()
@@ -123,6 +115,7 @@ int ZoneTestingPage::pageIndexOf(int pageId) const
 
 void ZoneTestingPage::spSkinComboBoxL_D1Change()
 {
+    TimerAutoNext2->stop(); // a pending move belonged to the template shown before
     NextZoneBoxTop = 0;
     ZonePointIndex = 1;
     spSkinLabelL_D1->clear();
@@ -142,7 +135,7 @@ void ZoneTestingPage::spSkinComboBoxL_D1Change()
     }
     const QString name = spSkinComboBoxL_D1->currentText().trimmed();
     WriteLog(QStringLiteral("Begin searching ") + name + QStringLiteral(" in DiagnosticsTable"));
-    pages_ = store().Pages(name);
+    pages_ = WorkingTemplates().Pages(name);
     WriteLog(QStringLiteral("Filtering DiagnosticsTable"));
     WriteLog(QStringLiteral("DataModule1->Bufer1Table->First();"));
     WriteLog(QStringLiteral("Loading picture from database"));
@@ -163,7 +156,7 @@ void ZoneTestingPage::showPage(int index, const QString &logPrefix)
     shownPage_ = index;
     PictureValue picture; // no page: the default picture
     if (index >= 0 && index < pages_.size())
-        picture = store().Picture(pages_.at(index).id);
+        picture = WorkingTemplates().Picture(pages_.at(index).id);
     ImageL_D2->setPicture(LoadTemplatePicture(picture, dataDir_, logPrefix));
     layoutPictureArea();
 }

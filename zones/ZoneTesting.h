@@ -130,7 +130,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TemplateStore store() const;
     void showPage(int index, const QString &logPrefix);
     int pageIndexOf(int pageId) const;
     void hideAllMarkers();

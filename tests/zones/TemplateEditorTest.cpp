@@ -154,6 +154,25 @@ TEST_F(TemplateEditorTest, ASessionMakesSavesReopensEditsRenamesAndDeletesATempl
     EXPECT_EQ(ed<QSpinBox>("spSkinSpinEditDiag_D1")->value(), 50);
     EXPECT_EQ(boxItems(), (QStringList{"saved projects", "Hand"}));
 
+    // Zone testing on the template just saved: its three points, the first measured with
+    // the simulated probe (raw 100: value 55), a beep at the first touch and at the move.
+    Form1->GoToNewDiagClick();
+    zones::ZoneTestingPage &z = zonePage();
+    ASSERT_EQ(z.ZonePointCount, 3);
+    EXPECT_EQ(z.ZonePointList()[2]->Name, "Q1");
+    EXPECT_EQ(z.PrescriptionRows().size(), 0u);
+    probe().clearCalls();
+    probe().push(1, 6, 100, 12);
+    probe().push(1, 6, 0, 1);
+    for (int i = 0; i < 13; ++i)
+        z.TestTimer2Timer();
+    z.TimerAutoNext2Timer();
+    EXPECT_EQ(probe().callsBut(), (QStringList{"SETBEEP 10 10 1", "SETBEEP 10 10 2"}));
+    EXPECT_EQ(z.ZonePointList()[0]->ValueLabel->text(), "55");
+    EXPECT_EQ(z.Current(), z.ZonePointList()[1].get());
+    EXPECT_EQ(z.PrescriptionRows().size(), 1u) << "P2's colour step";
+    Form1->Inquireradministration1Click();
+
     // Opened again: the pages are copied into BUFER1 as 1, 2, page 1 is shown with its points.
     choose("Hand");
     EXPECT_TRUE(e().TemplateOpened);
