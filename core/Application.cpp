@@ -16,6 +16,7 @@
 #include "evaluation/Form6.h"
 #include "localisation/LocalisationForms.h"
 #include "online/OnlineForms.h"
+#include "platform/Accessibility.h"
 #include "platform/Dialogs.h"
 #include "reports/ReportForms.h"
 #include "treatment/TreatmentForms.h"
@@ -97,6 +98,7 @@ void routeTerminationSignals()
 // library, colour order); every other window is made on first use (core/FormOnFirstUse.h).
 void CreateApplicationForms()
 {
+    plat::installAccessibleActions();
     Form1 = new TForm1;
     FormOnFirstUseBase::setOwner(Form1);
     Form1->FormCreate();

@@ -200,6 +200,8 @@ public:
     // The card of the current client (what the scroll event shows); an empty list empties it.
     void ShowClientCard();
     void ClearClientCard();
+    // The accessible names of the Client box's values: caption and value.
+    void NameClientBox();
     // The editor's fields from the current row; Image3 from FOTO bytes (empty for none).
     void FillClientEditor();
     void ShowEditorPhoto(const QByteArray &foto);

@@ -357,6 +357,7 @@ void TForm1::ShowClientCard()
     }
     Comments->setPlainText(c.comments);
     spSkinStatusPanel1->setText(c.status);
+    NameClientBox();
 
     // The photo; anything that is not a readable picture shows none.
     const QByteArray foto = t->FieldByName(QStringLiteral("FOTO")).asBytes();
@@ -381,6 +382,21 @@ void TForm1::ClearClientCard()
     spSkinStatusPanel1->clear();
     photo->clear();
     photo2->clear();
+    NameClientBox();
+}
+
+void TForm1::NameClientBox()
+{
+    // The box shows bare values; screen readers read each with its caption.
+    const std::pair<QLabel *, QString> values[] = {
+        {name, spSkinLabel6->text()},
+        {surname, spSkinLabel7->text()},
+        {birthday2, Label88->text()},
+        {id, Lang().value(QStringLiteral("spSkinLabel4"), QStringLiteral("ID"))},
+        {city2, Label94->text()},
+    };
+    for (const auto &[label, caption] : values)
+        label->setAccessibleName(caption + QStringLiteral(": ") + label->text());
 }
 
 // ---- The editor ------------------------------------------------------------------------

@@ -51,14 +51,13 @@ void TForm1::connectFrame()
     connect(spSkinSpeedButton2, &QAbstractButton::clicked, this, &TForm1::spSkinSpeedButton2Click);
     connect(spSkinSpeedButton30, &QAbstractButton::clicked, this, &TForm1::spSkinSpeedButton30Click);
 
-    // Toolbar pictures; the hint is also the tool tip and the accessible name.
+    // Toolbar pictures; the caption under each is also its tool tip, and screen readers
+    // read it as the button's name (it follows the language).
     for (QAbstractButton *b : findChildren<QAbstractButton *>()) {
         if (b->parent() == spSkinScrollPanel1) {
             b->setIcon(ToolbarIcon(b->objectName()));
-            if (!b->text().isEmpty()) {
+            if (!b->text().isEmpty())
                 b->setToolTip(b->text());
-                b->setAccessibleName(b->text());
-            }
         }
     }
 

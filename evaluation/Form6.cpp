@@ -84,8 +84,21 @@ TForm6::TForm6(QWidget *parent) : QDialog(parent)
             cells_[size_t(r)][size_t(c)] = memo;
         }
     }
+    nameCells(SymptomTexts{});
     if (!AppFolders().dataDir.isEmpty())
         loadLanguage(AppFolders().dataDir);
+}
+
+void TForm6::nameCells(const SymptomTexts &t)
+{
+    const std::pair<QPlainTextEdit *, int> heads[] = {{Memo1, scMeridian}, {Memo2, scOrgan},     {Memo4, scHighFirst},
+                                                      {Memo3, scHighSecond}, {Memo5, scLowFirst}, {Memo6, scLowSecond}};
+    for (const auto &[memo, column] : heads)
+        memo->setAccessibleName(SymptomCellName(-1, column, t));
+    for (int r = 0; r < kSymptomRows; ++r) {
+        for (int c = 0; c < kSymptomColumns; ++c)
+            cells_[size_t(r)][size_t(c)]->setAccessibleName(SymptomCellName(r, c, t));
+    }
 }
 
 TForm6::~TForm6() = default;
@@ -100,6 +113,7 @@ void TForm6::applyTexts(const SymptomTexts &t)
     Memo6->setPlainText(Memo3->toPlainText());
     Label17->setText(t.heighConduction);
     Label23->setText(t.lowConduction);
+    nameCells(t);
     for (int r = 0; r < kSymptomRows; ++r) {
         for (int c = scMeridian; c <= scLowSecond; ++c)
             cells_[size_t(r)][size_t(c)]->setPlainText(t.cells[size_t(r)][size_t(c - scMeridian)]);

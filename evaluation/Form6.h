@@ -55,6 +55,7 @@ protected:
 
 private:
     void layoutRows();
+    void nameCells(const eval::SymptomTexts &texts);
 
     std::array<std::array<SymptomMemo *, eval::kSymptomColumns>, eval::kSymptomRows> cells_{};
     TestValuesSource source_;

@@ -1,5 +1,6 @@
 #include "evaluation/ResultsView.h"
 
+#include "platform/Accessibility.h"
 #include "platform/WinColor.h"
 #include "ui_ResultsPage.h"
 
@@ -189,6 +190,8 @@ ResultsView::ResultsView(Ui::ResultsPage &ui, QObject *parent) : QObject(parent)
     listFont.setPixelSize(11);
     ui_.CheckListBox1->setFont(listFont);
     ui_.CheckListBox1->installEventFilter(this);
+    // Its entries are check boxes to screen readers too: ticked by their toggle action.
+    plat::setCheckList(ui_.CheckListBox1);
     // Entries change only by their ticks once the list is filled.
     connect(ui_.CheckListBox1, &QListWidget::itemChanged, this, [this] {
         if (!filling_)

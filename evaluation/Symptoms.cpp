@@ -107,4 +107,40 @@ SymptomTexts ReadSymptomTexts(const LanguageTextReader &reader)
     return t;
 }
 
+QString SymptomCellName(int row, int column, const SymptomTexts &heads)
+{
+    auto orElse = [](const QString &text, const char *english) {
+        return text.trimmed().isEmpty() ? QString::fromLatin1(english) : text.trimmed();
+    };
+    QString head;
+    switch (column) {
+    case scLetter:
+        head = QString();
+        break;
+    case scMeridian:
+        head = orElse(heads.meridian, "Meridian");
+        break;
+    case scOrgan:
+        head = orElse(heads.specificOrgan, "Specific organ");
+        break;
+    case scHighFirst:
+    case scLowFirst:
+    case scHighSecond:
+    case scLowSecond: {
+        const bool high = column == scHighFirst || column == scHighSecond;
+        const bool first = column == scHighFirst || column == scLowFirst;
+        head = (high ? orElse(heads.heighConduction, "High conduction") : orElse(heads.lowConduction, "Low conduction")) +
+               QStringLiteral(", ") +
+               (first ? orElse(heads.firstSymptoms, "Primary symptoms") : orElse(heads.secondSymptoms, "Secondary symptoms"));
+        break;
+    }
+    default:
+        break;
+    }
+    if (row < 0)
+        return head;
+    const QString letter(QLatin1Char(SymptomRowLetter(row)));
+    return head.isEmpty() ? letter : letter + QStringLiteral(", ") + head;
+}
+
 } // namespace eval

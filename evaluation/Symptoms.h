@@ -61,4 +61,9 @@ struct SymptomTexts {
 class LanguageTextReader;
 SymptomTexts ReadSymptomTexts(const LanguageTextReader &reader);
 
+// What screen readers call a cell: the row's letter and the column's head ("A, Low
+// conduction, primary symptoms"), from the heads of the current language (English where
+// a head is empty); row -1 names the head cell of the column.
+QString SymptomCellName(int row, int column, const SymptomTexts &heads);
+
 } // namespace eval

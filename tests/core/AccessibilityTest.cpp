@@ -1,0 +1,201 @@
+// The main window through the accessibility interface, as screen readers and GUI test tools
+// reach it: every interactive control is named, and buttons, radio and check boxes do
+// through their accessible actions what a click does.
+
+#include "core/DataModule1.h"
+#include "core/Form2.h"
+#include "core/Form7.h"
+#include "core/WaitForm.h"
+#include "device/ColorSettingsForm.h"
+#include "device/CorrectForm.h"
+#include "device/Form3.h"
+#include "device/Form5.h"
+#include "evaluation/Form6.h"
+#include "tests/support/AccessibleTree.h"
+#include "tests/support/AppFixture.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QDialog>
+#include <QLineSeries>
+#include <QTimer>
+
+namespace {
+
+// Accepts every modal dialog as soon as the event loop runs inside it.
+class AcceptModalDialogs {
+public:
+    AcceptModalDialogs()
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                d->accept();
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+class Accessibility : public q7test::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        createForms();
+        showMainWindow();
+        sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
+            "VALUES ('Q71', 'Anna', 'Berger', DATE '1971-03-14', '2', '0', CURRENT_DATE)");
+        QString cols, marks;
+        QVariantList params{1, QStringLiteral("Q71"), QDateTime(QDate(2026, 3, 3), QTime(10, 15))};
+        for (const char *c : kTestLayout) {
+            cols += QStringLiteral(", ") + QLatin1String(c);
+            marks += QStringLiteral(", ?");
+            params << 100;
+        }
+        sql("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE" + cols + ") VALUES (?, ?, ?" + marks + ")", params);
+        DataModule1->ClientIBTable->Refresh();
+        DataModule1->ClientIBTable->First();
+    }
+    static void sql(const QString &text, const QVariantList &params = {})
+    {
+        DataModule1->IBSQL1->setSql(text);
+        DataModule1->IBSQL1->ExecQuery(params);
+        DataModule1->IBTransaction1->CommitRetaining();
+    }
+    // Every page once, so that every page's controls exist; back on the client page.
+    static void visitEveryPage()
+    {
+        AcceptModalDialogs accept;
+        Form1->spSkinSpeedButton9Click();
+        Form1->spSkinSpeedButton3Click();
+        Form1->spSkinSpeedButton4Click();
+        Form1->spSkinSpeedButton5Click();
+        Form1->spSkinSpeedButton7Click();
+        Form1->spSkinSpeedButton8Click();
+        Form1->GoToNewDiagClick();
+        Form1->Inquireradministration1Click();
+        Form1->Internetpanel1Click();
+        Form1->spSkinSpeedButton1Click();
+    }
+    static QAccessibleInterface *of(QObject *o) { return QAccessible::queryAccessibleInterface(o); }
+    static void act(QObject *o, const QString &action) { of(o)->actionInterface()->doAction(action); }
+};
+
+} // namespace
+
+TEST_F(Accessibility, EveryInteractiveControlOfTheMainWindowHasAName)
+{
+    visitEveryPage();
+    const QStringList unnamed = q7test::UnnamedInteractiveControls(Form1);
+    EXPECT_TRUE(unnamed.isEmpty()) << "Controls without an accessible name (see docs/developing.md):\n"
+                                   << unnamed.join(u'\n').toStdString();
+}
+
+// The windows of the application core, the device link and the test evaluation (the other
+// subsystems add theirs here as they build them).
+TEST_F(Accessibility, EveryInteractiveControlOfTheSmallWindowsHasAName)
+{
+    const QList<QWidget *> windows{Form2.get(), Form3.get(), Form5.get(), Form6.get(), Form7.get(),
+                                   CorrectForm.get(), ColorSettingsForm.get(), WaitForm.get()};
+    for (QWidget *w : windows) {
+        ASSERT_NE(w, nullptr);
+        const QStringList unnamed = q7test::UnnamedInteractiveControls(w);
+        EXPECT_TRUE(unnamed.isEmpty()) << w->objectName().toStdString()
+                                       << ": controls without an accessible name (see docs/developing.md):\n"
+                                       << unnamed.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(Accessibility, ButtonsRadiosAndCheckBoxesDoWhatAClickDoes)
+{
+    // The toolbar's page buttons: pressed or toggled, each shows its page.
+    struct Step {
+        const char *button;
+        QString action;
+        int page;
+    };
+    const QString press = QAccessibleActionInterface::pressAction();
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    const QList<Step> steps{
+        {"spSkinSpeedButton9", toggle, pcMeasuring}, {"spSkinSpeedButton3", press, pcResults},
+        {"spSkinSpeedButton4", toggle, pcTreatment}, {"spSkinSpeedButton5", press, pcInterview},
+        {"spSkinSpeedButton7", toggle, pcPrint},     {"spSkinSpeedButton8", press, pcReminders},
+        {"spSkinSpeedButton1", toggle, pcClients},
+    };
+    for (const Step &s : steps) {
+        auto *button = ctl<QAbstractButton>(s.button);
+        QAccessibleInterface *iface = of(button);
+        ASSERT_NE(iface->actionInterface(), nullptr) << s.button;
+        EXPECT_TRUE(iface->actionInterface()->actionNames().contains(s.action)) << s.button;
+        EXPECT_EQ(iface->text(QAccessible::Name), button->text()) << s.button;
+        act(button, s.action);
+        EXPECT_EQ(Form1->PageCode, s.page) << s.button << " " << s.action.toStdString();
+        EXPECT_TRUE(button->isChecked()) << s.button;
+        EXPECT_TRUE(of(button)->state().checked) << s.button;
+    }
+
+    // The birth-date radio box shows the date box, as its click does; another mode the text box.
+    act(ctl<QAbstractButton>("findBirthday"), toggle);
+    EXPECT_TRUE(ctl<QWidget>("spSkinDateEdit2")->isVisibleTo(Form1));
+    EXPECT_FALSE(ctl<QWidget>("spSkinEdit1")->isVisibleTo(Form1));
+    act(ctl<QAbstractButton>("findName"), toggle);
+    EXPECT_TRUE(ctl<QAbstractButton>("findName")->isChecked());
+    EXPECT_TRUE(ctl<QWidget>("spSkinEdit1")->isVisibleTo(Form1));
+
+    // The date box's calendar button opens the calendar.
+    Form1->AddClientCard();
+    auto *date = ctl<QWidget>("spSkinDateEdit1");
+    QAbstractButton *calendarButton = date->findChild<QAbstractButton *>();
+    ASSERT_NE(calendarButton, nullptr);
+    EXPECT_EQ(of(calendarButton)->text(QAccessible::Name), "Calendar");
+    act(calendarButton, press);
+    auto *calendar = date->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    bool shown = false;
+    for (QWidget *w : date->findChildren<QWidget *>())
+        shown = shown || (w->inherits("QCalendarWidget") && w->isVisible());
+    EXPECT_TRUE(shown) << (calendar ? calendar->metaObject()->className() : "");
+    Form1->CancelClientEdit();
+
+    // The comparison list's entries are check boxes that the toggle action ticks.
+    Form1->spSkinSpeedButton3Click();
+    Form1->Graphic3Click();
+    QAccessibleInterface *list = of(ctl<QWidget>("CheckListBox1"));
+    EXPECT_EQ(list->text(QAccessible::Name), "Tests to compare");
+    ASSERT_EQ(list->childCount(), 1);
+    QAccessibleInterface *entry = list->child(0);
+    EXPECT_EQ(entry->role(), QAccessible::CheckBox);
+    EXPECT_FALSE(entry->text(QAccessible::Name).isEmpty());
+    EXPECT_TRUE(entry->state().checkable);
+    EXPECT_FALSE(entry->state().checked);
+    EXPECT_EQ(list->indexOfChild(entry), 0);
+    entry->actionInterface()->doAction(toggle);
+    EXPECT_TRUE(entry->state().checked);
+    EXPECT_TRUE(Form1->Results->chart().testLine(1)->isVisible()) << "ticked: the test is drawn";
+    entry->actionInterface()->doAction(toggle);
+    EXPECT_FALSE(Form1->Results->chart().testLine(1)->isVisible());
+}
+
+TEST_F(Accessibility, FieldsAreNamedByTheirLabelsAndValuesByTheirCaptions)
+{
+    Form1->EditClientCard();
+    const std::pair<const char *, const char *> fields[] = {
+        {"crName", "Name"},         {"crSurname", "Surname"},     {"spSkinDateEdit1", "Birth date"},
+        {"crWork", "Work phone"},   {"crComments", "Comments"},   {"crSkype", "Skype"},
+        {"DBGrid1", "Clients"},
+    };
+    for (const auto &[field, name] : fields)
+        EXPECT_EQ(of(ctl<QWidget>(field))->text(QAccessible::Name), name) << field;
+    // A combo box's name is its current item (on Linux); its label comes as its label relation.
+    const auto labels = of(ctl<QWidget>("spSkinComboBox1"))->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first->text(QAccessible::Name), "Sex");
+    Form1->CancelClientEdit();
+    EXPECT_EQ(of(ctl<QWidget>("name"))->text(QAccessible::Name), "Name: Anna");
+    EXPECT_EQ(of(ctl<QWidget>("id"))->text(QAccessible::Name), "ID: Q71");
+    EXPECT_EQ(of(CorrectForm->findChild<QWidget *>("EditCal1"))->text(QAccessible::Name), "Percent added to the reading");
+    EXPECT_EQ(of(Form6->cell(0, eval::scLowFirst))->text(QAccessible::Name), "A, Low conduction, Primary symptoms");
+}
