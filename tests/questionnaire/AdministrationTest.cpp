@@ -186,8 +186,9 @@ TEST_F(Administration, TheFirstOpeningSetsAPasswordTypedTwice)
     EXPECT_TRUE(quest::CheckAdminPassword(stored, "s3cret pw"));
     EXPECT_FALSE(stored.contains("s3cret"));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM PASSWORD").toInt(), 1);
-    // The question tab shows the first language and its questions.
-    EXPECT_EQ(ctl<QTabWidget>("spSkinPageControl1")->currentWidget()->objectName(), "spSkinTabSheet6");
+    // The first opening shows the template editor's tab; the question tab holds the first
+    // language and its questions.
+    EXPECT_EQ(ctl<QTabWidget>("spSkinPageControl1")->currentWidget()->objectName(), "spSkinTabSheetDiag_D1");
     EXPECT_EQ(ctl<QComboBox>("spSkinComboBox4_L")->currentText(), "English");
     EXPECT_EQ(gridTexts().size(), 12);
     EXPECT_EQ(editorText(), "Question 1");
