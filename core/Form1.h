@@ -121,7 +121,7 @@ public:
     // connected, what it shows filled from the state that waits for it) the first time
     // EnsurePage asks for it. Whatever reaches a page's controls from outside the page's
     // own handlers calls EnsurePage first; pageMade is emitted once the page exists.
-    enum class Page { Measuring, Results, ZoneTesting, TemplateEditor };
+    enum class Page { Measuring, Results, ZoneTesting, TemplateEditor, Forum };
     void EnsurePage(Page page);
     bool PageMade(Page page) const { return (pagesMade_ & (1u << unsigned(page))) != 0; }
     void LeavePage(const LeaveSteps &steps);
@@ -591,7 +591,7 @@ public:
     void Internetpanel1Click();
     void FillForumPage();
     void Button1Click(); // "Test login" of the internet panel
-    // The internet panel's controls, made when the panel is first opened.
+    // The internet panel's controls (EnsurePage(Page::Forum) makes them).
     ForumPage *Forum = nullptr;
 
 protected:
@@ -606,6 +606,7 @@ private:
     void connectMeasuringPage();
     void makeMeasuringPage();
     void makeResultsPage();
+    void makeForumPage();
     void connectResultsData();
     void chooseResultsChart(int kind);
     void connectTreatmentPage();

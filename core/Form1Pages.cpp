@@ -26,6 +26,10 @@ void TForm1::EnsurePage(Page page)
     case Page::TemplateEditor:
         panel = makeTemplateEditorTab();
         break;
+    case Page::Forum:
+        makeForumPage();
+        panel = ForumPanel;
+        break;
     }
     emit pageMade(panel);
 }

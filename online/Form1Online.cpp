@@ -14,18 +14,6 @@
 #include <QDir>
 #include <QShortcut>
 
-namespace {
-
-void makeForumPage(TForm1 &f)
-{
-    if (f.Forum)
-        return;
-    f.Forum = new ForumPage(f.findChild<QWidget *>(QStringLiteral("ForumPanel")));
-    QObject::connect(f.Forum->Button1, &QAbstractButton::clicked, &f, &TForm1::Button1Click);
-}
-
-} // namespace
-
 void TForm1::connectOnline()
 {
     connect(MyPage2, &QAction::triggered, this, &TForm1::MyPage2Click);
@@ -105,10 +93,16 @@ void TForm1::Internetpanel1Click()
     steps.treatment = steps.reminders = steps.interview = steps.measuring = true;
     LeavePage(steps);
     PageCode = pcInternetPanel;
-    makeForumPage(*this);
+    EnsurePage(Page::Forum);
     ShowOnlyPanel(ForumPanel);
     CancelClientEdit();
     FillForumPage();
+}
+
+void TForm1::makeForumPage()
+{
+    Forum = new ForumPage(ForumPanel);
+    connect(Forum->Button1, &QAbstractButton::clicked, this, &TForm1::Button1Click);
 }
 
 void TForm1::FillForumPage()
@@ -116,7 +110,7 @@ void TForm1::FillForumPage()
     if (PageCode == pcReminders)
         Finishers.SaveRemind();
     PageCode = pcInternetPanel;
-    makeForumPage(*this);
+    EnsurePage(Page::Forum);
     Forum->reMessage->clear();
     QList<TForumGraph> list;
     QString error;

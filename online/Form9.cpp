@@ -52,12 +52,8 @@ void TForm9::connectData()
 
 WebPage *TForm9::browser()
 {
-    if (!browser_) {
-        browser_ = CreateWebPage(spSkinPanel1);
-        browser_->widget()->setObjectName(QStringLiteral("WebBrowser1"));
-        browser_->widget()->setAccessibleName(QStringLiteral("Online graph"));
-        spSkinPanel1->layout()->addWidget(browser_->widget());
-    }
+    if (!browser_)
+        browser_ = CreateWebPageIn(spSkinPanel1, QStringLiteral("WebBrowser1"), QStringLiteral("Online graph"));
     return browser_;
 }
 

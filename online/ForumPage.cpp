@@ -83,12 +83,8 @@ ForumPage::ForumPage(QWidget *panel) : QObject(panel)
 
 WebPage *ForumPage::Browser()
 {
-    if (!browser_) {
-        browser_ = CreateWebPage(browserFrame);
-        browser_->widget()->setObjectName(QStringLiteral("browser"));
-        browser_->widget()->setAccessibleName(QStringLiteral("Forum login"));
-        browserFrame->layout()->addWidget(browser_->widget());
-    }
+    if (!browser_)
+        browser_ = CreateWebPageIn(browserFrame, QStringLiteral("browser"), QStringLiteral("Forum login"));
     return browser_;
 }
 

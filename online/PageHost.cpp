@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPluginLoader>
 #include <QVBoxLayout>
 
@@ -96,4 +97,14 @@ WebPage *CreateWebPage(QWidget *parent)
     if (WebPagePlugin *p = plugin())
         return p->createPage(parent);
     return new AddressPage(parent);
+}
+
+WebPage *CreateWebPageIn(QWidget *holder, const QString &objectName, const QString &accessibleName)
+{
+    WebPage *page = CreateWebPage(holder);
+    page->widget()->setObjectName(objectName);
+    page->widget()->setAccessibleName(accessibleName);
+    if (holder->layout())
+        holder->layout()->addWidget(page->widget());
+    return page;
 }

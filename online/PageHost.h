@@ -10,6 +10,8 @@
 
 // A page inside parent (owned by it).
 WebPage *CreateWebPage(QWidget *parent);
+// A page inside holder, named and added to the holder's layout (when it has one).
+WebPage *CreateWebPageIn(QWidget *holder, const QString &objectName, const QString &accessibleName);
 
 // Tests install a factory that makes recording pages; an empty function restores the plugin.
 void SetWebPageFactory(std::function<WebPage *(QWidget *)> factory);

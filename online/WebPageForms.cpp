@@ -15,28 +15,21 @@ FormOnFirstUse<TMyPage> MyPage("MyPage");
 
 WebPageForm::WebPageForm(const QString &objectName, const QString &caption, QSize designSize, bool fillsWindow,
                          QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
-      fillsWindow_(fillsWindow)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)
 {
     setObjectName(objectName);
     setWindowTitle(caption);
     resize(designSize);
-    if (fillsWindow_) {
-        layout_ = new QVBoxLayout(this);
-        layout_->setContentsMargins(0, 0, 0, 0);
+    if (fillsWindow) {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
     }
 }
 
 WebPage *WebPageForm::Browser()
 {
-    if (!browser_) {
-        browser_ = CreateWebPage(this);
-        browserWidget_ = browser_->widget();
-        browserWidget_->setObjectName(QStringLiteral("WebBrowser1"));
-        browserWidget_->setAccessibleName(windowTitle());
-        if (layout_)
-            layout_->addWidget(browserWidget_);
-    }
+    if (!browser_)
+        browser_ = CreateWebPageIn(this, QStringLiteral("WebBrowser1"), windowTitle());
     return browser_;
 }
 
@@ -60,10 +53,9 @@ void THelpForm::FormShow()
     Navigate(HelpPageRequest());
 }
 
-TManual::TManual(QWidget *parent) : WebPageForm(QStringLiteral("Manual"), QStringLiteral("Manual"), {689, 475}, true, parent)
+TManual::TManual(QWidget *parent) : PostingPageForm(QStringLiteral("Manual"), QStringLiteral("Manual"), {689, 475}, true, parent)
 {
     setWindowState(Qt::WindowMaximized);
-    FormCreate();
 }
 
 void TManual::FormShow()
@@ -72,9 +64,8 @@ void TManual::FormShow()
 }
 
 TUpdateUn::TUpdateUn(QWidget *parent)
-    : WebPageForm(QStringLiteral("UpdateUn"), QStringLiteral("Update"), {689, 475}, true, parent)
+    : PostingPageForm(QStringLiteral("UpdateUn"), QStringLiteral("Update"), {689, 475}, true, parent)
 {
-    FormCreate();
 }
 
 void TUpdateUn::FormShow()
@@ -83,11 +74,10 @@ void TUpdateUn::FormShow()
 }
 
 TMyPage::TMyPage(QWidget *parent)
-    : WebPageForm(QStringLiteral("MyPage"), Lang().value(QStringLiteral("MyPage"), QStringLiteral("My Page")), {689, 475},
-                  false, parent)
+    : PostingPageForm(QStringLiteral("MyPage"), Lang().value(QStringLiteral("MyPage"), QStringLiteral("My Page")),
+                      {689, 475}, false, parent)
 {
     setWindowState(Qt::WindowMaximized);
-    FormCreate();
 }
 
 void TMyPage::FormShow()

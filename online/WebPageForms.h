@@ -7,9 +7,6 @@
 #include "online/WebPage.h"
 
 #include <QDialog>
-#include <QPointer>
-
-class QVBoxLayout;
 
 class WebPageForm : public QDialog {
     Q_OBJECT
@@ -30,9 +27,6 @@ protected:
 
 private:
     WebPage *browser_ = nullptr;
-    QPointer<QWidget> browserWidget_;
-    bool fillsWindow_;
-    QVBoxLayout *layout_ = nullptr;
 };
 
 class THelpForm : public WebPageForm {
@@ -43,33 +37,40 @@ public:
 };
 
 // The forms that post the field DEVICECODE; the opener sets PostedCode before showing them.
-class TManual : public WebPageForm {
+class PostingPageForm : public WebPageForm {
+    Q_OBJECT
+public:
+    PostingPageForm(const QString &objectName, const QString &caption, QSize designSize, bool fillsWindow,
+                    QWidget *parent)
+        : WebPageForm(objectName, caption, designSize, fillsWindow, parent)
+    {
+        FormCreate();
+    }
+    void FormCreate() { PostedCode.clear(); }
+    QString PostedCode;
+};
+
+class TManual : public PostingPageForm {
     Q_OBJECT
 public:
     explicit TManual(QWidget *parent = nullptr);
-    void FormCreate() { PostedCode.clear(); }
     void FormShow() override;
-    QString PostedCode;
 };
 
-class TUpdateUn : public WebPageForm {
+class TUpdateUn : public PostingPageForm {
     Q_OBJECT
 public:
     explicit TUpdateUn(QWidget *parent = nullptr);
-    void FormCreate() { PostedCode.clear(); }
     void FormShow() override;
-    QString PostedCode;
 };
 
-class TMyPage : public WebPageForm {
+class TMyPage : public PostingPageForm {
     Q_OBJECT
 public:
     explicit TMyPage(QWidget *parent = nullptr);
-    void FormCreate() { PostedCode.clear(); }
     void FormShow() override;
     // The page is 10 narrower and 35 lower than the window.
     void FormResize();
-    QString PostedCode;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
