@@ -88,6 +88,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), Ui::MeasuringPage(), Ui::
     connectClientPage();
     connectMeasuringPage();
     connectTreatmentPage();
+    connectColorPlanner();
+    connectOpenPoint();
     connectReminders();
     connectQuestionnaire();
     connectZoneTesting(); // its editor's tab joins the questionnaire administration

@@ -10,12 +10,18 @@
 #include "device/MeasuringSession.h"
 #include "evaluation/Anatomy.h"
 #include "evaluation/ResultsView.h"
+#include "treatment/DeviceLight.h"
+#include "treatment/OpenPoint.h"
+#include "treatment/Palette.h"
 #include "treatment/Reminders.h"
+#include "treatment/TaskList.h"
 
 #include "ui_ClientPage.h"
+#include "ui_ColorPlanner.h"
 #include "ui_Form1.h"
 #include "ui_InquirerPage.h"
 #include "ui_MeasuringPage.h"
+#include "ui_OpenPointTab.h"
 #include "ui_ReminderPage.h"
 #include "ui_ResultsPage.h"
 #include "ui_TreatmentPage.h"
@@ -72,6 +78,8 @@ class TForm1 : public QMainWindow,
                private Ui::MeasuringPage,
                private Ui::ResultsPage,
                private Ui::TreatmentPage,
+               private Ui::ColorPlanner,
+               private Ui::OpenPointTab,
                private Ui::InquirerPage,
                private Ui::ReminderPage {
     Q_OBJECT
@@ -463,6 +471,60 @@ public:
     // Result and recommendation texts.
     void LoadTestTexts();
 
+    // ---- Treatment planning: colour planner and palette (Ui::ColorPlanner in ColorPanel) --
+    void ShowColorPanel();
+    void FillTaskGrid();       // the grid's rows from the task list, then the totals
+    void ShowProgramTotals();
+    void BitBtn1Click();       // add task
+    void BitBtn2Click();       // edit task
+    void BitBtn3Click();       // delete task
+    void BitBtn4Click();       // delete all
+    void BitBtn5Click();       // open task list
+    void BitBtn6Click();       // save task list
+    void BitBtn7Click();       // play or pause
+    void BitBtn8Click();       // stop
+    void TASKTTimer();
+    void trkColorFreqChange();
+    // The swatch Image6 (Image8 passes its clicks on): right button a colour dialog, left
+    // button the colour table FormCTab.
+    void Image6MouseUp(Qt::MouseButton Button);
+    void PaintSwatch(uint32_t color);
+    void Image12MouseMove(QPoint pos);
+    void Image12Click();
+    void Timer2Timer();        // mixer refresh
+    void BitBtn9Click();       // preview
+    void Timer3Timer();        // preview countdown
+    void BitBtn10Click();      // add color
+    // The task list (TaskList, TaskCount, TaskTotalSeconds) and the play state.
+    treat::TaskPlanner Tasks;
+    // The colour of the next task (clBtnFace: none chosen).
+    uint32_t SwatchColor = treat::clBtnFace;
+    // The light of the player and the preview: the colour light of the device choice (tests
+    // put a fake in its place).
+    treat::ColorLight *PlannerLight = nullptr;
+    treat::PreviewCountdown PreviewCountdown;
+    QPoint PaletteMousePos;
+    QTimer *TASKT = nullptr;
+    QTimer *Timer2 = nullptr;
+    QTimer *Timer3 = nullptr;
+
+    // ---- Treatment planning: open point (Ui::OpenPointTab in spSkinTabSheet4) ------------
+    void ResetOpenPoint();
+    void ShowOpenPoint();      // View
+    void BlinkOpenPoint();     // Timer5
+    void SetOpenPointMode(int k);
+    void ResetModeMenu();
+    void ShowModeFilm();
+    // The language text of a meridian letter ("a" -> "Lung"); empty for anything else.
+    QString MeridianName(const QString &text) const;
+    int OpenPointMode = treat::OpOpenPoint;
+    treat::OpenPointResult OpenPointResult;
+    bool HandRightFlag = true;  // right-hand pictures
+    bool YangSideFlag = false;  // back of the hand
+    bool BlinkPhase = false;
+    QImage pic1, pic2, pic3, pic4; // right palm, left palm, right back, left back
+    QTimer *Timer5 = nullptr;
+
     // ---- Treatment planning: reminders (page 7, ReminderPanel) ---------------------------
     void ShowReminders();
     void LoadReminderControls();
@@ -612,6 +674,8 @@ private:
     void connectTreatmentPage();
     void connectTreatmentData();
     void buildTreatmentShapes();
+    void connectColorPlanner();
+    void connectOpenPoint();
     void connectReminders();
     void connectZoneTesting();
     void connectQuestionnaire();
@@ -628,6 +692,14 @@ private:
     bool treatmentDataConnected_ = false;
     std::array<treat::ReminderRowControls, treat::kReminderCount> reminderRows_{};
     void loadReminderRow(int k);
+    treat::DeviceColorLight deviceLight_;
+    treat::LightSlot plannerLightSlot_{&PlannerLight};
+    void syncPlayer();
+    void taskListChanged(int currentRow);
+    void showPlannerMessage(treat::PlannerMessage message);
+    treat::MixerTracks mixerTracks() const;
+    QChar checkedOpenPointMeridian() const;
+    const QImage &openPointPicture() const;
     unsigned pagesMade_ = 0;
 
 signals:

@@ -17,4 +17,23 @@ public:
     void LightOff() override;
 };
 
+// The light that a slot names at the time of each call (the planner's light can be
+// exchanged while the planner holds this one).
+class LightSlot : public ColorLight {
+public:
+    explicit LightSlot(ColorLight *const *slot) : slot_(slot) {}
+    bool SendColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t frequency) override
+    {
+        return *slot_ && (*slot_)->SendColor(red, green, blue, frequency);
+    }
+    void LightOff() override
+    {
+        if (*slot_)
+            (*slot_)->LightOff();
+    }
+
+private:
+    ColorLight *const *slot_;
+};
+
 } // namespace treat

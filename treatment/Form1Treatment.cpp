@@ -138,6 +138,3 @@ void TForm1::SaveColorResults() {}
 void TForm1::SaveNeedleResults() {}
 void TForm1::BuildColorPointTable() {}
 void TForm1::BuildNeedlePointTable() {}
-void TForm1::InitColorGrids() {}
-void TForm1::PaintPaletteImage() {}
-void TForm1::InitOpenPointTab() {}

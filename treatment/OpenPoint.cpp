@@ -281,24 +281,27 @@ void DrawMagnet(QImage &image, int meridian, int trackValue, bool rightHand)
 namespace {
 
 // A right hand, fingers pointing down: wrist at the top, thumb on the left of the palm side.
+struct Finger {
+    double x, top, bottom, width;
+};
+constexpr Finger kFingers[4] = {{106, 270, 487, 25}, {136, 270, 499, 26}, {165, 270, 487, 25}, {193, 262, 452, 22}};
+
 QPainterPath rightHandOutline()
 {
     QPainterPath hand;
-    hand.addRoundedRect(QRectF(58, 40, 160, 300), 48, 48); // palm and wrist
-    // Fingers (index to little finger), tips at the bottom.
-    const struct {
-        double x, top, bottom, width;
-    } fingers[] = {{104, 250, 478, 30}, {136, 250, 498, 31}, {168, 250, 482, 30}, {198, 240, 448, 27}};
-    for (const auto &f : fingers)
-        hand.addRoundedRect(QRectF(f.x - f.width / 2, f.top, f.width, f.bottom - f.top), f.width / 2, f.width / 2);
+    hand.addRoundedRect(QRectF(62, 20, 150, 300), 44, 44); // palm and wrist
+    for (const Finger &f : kFingers) {
+        QPainterPath finger;
+        finger.addRoundedRect(QRectF(f.x - f.width / 2, f.top, f.width, f.bottom - f.top), f.width / 2, f.width / 2);
+        hand = hand.united(finger);
+    }
     // The thumb, leaning out to the left.
     QPainterPath thumb;
-    thumb.addRoundedRect(QRectF(-18, 0, 36, 190), 18, 18);
+    thumb.addRoundedRect(QRectF(-15, 0, 30, 210), 15, 15);
     QTransform t;
-    t.translate(80, 290);
-    t.rotate(8);
-    hand.addPath(t.map(thumb));
-    return hand.simplified();
+    t.translate(88, 262);
+    t.rotate(9);
+    return hand.united(t.map(thumb));
 }
 
 } // namespace
@@ -317,25 +320,77 @@ QImage DrawOpenPointHand(bool rightHand, bool palm)
     p.setBrush(Qt::NoBrush);
     if (palm) {
         // Palm creases and finger joints.
-        p.drawArc(QRectF(80, 150, 140, 110), 200 * 16, 120 * 16);
-        p.drawArc(QRectF(70, 120, 120, 160), 100 * 16, 110 * 16);
-        for (double x : {104.0, 136.0, 168.0, 198.0}) {
-            p.drawLine(QPointF(x - 11, 352), QPointF(x + 11, 352));
-            p.drawLine(QPointF(x - 10, 412), QPointF(x + 10, 412));
+        p.drawArc(QRectF(84, 150, 140, 110), 200 * 16, 120 * 16);
+        p.drawArc(QRectF(80, 110, 120, 170), 100 * 16, 110 * 16);
+        for (const Finger &f : kFingers) {
+            const double h = f.bottom - f.top;
+            for (double at : {0.42, 0.68}) {
+                const double y = f.top + h * at;
+                p.drawLine(QPointF(f.x - f.width / 2 + 3, y), QPointF(f.x + f.width / 2 - 3, y));
+            }
         }
     } else {
         // Knuckles and nails at the fingertips.
-        for (const QPointF &k : {QPointF(104, 300), QPointF(136, 304), QPointF(168, 300), QPointF(198, 290)})
-            p.drawArc(QRectF(k.x() - 10, k.y() - 6, 20, 12), 0, 180 * 16);
-        const struct {
-            double x, tip, w;
-        } nails[] = {{104, 478, 20}, {136, 498, 21}, {168, 482, 20}, {198, 448, 18}};
         p.setBrush(QColor(0xfb, 0xe9, 0xdf));
-        for (const auto &n : nails)
-            p.drawRoundedRect(QRectF(n.x - n.w / 2, n.tip - 30, n.w, 24), 6, 6);
+        for (const Finger &f : kFingers) {
+            p.drawArc(QRectF(f.x - 9, f.top + 18, 18, 10), 0, 180 * 16); // knuckle
+            p.drawRoundedRect(QRectF(f.x - f.width / 2 + 4, f.bottom - 30, f.width - 8, 24), 6, 6); // nail
+        }
     }
     p.end();
     return rightHand ? img : img.mirrored(true, false);
+}
+
+namespace {
+
+// A needle standing in a point: a thin shaft with a round handle above it.
+void drawNeedle(QPainter &p, QPoint point)
+{
+    const QPointF tip(point.x() + 4, point.y() + 4);
+    p.setPen(QPen(QColor(0x60, 0x60, 0x68), 2));
+    p.drawLine(tip, tip + QPointF(26, -46));
+    p.setPen(QPen(QColor(0x3a, 0x3a, 0x40), 1));
+    p.setBrush(QColor(0xd8, 0xb0, 0x40));
+    p.drawEllipse(tip + QPointF(26, -46), 5, 5);
+}
+
+} // namespace
+
+QImage DrawModeFilmPicture(int film)
+{
+    const bool palm = film != 3;
+    QImage img = DrawOpenPointHand(true, palm);
+    switch (film) {
+    case 1: {
+        const OpenPointResult r = ComputePillars({2000, 1, 1}, {12, 0}, OpOpenPoint);
+        DrawOpenPointMark(img, r.pos, r.color, true);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawNeedle(p, r.pos);
+        break;
+    }
+    case 2: {
+        const OpenPointResult r = ComputePillars({2024, 2, 29}, {22, 0}, OpEarth);
+        DrawOpenPointMark(img, r.pos, r.color, true);
+        DrawOpenPointMark(img, r.secondPos, kOrange, true);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawNeedle(p, r.pos);
+        drawNeedle(p, r.secondPos);
+        break;
+    }
+    case 3:
+        DrawMagnet(img, MeridianIndex(u'C'), 0, true);
+        DrawMagnet(img, MeridianIndex(u'J'), 1, true);
+        break;
+    default: {
+        const ColourModeRow &row = ColourModeMarks[std::size_t(MeridianIndex(u'K'))];
+        for (std::size_t i = 0; i < 4; ++i)
+            DrawOpenPointMark(img, row.positions[i], row.colorsAtOne[i], true);
+        break;
+    }
+    }
+    return img;
 }
 
 } // namespace treat

@@ -95,5 +95,8 @@ void DrawMagnet(QImage &image, int meridian, int trackValue, bool rightHand);
 // The hand pictures of the tab (264 x 500): palm (yin meridians) or back (yang), right or
 // left hand; the left ones are the mirror images of the right ones.
 QImage DrawOpenPointHand(bool rightHand, bool palm);
+// The still picture that stands for the film of a mode (film 1 OpenPoint, 2 the element
+// modes, 3 Magnet, 4 Colour), drawn beside the program as point1.png to point4.png.
+QImage DrawModeFilmPicture(int film);
 
 } // namespace treat

@@ -2,12 +2,35 @@
 // Windows of treatment planning.
 
 #include "core/FormOnFirstUse.h"
-#include "core/ShellForm.h"
 
-class TFormCTab : public ShellForm {
+#include <QDialog>
+#include <cstdint>
+
+class QScrollArea;
+class TCanvasImage;
+
+// The colour table: a small borderless window showing the palette as 16 rows of 14 cells.
+// The planner's swatch opens it below itself; hovering frames a cell, a click gives that
+// cell's colour to the swatch and closes the window, and so does any click elsewhere.
+class TFormCTab : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormCTab(QWidget *parent = nullptr) : ShellForm(QStringLiteral("FormCTab"), QStringLiteral("Colour table"), parent) {}
+    explicit TFormCTab(QWidget *parent = nullptr);
+
+    QScrollArea *ScrollBox1;
+    TCanvasImage *Image1;
+    // The colour of the cell hovered last (clBtnFace for an empty entry).
+    uint32_t TableHoverColor;
+
+    void FormCreate();
+    void FormDeactivate();
+    // Draws the palette into Image1.
+    void DrawColorTable();
+    void Image1MouseMove(QPoint pos);
+    void Image1Click();
+
+protected:
+    void changeEvent(QEvent *e) override;
 };
 
 extern FormOnFirstUse<TFormCTab> FormCTab;

@@ -6,6 +6,7 @@
 
 #include "HandOutlines.h"
 #include "device/HandPictures.h"
+#include "treatment/OpenPoint.h"
 #include "treatment/TreatmentPictures.h"
 
 #include <QDir>
@@ -57,6 +58,14 @@ int main(int argc, char **argv)
     for (const auto &[name, image] : treatment) {
         const QString path = args[1] + u'/' + name;
         if (!image.save(path, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    // Still pictures of the open-point films.
+    for (int film = 1; film <= 4; ++film) {
+        const QString path = args[1] + QStringLiteral("/point%1.png").arg(film);
+        if (!treat::DrawModeFilmPicture(film).save(path, "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }

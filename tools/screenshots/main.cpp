@@ -14,6 +14,7 @@
 #include "platform/Folders.h"
 #include "platform/Process.h"
 #include "online/OnlineForms.h"
+#include "treatment/TreatmentForms.h"
 #include "tools/screenshots/OnlineScenes.h"
 #include "zones/TemplateEditor.h"
 #include "zones/ZoneForms.h"
@@ -27,13 +28,17 @@
 #include <QTabWidget>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QTimer>
 #include <cstdio>
 #include <unistd.h>
@@ -275,6 +280,60 @@ void showTreatmentTab(int tab)
     Form1->findChild<QTabWidget *>(QStringLiteral("spSkinPageControl1_L"))->setCurrentIndex(tab);
 }
 
+// The colour planner beside the treatment page: a programme of five colours, playing.
+void showColourPlanner()
+{
+    showTreatmentTab(0);
+    Form1->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(0);
+    if (Form1->Tasks.TaskCount == 0) {
+        const struct {
+            uint32_t color;
+            int seconds;
+        } tasks[] = {{0x0000FF, 90}, {0x0080FF, 60}, {0x00FFFF, 120}, {0x00FF00, 150}, {0xFF0000, 180}};
+        for (const auto &t : tasks) {
+            Form1->PaintSwatch(t.color);
+            Form1->findChild<QTimeEdit *>(QStringLiteral("DateTimePicker1"))->setTime(QTime(0, t.seconds / 60, t.seconds % 60));
+            Form1->BitBtn1Click();
+        }
+        Form1->PaintSwatch(0x00FFFF);
+        Form1->findChild<QSlider *>(QStringLiteral("trkColorFreq"))->setValue(10);
+    }
+    Form1->BitBtn7Click();
+    for (int i = 0; i < 95; ++i)
+        Form1->TASKTTimer();
+}
+
+// The open-point tab after View, in a window tall enough for the hand picture.
+void showOpenPoint()
+{
+    Form1->resize(1100, 800);
+    showTreatmentTab(3);
+    Form1->findChild<QDateEdit *>(QStringLiteral("DateTimePicker2"))->setDate(QDate(2026, 9, 24));
+    Form1->findChild<QTimeEdit *>(QStringLiteral("spSkinTimeEdit1"))->setTime(QTime(10, 40));
+    Form1->ShowOpenPoint();
+    Form1->BlinkOpenPoint();
+}
+
+// The reminder page with three reminders, one of them running.
+void showReminders()
+{
+    Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton8"))->click();
+    const struct {
+        int row;
+        const char *name, *minutes;
+        bool message, sound, armed;
+    } rows[] = {{1, "Tea for the waiting room", "15", true, false, false},
+                {2, "Moxa on K33 of Anna Berger", "7", true, true, true},
+                {3, "Call back Jonas Keller", "30", true, false, false}};
+    for (const auto &r : rows) {
+        Form1->findChild<QLineEdit *>(QStringLiteral("Edit%1").arg(r.row))->setText(QLatin1String(r.name));
+        Form1->findChild<QLineEdit *>(QStringLiteral("Edit%1").arg(10 + 2 * r.row))->setText(QLatin1String(r.minutes));
+        Form1->findChild<QCheckBox *>(QStringLiteral("CheckBox%1").arg(9 + 2 * r.row))->setChecked(r.message);
+        Form1->findChild<QCheckBox *>(QStringLiteral("CheckBox%1").arg(10 + 2 * r.row))->setChecked(r.sound);
+        Form1->findChild<QCheckBox *>(QStringLiteral("CheckBox%1").arg(r.row))->setChecked(r.armed);
+    }
+}
+
 // Each page as a practitioner reaches it.
 QList<Scene> scenes()
 {
@@ -313,6 +372,26 @@ QList<Scene> scenes()
         {"treatment-color-points.png", [] { showTreatmentTab(1); }},
         {"treatment-needles.png", [] { showTreatmentTab(2); }},
         {"treatment-results.png", [] { showTreatmentTab(4); }},
+        {"treatment-planner.png", [] { showColourPlanner(); }, {}, [] { Form1->BitBtn8Click(); }},
+        {"treatment-palette.png",
+         [] {
+             showTreatmentTab(1);
+             Form1->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+             Form1->findChild<QSlider *>(QStringLiteral("TrackBar1"))->setValue(30);
+             Form1->findChild<QSlider *>(QStringLiteral("TrackBar2"))->setValue(160);
+             Form1->findChild<QSlider *>(QStringLiteral("TrackBar3"))->setValue(40);
+             Form1->Timer2Timer();
+         },
+         {}, [] { Form1->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(0); }},
+        {"colour-table.png",
+         [] {
+             showTreatmentTab(0);
+             Form1->Image6MouseUp(Qt::LeftButton);
+             FormCTab->Image1MouseMove(QPoint(17 * 3 + 8, 17 * 0 + 8));
+         },
+         [] { return static_cast<QWidget *>(FormCTab.get()); }, [] { FormCTab->hide(); }},
+        {"treatment-open-point.png", [] { showOpenPoint(); }, {}, [] { Form1->resize(1100, 600); }},
+        {"reminders.png", [] { showReminders(); }},
         // The first opening of the administration asks for a new password, twice.
         {"administration-password.png",
          [] {
@@ -429,8 +508,16 @@ QList<Scene> scenes()
              Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton9"))->click();
              measureSome({62, 71, 55, 84, 48, 66, 59, 77, 92, 51}, 73);
          }},
+        // The test of measuring-24.png measured to its end: saved, the results page shows it.
+        {"results-after-measuring.png",
+         [] {
+             probeTouches(73, 9, true);
+             for (int r : {69, 74, 58, 81, 63, 70, 88, 57, 66, 79, 61, 72, 68})
+                 probeTouches(r, 30, true);
+         }},
         {"measuring-120.png",
          [] {
+             Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton9"))->click();
              Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton20"))->click();
              measureSome({58, 64, 71, 69, 80, 44, 52, 61}, 66);
          }},

@@ -1,0 +1,33 @@
+#pragma once
+// A Firebird server of Debian's packages, started for one test program in a temporary folder
+// with its own configuration, port and security database (no system service is touched).
+//
+// start() points FIREBIRD of this process at the server's configuration, so the client
+// library (read on the first attachment of the process) connects "localhost:" to the
+// server's port. Call it before anything of the process attaches a database.
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace q7test {
+
+class FirebirdServer {
+public:
+    ~FirebirdServer();
+    // Starts the server with user SYSDBA and `password`; returns why it could not start, or
+    // an empty text when it runs.
+    QString start(const QString &password);
+    void stop();
+    bool running() const { return server_.state() == QProcess::Running; }
+    quint16 port() const { return port_; }
+
+private:
+    QString runIsql(const QStringList &args, const QByteArray &script);
+
+    QTemporaryDir dir_;
+    QProcess server_;
+    quint16 port_ = 0;
+};
+
+} // namespace q7test
