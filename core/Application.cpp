@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <exception>
@@ -141,7 +142,7 @@ void DestroyApplicationForms()
     FormOnFirstUseBase::forgetAll();
 }
 
-int RunApplication(int argc, char **argv)
+int RunApplication(int argc, char **argv, const std::function<void()> &started)
 {
     if (::getuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -156,6 +157,8 @@ int RunApplication(int argc, char **argv)
         CreateApplicationForms();
         InstallStartupProbe(Form1);
         Form1->show();
+        if (started)
+            QTimer::singleShot(0, qApp, started);
         return QApplication::exec();
     } catch (const std::exception &e) {
         plat::messageBox(QString::fromLocal8Bit(e.what()), QStringLiteral("Q7"), plat::MsgButtons::Ok,

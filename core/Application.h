@@ -7,5 +7,10 @@ void CreateApplicationForms();
 // Deletes them again and clears their globals (tests start every case with fresh windows).
 void DestroyApplicationForms();
 
-int RunApplication(int argc, char **argv);
+#include <functional>
+
+// The program: the application object, the windows, the first showing, the message loop.
+// started (when given) runs once the message loop runs after the first showing: the kill
+// test's driver of the real program uses it.
+int RunApplication(int argc, char **argv, const std::function<void()> &started = {});
 

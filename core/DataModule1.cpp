@@ -45,6 +45,16 @@ int ConnectDatabase(plat::db::Database *database, const QString &prefix, const Q
     return 0;
 }
 
+QString DatabaseRoadText(const QString &prefix)
+{
+    if (prefix.isEmpty())
+        return QStringLiteral("Database road: embedded engine, direct access to the database files");
+    return QStringLiteral("Database road: database server %1 (connect timeout %2 s, secure authentication only), "
+                          "then direct access to the files")
+        .arg(prefix)
+        .arg(plat::db::kServerConnectTimeoutSeconds);
+}
+
 void FilterByClient(plat::db::Table *table, const QString &codeColumn, const QString &code)
 {
     table->setFilter(QStringLiteral("UPPER(%1) = UPPER(CAST(? AS VARCHAR(100)))").arg(codeColumn), {code});

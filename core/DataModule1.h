@@ -46,6 +46,11 @@ void ApplyDatabaseLogin(plat::db::Database *database);
 // to the file, "localhost:" for the database server of this computer.
 int ConnectDatabase(plat::db::Database *database, const QString &prefix, const QString &path);
 
+// The log line that says which road the connections take with this prefix: the embedded
+// engine (direct access to the files), or a database server first, with its connect timeout
+// and secure authentication, then the files directly.
+QString DatabaseRoadText(const QString &prefix);
+
 // The per-client view of a table: the rows whose code column (CODE_CLIENT or ID_CLIENT)
 // equals code without regard to case. The code is bound, never spliced into the SQL; the
 // table is re-opened as every filter change does.

@@ -1,5 +1,6 @@
 #include "core/Form1.h"
 
+#include "core/DataModule1.h"
 #include "core/Form2.h"
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
@@ -47,6 +48,24 @@ QTimer *makeTimer(QObject *owner, const char *name, int interval)
 }
 
 } // namespace
+
+QString DataFolderWriteError(const QString &dataDir)
+{
+    QFile probe(dataDir + QStringLiteral("/q7.lock.probe"));
+    QString reason;
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        reason = probe.errorString();
+    else if (probe.write("probe\n", 6) != 6 || !probe.flush())
+        reason = probe.errorString();
+    probe.close();
+    probe.remove();
+    return reason.isEmpty() ? QStringLiteral("the lock file %1/q7.lock cannot be created").arg(dataDir) : reason;
+}
+
+void ReleaseInstanceLock()
+{
+    instanceLock().reset(); // unlocks: the lock file goes
+}
 
 // The pages made on first use start without controls (null pointers).
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent), Ui::MeasuringPage(), Ui::ResultsPage()
@@ -107,28 +126,42 @@ void TForm1::FormCreate()
 {
     // 1. Per-user folders and first-run files.
     plat::UserFolders folders;
-    const bool haveDataDir = PrepareUserFolders(folders);
+    const bool haveDataDir = PrepareUserFolders(folders, &FailedFirstRunCopies);
     DataDir = folders.dataDir;
     MakerDir = folders.makerDir;
     SharedBaseDir = folders.sharedBaseDir;
     if (!haveDataDir) {
-        plat::messageBox(QStringLiteral("The data folder %1 cannot be created. The program cannot start.").arg(DataDir),
-                         QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error);
+        const QString text = QStringLiteral("The data folder %1 cannot be created. The program cannot start.").arg(DataDir);
+        qWarning("Q7: %s", qPrintable(text));
+        plat::messageBox(text, QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error);
         plat::exitProcess(1);
         return;
     }
 
-    // 2. One copy per user: a second start ends at once, silently.
+    // 2. One copy per user: a second start ends at once, silently. A lock that cannot be
+    // made at all (a read-only folder, a full disk) is no other copy: it is said.
     instanceLock() = std::make_unique<QLockFile>(DataDir + QStringLiteral("/q7.lock"));
     instanceLock()->setStaleLockTime(0);
     if (!instanceLock()->tryLock(0)) {
-        plat::exitProcess(0);
+        const bool otherCopy = instanceLock()->error() == QLockFile::LockFailedError;
+        instanceLock().reset();
+        if (!otherCopy) {
+            const QString text =
+                QStringLiteral("The data folder %1 cannot be written: %2\n\nQ7 keeps its database, options and logs "
+                               "there. Free some disk space or make the folder writable, then start Q7 again.")
+                    .arg(DataDir, DataFolderWriteError(DataDir));
+            qWarning("Q7: %s", qPrintable(text));
+            plat::messageBox(text, QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error);
+        }
+        plat::exitProcess(otherCopy ? 0 : 1);
         return;
     }
 
     // 3. Session log.
     if (!StartLog(DataDir))
         qWarning("Q7: the session log cannot be created in %s/logs", qPrintable(DataDir));
+    for (auto it = FailedFirstRunCopies.cbegin(); it != FailedFirstRunCopies.cend(); ++it)
+        WriteLog(QStringLiteral("ERROR the first-run copy of %1 failed: %2").arg(it.key(), it.value()));
 
     // 4. Letters of the circle diagram.
     static const char *letters[12] = {"A", "I", "E", "F", "J", "B", "D", "L", "H", "G", "K", "C"};
@@ -222,6 +255,7 @@ void TForm1::FormShow()
         ConnectionPrefix = ini.readString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"),
                                           QStringLiteral("localhost:"));
         WriteLog(QStringLiteral("ConnectionPrefix=") + ConnectionPrefix);
+        WriteLog(DatabaseRoadText(ConnectionPrefix));
     }
 
     // 6. Proxy and update settings.
@@ -234,9 +268,14 @@ void TForm1::FormShow()
         WriteLog(QStringLiteral("ERROR ") + error);
         if (WaitForm)
             WaitForm->close();
-        plat::messageBox(QStringLiteral("The working database %1 cannot be opened:\n%2\n\nThe program will close.")
-                             .arg(DataDir + QStringLiteral("/BASE.fdb"), error),
-                         QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error);
+        const QString base = DataDir + QStringLiteral("/BASE.fdb");
+        const QString text =
+            FailedFirstRunCopies.contains(base)
+                ? QStringLiteral("The empty working database could not be copied from %1 to %2:\n%3\n\nThe program will close.")
+                      .arg(plat::programDir() + QStringLiteral("/Q7/BASE.fdb"), base, FailedFirstRunCopies.value(base))
+                : QStringLiteral("The working database %1 cannot be opened:\n%2\n\nThe program will close.").arg(base, error);
+        qWarning("Q7: %s", qPrintable(text));
+        plat::messageBox(text, QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error);
         TerminateRequested = true;
         QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
         return;
@@ -339,6 +378,7 @@ void TForm1::FormClose()
         plat::startProgram(closer, {QFileInfo(QCoreApplication::applicationFilePath()).fileName()}, QStringLiteral("."));
 
     WriteLog(QStringLiteral("ExitProcess(0)"));
+    ReleaseInstanceLock(); // the end of the process runs no destructor
     plat::exitProcess(0);
 }
 

@@ -29,6 +29,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <QMainWindow>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -122,6 +123,7 @@ public:
     void ShowSharedBaseStatus(const QString &problem);
     void RefreshCaptionPanel();
     QString SharedBaseProblem;
+    QMap<QString, QString> FailedFirstRunCopies; // target -> why its first-run copy failed
 
     // ---- Work pages and page switching ---------------------------------------------------
     // Pages made on first use (docs/developing.md): the client page is made with the
@@ -708,3 +710,9 @@ signals:
 };
 
 extern TForm1 *Form1;
+
+// Why the data folder cannot be written (for the message when the instance lock cannot be
+// made): the system's reason for a probe file that fails.
+QString DataFolderWriteError(const QString &dataDir);
+// Gives up this user's single-instance lock (its file goes).
+void ReleaseInstanceLock();

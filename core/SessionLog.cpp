@@ -70,10 +70,11 @@ bool StartLog(const QString &dataDir)
     state().fd = -1;
     const QString folder = dataDir + QStringLiteral("/logs");
     QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); // the owner's alone
     const QDateTime start = plat::Clock::now();
     DeleteOldLogs(folder, start, 31);
     const QString path = folder + u'/' + LogFileName(start);
-    int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     state().fd = fd;

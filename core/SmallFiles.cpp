@@ -1,5 +1,7 @@
 #include "core/SmallFiles.h"
 
+#include "platform/Folders.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,16 +20,15 @@ QString ReadSkinDat(const QString &path)
             break;
         }
     }
-    return QString::fromUtf8(data.left(end)).left(511);
+    QString skin = QString::fromUtf8(data.left(end));
+    if (skin.size() > 511)
+        skin.truncate(skin.at(510).isHighSurrogate() ? 510 : 511); // never half a character
+    return skin;
 }
 
 bool WriteSkinDat(const QString &path, const QString &skinPath)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QByteArray b = skinPath.toUtf8();
-    return f.write(b) == b.size();
+    return plat::writeFileAtomically(path, skinPath.toUtf8());
 }
 
 void SetDefaultPalette(Palette &pal)
@@ -59,8 +60,5 @@ PaletteLoad LoadPalette(const QString &path, Palette &pal)
 
 bool SavePalette(const QString &path, const Palette &pal)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(reinterpret_cast<const char *>(pal.data()), qint64(pal.size())) == qint64(pal.size());
+    return plat::writeFileAtomically(path, QByteArray(reinterpret_cast<const char *>(pal.data()), qsizetype(pal.size())));
 }

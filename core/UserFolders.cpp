@@ -1,16 +1,27 @@
 #include "core/UserFolders.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
 
 namespace {
 
-void copyAllMissing(const QString &srcDir, const QString &pattern, const QString &dstDir)
+// Copies src to dst when dst is missing; a failure goes to failed (target -> reason).
+void copyMissing(const QString &src, const QString &dst, QMap<QString, QString> *failed,
+                 QFileDevice::Permissions mask = QFileDevice::Permissions(0x7777))
+{
+    QString error;
+    if (!plat::copyIfMissing(src, dst, &error, mask) && !error.isEmpty() && failed)
+        failed->insert(dst, error);
+}
+
+void copyAllMissing(const QString &srcDir, const QString &pattern, const QString &dstDir, QMap<QString, QString> *failed)
 {
     const QStringList names = QDir(srcDir).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names)
-        plat::copyIfMissing(srcDir + u'/' + name, dstDir + u'/' + name);
+        copyMissing(srcDir + u'/' + name, dstDir + u'/' + name, failed);
 }
 
 plat::UserFolders &appFolders()
@@ -31,7 +42,7 @@ void SetAppFolders(const plat::UserFolders &folders)
     appFolders() = folders;
 }
 
-bool PrepareUserFolders(plat::UserFolders &f)
+bool PrepareUserFolders(plat::UserFolders &f, QMap<QString, QString> *failed)
 {
     const bool cursor = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
     if (cursor)
@@ -42,18 +53,31 @@ bool PrepareUserFolders(plat::UserFolders &f)
     const QString prog = plat::programDir();
 
     if (!QDir(f.dataDir).exists()) {
-        plat::ensureDir(f.makerDir);
-        plat::ensureDir(f.dataDir);
+        // The XDG data folder (~/.local/share) of a new account may not exist yet; a profile
+        // folder named by USERPROFILE is the user's own business.
+        if (qEnvironmentVariableIsEmpty("USERPROFILE"))
+            QDir().mkpath(plat::profileBase());
+        plat::ensureDir(f.makerDir, plat::kOwnerOnlyFolder);
+        plat::ensureDir(f.dataDir, plat::kOwnerOnlyFolder);
     }
+    // The data folder holds the clients' data and the database login: the owner's alone,
+    // also when an earlier version made it readable for others.
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions now = QFile::permissions(f.dataDir);
+    if (QFileInfo(f.dataDir).isDir() && (now & others))
+        QFile::setPermissions(f.dataDir, now & ~others);
     plat::ensureDir(f.dataDir + QStringLiteral("/Color"));
-    plat::copyIfMissing(prog + QStringLiteral("/Q7/Options.ini"), f.dataDir + QStringLiteral("/Options.ini"));
-    plat::copyIfMissing(prog + QStringLiteral("/Q7/BASE.fdb"), f.dataDir + QStringLiteral("/BASE.fdb"));
+    copyMissing(prog + QStringLiteral("/Q7/Options.ini"), f.dataDir + QStringLiteral("/Options.ini"), failed,
+                plat::kOwnerOnly);
+    copyMissing(prog + QStringLiteral("/Q7/BASE.fdb"), f.dataDir + QStringLiteral("/BASE.fdb"), failed, plat::kOwnerOnly);
     plat::ensureDir(f.makerDir + QStringLiteral("/Data"));
     for (const char *name : {"Skin.dat", "hands.jpg", "hands2.jpg"})
-        plat::copyIfMissing(prog + u'/' + QLatin1String(name), f.dataDir + u'/' + QLatin1String(name));
+        copyMissing(prog + u'/' + QLatin1String(name), f.dataDir + u'/' + QLatin1String(name), failed);
     plat::ensureDir(f.dataDir + QStringLiteral("/languages"));
-    copyAllMissing(prog + QStringLiteral("/Q7/languages"), QStringLiteral("*.lang"), f.dataDir + QStringLiteral("/languages"));
-    copyAllMissing(prog + QStringLiteral("/DeviceDll"), QStringLiteral("*.so"), f.makerDir + QStringLiteral("/Data"));
+    copyAllMissing(prog + QStringLiteral("/Q7/languages"), QStringLiteral("*.lang"), f.dataDir + QStringLiteral("/languages"),
+                   failed);
+    copyAllMissing(prog + QStringLiteral("/DeviceDll"), QStringLiteral("*.so"), f.makerDir + QStringLiteral("/Data"), failed);
 
     if (cursor)
         QGuiApplication::restoreOverrideCursor();

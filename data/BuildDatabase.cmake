@@ -30,4 +30,6 @@ if(NOT _rc EQUAL 0)
   file(REMOVE "${_tmp}")
   message(FATAL_ERROR "Building ${OUTPUT} from ${SCRIPT} failed (${_rc}):\n${_out}${_err}")
 endif()
+# A template every user of an installed copy reads (and copies on the first run).
+file(CHMOD "${_tmp}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 file(RENAME "${_tmp}" "${OUTPUT}")

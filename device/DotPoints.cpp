@@ -1,5 +1,6 @@
 #include "device/DotPoints.h"
 
+#include "device/MeasuringLayout.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
@@ -7,6 +8,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+
+bool DotPositionInRange(qint64 cx, qint64 cy)
+{
+    return cx >= -kHandPictureWidth && cx <= 2 * kHandPictureWidth && cy >= -kHandPictureHeight &&
+           cy <= 2 * kHandPictureHeight;
+}
 
 int QuadrantFirstDot(bool yin, bool left)
 {
@@ -27,8 +34,12 @@ DotsReadResult ReadDotsIni(const QString &path, TDotPoints &dots)
         d.name = ini.readString(section, QStringLiteral("name"));
         d.meridian = ini.readString(section, QStringLiteral("meridian"));
         d.energy = ini.readString(section, QStringLiteral("energy"));
-        d.x = ini.readInteger(section, QStringLiteral("cx"), 1) - 5;
-        d.y = ini.readInteger(section, QStringLiteral("cy"), 1) - 4;
+        // Wide arithmetic: any integer of the file may stand here.
+        const qint64 cx = ini.readInteger(section, QStringLiteral("cx"), 1);
+        const qint64 cy = ini.readInteger(section, QStringLiteral("cy"), 1);
+        const bool placeable = DotPositionInRange(cx, cy);
+        d.x = placeable ? int(cx - 5) : 1 - 5;
+        d.y = placeable ? int(cy - 4) : 1 - 4;
         d.col = ini.readInteger(section, QStringLiteral("col"), 1);
         d.row = ini.readInteger(section, QStringLiteral("row"), 1);
         d.yin = ini.readInteger(section, QStringLiteral("inyan"), 1) != 0;
@@ -41,6 +52,8 @@ DotsReadResult ReadDotsIni(const QString &path, TDotPoints &dots)
             missing.append(section);
             continue;
         }
+        if (!placeable)
+            result.problems.append(QStringLiteral("[%1]: position cx=%2 cy=%3 lies outside the hand picture").arg(j).arg(cx).arg(cy));
         const int block = (j - 1) / 30; // 0 yang right, 1 yin right, 2 yang left, 3 yin left
         const bool wantYin = block % 2 == 1;
         const bool wantLeft = block >= 2;

@@ -8,6 +8,7 @@
 // grid order (yin A I E L D H, yang B J F C K G).
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 #include <array>
 
@@ -38,9 +39,13 @@ struct DotsReadResult {
     bool ok() const { return fileFound && problems.isEmpty(); }
 };
 
+// Whether a point's position (cx, cy of Dots.INI) lies on the hand picture or at most one
+// picture's size beside it; others are refused (the record keeps the default position).
+bool DotPositionInRange(qint64 cx, qint64 cy);
+
 // Reads path into dots: every record gets its keys, or the defaults for missing keys and
 // sections (empty texts, cx = cy = col = row = inyan = leftright = 1), value 0. Checks that
-// each section exists, its cell lies in the grid, its quadrant matches its section number
+// each section exists, its position is in range, its cell lies in the grid, its quadrant matches its section number
 // and no two records of a quadrant claim one cell.
 DotsReadResult ReadDotsIni(const QString &path, TDotPoints &dots);
 

@@ -15,6 +15,7 @@
 #include "device/MeasuringPageView.h"
 #include "device/SerialColorDevice.h"
 #include "core/DataModule1.h"
+#include "platform/Checkpoint.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
@@ -413,8 +414,10 @@ bool TForm1::StoreTest24(const Test24Row &row)
             tests->FieldByName(QLatin1String(kTestLayout[i])).setAsInteger(row.values[i]);
         WriteLog(QStringLiteral("DataModule1->TestsTable->Post()"));
         tests->Post();
+        plat::checkpoint("test posted");
         WriteLog(QStringLiteral("DataModule1->TestsTable->Transaction->CommitRetaining()"));
         tests->transaction()->CommitRetaining();
+        plat::checkpoint("test stored");
         storedTestKey_ = key;
     } catch (const plat::db::Error &e) {
         storeFailed(tests, e, this);

@@ -2,6 +2,8 @@
 
 #include "core/SharedTypes.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 GridCell Cell24OfPosition(int position)
@@ -137,20 +139,27 @@ Dots120Row MakeDots120Row(const TDotPoints &dots, const QString &clientCode)
 
 MarkerPlace PlaceMarker(HandPicture picture, int pictureLeft, int pictureTop, double scale, int x, int y)
 {
-    MarkerPlace m;
+    // In double and then clamped, so that no position of Dots.INI can overflow an int.
+    auto place = [](int origin, double offset) {
+        const double v = std::clamp(double(origin) + offset, double(INT_MIN / 2), double(INT_MAX / 2));
+        return RoundToInt(v);
+    };
+    double dx = 0;
     switch (picture) {
     case HandPicture::InL:
     case HandPicture::YanL:
-        m.left = pictureLeft + RoundToInt(scale * x);
+        dx = double(x);
         break;
     case HandPicture::InR:
-        m.left = pictureLeft + RoundToInt(scale * (276 - x));
+        dx = 276.0 - x;
         break;
     case HandPicture::YanR:
-        m.left = pictureLeft + RoundToInt(scale * (270 - x));
+        dx = 270.0 - x;
         break;
     }
-    m.top = pictureTop + RoundToInt(scale * y);
+    MarkerPlace m;
+    m.left = place(pictureLeft, std::round(scale * dx));
+    m.top = place(pictureTop, std::round(scale * y));
     return m;
 }
 

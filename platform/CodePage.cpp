@@ -88,27 +88,36 @@ QByteArray encode(const QString &text, const QByteArray &codePage)
 
 bool isValidUtf8(const QByteArray &bytes)
 {
+    // Strictly (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF, so that
+    // what passes decodes without loss.
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    qsizetype n = bytes.size();
+    const qsizetype n = bytes.size();
     qsizetype i = 0;
+    auto cont = [&](qsizetype k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return i + k < n && p[i + k] >= lo && p[i + k] <= hi;
+    };
     while (i < n) {
-        unsigned char c = p[i];
-        int extra;
+        const unsigned char c = p[i];
+        qsizetype len;
         if (c < 0x80)
-            extra = 0;
-        else if ((c & 0xE0) == 0xC0 && c >= 0xC2)
-            extra = 1;
-        else if ((c & 0xF0) == 0xE0)
-            extra = 2;
-        else if ((c & 0xF8) == 0xF0 && c <= 0xF4)
-            extra = 3;
+            len = 1;
+        else if (c >= 0xC2 && c <= 0xDF && cont(1))
+            len = 2;
+        else if (c == 0xE0 && cont(1, 0xA0) && cont(2))
+            len = 3;
+        else if (((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) && cont(1) && cont(2))
+            len = 3;
+        else if (c == 0xED && cont(1, 0x80, 0x9F) && cont(2))
+            len = 3;
+        else if (c == 0xF0 && cont(1, 0x90) && cont(2) && cont(3))
+            len = 4;
+        else if (c >= 0xF1 && c <= 0xF3 && cont(1) && cont(2) && cont(3))
+            len = 4;
+        else if (c == 0xF4 && cont(1, 0x80, 0x8F) && cont(2) && cont(3))
+            len = 4;
         else
             return false;
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= n || (p[i + k] & 0xC0) != 0x80)
-                return false;
-        }
-        i += extra + 1;
+        i += len;
     }
     return true;
 }

@@ -54,33 +54,37 @@ void IniFile::load() const
 {
     loaded_ = true;
     lines_.clear();
-    bom_ = false;
-    eol_ = QStringLiteral("\n");
+    raw_.clear();
+    eol_ = "\n";
     QByteArray raw;
     QFile f(path_);
     if (f.open(QIODevice::ReadOnly))
         raw = f.readAll();
-    if (raw.startsWith("\xEF\xBB\xBF")) {
-        bom_ = true;
-        raw.remove(0, 3);
-    }
+    const bool bom = raw.startsWith("\xEF\xBB\xBF");
+    const QByteArray body = bom ? raw.mid(3) : raw;
     if (!requestedCodePage_.isEmpty())
         codePage_ = requestedCodePage_;
     else
-        codePage_ = (bom_ || isValidUtf8(raw)) ? QByteArray("UTF-8") : legacyCodePage();
+        codePage_ = (bom || isValidUtf8(body)) ? QByteArray("UTF-8") : legacyCodePage();
     if (raw.contains("\r\n"))
-        eol_ = QStringLiteral("\r\n");
-    // A NUL byte marks a binary file: nothing in it is read as settings, but its lines are
-    // kept in case a writer later changes a key.
-    QString text = decode(raw, codePage_);
-    if (!raw.isEmpty()) {
-        lines_ = text.split(u'\n');
-        for (QString &l : lines_) {
-            if (l.endsWith(u'\r'))
-                l.chop(1);
-        }
-        if (!lines_.isEmpty() && lines_.back().isEmpty())
-            lines_.removeLast();
+        eol_ = "\r\n";
+    // Each line keeps its bytes (line end included); only its text is decoded. A NUL byte
+    // marks a binary line: nothing in it is read as settings, but it is kept as it is.
+    qsizetype from = 0;
+    while (from < raw.size()) {
+        qsizetype nl = raw.indexOf('\n', from);
+        const qsizetype end = nl < 0 ? raw.size() : nl + 1;
+        const QByteArray line = raw.mid(from, end - from);
+        QByteArray text = line;
+        if (text.endsWith('\n'))
+            text.chop(1);
+        if (text.endsWith('\r'))
+            text.chop(1);
+        if (from == 0 && bom)
+            text.remove(0, 3);
+        raw_.append(line);
+        lines_.append(decode(text, codePage_));
+        from = end;
     }
     parse();
 }
@@ -211,15 +215,15 @@ QList<QPair<QString, QString>> IniFile::readSectionValues(const QString &section
 
 bool IniFile::save() const
 {
-    QString text = lines_.join(eol_);
-    if (!lines_.isEmpty())
-        text += eol_;
-    QByteArray bytes = encode(text, codePage_);
-    if (bom_)
-        bytes.prepend("\xEF\xBB\xBF");
+    QByteArray bytes;
+    for (const QByteArray &line : raw_)
+        bytes += line;
+    const bool existed = QFileInfo::exists(path_);
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    if (!existed) // a new file may hold a login: the owner's alone (an existing one keeps its own)
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (f.write(bytes) != bytes.size())
         return false;
     if (!f.commit())
@@ -230,6 +234,32 @@ bool IniFile::save() const
     return true;
 }
 
+void IniFile::setLine(int index, const QString &text)
+{
+    QByteArray &raw = raw_[index];
+    QByteArray end;
+    if (raw.endsWith('\n'))
+        end = raw.endsWith("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+    const bool bom = index == 0 && raw.startsWith("\xEF\xBB\xBF");
+    raw = (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + encode(text, codePage_) + end;
+    lines_[index] = text;
+}
+
+void IniFile::insertLine(int index, const QString &text)
+{
+    // The line before gets the line end it may lack (the file's last line).
+    if (index > 0 && !raw_[index - 1].endsWith('\n'))
+        raw_[index - 1] += raw_[index - 1].endsWith('\r') ? QByteArray("\n") : eol_; // half a CR LF
+    raw_.insert(index, encode(text, codePage_) + eol_);
+    lines_.insert(index, text);
+}
+
+void IniFile::removeLine(int index)
+{
+    raw_.removeAt(index);
+    lines_.removeAt(index);
+}
+
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     // Always start from what is on disk, so that no other writer's change is lost.
@@ -238,14 +268,14 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     const Section *s = findSection(section);
     const QString line = key.trimmed() + u'=' + value;
     if (!s) {
-        lines_.append(u'[' + section.trimmed() + u']');
-        lines_.append(line);
+        insertLine(int(lines_.size()), u'[' + section.trimmed() + u']');
+        insertLine(int(lines_.size()), line);
     } else if (const Key *k = findKey(s, key)) {
         if (k->value == value && lines_[k->line] == k->name + u'=' + value)
             return true;
-        lines_[k->line] = k->name + u'=' + value;
+        setLine(k->line, k->name + u'=' + value);
     } else {
-        lines_.insert(s->lastLine + 1, line);
+        insertLine(s->lastLine + 1, line);
     }
     parse();
     return save();
@@ -268,7 +298,7 @@ bool IniFile::deleteKey(const QString &section, const QString &key)
     const Key *k = findKey(findSection(section), key);
     if (!k)
         return true;
-    lines_.removeAt(k->line);
+    removeLine(k->line);
     parse();
     return save();
 }
@@ -283,7 +313,7 @@ bool IniFile::eraseSection(const QString &section)
     int from = s->headerLine;
     int to = s->lastLine;
     for (int i = to; i >= from; --i)
-        lines_.removeAt(i);
+        removeLine(i);
     parse();
     return save();
 }

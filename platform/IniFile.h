@@ -8,7 +8,10 @@
 //    a value is removed, as the profile functions do;
 //  - lines beginning with ';' are comments;
 //  - a missing, unreadable or binary file reads as empty; it is only written when a
-//    writer changes something, and then every other line stays as it was;
+//    writer changes something, and then only the lines the writer changes are new: every
+//    other byte of the file stays as it was (a line's bytes are decoded for reading, never
+//    re-encoded), whatever the code page or the line ends;
+//  - a file a writer creates is readable by its owner alone (options hold a login);
 //  - each write goes to the file at once (replacing it atomically), so several readers
 //    and writers of one file in one process see each other's changes;
 //  - text is decoded from the file's code page and written back in it.
@@ -67,15 +70,19 @@ private:
     void load() const;
     void parse() const;
     bool save() const;
+    // Line editing: the decoded text and the file's bytes of a line change together.
+    void setLine(int index, const QString &text);
+    void insertLine(int index, const QString &text);
+    void removeLine(int index);
     const Section *findSection(const QString &name) const;
     const Key *findKey(const Section *s, const QString &name) const;
 
     QString path_;
     QByteArray requestedCodePage_;
     mutable QByteArray codePage_;
-    mutable bool bom_ = false;
-    mutable QString eol_ = QStringLiteral("\n");
-    mutable QStringList lines_;
+    mutable QByteArray eol_ = "\n";
+    mutable QStringList lines_;        // decoded, without line ends (and without the BOM)
+    mutable QList<QByteArray> raw_;    // the bytes of each line as in the file, line end included
     mutable QList<Section> sections_;
     mutable bool loaded_ = false;
     mutable QDateTime stamp_;

@@ -44,6 +44,19 @@ QString categoryName(TraceFlag f)
     return {};
 }
 
+bool isServerName(const QString &name)
+{
+    // "host:path", "host/port:path" (a drive letter "C:" is no host, a path from the root
+    // never one).
+    if (name.startsWith(u'/'))
+        return false;
+    const qsizetype colon = name.indexOf(u':');
+    if (colon < 2)
+        return false;
+    const qsizetype slash = name.indexOf(u'/');
+    return slash < 0 || colon < slash || name.left(colon).contains(u'/');
+}
+
 void appendDpb(QByteArray &dpb, char item, const QByteArray &value)
 {
     dpb.append(item);
@@ -141,6 +154,18 @@ void Database::Open()
     dpb.append(char(requestedDialect_));
     dpb.append(char(isc_dpb_utf8_filename));
     dpb.append(char(0));
+    if (isServerName(name_)) {
+        // A database server: give up after a few seconds (a silent listener on the port
+        // would hold the attach for minutes) and prove the login only by SRP, never by the
+        // legacy password hash.
+        dpb.append(char(isc_dpb_connect_timeout));
+        dpb.append(char(4));
+        for (int i = 0; i < 4; ++i)
+            dpb.append(char((kServerConnectTimeoutSeconds >> (8 * i)) & 0xFF));
+        appendDpb(dpb, isc_dpb_auth_plugin_list, QByteArrayLiteral("Srp256,Srp"));
+    } else {
+        detail::checkLockFolderRoom();
+    }
 
     const QByteArray path = name_.toUtf8();
     ISC_STATUS_ARRAY status;

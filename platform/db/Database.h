@@ -5,7 +5,11 @@
 // host ("/home/u/BASE.fdb") opens the file in-process through the embedded engine; a name
 // with a host ("localhost:/home/u/BASE.fdb") goes to a database server. Before the first
 // attachment of the process the layer points FIREBIRD_LOCK at a per-user folder when it is
-// not set, so that the embedded engine works for every user.
+// not set, so that the embedded engine works for every user. Before an embedded attach it
+// makes sure that folder has room for the engine's lock files: the engine maps them into
+// memory and would crash (SIGBUS) on a full disk, so a full disk is reported as an error
+// instead. A server attach gives up after kServerConnectTimeoutSeconds and authenticates
+// by SRP only (no legacy password hash goes over the wire).
 //
 // Everything here runs on one thread (the user-interface thread).
 //
@@ -31,6 +35,12 @@
 #include <functional>
 
 namespace plat::db {
+
+inline constexpr int kServerConnectTimeoutSeconds = 5;
+
+// The free space the lock folder must have before an embedded attach (default 16 MiB);
+// tests set it to see the error.
+void setRequiredLockFolderRoom(qint64 bytes);
 
 class Database;
 class DataSet;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sys/statvfs.h>
 
 namespace plat::db::detail {
 
@@ -69,6 +70,28 @@ void ensureLockFolder()
         dir = plat::profileBase() + QStringLiteral("/Vantrel/.firebird");
     QDir().mkpath(dir);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
+}
+
+namespace {
+qint64 &requiredRoom()
+{
+    static qint64 bytes = 16 * 1024 * 1024;
+    return bytes;
+}
+} // namespace
+
+void checkLockFolderRoom()
+{
+    const QString dir = qEnvironmentVariable("FIREBIRD_LOCK");
+    struct statvfs st {};
+    if (dir.isEmpty() || ::statvfs(QFile::encodeName(dir).constData(), &st) != 0)
+        return; // the engine reports a folder it cannot use itself
+    const qint64 free = qint64(st.f_bavail) * qint64(st.f_frsize);
+    if (free < requiredRoom())
+        throw Error(QStringLiteral("The disk of the database engine's lock folder %1 is full (%2 KiB free): free some "
+                                   "disk space and start again")
+                        .arg(dir)
+                        .arg(free / 1024));
 }
 
 int bytesPerChar(int charsetId)
@@ -1145,3 +1168,10 @@ qint64 Statement::rowsAffected()
 }
 
 } // namespace plat::db::detail
+
+namespace plat::db {
+void setRequiredLockFolderRoom(qint64 bytes)
+{
+    detail::requiredRoom() = bytes;
+}
+} // namespace plat::db

@@ -32,6 +32,8 @@ inline void check(const ISC_STATUS *status)
 
 // Points FIREBIRD_LOCK at a per-user folder when it is not set (before the first attach).
 void ensureLockFolder();
+// Throws Error when the lock folder cannot take the engine's lock files (a full disk).
+void checkLockFolderRoom();
 
 // The embedded engine, when it starts (at the first attachment of the process), installs its
 // own handlers of SIGTERM and SIGINT, which end every attachment at once, and starts threads

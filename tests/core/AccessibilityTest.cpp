@@ -11,6 +11,11 @@
 #include "device/Form3.h"
 #include "device/Form5.h"
 #include "evaluation/Form6.h"
+#include "online/Form9.h"
+#include "online/ForumDialogs.h"
+#include "online/UpdateForm.h"
+#include "online/WebPageForms.h"
+#include "zones/ZoneForms.h"
 #include "tests/support/AccessibleTree.h"
 #include "tests/support/AppFixture.h"
 
@@ -101,6 +106,21 @@ TEST_F(Accessibility, EveryInteractiveControlOfTheSmallWindowsHasAName)
 {
     const QList<QWidget *> windows{Form2.get(), Form3.get(), Form5.get(), Form6.get(), Form7.get(),
                                    CorrectForm.get(), ColorSettingsForm.get(), WaitForm.get()};
+    for (QWidget *w : windows) {
+        ASSERT_NE(w, nullptr);
+        const QStringList unnamed = q7test::UnnamedInteractiveControls(w);
+        EXPECT_TRUE(unnamed.isEmpty()) << w->objectName().toStdString()
+                                       << ": controls without an accessible name (see docs/developing.md):\n"
+                                       << unnamed.join(u'\n').toStdString();
+    }
+}
+
+// The windows of the zone diagnostics and the online services.
+TEST_F(Accessibility, EveryInteractiveControlOfTheZoneAndOnlineWindowsHasAName)
+{
+    const QList<QWidget *> windows{FormDiag_D1.get(), FormDiag_D2.get(), UpdateForm.get(), HelpForm.get(),
+                                   Manual.get(),      UpdateUn.get(),    MyPage.get(),     Form9.get(),
+                                   fmAgreement.get(), fmSendMessage.get()};
     for (QWidget *w : windows) {
         ASSERT_NE(w, nullptr);
         const QStringList unnamed = q7test::UnnamedInteractiveControls(w);

@@ -51,6 +51,9 @@ TEST_F(SessionLogTest, HeaderAndEntryFormat)
                               "[06:12:41] Program version: 2.53\r\n"
                               "[06:12:41] Closing form:\r\n"
                               "[06:12:41] \r\n"));
+    // The log may name clients and paths: the owner's alone (owner, group, others).
+    EXPECT_EQ(QFile::permissions(SessionLogPath()) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QFile::permissions(dir.path() + "/logs") & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(SessionLogTest, LinesBeforeStartAreKeptAfterTheHeader)

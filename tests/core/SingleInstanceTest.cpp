@@ -1,7 +1,12 @@
 // The real program, started twice for one user: the second start ends at once; SIGTERM closes
-// the first through its normal closing path.
+// the first through its normal closing path and the lock goes with it. A lock that cannot be
+// made at all is no second copy: it is said.
 
+#include "core/SessionLog.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/TestSupport.h"
+
+#include <QFileInfo>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,4 +72,19 @@ TEST(SingleInstance, SecondStartEndsSilentlyAndSigtermClosesTheFirst)
     const QByteArray closed = q7test::readFile(log + "/" + logFiles(profile.path()).value(0));
     EXPECT_TRUE(closed.contains("Closing form:"));
     EXPECT_TRUE(closed.trimmed().endsWith("ExitProcess(0)"));
+    EXPECT_FALSE(QFileInfo::exists(profile.path() + "/Vantrel/Q7/q7.lock")) << "the lock outlived a normal close";
+}
+
+class InstanceLock : public q7test::AppFixture {};
+
+TEST_F(InstanceLock, TheLockGoesAtANormalClose)
+{
+    createForms();
+    showMainWindow();
+    ASSERT_TRUE(QFileInfo::exists(profile.dataDir() + "/q7.lock"));
+    Form1->close();
+    ASSERT_FALSE(shellRequests.isEmpty());
+    EXPECT_EQ(shellRequests.last().kind, plat::ShellRequest::Exit);
+    EXPECT_EQ(shellRequests.last().exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(profile.dataDir() + "/q7.lock"));
 }

@@ -1,8 +1,12 @@
 #include "core/SmallFiles.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using q7test::readFile;
 using q7test::writeFile;
@@ -61,4 +65,29 @@ TEST(PaletteCfg, DefaultsShortFilesRoundTripAndUnreadable)
 
     EXPECT_EQ(LoadPalette(dir.path(), pal), PaletteLoad::Unreadable); // a folder cannot be read
     EXPECT_EQ(pal[0], 0);
+}
+
+TEST(SmallFiles, SkinDatAndPaletteAreReplacedNeverRewrittenInPlace)
+{
+    // A crash while closing must leave the old file, never an empty or half one: the new
+    // bytes go to a new file that replaces the old name at once. A second name for the old
+    // file (a hard link) therefore keeps the old bytes.
+    QTemporaryDir dir;
+    const QString skin = dir.path() + "/Skin.dat";
+    const QString palette = dir.path() + "/palette.cfg";
+    ASSERT_TRUE(writeFile(skin, "/old/skin.qss"));
+    ASSERT_TRUE(writeFile(palette, QByteArray(768, '\x11')));
+    ASSERT_EQ(::link(QFile::encodeName(skin).constData(), QFile::encodeName(skin + ".old").constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(palette).constData(), QFile::encodeName(palette + ".old").constData()), 0);
+
+    ASSERT_TRUE(WriteSkinDat(skin, "/new/skin.qss"));
+    Palette pal{};
+    SetDefaultPalette(pal);
+    ASSERT_TRUE(SavePalette(palette, pal));
+
+    EXPECT_EQ(readFile(skin), "/new/skin.qss");
+    EXPECT_EQ(readFile(skin + ".old"), "/old/skin.qss");
+    EXPECT_EQ(readFile(palette).left(3), QByteArray("\xFF\x00\x00", 3));
+    EXPECT_EQ(readFile(palette + ".old"), QByteArray(768, '\x11'));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4); // no temporary file left
 }

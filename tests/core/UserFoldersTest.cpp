@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -83,6 +84,41 @@ TEST_F(UserFoldersTest, MissingSourcesAreSkippedSilently)
     EXPECT_TRUE(QDir(f.dataDir + "/languages").exists());
     EXPECT_TRUE(QDir(f.makerDir + "/Data").exists());
     EXPECT_FALSE(QFile::exists(f.dataDir + "/Options.ini"));
+}
+
+TEST_F(UserFoldersTest, ClientDataAndTheLoginAreTheOwnersAlone)
+{
+    // Owner, group and others (Qt adds the bits of the user running the test).
+    const auto mode = [](const QString &path) { return QFileInfo(path).permissions() & 0x7077; };
+    constexpr QFileDevice::Permissions rw = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    constexpr QFileDevice::Permissions rwx = rw | QFileDevice::ExeOwner;
+    for (const char *file : {"/Q7/Options.ini", "/Q7/BASE.fdb"})
+        QFile::setPermissions(prog + file, rw | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    plat::UserFolders f;
+    ASSERT_TRUE(PrepareUserFolders(f));
+    EXPECT_EQ(mode(f.dataDir), rwx);
+    EXPECT_EQ(mode(f.makerDir), rwx);
+    EXPECT_EQ(mode(f.dataDir + "/Options.ini"), rw);
+    EXPECT_EQ(mode(f.dataDir + "/BASE.fdb"), rw);
+    // A data folder an earlier version left open to others is closed.
+    QFile::setPermissions(f.dataDir, rwx | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    PrepareUserFolders(f);
+    EXPECT_EQ(mode(f.dataDir), rwx);
+}
+
+TEST_F(UserFoldersTest, AFailedFirstRunCopySaysWhyAndLeavesNoHalfFile)
+{
+    // An installed database that opens but cannot be read (reading /proc/self/mem from its
+    // start fails, whoever reads it).
+    ASSERT_TRUE(QFile::remove(prog + "/Q7/BASE.fdb"));
+    ASSERT_TRUE(QFile::link("/proc/self/mem", prog + "/Q7/BASE.fdb"));
+    plat::UserFolders f;
+    QMap<QString, QString> failed;
+    ASSERT_TRUE(PrepareUserFolders(f, &failed));
+    ASSERT_EQ(failed.keys(), QStringList{f.dataDir + "/BASE.fdb"});
+    EXPECT_FALSE(failed.first().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(f.dataDir + "/BASE.fdb"));
+    EXPECT_EQ(QDir(f.dataDir).entryList({"BASE.fdb*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(UserFoldersTest, UncreatableDataDirIsReported)

@@ -116,3 +116,47 @@ TEST(PointDefinitions, DamagedFileLoadsWhatItCanAndNamesTheFaults)
     EXPECT_FALSE(binary.ok());
     EXPECT_TRUE(DotsProblemMessage(path, binary).contains(QStringLiteral("missing sections: 1, 2, 3")));
 }
+
+TEST(PointDefinitions, PositionsOutsideThePictureAreRefusedWithoutOverflow)
+{
+    // Extreme integers must neither overflow (UBSan found -2147483648 in the real program)
+    // nor reach the marker arithmetic.
+    TempProfile profile;
+    const QString path = profile.path() + QStringLiteral("/Dots.INI");
+    struct Case {
+        const char *cx, *cy;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"-2147483648", "10", true}, {"10", "-2147483648", true}, {"2147483647", "2147483647", true},
+        {"511", "10", true},         {"10", "915", true},         {"-255", "-457", false},
+        {"510", "914", false},       {"99999999999", "10", false}, // not an int: the default
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.cx) + ", " + c.cy);
+        QByteArray text = DotsIniText();
+        const qsizetype at = text.indexOf("[1]\r\n");
+        ASSERT_GE(at, 0);
+        text.insert(at + 5, QByteArray("cx=") + c.cx + "\r\ncy=" + c.cy + "\r\n"); // first keys win
+        ASSERT_TRUE(writeFile(path, text));
+        TDotPoints dots;
+        const DotsReadResult r = ReadDotsIni(path, dots);
+        EXPECT_EQ(!r.ok(), c.refused);
+        if (c.refused) {
+            EXPECT_TRUE(DotsProblemMessage(path, r).contains(QStringLiteral("[1]: position cx=%1 cy=%2 lies outside the hand picture")
+                                                                .arg(QLatin1String(c.cx), QLatin1String(c.cy))));
+            EXPECT_EQ(dots[0].x, -4);
+            EXPECT_EQ(dots[0].y, -3);
+        }
+        for (HandPicture p : {HandPicture::InL, HandPicture::InR, HandPicture::YanL, HandPicture::YanR}) {
+            const MarkerPlace m = PlaceMarker(p, 100, 50, 2.5, dots[0].x, dots[0].y);
+            EXPECT_LT(std::abs(qint64(m.left)), 10000);
+            EXPECT_LT(std::abs(qint64(m.top)), 10000);
+        }
+    }
+    // The marker arithmetic holds at the limits of int as well.
+    const MarkerPlace far = PlaceMarker(HandPicture::InR, INT_MAX, INT_MIN, 1000.0, INT_MIN, INT_MAX);
+    EXPECT_EQ(far.left, INT_MAX / 2);
+    EXPECT_EQ(far.top, INT_MAX / 2);
+}
+

@@ -94,6 +94,49 @@ TEST_F(IniFileTest, WritesKeepOtherLinesAndOrder)
     EXPECT_EQ(again.readString("settings", "version"), "2");
 }
 
+TEST_F(IniFileTest, AWriteChangesOnlyTheLineItWrites)
+{
+    // Every byte outside the written line stays: letters the guessed code page cannot map
+    // (CP1251 text read as CP1252), a BOM, mixed line ends, a binary line, no final line end.
+    const QByteArray cyrillic = plat::encode(QString::fromUtf8("Ѓ Ќ Џ ђ ќ Русский"), "CP1251");
+    const QByteArray binary("\x01\x00\xFF", 3);
+    struct Case {
+        const char *what;
+        QByteArray before, after;
+    };
+    const Case cases[] = {
+        {"legacy code page", "[language]\r\nTitle=" + cyrillic + "\r\n[settings]\r\nConnectionPrefix=localhost:\r\n",
+         "[language]\r\nTitle=" + cyrillic + "\r\n[settings]\r\nConnectionPrefix=\r\n"},
+        {"mixed line ends and a binary line", "[a]\nx=1\r\n" + binary + " junk\n[settings]\r\nConnectionPrefix=z\n",
+         "[a]\nx=1\r\n" + binary + " junk\n[settings]\r\nConnectionPrefix=\n"},
+        {"BOM and no final line end", "\xEF\xBB\xBF[settings]\r\nConnectionPrefix=a\r\nversion=1",
+         "\xEF\xBB\xBF[settings]\r\nConnectionPrefix=\r\nversion=1"},
+        {"new key after a last line without line end", "[x]\r\n" + cyrillic + "\r\n[settings]\r\nversion=1",
+         "[x]\r\n" + cyrillic + "\r\n[settings]\r\nversion=1\r\nConnectionPrefix=\r\n"},
+        {"new section", "[x]\n" + cyrillic, "[x]\n" + cyrillic + "\n[settings]\nConnectionPrefix=\n"},
+        {"BOM on the written line", "\xEF\xBB\xBF" "ConnectionPrefix=a\n[settings]\nConnectionPrefix=b\n",
+         "\xEF\xBB\xBF" "ConnectionPrefix=a\n[settings]\nConnectionPrefix=\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file(), c.before);
+        IniFile ini(file());
+        ASSERT_TRUE(ini.writeString("settings", "ConnectionPrefix", QString()));
+        EXPECT_EQ(readFile(file()), c.after);
+    }
+    // The first line with a BOM can be the written one.
+    writeFile(file(), "\xEF\xBB\xBFk=1\r\n");
+    IniFile bom(file());
+    bom.writeString("s", "k", "2");
+    EXPECT_EQ(readFile(file()), "\xEF\xBB\xBFk=1\r\n[s]\r\nk=2\r\n");
+    // Deleting keys and sections takes exactly their lines.
+    writeFile(file(), "[a]\r\nt=" + cyrillic + "\r\n[b]\nk=1\nj=2\n[c]\r\nz=" + cyrillic);
+    IniFile del(file());
+    ASSERT_TRUE(del.deleteKey("b", "k"));
+    ASSERT_TRUE(del.eraseSection("a"));
+    EXPECT_EQ(readFile(file()), "[b]\nj=2\n[c]\r\nz=" + cyrillic);
+}
+
 TEST_F(IniFileTest, TwoObjectsOnOneFileSeeEachOthersWrites)
 {
     IniFile a(file());
@@ -137,6 +180,11 @@ TEST(CodePage, CharsetsAndUtf8Check)
     EXPECT_TRUE(plat::isValidUtf8(QString::fromUtf8("Grüße").toUtf8()));
     EXPECT_FALSE(plat::isValidUtf8("\xC3"));
     EXPECT_FALSE(plat::isValidUtf8("abc\xE9"));
+    // Overlong forms, surrogates and code points above U+10FFFF are not UTF-8 (they would
+    // not decode without loss).
+    for (const char *bad : {"\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF0\x80\x80\x80", "\xF4\x90\x80\x80"})
+        EXPECT_FALSE(plat::isValidUtf8(bad)) << bad;
+    EXPECT_TRUE(plat::isValidUtf8("\xF4\x8F\xBF\xBF\xEF\xBF\xBF\xE0\xA0\x80"));
     EXPECT_EQ(plat::decode("\xE9t\xE9", "CP1252"), QString::fromUtf8("été"));
     EXPECT_EQ(plat::encode(QString::fromUtf8("Ω"), "CP1251"), "?");
 }

@@ -10,6 +10,8 @@
 #include "core/DataModule1.h"
 #include "core/DateMaskEdit.h"
 #include "core/Synchronization.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
 #include "platform/db/Db.h"
 
 #include <QAbstractButton>
@@ -80,6 +82,12 @@ protected:
         }
         WindowFixture::SetUp();
         SetSystemSharedBaseSource(QString());
+        // The shipped options take the embedded engine: this desk's options name the server.
+        const QString options = profile.dataDir() + QStringLiteral("/Options.ini");
+        QDir().mkpath(profile.dataDir());
+        ASSERT_TRUE(QFile::copy(plat::programDir() + QStringLiteral("/Q7/Options.ini"), options));
+        ASSERT_TRUE(plat::IniFile(options).writeString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"),
+                                                       QStringLiteral("localhost:")));
     }
 
     QString basePath() const { return profile.dataDir() + QStringLiteral("/BASE.fdb"); }

@@ -7,7 +7,9 @@
 #include "sim/colorlight/ColorLightEmulator.h"
 #include "tests/device/WindowFixture.h"
 
+#include <QProcess>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTimeEdit>
 
 using q7sim::Frame;
@@ -82,6 +84,54 @@ TEST_F(PlannerLight, PlaysOnTheSerialColourLight)
         Form1->Timer3Timer();
     ASSERT_TRUE(emulator.waitForFrames(2, 2000));
     EXPECT_EQ(emulator.frameBytes(), (Frames{{0x08, 0, 100, 255}, {0x08, 0, 0, 0}}));
+}
+
+// The road of a practice without the hardware: the emulator program started beside the program
+// (as Q7_SIMULATE=1 does), found through Q7_SERIAL_PORTS, shows every colour of the list.
+TEST_F(PlannerLight, PlaysOnTheEmulatorProgramFoundThroughTheEnvironment)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString portFile = dir.filePath(QStringLiteral("port"));
+    QProcess sim;
+    sim.setProgram(q7test::programDir() + QStringLiteral("/q7-colorlight-sim"));
+    sim.setArguments({QStringLiteral("--port-file"), portFile, QStringLiteral("--no-window")});
+    sim.start();
+    ASSERT_TRUE(sim.waitForStarted(10000)) << sim.errorString().toStdString();
+    QString port;
+    for (int i = 0; i < 200 && port.isEmpty(); ++i) {
+        sim.waitForReadyRead(50);
+        QFile f(portFile);
+        if (f.open(QIODevice::ReadOnly))
+            port = QString::fromLocal8Bit(f.readLine()).trimmed();
+    }
+    ASSERT_FALSE(port.isEmpty()) << "the emulator did not tell its port";
+    const QByteArray before = qgetenv("Q7_SERIAL_PORTS");
+    qputenv("Q7_SERIAL_PORTS", port.toLocal8Bit());
+    ColorDevice().setFrameDelay(5);
+    ColorDevice().setReplyWait(2000);
+    DeviceLink().DllDeviceName = libraryPath(QStringLiteral("lite-probe.so"));
+    const bool found = FindColorDevice();
+    qputenv("Q7_SERIAL_PORTS", before);
+    ASSERT_TRUE(found);
+
+    playTwoTasks();
+    EXPECT_EQ(answers.messages(), QStringList{"Play task list compile."});
+    // The emulator prints each colour it shows.
+    QStringList colours;
+    for (int i = 0; i < 100 && colours.size() < 3; ++i) {
+        sim.waitForReadyRead(50);
+        while (sim.canReadLine()) {
+            const QString line = QString::fromLocal8Bit(sim.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("colour ")))
+                colours << line;
+        }
+    }
+    EXPECT_EQ(colours, (QStringList{"colour 255 0 0", "colour 0 255 0", "colour 0 0 0"}));
+    ColorDevice().CloseComPort();
+    sim.terminate();
+    if (!sim.waitForFinished(5000))
+        sim.kill();
 }
 
 TEST_F(PlannerLight, WithoutTheSerialLightThePlayerSaysSo)

@@ -1,0 +1,161 @@
+// The real program (its entry routine, windows, databases and the simulated probe) driven
+// through its handlers, for the kill test. It stops at the named checkpoint (see
+// platform/Checkpoint.h), says so on its standard output and waits there to be killed.
+//
+//   q7-kill-child <scenario> <checkpoint or "-"> [argument]
+//     start            only the start (its synchronisation) and a normal close
+//     add NAME         a new client card NAME accepted
+//     add-many N       N new client cards accepted, one after the other
+//     edit NAME        the first client's first name becomes NAME
+//     delete           the first client deleted
+//     measure          a whole 24-point test of the first client with the probe, saved
+// Lines on standard output: "PASS <checkpoint> <current client>" at every checkpoint,
+// "AT <checkpoint> <current client>" where it stops, "DONE" before a normal close.
+// Environment: USERPROFILE as the program reads it; Q7_KILL_INSTALLED_SHARED names the
+// installed shared client database (none: the template beside the program).
+
+#include "core/Application.h"
+#include "core/DataModule1.h"
+#include "core/DateMaskEdit.h"
+#include "core/Form1.h"
+#include "core/Synchronization.h"
+#include "device/DeviceLibrary.h"
+#include "platform/Checkpoint.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+
+#include <QComboBox>
+#include <QLibrary>
+#include <QLineEdit>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QByteArray killAt;
+bool armed = false; // the checkpoint stops the program only while its scenario runs
+
+void say(const char *word, const char *checkpoint)
+{
+    const QByteArray client = Form1 ? Form1->CurrentClientCode().toUtf8() : QByteArray();
+    std::printf("%s %s|%s\n", word, checkpoint, client.constData());
+    std::fflush(stdout);
+}
+
+template <class T> T *control(const char *name)
+{
+    return Form1->findChild<T *>(QLatin1String(name));
+}
+
+void fillCard(const QString &name)
+{
+    control<QLineEdit>("crName")->setText(name);
+    control<QLineEdit>("crSurname")->setText(QStringLiteral("Kill"));
+    control<DateMaskEdit>("spSkinDateEdit1")->setText(QStringLiteral("14.03.1971"));
+    control<QComboBox>("spSkinComboBox1")->setCurrentIndex(2);
+}
+
+void addCard(const QString &name)
+{
+    Form1->AddClientCard();
+    fillCard(name);
+    Form1->AcceptClientCard();
+}
+
+// The probe's control entry points, on the library the program bound.
+struct Probe {
+    explicit Probe(const QString &path) : lib(path)
+    {
+        lib.load();
+        reset = reinterpret_cast<void (*)()>(lib.resolve("q7probe_reset"));
+        pushReading = reinterpret_cast<void (*)(int, int)>(lib.resolve("q7probe_push_reading"));
+        queued = reinterpret_cast<int (*)()>(lib.resolve("q7probe_queued"));
+    }
+    QLibrary lib;
+    void (*reset)() = nullptr;
+    void (*pushReading)(int, int) = nullptr;
+    int (*queued)() = nullptr;
+};
+
+void measure()
+{
+    Probe probe(DeviceLibraryFolder(Form1->MakerDir) + QStringLiteral("/device1.so"));
+    if (!probe.reset) {
+        std::printf("ERROR the simulated probe cannot be reached\n");
+        return;
+    }
+    probe.reset();
+    Form1->USB_FINDTimer();
+    Form1->spSkinSpeedButton9Click();
+    for (int p = 1; p <= 24; ++p) {
+        probe.pushReading(100, 30);
+        probe.pushReading(0, 1);
+        for (int guard = 0; probe.queued() > 0 && guard < 10000; ++guard)
+            Form1->TestTimerTimer();
+        if (Form1->TimerAutoNext->isActive())
+            Form1->TimerAutoNextTimer();
+    }
+}
+
+void run(const QString &scenario, const QString &argument)
+{
+    if (scenario == QLatin1String("add")) {
+        addCard(argument);
+    } else if (scenario == QLatin1String("add-many")) {
+        for (int i = 0; i < argument.toInt(); ++i)
+            addCard(QStringLiteral("Many%1").arg(i));
+    } else if (scenario == QLatin1String("edit")) {
+        DataModule1->ClientIBTable->First();
+        Form1->EditClientCard();
+        control<QLineEdit>("crName")->setText(argument);
+        control<QComboBox>("spSkinComboBox1")->setCurrentIndex(2);
+        Form1->AcceptClientCard();
+    } else if (scenario == QLatin1String("delete")) {
+        DataModule1->ClientIBTable->First();
+        Form1->DeleteClientCard();
+    } else if (scenario == QLatin1String("measure")) {
+        DataModule1->ClientIBTable->First();
+        measure();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: q7-kill-child <scenario> <checkpoint or -> [argument]\n");
+        return 2;
+    }
+    const QString scenario = QString::fromLocal8Bit(argv[1]);
+    killAt = argv[2];
+    const QString argument = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+
+    plat::setProgramDir(QStringLiteral(Q7_BIN_DIR));
+    SetSystemSharedBaseSource(qEnvironmentVariable("Q7_KILL_INSTALLED_SHARED"));
+    // Every question is answered Yes (the delete asks first); no box waits for a click.
+    plat::setDialogResponder([](const plat::DialogRequest &) {
+        plat::DialogAnswer a;
+        a.result = plat::MsgResult::Yes;
+        return a;
+    });
+    plat::setCheckpointHook([](const char *name) {
+        if (!armed || killAt != name) {
+            say("PASS", name);
+            return;
+        }
+        say("AT", name);
+        for (;;)
+            ::pause(); // here the kill test kills the program
+    });
+    // The start itself is the scenario "start" (its synchronisation may be the moment).
+    armed = scenario == QLatin1String("start");
+    char *args[] = {argv[0], nullptr};
+    return RunApplication(1, args, [scenario, argument] {
+        armed = true;
+        run(scenario, argument);
+        say("DONE", "-");
+        Form1->close(); // the normal close ends the process
+    });
+}

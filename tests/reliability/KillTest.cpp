@@ -1,0 +1,296 @@
+// The kill test: the real program with the simulated probe (q7-kill-child) is killed with
+// SIGKILL at the riskiest moments: right after a card is accepted or deleted, during the
+// push to the shared client database and after its commit, during the first-start merge,
+// during and after a test save. After a restart nothing accepted is missing, nothing deleted
+// is back, no committed test is missing, and gfix -v -full finds nothing in either database.
+// A run of kills at random moments while cards are accepted holds to the same.
+
+#include "tests/support/DbSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tests/sync/SyncSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using synctest::codes;
+
+namespace {
+
+const QString kClients = QStringLiteral("CLIENTS");
+const QString kTable1 = QStringLiteral("TABLE1");
+
+struct Outcome {
+    bool killed = false;    // stopped at its checkpoint and killed there
+    bool finished = false;  // ended by itself (normal close)
+    int exitCode = -1;
+    QString client;         // the current client when it stopped (or at DONE)
+    QStringList passed;     // "checkpoint|client" of every checkpoint passed
+    QString output;
+};
+
+// A profile folder (USERPROFILE) of the child program.
+class Profile {
+public:
+    Profile() { QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    QString path() const { return dir_.path(); }
+    QString local() const { return path() + QStringLiteral("/Vantrel/Q7/BASE.fdb"); }
+    QString shared() const { return path() + QStringLiteral("/Vantrel/Commora Base/Commora.fdb"); }
+    QString owedRecord() const { return path() + QStringLiteral("/Vantrel/Q7/PendingPushes.txt"); }
+    // Copies every file of another profile (no program is attached to its databases).
+    void copyFrom(const Profile &other) const
+    {
+        QDirIterator it(other.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString src = it.next();
+            const QString dst = path() + src.mid(other.path().size());
+            QDir().mkpath(QFileInfo(dst).absolutePath());
+            QFile::copy(src, dst);
+        }
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Runs the child; kills it (SIGKILL) as soon as it reports that it stopped at its
+// checkpoint, or after killAfterMs when given (a random moment).
+Outcome runChild(const Profile &profile, const QString &scenario, const QString &checkpoint,
+                 const QString &argument = QString(), const QString &installedShared = QString(), int killAfterMs = -1)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("USERPROFILE"), profile.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("Q7_KILL_INSTALLED_SHARED"), installedShared);
+    env.remove(QStringLiteral("Q7_PROBE_SCRIPT"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    QStringList args{scenario, checkpoint.isEmpty() ? QStringLiteral("-") : checkpoint};
+    if (!argument.isEmpty())
+        args << argument;
+    p.start(QStringLiteral(Q7_KILL_CHILD), args);
+    Outcome o;
+    if (!p.waitForStarted(10000))
+        return o;
+    QElapsedTimer t;
+    t.start();
+    QByteArray out;
+    while (p.state() != QProcess::NotRunning && t.elapsed() < 180000) {
+        p.waitForReadyRead(50);
+        out += p.readAllStandardOutput();
+        const bool stopped = out.contains("\nAT ") || out.startsWith("AT ");
+        if (stopped || (killAfterMs >= 0 && t.elapsed() >= killAfterMs)) {
+            p.kill(); // SIGKILL
+            p.waitForFinished(10000);
+            o.killed = true;
+            break;
+        }
+    }
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(10000);
+        ADD_FAILURE() << "the child did not end: " << out.toStdString();
+    }
+    out += p.readAllStandardOutput();
+    o.output = QString::fromUtf8(out) + QString::fromUtf8(p.readAllStandardError());
+    o.finished = !o.killed && p.exitStatus() == QProcess::NormalExit;
+    o.exitCode = p.exitCode();
+    for (const QString &line : QString::fromUtf8(out).split(u'\n')) {
+        const QString word = line.section(u' ', 0, 0);
+        const QString rest = line.section(u' ', 1);
+        if (word == QLatin1String("PASS"))
+            o.passed << rest;
+        if (word == QLatin1String("AT") || word == QLatin1String("DONE"))
+            o.client = rest.section(u'|', 1);
+    }
+    return o;
+}
+
+// gfix -v -full on databases, all at once: their complaints (empty when it finds nothing).
+QString validate(const QStringList &paths)
+{
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const QString &path : paths) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
+                                          QStringLiteral("SYSDBA"), path});
+        runs.push_back(std::move(p));
+    }
+    QString complaints;
+    for (const auto &p : runs) {
+        const QString path = p->arguments().constLast();
+        if (!p->waitForFinished(120000)) {
+            complaints += path + QStringLiteral(": gfix did not finish\n");
+            continue;
+        }
+        const QString out = QString::fromUtf8(p->readAll()).trimmed();
+        if (!out.isEmpty())
+            complaints += path + QStringLiteral(": ") + out + u'\n';
+        else if (p->exitCode() != 0)
+            complaints += path + QStringLiteral(": gfix ended with %1\n").arg(p->exitCode());
+    }
+    return complaints;
+}
+
+QString name(const QString &db, const QString &table, const QString &code)
+{
+    return synctest::client(db, table, code).name;
+}
+
+int testsOf(const Profile &p, const QString &code)
+{
+    return synctest::scalar(p.local(), QStringLiteral("SELECT COUNT(*) FROM TESTS WHERE CODE_CLIENT = ?"), {code}).toInt();
+}
+
+class KillTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // A profile that has run once: two clients accepted, both in the shared database.
+        base_ = new Profile;
+        for (const char *who : {"Anna", "Berta"}) {
+            const Outcome o = runChild(*base_, QStringLiteral("add"), QString(), QLatin1String(who));
+            ASSERT_TRUE(o.finished) << o.output.toStdString();
+        }
+        ASSERT_EQ(codes(base_->local(), kClients).size(), 2);
+        ASSERT_EQ(codes(base_->shared(), kTable1), codes(base_->local(), kClients));
+    }
+    static void TearDownTestSuite()
+    {
+        delete base_;
+        base_ = nullptr;
+    }
+
+    // After a kill: a normal restart, then both databases validated.
+    void restartAndValidate(const Profile &p)
+    {
+        const Outcome again = runChild(p, QStringLiteral("start"), QString());
+        ASSERT_TRUE(again.finished) << again.output.toStdString();
+        EXPECT_EQ(again.exitCode, 0);
+        EXPECT_EQ(validate({p.local(), p.shared()}), QString());
+        EXPECT_FALSE(QFileInfo::exists(p.owedRecord())) << "every owed push was made";
+    }
+
+    static Profile *base_;
+};
+
+Profile *KillTest::base_ = nullptr;
+
+} // namespace
+
+TEST_F(KillTest, AnAcceptedCardSurvivesAKillAtEveryStepOfItsPush)
+{
+    for (const char *checkpoint : {"client accepted", "shared push written", "shared committed"}) {
+        SCOPED_TRACE(checkpoint);
+        Profile p;
+        p.copyFrom(*base_);
+        const Outcome o = runChild(p, QStringLiteral("add"), QLatin1String(checkpoint), QStringLiteral("Carla"));
+        ASSERT_TRUE(o.killed) << o.output.toStdString();
+        ASSERT_FALSE(o.client.isEmpty());
+        restartAndValidate(p);
+        EXPECT_EQ(name(p.local(), kClients, o.client), "Carla");
+        EXPECT_EQ(name(p.shared(), kTable1, o.client), "Carla");
+        EXPECT_EQ(codes(p.local(), kClients).size(), 3);
+        EXPECT_EQ(codes(p.shared(), kTable1), codes(p.local(), kClients));
+    }
+}
+
+TEST_F(KillTest, AnEditAndADeletionSurviveAKillBeforeTheirPush)
+{
+    {
+        SCOPED_TRACE("edit");
+        Profile p;
+        p.copyFrom(*base_);
+        const Outcome o = runChild(p, QStringLiteral("edit"), QStringLiteral("client accepted"), QStringLiteral("Anette"));
+        ASSERT_TRUE(o.killed) << o.output.toStdString();
+        restartAndValidate(p);
+        EXPECT_EQ(name(p.local(), kClients, o.client), "Anette");
+        EXPECT_EQ(name(p.shared(), kTable1, o.client), "Anette");
+    }
+    {
+        SCOPED_TRACE("delete");
+        Profile p;
+        p.copyFrom(*base_);
+        const QStringList before = codes(p.local(), kClients);
+        const Outcome o = runChild(p, QStringLiteral("delete"), QStringLiteral("client deleted"));
+        ASSERT_TRUE(o.killed) << o.output.toStdString();
+        restartAndValidate(p);
+        EXPECT_EQ(codes(p.local(), kClients), before.mid(1));
+        EXPECT_EQ(codes(p.shared(), kTable1), before.mid(1));
+    }
+}
+
+TEST_F(KillTest, AKillDuringTheFirstStartMergeCostsNoClient)
+{
+    // This desk has clients but no shared database yet; the one installed for the computer
+    // holds another desk's client.
+    Profile p;
+    p.copyFrom(*base_);
+    const QStringList local = codes(p.local(), kClients);
+    ASSERT_TRUE(QFile::remove(p.shared()));
+    QTemporaryDir installedDir;
+    const QString installed = q7test::freshSharedDatabase(installedDir.path());
+    synctest::addClient(installed, kTable1, {QStringLiteral("Q7900"), QStringLiteral("Other desk")});
+
+    const Outcome o = runChild(p, QStringLiteral("start"), QStringLiteral("shared merge written"), QString(), installed);
+    ASSERT_TRUE(o.killed) << o.output.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(p.shared())) << "killed after the copy";
+
+    const Outcome again = runChild(p, QStringLiteral("start"), QString(), QString(), installed);
+    ASSERT_TRUE(again.finished) << again.output.toStdString();
+    const QStringList all = QStringList(local) << QStringLiteral("Q7900");
+    EXPECT_EQ(codes(p.local(), kClients), all);
+    EXPECT_EQ(codes(p.shared(), kTable1), all);
+    EXPECT_EQ(validate({p.local(), p.shared()}), QString());
+    EXPECT_FALSE(QFileInfo::exists(p.owedRecord()));
+}
+
+TEST_F(KillTest, ACommittedTestSurvivesAndAnUncommittedOneLeavesASoundDatabase)
+{
+    for (const char *checkpoint : {"test stored", "test posted"}) {
+        SCOPED_TRACE(checkpoint);
+        Profile p;
+        p.copyFrom(*base_);
+        const Outcome o = runChild(p, QStringLiteral("measure"), QLatin1String(checkpoint));
+        ASSERT_TRUE(o.killed) << o.output.toStdString();
+        restartAndValidate(p);
+        const QString first = codes(p.local(), kClients).value(0);
+        EXPECT_EQ(testsOf(p, first), QByteArray(checkpoint) == "test stored" ? 1 : 0);
+        EXPECT_EQ(codes(p.local(), kClients).size(), 2);
+    }
+}
+
+TEST_F(KillTest, KillsAtRandomMomentsLoseNoAcceptedCard)
+{
+    Profile p;
+    p.copyFrom(*base_);
+    QRandomGenerator random(13); // a fixed seed: the moments differ only with the machine's speed
+    QStringList accepted = codes(p.local(), kClients);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const Outcome o = runChild(p, QStringLiteral("add-many"), QString(), QStringLiteral("50"), QString(),
+                                   2000 + int(random.bounded(3000)));
+        // Every card committed here before the kill is one that must survive.
+        for (const QString &pass : o.passed)
+            if (pass.startsWith(QLatin1String("client accepted|")))
+                accepted << pass.section(u'|', 1);
+        const Outcome again = runChild(p, QStringLiteral("start"), QString());
+        ASSERT_TRUE(again.finished) << again.output.toStdString();
+        const QStringList local = codes(p.local(), kClients);
+        for (const QString &code : accepted)
+            EXPECT_TRUE(local.contains(code)) << code.toStdString() << " was lost";
+        EXPECT_EQ(codes(p.shared(), kTable1), local);
+    }
+    EXPECT_EQ(validate({p.local(), p.shared()}), QString());
+}
