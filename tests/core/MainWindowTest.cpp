@@ -72,6 +72,7 @@ TEST_F(MainWindow, StartsOnTheClientPageWithItsTexts)
     writeFile(profile.dataDir() + "/Options.ini", "[About]\nPhone1=123\nProgram=Q7 Practice\n");
     plat::Clock::set(QDateTime(QDate(2026, 12, 11), QTime(6, 12, 41)));
     createForms();
+    Form1->USB_FIND->stop(); // a slow first showing must not let the device search run first
     showMainWindow();
     EXPECT_EQ(Form1->PageCode, pcClients);
     EXPECT_EQ(visiblePanel(), ctl<QWidget>("spSkinPanel1"));

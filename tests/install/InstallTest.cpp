@@ -115,6 +115,24 @@ protected:
         return false;
     }
 
+    // Starts the program for that home and reads its standard error until it holds the
+    // words (it then waits at its message box and is killed); answers what it wrote.
+    static QByteArray errorsUntil(const QString &home, const QByteArray &words)
+    {
+        QProcess p;
+        start(p, home);
+        QByteArray err;
+        if (!p.waitForStarted(10000))
+            return err;
+        waitFor(p, [&] {
+            err += p.readAllStandardError();
+            return err.contains(words);
+        });
+        p.kill();
+        p.waitForFinished(10000);
+        return err;
+    }
+
     static QByteArray logOf(const QString &home)
     {
         const QString logs = dataDir(home) + QStringLiteral("/logs");
@@ -174,19 +192,8 @@ TEST_F(InstalledCopy, AFailedFirstRunCopyAndAnUnwritableDataFolderAreSaid)
         const QString base = programFolder() + QStringLiteral("/Q7/BASE.fdb");
         // As root: readable for root alone; otherwise not even for the owner.
         ASSERT_TRUE(QFile::setPermissions(base, asRoot() ? rw : QFileDevice::Permissions()));
-        const QString home = newHome(QStringLiteral("berta"));
-        QProcess p;
-        start(p, home);
-        ASSERT_TRUE(p.waitForStarted(10000));
-        QByteArray err;
-        const bool said = waitFor(p, [&] {
-            err += p.readAllStandardError();
-            return err.contains("could not be copied");
-        });
-        p.kill(); // it waits at its message box
-        p.waitForFinished(10000);
+        const QByteArray err = errorsUntil(newHome(QStringLiteral("berta")), "could not be copied");
         QFile::setPermissions(base, rw | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        EXPECT_TRUE(said) << err.toStdString();
         EXPECT_TRUE(err.contains("The empty working database could not be copied from " + QFile::encodeName(base)))
             << err.toStdString();
         EXPECT_TRUE(err.contains("Permission denied")) << err.toStdString();
@@ -203,18 +210,8 @@ TEST_F(InstalledCopy, AFailedFirstRunCopyAndAnUnwritableDataFolderAreSaid)
         ASSERT_TRUE(first.waitForFinished(30000));
 
         ASSERT_TRUE(QFile::setPermissions(dataDir(home), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        QProcess p;
-        start(p, home);
-        ASSERT_TRUE(p.waitForStarted(10000));
-        QByteArray err;
-        const bool said = waitFor(p, [&] {
-            err += p.readAllStandardError();
-            return err.contains("cannot be written");
-        });
-        p.kill(); // it waits at its message box
-        p.waitForFinished(10000);
+        const QByteArray err = errorsUntil(home, "cannot be written");
         QFile::setPermissions(dataDir(home), rwx);
-        EXPECT_TRUE(said) << err.toStdString();
         EXPECT_TRUE(err.contains("The data folder " + QFile::encodeName(dataDir(home)) + " cannot be written: "))
             << err.toStdString();
     }
