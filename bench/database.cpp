@@ -2,12 +2,21 @@
 // run on one database, so that the layer's overhead shows as a ratio:
 //   - opening CLIENTS with 100,000 rows and reading every row (two text fields);
 //   - a filtered open of TESTS for one client among 1,000,000 rows, reading every row;
-//   - posting one 24-value TESTS row, then commit retaining.
+//   - posting one 24-value TESTS row, then commit retaining;
+//   - the client search at 100,000 clients, by code and by surname, one key typed at a
+//     time: the list's table filtered as the client page filters it and the first screen
+//     of matches read, against the bare indexed lookup of the same prefix (goal: under
+//     5 ms, served by the index of UPPER(column)).
+// Each layer benchmark reports its ratio to the bare one, measured first in the same run,
+// as the counter "ratio".
 // Targets: the filtered open and the post within 1.5x of the bare statement, the CLIENTS
-// open under 2x. The database (a copy of the built BASE.fdb filled by EXECUTE BLOCK) is
-// made once per run in a temporary folder; Q7_BENCH_TESTS overrides the TESTS row count.
+// open under 2x. The database is a copy of the large working database of
+// bench/fill-database.sh (made once, kept in build/bench/data-100k).
 
+#include "BenchSupport.h"
+#include "core/ClientCard.h"
 #include "core/DataModule1.h"
+#include "core/SchemaUpgrade.h"
 #include "platform/db/Db.h"
 
 #include <ibase.h>
@@ -18,20 +27,21 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kClients = 100000;
-constexpr int kTestClients = 10000; // TESTS rows are spread over this many clients
+constexpr int kTestClients = 100000; // TESTS rows are spread over every client
 
 struct Fixture {
     QTemporaryDir dir;
     QString path;
     std::unique_ptr<plat::db::Database> db;
     std::unique_ptr<plat::db::Transaction> tr;
-    int tests = 1000000;
 };
 
 Fixture &fixture()
@@ -144,6 +154,7 @@ public:
         std::memcpy(&x, outDa()->sqlvar[i].sqldata, 4);
         return x;
     }
+    isc_stmt_handle *handle() { return &h_; }
     QString plan()
     {
         ISC_STATUS_ARRAY st;
@@ -168,49 +179,30 @@ private:
     std::vector<ISC_SHORT> ind_;
 };
 
-void exec(const QString &sql)
-{
-    plat::db::Query q;
-    q.setDatabase(fixture().db.get());
-    q.setSql(sql);
-    q.ExecQuery();
-    fixture().tr->CommitRetaining();
-}
-
 void setUp()
 {
     Fixture &f = fixture();
-    if (qEnvironmentVariableIsSet("Q7_BENCH_TESTS"))
-        f.tests = qEnvironmentVariableIntValue("Q7_BENCH_TESTS");
+    q7bench::ensureLargeData();
     f.path = f.dir.path() + QStringLiteral("/BASE.fdb");
-    // The built program folder: build/bin beside build/bench.
-    const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Q7/BASE.fdb");
-    if (!QFile::copy(built, f.path))
-        throw std::runtime_error("build the program first: no built BASE.fdb");
+    if (!QFile::copy(q7bench::largeDataDir() + QStringLiteral("/BASE.fdb"), f.path))
+        throw std::runtime_error("the large working database cannot be copied");
     QFile::setPermissions(f.path, QFile::ReadOwner | QFile::WriteOwner);
     f.db = std::make_unique<plat::db::Database>();
     f.db->setDatabaseName(f.path);
     f.tr = std::make_unique<plat::db::Transaction>();
     f.tr->setDefaultDatabase(f.db.get());
     f.db->Open();
+    // A database kept from before an index was added gets it, as the program gives it.
+    UpgradeWorkingDatabase(f.db.get());
     f.tr->StartTransaction();
-    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                        "INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, CITY, TEL1, FOTO, DATECREATE) "
-                        "VALUES ('Q7' || :I, 'Name ' || :I, 'Surname ' || :I, DATE '1980-01-01' + MOD(:I, 9000), "
-                        "'City', '555-' || :I, '0', DATE '2026-12-11'); I = I + 1; END END")
-             .arg(kClients));
-    QString values;
-    for (int i = 0; i < 24; ++i)
-        values += QStringLiteral(", MOD(:I + %1, 100)").arg(i);
-    exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                        "INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE, LLU, LPC, LHT, LSI, LTH, LLI, LSP, LLV, "
-                        "LKI, LBL, LGB, LST, RLU, RPC, RHT, RSI, RTH, RLI, RSP, RLV, RKI, RBL, RGB, RST, TYPEZONE) "
-                        "VALUES (:I, 'Q7' || MOD(:I, %2), TIMESTAMP '2020-01-01 10:00:00' + :I / 1000.0 %3, "
-                        "'0000000000000000000000000000000000000000000000000000'); I = I + 1; END END")
-             .arg(f.tests)
-             .arg(kTestClients)
-             .arg(values));
-    exec(QStringLiteral("SET STATISTICS INDEX TESTS_CLIENT_UPPER"));
+}
+
+// The mean time of each bare benchmark of this run, the floor of its layer benchmark (the
+// bare ones run first).
+std::map<std::string, double> &floors()
+{
+    static std::map<std::string, double> f;
+    return f;
 }
 
 QString clientCode(int64_t i)
@@ -226,7 +218,9 @@ void BM_OpenClients_Layer(benchmark::State &state)
     t.setDatabase(fixture().db.get());
     t.setTableName(QStringLiteral("CLIENTS"));
     t.setIndexFieldNames(QStringLiteral("CODE_CLIENT"));
+    q7bench::SectionTimer timer;
     for (auto _ : state) {
+        timer.start();
         t.Close();
         t.Open();
         int rows = 0;
@@ -239,15 +233,19 @@ void BM_OpenClients_Layer(benchmark::State &state)
         }
         if (rows != kClients)
             state.SkipWithError("wrong row count");
+        timer.stop(state);
     }
     state.SetItemsProcessed(state.iterations() * kClients);
+    q7bench::reportRatio(state, timer.mean(), floors()["OpenClients"]);
 }
 
 void BM_OpenClients_Bare(benchmark::State &state)
 {
     Bare st(*fixture().db, *fixture().tr,
             QStringLiteral("SELECT \"CLIENTS\".* FROM \"CLIENTS\" ORDER BY \"CODE_CLIENT\""));
+    q7bench::SectionTimer timer;
     for (auto _ : state) {
+        timer.start();
         st.execute();
         int rows = 0;
         while (st.fetch()) {
@@ -257,8 +255,10 @@ void BM_OpenClients_Bare(benchmark::State &state)
         }
         if (rows != kClients)
             state.SkipWithError("wrong row count");
+        timer.stop(state);
     }
     state.SetItemsProcessed(state.iterations() * kClients);
+    floors()["OpenClients"] = timer.mean();
 }
 
 // --- TESTS: filtered open for one client ------------------------------------------------
@@ -274,7 +274,9 @@ void BM_FilteredTests_Layer(benchmark::State &state)
     t.Open();
     int64_t i = 0;
     int64_t rows = 0;
+    q7bench::SectionTimer timer;
     for (auto _ : state) {
+        timer.start();
         FilterByClient(&t, QStringLiteral("CODE_CLIENT"), clientCode(i++));
         plat::db::Field code = t.FieldByName(QStringLiteral("CODE_TEST"));
         plat::db::Field date = t.FieldByName(QStringLiteral("TEST_DATE"));
@@ -283,8 +285,10 @@ void BM_FilteredTests_Layer(benchmark::State &state)
             benchmark::DoNotOptimize(date.asDateTime());
             ++rows;
         }
+        timer.stop(state);
     }
     state.counters["rows"] = double(rows) / double(std::max<int64_t>(1, state.iterations()));
+    q7bench::reportRatio(state, timer.mean(), floors()["FilteredTests"]);
 }
 
 void BM_FilteredTests_Bare(benchmark::State &state)
@@ -300,7 +304,9 @@ void BM_FilteredTests_Bare(benchmark::State &state)
     }
     int64_t i = 0;
     int64_t rows = 0;
+    q7bench::SectionTimer timer;
     for (auto _ : state) {
+        timer.start();
         const QByteArray code = clientCode(i++).toUtf8();
         st.bindText(0, code);
         st.execute();
@@ -312,8 +318,10 @@ void BM_FilteredTests_Bare(benchmark::State &state)
                                                QTime::fromMSecsSinceStartOfDay(int(ts.timestamp_time / 10))));
             ++rows;
         }
+        timer.stop(state);
     }
     state.counters["rows"] = double(rows) / double(std::max<int64_t>(1, state.iterations()));
+    floors()["FilteredTests"] = timer.mean();
 }
 
 // --- TESTS: post one row, commit retaining ----------------------------------------------
@@ -328,7 +336,9 @@ void BM_PostTest_Layer(benchmark::State &state)
     t.Open();
     FilterByClient(&t, QStringLiteral("CODE_CLIENT"), QStringLiteral("Q7BENCH"));
     const QDateTime when(QDate(2026, 12, 11), QTime(6, 12, 41));
+    q7bench::SectionTimer timer;
     for (auto _ : state) {
+        timer.start();
         t.Append();
         t.FieldByName(QStringLiteral("CODE_TEST")).setAsInteger(next++);
         t.FieldByName(QStringLiteral("CODE_CLIENT")).setAsString(QStringLiteral("Q7BENCH"));
@@ -337,7 +347,9 @@ void BM_PostTest_Layer(benchmark::State &state)
             t.Fields(3 + v).setAsInteger(v * 3);
         t.Post();
         fixture().tr->CommitRetaining();
+        timer.stop(state);
     }
+    q7bench::reportRatio(state, timer.mean(), floors()["PostTest"]);
 }
 
 void BM_PostTest_Bare(benchmark::State &state)
@@ -358,7 +370,9 @@ void BM_PostTest_Bare(benchmark::State &state)
     ts.timestamp_date = ISC_DATE(QDate(2026, 12, 11).toJulianDay() - 2400001);
     ts.timestamp_time = ISC_TIME(QTime(6, 12, 41).msecsSinceStartOfDay()) * 10;
     int values[24];
+    q7bench::SectionTimer timer;
     for (auto _ : state) {
+        timer.start();
         int code = next++;
         st.bindRaw(0, SQL_LONG, &code, 4);
         st.bindText(1, client);
@@ -369,17 +383,95 @@ void BM_PostTest_Bare(benchmark::State &state)
         }
         st.execute();
         fixture().tr->CommitRetaining();
+        timer.stop(state);
     }
+    floors()["PostTest"] = timer.mean();
 }
+
+
+// --- The client search: one key typed at a time ----------------------------------------
+
+constexpr int kScreen = 30; // rows of the client list's first screen
+
+// The texts typed, key by key: a code and a surname (a first letter selects some thousands
+// of clients, a whole surname a few hundred).
+QStringList typedKeys(bool bySurname)
+{
+    const QString word = bySurname ? QStringLiteral("dietzke3") : QStringLiteral("q71234");
+    QStringList keys;
+    for (int i = 1; i <= word.size(); ++i)
+        keys << word.left(i);
+    return keys;
+}
+
+// The bare indexed lookup of one prefix: the first screen of matches.
+double bareSearchSeconds(bool bySurname)
+{
+    const QString column = bySurname ? QStringLiteral("SURNAME") : QStringLiteral("CODE_CLIENT");
+    Bare st(*fixture().db, *fixture().tr,
+            QStringLiteral("SELECT FIRST %1 CODE_CLIENT, NAME, SURNAME FROM CLIENTS WHERE UPPER(%2) STARTING WITH ?")
+                .arg(kScreen)
+                .arg(column));
+    fprintf(stderr, "bare search plan (%s): %s\n", qPrintable(column), qPrintable(st.plan()));
+    const QStringList keys = typedKeys(bySurname);
+    constexpr int kRounds = 200;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int r = 0; r < kRounds; ++r) {
+        const QByteArray key = keys[r % keys.size()].toUpper().toUtf8();
+        st.bindText(0, key);
+        st.execute();
+        int rows = 0;
+        while (rows < kScreen && st.fetch()) {
+            benchmark::DoNotOptimize(st.text(0));
+            ++rows;
+        }
+        if (rows == kScreen) {
+            ISC_STATUS_ARRAY status;
+            isc_dsql_free_statement(status, st.handle(), DSQL_close);
+        }
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kRounds;
+}
+
+void BM_ClientSearch_Layer(benchmark::State &state)
+{
+    const bool bySurname = state.range(0) != 0;
+    const double floor = bareSearchSeconds(bySurname);
+    plat::db::Table t;
+    t.setDatabase(fixture().db.get());
+    t.setTableName(QStringLiteral("CLIENTS"));
+    t.setIndexFieldNames(QStringLiteral("CODE_CLIENT"));
+    t.setSortFiltered(false);
+    t.Open();
+    const QStringList keys = typedKeys(bySurname);
+    const ClientSearchMode mode = bySurname ? ClientSearchMode::Surname : ClientSearchMode::Id;
+    q7bench::SectionTimer timer;
+    int i = 0;
+    for (auto _ : state) {
+        timer.start();
+        const SqlCondition c = ClientSearchCondition(mode, keys[i++ % keys.size()]);
+        t.setFilter(c.condition, c.params);
+        plat::db::Field code = t.FieldByName(QStringLiteral("CODE_CLIENT"));
+        for (int row = 0; row < kScreen && !t.Eof(); ++row, t.Next())
+            benchmark::DoNotOptimize(code.asString());
+        timer.stop(state);
+    }
+    const QString plan = t.Plan();
+    if (!plan.contains(QLatin1String("_UPPER")))
+        state.SkipWithError(qPrintable(QStringLiteral("the search is not served by an index: ") + plan));
+    q7bench::reportRatio(state, timer.mean(), floor);
+}
+BENCHMARK(BM_ClientSearch_Layer)->ArgName("surname")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK(BM_OpenClients_Layer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_OpenClients_Bare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FilteredTests_Layer)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_FilteredTests_Bare)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_PostTest_Layer)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_PostTest_Bare)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+BENCHMARK(BM_OpenClients_Bare)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OpenClients_Layer)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FilteredTests_Bare)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_FilteredTests_Layer)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_PostTest_Bare)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_PostTest_Layer)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {

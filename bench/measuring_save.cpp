@@ -2,9 +2,17 @@
 // StoreTest24: insert into TESTS, a key from SP_GEN_TESTS_ID, date, client and the 24
 // values, post, commit retaining, with its log lines) next to a bare INSERT of the same row
 // with isc statements, on the same connection in the same run. Target: within 2x of the
-// bare insert. The program's windows run offscreen on a temporary profile (the first run
-// copies the built working database into it).
+// bare insert. The program's windows run offscreen on a temporary profile that holds the
+// large databases (1,000,000 tests, 100,000 clients; bench/fill-database.sh, made once) or,
+// with Q7_BENCH_SMALL set, the built empty ones.
+//
+// The first save after start-up is measured on its own (BM_FirstStoreTest24, run first):
+// the page path of a finished test (StoreTest24, then the results page on the stored test)
+// against a first bare insert and commit on the same connection just before it; its memory
+// kept is the counter kept_MB. Goal: within 2x of the floor, memory flat. Every benchmark
+// reports its ratio to the bare insert as the counter "ratio".
 
+#include "BenchSupport.h"
 #include "core/Application.h"
 #include "core/DataModule1.h"
 #include "core/Form1.h"
@@ -17,6 +25,8 @@
 #include <ibase.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -104,35 +114,115 @@ Test24Row benchRow()
     return row;
 }
 
-void BM_StoreTest24(benchmark::State &state)
+double residentMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).simplified().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+ISC_TIMESTAMP benchTime()
+{
+    ISC_TIMESTAMP when;
+    when.timestamp_date = ISC_DATE(QDate(2026, 12, 11).toJulianDay() - 2400001);
+    when.timestamp_time = ISC_TIME(QTime(9, 30, 15).msecsSinceStartOfDay()) * 10;
+    return when;
+}
+
+int nextBareCode()
+{
+    static int next = 90000000;
+    return next++;
+}
+
+double bareInsertSeconds(BareInsert &insert)
+{
+    const QByteArray client = QByteArrayLiteral("Q7BARE");
+    const ISC_TIMESTAMP when = benchTime();
+    int values[24];
+    for (int i = 0; i < 24; ++i)
+        values[i] = 80 + i;
+    const auto t0 = std::chrono::steady_clock::now();
+    insert.run(nextBareCode(), client, when, values);
+    DataModule1->IBTransaction1->CommitRetaining();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The floor of the warm saves: the mean of the bare inserts (BM_StoreTest24_BareInsert
+// runs before BM_StoreTest24).
+double &warmFloor()
+{
+    static double seconds = 0;
+    return seconds;
+}
+
+// The first save after start-up, once, through the page path of a finished test.
+void BM_FirstStoreTest24(benchmark::State &state)
 {
     const Test24Row row = benchRow();
     for (auto _ : state) {
+        // A bare statement prepared, executed and committed for the first time.
+        const double floor = [] {
+            const auto t0 = std::chrono::steady_clock::now();
+            BareInsert fresh;
+            const double prepare = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            return prepare + bareInsertSeconds(fresh);
+        }();
+        const double before = residentMB();
+        const auto t0 = std::chrono::steady_clock::now();
         if (!Form1->StoreTest24(row)) {
             state.SkipWithError("StoreTest24 failed");
             return;
         }
+        Form1->ShowStoredTest24();
+        QApplication::processEvents();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(seconds);
+        state.counters["kept_MB"] = residentMB() - before;
+        q7bench::reportRatio(state, seconds, floor);
     }
 }
-BENCHMARK(BM_StoreTest24)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_FirstStoreTest24)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_StoreTest24_BareInsert(benchmark::State &state)
 {
-    static int next = 90000000;
     BareInsert insert;
+    q7bench::SectionTimer timer;
     const QByteArray client = QByteArrayLiteral("Q7BARE");
-    ISC_TIMESTAMP when;
-    when.timestamp_date = ISC_DATE(QDate(2026, 12, 11).toJulianDay() - 2400001);
-    when.timestamp_time = ISC_TIME(QTime(9, 30, 15).msecsSinceStartOfDay()) * 10;
+    const ISC_TIMESTAMP when = benchTime();
     int values[24];
     for (int i = 0; i < 24; ++i)
         values[i] = 80 + i;
     for (auto _ : state) {
-        insert.run(next++, client, when, values);
+        timer.start();
+        insert.run(nextBareCode(), client, when, values);
         DataModule1->IBTransaction1->CommitRetaining();
+        timer.stop(state);
     }
+    warmFloor() = timer.mean();
 }
-BENCHMARK(BM_StoreTest24_BareInsert)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_StoreTest24_BareInsert)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_StoreTest24(benchmark::State &state)
+{
+    const Test24Row row = benchRow();
+    q7bench::SectionTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        const bool stored = Form1->StoreTest24(row);
+        timer.stop(state);
+        if (!stored) {
+            state.SkipWithError("StoreTest24 failed");
+            return;
+        }
+    }
+    q7bench::reportRatio(state, timer.mean(), warmFloor());
+}
+BENCHMARK(BM_StoreTest24)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 } // namespace
 
@@ -146,7 +236,23 @@ int main(int argc, char **argv)
         qputenv("FIREBIRD_LOCK", QFile::encodeName(lock.path()));
     QApplication app(argc, argv);
     // The built program folder: build/bin beside build/bench.
-    plat::setProgramDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+    plat::setProgramDir(q7bench::binDir());
+    if (qEnvironmentVariableIsEmpty("Q7_BENCH_SMALL")) {
+        try {
+            q7bench::ensureLargeData();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        const QString data = profile.path() + QStringLiteral("/Vantrel/Q7");
+        const QString shared = profile.path() + QStringLiteral("/Vantrel/Commora Base");
+        QDir().mkpath(data);
+        QDir().mkpath(shared);
+        QFile::copy(q7bench::largeDataDir() + QStringLiteral("/BASE.fdb"), data + QStringLiteral("/BASE.fdb"));
+        QFile::copy(q7bench::largeDataDir() + QStringLiteral("/Commora.fdb"), shared + QStringLiteral("/Commora.fdb"));
+        QFile::setPermissions(data + QStringLiteral("/BASE.fdb"), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(shared + QStringLiteral("/Commora.fdb"), QFile::ReadOwner | QFile::WriteOwner);
+    }
     plat::setDialogResponder([](const plat::DialogRequest &) { return plat::DialogAnswer{}; });
     plat::setShellHook([](const plat::ShellRequest &) { return true; });
     benchmark::Initialize(&argc, argv);

@@ -1,11 +1,13 @@
 // One redraw of each chart kind of the results page, as moving through a client's tests
 // causes it on every scroll event: the drawing, the pending events it causes, and painting
 // the chart panel. Next to it, in the same run, a bare QChart with the same 24 bars.
-// Target: under 16 ms (one frame) for every kind.
+// Target: under 16 ms (one frame) for every kind. Each kind reports its ratio to the bare
+// chart (measured first, in the same run) as the counter "ratio".
 //
 // With Q7_CHART_PICTURES set to a folder, the program also writes a picture of each kind
 // there before measuring.
 
+#include "BenchSupport.h"
 #include "evaluation/ResultsView.h"
 #include "ui_ResultsPage.h"
 
@@ -50,11 +52,17 @@ struct Page {
     }
 };
 
+// Made on first use, destroyed in main before the application object.
+std::unique_ptr<Page> thePage;
+
 Page &page()
 {
-    static Page p;
-    return p;
+    if (!thePage)
+        thePage = std::make_unique<Page>();
+    return *thePage;
 }
+
+double bareChartSeconds();
 
 // Two tests to move between.
 TestStats testStats(int n)
@@ -91,24 +99,32 @@ void BM_BarsBySide(benchmark::State &state)
     Page &p = page();
     p.view->chooseKind(1);
     int n = 0;
+    q7bench::SectionTimer timer;
     for (auto _ : state) {
+        timer.start();
         p.view->drawBarsBySide(testStats(n++ % 2));
         p.paint();
+        timer.stop(state);
     }
+    q7bench::reportRatio(state, timer.mean(), bareChartSeconds());
 }
-BENCHMARK(BM_BarsBySide)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarsBySide)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_BarsByMeridian(benchmark::State &state)
 {
     Page &p = page();
     p.view->chooseKind(2);
     int n = 0;
+    q7bench::SectionTimer timer;
     for (auto _ : state) {
+        timer.start();
         p.view->drawBarsByMeridian(testStats(n++ % 2));
         p.paint();
+        timer.stop(state);
     }
+    q7bench::reportRatio(state, timer.mean(), bareChartSeconds());
 }
-BENCHMARK(BM_BarsByMeridian)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarsByMeridian)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Twenty ticked tests, every redraw with another twenty.
 void BM_ComparisonOfTwentyTests(benchmark::State &state)
@@ -118,29 +134,35 @@ void BM_ComparisonOfTwentyTests(benchmark::State &state)
     p.view->chooseKind(3);
     p.view->fillTestDates(tests);
     int n = 0;
+    q7bench::SectionTimer timer;
     for (auto _ : state) {
-        state.PauseTiming();
         const int first = (n++ % 2) * 20;
         for (int j = 0; j < 40; ++j)
             p.ui.CheckListBox1->item(j)->setCheckState(j >= first && j < first + 20 ? Qt::Checked : Qt::Unchecked);
-        state.ResumeTiming();
+        timer.start();
         p.view->drawTestComparison(tests);
         p.paint();
+        timer.stop(state);
     }
+    q7bench::reportRatio(state, timer.mean(), bareChartSeconds());
 }
-BENCHMARK(BM_ComparisonOfTwentyTests)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComparisonOfTwentyTests)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Pairs3D(benchmark::State &state)
 {
     Page &p = page();
     p.view->chooseKind(4);
     int n = 0;
+    q7bench::SectionTimer timer;
     for (auto _ : state) {
+        timer.start();
         p.view->drawPairs3D(testStats(n++ % 2).values);
         p.paint();
+        timer.stop(state);
     }
+    q7bench::reportRatio(state, timer.mean(), bareChartSeconds());
 }
-BENCHMARK(BM_Pairs3D)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pairs3D)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CircleDiagram(benchmark::State &state)
 {
@@ -148,12 +170,16 @@ void BM_CircleDiagram(benchmark::State &state)
     p.view->chooseKind(5);
     const QStringList labels = DefaultCircleLabels();
     int n = 0;
+    q7bench::SectionTimer timer;
     for (auto _ : state) {
+        timer.start();
         p.view->drawCircleDiagram(testStats(n++ % 2), labels, labels);
         p.paint();
+        timer.stop(state);
     }
+    q7bench::reportRatio(state, timer.mean(), bareChartSeconds());
 }
-BENCHMARK(BM_CircleDiagram)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CircleDiagram)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Charts120(benchmark::State &state)
 {
@@ -161,40 +187,48 @@ void BM_Charts120(benchmark::State &state)
     p.view->chooseKind(6);
     const QStringList names = dotNames();
     int n = 0;
+    q7bench::SectionTimer timer;
     for (auto _ : state) {
+        timer.start();
         p.view->draw120Charts(n % 6, dotsRow(n), names, QStringLiteral("Left"), QStringLiteral("Right"));
         ++n;
         p.paint();
+        timer.stop(state);
     }
+    q7bench::reportRatio(state, timer.mean(), bareChartSeconds());
 }
-BENCHMARK(BM_Charts120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Charts120)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same 24 bars on a bare QChart: one bar set, a category axis and a value axis.
-void BM_BareQChart24Bars(benchmark::State &state)
-{
+struct BareChart {
     QChartView view;
-    view.resize(page().ui.spSkinPanel3->size());
-    QChart *chart = view.chart();
-    chart->legend()->hide();
-    auto *set = new QBarSet(QStringLiteral("values"));
-    auto *series = new QBarSeries;
-    series->append(set);
-    chart->addSeries(series);
-    auto *x = new QBarCategoryAxis;
-    QStringList categories;
-    for (int i = 0; i < 24; ++i)
-        categories << QString::number(i);
-    x->setCategories(categories);
-    auto *y = new QValueAxis;
-    y->setRange(0, 200);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    view.show();
-    QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
+    QBarSet *set = new QBarSet(QStringLiteral("values"));
+    QImage frame;
     int n = 0;
-    for (auto _ : state) {
+    BareChart()
+    {
+        view.resize(page().ui.spSkinPanel3->size());
+        QChart *chart = view.chart();
+        chart->legend()->hide();
+        auto *series = new QBarSeries;
+        series->append(set);
+        chart->addSeries(series);
+        auto *x = new QBarCategoryAxis;
+        QStringList categories;
+        for (int i = 0; i < 24; ++i)
+            categories << QString::number(i);
+        x->setCategories(categories);
+        auto *y = new QValueAxis;
+        y->setRange(0, 200);
+        chart->addAxis(x, Qt::AlignBottom);
+        chart->addAxis(y, Qt::AlignLeft);
+        series->attachAxis(x);
+        series->attachAxis(y);
+        view.show();
+        frame = QImage(view.size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    void redraw()
+    {
         const TestStats s = testStats(n++ % 2);
         QList<qreal> values;
         for (int v : s.values)
@@ -205,6 +239,29 @@ void BM_BareQChart24Bars(benchmark::State &state)
         QPainter p(&frame);
         view.render(&p);
     }
+};
+
+// The floor: the mean time of a bare chart's redraw, measured once per run.
+double bareChartSeconds()
+{
+    static const double seconds = [] {
+        BareChart bare;
+        for (int i = 0; i < 5; ++i)
+            bare.redraw();
+        const auto t0 = std::chrono::steady_clock::now();
+        constexpr int kRounds = 40;
+        for (int i = 0; i < kRounds; ++i)
+            bare.redraw();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kRounds;
+    }();
+    return seconds;
+}
+
+void BM_BareQChart24Bars(benchmark::State &state)
+{
+    BareChart bare;
+    for (auto _ : state)
+        bare.redraw();
 }
 BENCHMARK(BM_BareQChart24Bars)->Unit(benchmark::kMillisecond);
 
@@ -256,5 +313,8 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The page's widgets go before the application object (a widget outliving it crashes
+    // at exit).
+    thePage.reset();
     return 0;
 }

@@ -6,7 +6,6 @@
 #include "core/Form2.h"
 #include "core/SessionLog.h"
 #include "core/StartupProbe.h"
-#include "core/StartupProbe.h"
 #include "core/Form7.h"
 #include "core/WaitForm.h"
 #include "device/ColorSettingsForm.h"

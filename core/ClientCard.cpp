@@ -38,13 +38,14 @@ SqlCondition ClientSearchCondition(ClientSearchMode mode, const QString &text)
     const QStringList columns = searchColumns(mode);
     if (columns.isEmpty())
         return out;
-    // The pattern is cast wider than any column, so that a long text cannot fail with a
-    // truncation error; it then simply matches nothing.
-    const QString pattern = text.left(kClientSearchMaxLength).toUpper() + u'%';
+    // Served by the index of UPPER(column) (data/sql/indexes.sql). The text is cast wider
+    // than any column, so that a long text cannot fail with a truncation error; it then
+    // simply matches nothing.
+    const QString prefix = text.left(kClientSearchMaxLength).toUpper();
     QStringList parts;
     for (const QString &c : columns) {
-        parts << QStringLiteral("UPPER(%1) LIKE UPPER(CAST(? AS VARCHAR(%2)))").arg(c).arg(kClientSearchMaxLength + 1);
-        out.params << pattern;
+        parts << QStringLiteral("UPPER(%1) STARTING WITH UPPER(CAST(? AS VARCHAR(%2)))").arg(c).arg(kClientSearchMaxLength);
+        out.params << prefix;
     }
     out.condition = parts.join(QStringLiteral(" OR "));
     return out;

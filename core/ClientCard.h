@@ -25,9 +25,10 @@ struct SqlCondition {
 inline constexpr int kClientSearchMaxLength = 100;
 
 // The condition of a quick search: the rows whose column (or one of the columns) of the
-// mode begins with text, without regard to case. The text is bound as a parameter, never
-// spliced into the SQL, so any character may be searched for; "%" and "_" in it act as
-// the wildcards of LIKE. An empty text lists every client, also those whose searched
+// mode begins with text, without regard to case (UPPER(column) STARTING WITH, which the
+// column's index of UPPER(column) serves). The text is bound as a parameter, never spliced
+// into the SQL, so any character may be searched for and stands for itself ("%" and "_"
+// too). An empty text lists every client, also those whose searched
 // columns are empty (NULL). ClientSearchMode::Birthday gives no condition here (see
 // ClientBirthdayCondition).
 SqlCondition ClientSearchCondition(ClientSearchMode mode, const QString &text);

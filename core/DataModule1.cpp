@@ -1,5 +1,6 @@
 #include "core/DataModule1.h"
 
+#include "core/SchemaUpgrade.h"
 #include "core/SessionLog.h"
 #include "core/UserFolders.h"
 #include "platform/CodePage.h"
@@ -127,6 +128,9 @@ TDataModule1::TDataModule1(QObject *parent) : QObject(parent)
     IBDatabase1->setDefaultTransaction(IBTransaction1);
 
     ClientIBTable = makeTable("ClientIBTable", "CLIENTS", "CODE_CLIENT");
+    // The quick search may select most clients: the list walks the code order and shows the
+    // first matches at once instead of sorting every match.
+    ClientIBTable->setSortFiltered(false);
     ClientDataSourse = makeSource("ClientDataSourse", ClientIBTable);
     TestsTable = makeTable("TestsTable", "TESTS", "CODE_CLIENT");
     TestDataSource1 = makeSource("TestDataSource1", TestsTable);
@@ -287,6 +291,8 @@ bool TDataModule1::OpenWorkingDatabase(const QString &connectionPrefix, const QS
         if (!QFileInfo(path).isFile())
             throw plat::db::Error(QStringLiteral("The working database %1 does not exist.").arg(path));
         ConnectDatabase(IBDatabase1, connectionPrefix, path);
+        // A database of an older version gets the indexes it lacks.
+        UpgradeWorkingDatabase(IBDatabase1);
         IBTransaction1->StartTransaction();
         ClientIBTable->Open();
         TestsTable->Open();

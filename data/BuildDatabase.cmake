@@ -1,5 +1,6 @@
 # Creates a Firebird database file from an SQL script with isql-fb (embedded engine):
-#   cmake -DISQL=... -DSCRIPT=x.sql -DOUTPUT=dir/X.fdb -DLOCK=dir -P BuildDatabase.cmake
+#   cmake -DISQL=... -DSCRIPT=x.sql [-DMORE=y.sql] -DOUTPUT=dir/X.fdb -DLOCK=dir -P BuildDatabase.cmake
+# MORE names a script run after SCRIPT.
 # The file is built beside its target under a temporary name and moved into place only when
 # the whole script succeeded, so a failed build never leaves a half-made database.
 
@@ -17,6 +18,10 @@ set(_sql "${_dir}/${_name}.building.sql")
 file(REMOVE "${_tmp}" "${_sql}")
 
 file(READ "${SCRIPT}" _body)
+if(DEFINED MORE AND NOT MORE STREQUAL "")
+  file(READ "${MORE}" _more)
+  string(APPEND _body "\n${_more}")
+endif()
 file(WRITE "${_sql}"
   "SET SQL DIALECT 3;\n"
   "CREATE DATABASE '${_tmp}' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;\n"

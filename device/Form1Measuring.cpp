@@ -386,9 +386,15 @@ void refreshAt(plat::db::Table *table, const char *keyField = nullptr, int key =
     if (!table->Active())
         return;
     try {
-        table->Refresh();
-        if (key == 0 || !table->Locate(QLatin1String(keyField), {key}))
-            table->First();
+        // The first row wanted: nothing is read up to the row left (the table may be all of
+        // TESTS, the test just stored anywhere in it).
+        if (key == 0) {
+            table->RefreshFirst();
+        } else {
+            table->Refresh();
+            if (!table->Locate(QLatin1String(keyField), {key}))
+                table->First();
+        }
     } catch (const plat::db::Error &e) {
         WriteLog(QStringLiteral("ERROR ") + e.message());
     }

@@ -14,7 +14,8 @@ using detail::Param;
 using detail::Statement;
 
 namespace {
-constexpr int kChunk = 1000;        // rows read at a time
+constexpr int kReadAhead = 64;      // rows read at a time (a screen of a grid and some)
+constexpr int kBulkChunk = 10000;   // rows read at a time when every row is wanted
 constexpr size_t kCacheLimit = 12;  // prepared statements kept per data set
 
 [[noreturn]] void invalidField()
@@ -366,7 +367,9 @@ void DataSet::openWith(const QString &sql, const QVariantList &params)
     state_ = dsBrowse;
     openTr_ = tr;
     tr->registerDataSet(this);
-    fetchChunk(kChunk);
+    tail_ = 0;
+    written_.clear();
+    fetchChunk(kReadAhead);
     cur_ = rows_.isEmpty() ? -1 : 0;
     bof_ = true;
     eof_ = rows_.isEmpty();
@@ -384,6 +387,8 @@ void DataSet::Close()
     if (select_)
         select_->closeCursor();
     rows_.clear();
+    tail_ = 0;
+    written_.clear();
     edit_.clear();
     assigned_.clear();
     modified_ = false;
@@ -409,27 +414,45 @@ bool DataSet::fetchChunk(int n)
 {
     if (!select_ || !select_->cursorOpen())
         return false;
-    const int first = int(rows_.size());
-    for (int i = 0; i < n; ++i) {
-        if (!select_->fetch())
-            break;
-        rows_.append(select_->packOutput());
+    // Rows appended while the cursor still reads stay after every row it delivers.
+    const int at = int(rows_.size()) - tail_;
+    int added = 0;
+    while (added < n && select_->fetch()) {
+        QByteArray row = select_->packOutput();
+        // A row written since the cursor opened is in the buffer already (the cursor may
+        // meet it again at its new place in the order).
+        if (!written_.isEmpty() && written_.contains(identityKey(row)))
+            continue;
+        rows_.insert(at + added, std::move(row));
+        ++added;
     }
-    const int last = int(rows_.size()) - 1;
-    if (last >= first)
-        emit rowsAppended(first, last);
-    return last >= first;
+    if (!select_->cursorOpen()) {
+        tail_ = 0;
+        written_.clear();
+    }
+    if (added > 0) {
+        if (cur_ >= at)
+            cur_ += added;
+        emit rowsAppended(at, at + added - 1);
+    }
+    return added > 0 || select_->cursorOpen();
+}
+
+int DataSet::readRowCount() const
+{
+    return int(rows_.size()) - tail_;
 }
 
 void DataSet::ensureRow(int index)
 {
-    while (int(rows_.size()) <= index && fetchChunk(kChunk)) {
+    // Read up to the row asked for, a little ahead (a walk reads its next rows in one go).
+    while (readRowCount() <= index && fetchChunk(std::max(kReadAhead, index + 1 - readRowCount()))) {
     }
 }
 
 void DataSet::fetchAll()
 {
-    while (fetchChunk(kChunk * 10)) {
+    while (fetchChunk(kBulkChunk)) {
     }
 }
 
@@ -441,7 +464,20 @@ bool DataSet::allFetched() const
 void DataSet::fetchMore(int rows)
 {
     if (Active())
-        fetchChunk(rows);
+        fetchChunk(rows > 0 ? rows : kReadAhead);
+}
+
+QByteArray DataSet::identityKey(const QByteArray &row) const
+{
+    QByteArray key;
+    for (int c : identityColumns()) {
+        const CellRef r = detail::cellOf(row, c);
+        key.append(r.null ? '\0' : '\1');
+        key.append(reinterpret_cast<const char *>(&r.size), sizeof r.size);
+        if (!r.null)
+            key.append(r.data, r.size);
+    }
+    return key;
 }
 
 const QByteArray &DataSet::currentRowBytes() const
@@ -651,8 +687,11 @@ void DataSet::beginInsert(bool atEnd)
     if (!canModify())
         throw Error(QStringLiteral("%1: cannot modify a read-only dataset").arg(owner()));
     fireBefore();
-    fetchAll();
+    // Nothing more is read: Insert puts the row at the cursor, Append after the last row
+    // (while the cursor still reads, rows it delivers later come before it).
     const int pos = atEnd ? int(rows_.size()) : (cur_ < 0 ? 0 : cur_);
+    if (!allFetched() && pos >= readRowCount())
+        ++tail_;
     rows_.insert(pos, detail::emptyRow(int(cols_.size())));
     emit rowInserted(pos);
     edit_.assign(cols_.size(), Cell());
@@ -686,15 +725,16 @@ void DataSet::Post()
     checkActive();
     if (state_ != dsEdit && state_ != dsInsert)
         return;
-    // A cursor still reading could meet a row again whose place in the order this write
-    // moves: read the rest first then (inserts have read everything already).
-    if (state_ == dsEdit && movesInOrder(assigned_))
-        fetchAll();
-    if (state_ == dsInsert)
+    const bool inserting = state_ == dsInsert;
+    if (inserting)
         insertRow(edit_, assigned_);
     else if (modified_)
         updateRow(rows_[cur_], edit_, assigned_);
     rows_[cur_] = detail::packRow(edit_);
+    // A cursor still reading could meet the row again: at its place in the order (an
+    // insert) or at its new place (an edit that moves it). It then passes it by.
+    if ((inserting || (modified_ && movesInOrder(assigned_))) && !allFetched())
+        written_.insert(identityKey(rows_[cur_]));
     state_ = dsBrowse;
     modified_ = false;
     edit_.clear();
@@ -717,6 +757,8 @@ void DataSet::Cancel()
     if (state_ == dsInsert) {
         fireBefore();
         const int row = cur_;
+        if (row >= readRowCount())
+            --tail_;
         rows_.removeAt(row);
         discardEdit();
         emit rowRemoved(row);
@@ -749,6 +791,8 @@ void DataSet::Delete()
     fireBefore();
     deleteRow(rows_[cur_]);
     const int row = cur_;
+    if (row >= readRowCount())
+        --tail_;
     rows_.removeAt(row);
     emit rowRemoved(row);
     if (rows_.isEmpty()) {
@@ -777,14 +821,16 @@ void DataSet::Refresh()
     Transaction *tr = transaction();
     select_->execute(tr, paramsOf(selectParams()));
     rows_.clear();
+    tail_ = 0;
+    written_.clear();
     if (!select_->isSelect() && !cols_.empty())
         rows_.append(select_->packOutput());
-    fetchChunk(kChunk);
+    fetchChunk(kReadAhead);
     int found = -1;
     if (!key.empty()) {
         for (int i = 0;; ++i) {
             ensureRow(i);
-            if (i >= int(rows_.size()))
+            if (i >= readRowCount())
                 break;
             bool same = true;
             for (size_t k = 0; k < ids.size() && same; ++k) {
@@ -809,6 +855,31 @@ void DataSet::Refresh()
     }
     emit dataReset();
     emit currentRowChanged(cur_);
+}
+
+QString DataSet::Plan() const
+{
+    return Active() && select_ ? select_->plan() : QString();
+}
+
+void DataSet::RefreshFirst()
+{
+    checkActive();
+    checkBrowseMode();
+    fireBefore();
+    select_->execute(transaction(), paramsOf(selectParams()));
+    rows_.clear();
+    tail_ = 0;
+    written_.clear();
+    if (!select_->isSelect() && !cols_.empty())
+        rows_.append(select_->packOutput());
+    fetchChunk(kReadAhead);
+    cur_ = rows_.isEmpty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.isEmpty();
+    emit dataReset();
+    emit currentRowChanged(cur_);
+    fireAfter();
 }
 
 void DataSet::insertRow(std::vector<Cell> &, const std::vector<bool> &)
@@ -1007,6 +1078,14 @@ void Table::setIndexFieldNames(const QString &names)
     reopenFilter();
 }
 
+void Table::setSortFiltered(bool sort)
+{
+    if (sort == sortFiltered_)
+        return;
+    sortFiltered_ = sort;
+    reopenFilter();
+}
+
 void Table::setFilter(const QString &condition, const QVariantList &params)
 {
     const QString c = condition.trimmed();
@@ -1062,7 +1141,7 @@ QString Table::selectSql() const
     // An unfiltered table is read along the index of its order. A filtered one sorts the
     // rows its filter selects instead (COALESCE(x, x) orders as x but keeps the server from
     // walking the whole order index), which keeps per-client views of big tables fast.
-    const bool sortSelected = !filter_.isEmpty();
+    const bool sortSelected = !filter_.isEmpty() && sortFiltered_;
     auto orderBy = [&](const QString &field) {
         const QString f = ident(field);
         return sortSelected ? QStringLiteral("COALESCE(%1, %1)").arg(f) : f;
@@ -1143,17 +1222,27 @@ void Table::insertRow(std::vector<Cell> &cells, const std::vector<bool> &assigne
     else
         sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                marks.join(QStringLiteral(", ")) + u')';
-    const bool keyless = pk_.isEmpty();
-    if (keyless)
-        sql += QStringLiteral(" RETURNING RDB$DB_KEY");
+    // The row's identity comes back as the server stored it (a key set by a trigger too).
+    const std::vector<int> ids = identityColumns();
+    QStringList returning;
+    if (pk_.isEmpty())
+        returning << QStringLiteral("RDB$DB_KEY");
+    else
+        for (int c : ids)
+            returning << ident(cols[size_t(c)].name);
+    if (!returning.isEmpty())
+        sql += QStringLiteral(" RETURNING ") + returning.join(QStringLiteral(", "));
     Statement *st = statement(sql);
     st->execute(transaction(), params);
-    if (keyless) {
-        const QByteArray out = st->packOutput();
-        const CellRef key = detail::cellOf(out, 0);
-        Cell &hidden = cells.back();
-        hidden.null = key.null;
-        hidden.data = QByteArray(key.data, key.size);
+    if (returning.isEmpty())
+        return;
+    const QByteArray out = st->packOutput();
+    for (size_t k = 0; k < ids.size(); ++k) {
+        const CellRef key = detail::cellOf(out, int(k));
+        Cell &cell = cells[size_t(ids[k])];
+        cell.null = key.null;
+        cell.inlineBlob = false;
+        cell.data = QByteArray(key.data, key.size);
     }
 }
 

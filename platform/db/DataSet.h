@@ -14,14 +14,17 @@
 //   table->Post();
 //   transaction->CommitRetaining();
 //
-// Rows. A data set reads its rows lazily in chunks of 1000 through one prepared statement
-// and keeps what it has read; Last, RecordCount, Locate, Insert and Append read the rest
-// first, and so does a Post that changes a field of the order. Writes go to the server at
-// once (no cached updates). A table identifies its rows by its primary key, or by
+// Rows. A data set reads its rows through one prepared statement as they are shown or
+// walked (a few dozen at a time; a view reads what it shows) and keeps what it has read;
+// Last, RecordCount and Locate read the rest first. Insert and Append read nothing: the new
+// row stands at the cursor or after the last row (rows read later come before it), and the
+// cursor passes by rows written since it opened. Writes go to the server at once (no
+// cached updates). A table identifies its rows by its primary key, or by
 // RDB$DB_KEY when it has none; it reads its rows in a defined order: the index fields
 // given (setIndexFieldNames), then the primary key (or RDB$DB_KEY, the order in which the
 // rows are stored). An unfiltered table is read along the index of that order; a filtered
-// one sorts just the rows its filter selects (fast per-client views of big tables). A
+// one sorts just the rows its filter selects (fast per-client views of big tables), or
+// walks the index of its order (setSortFiltered(false): searches that select many rows). A
 // posted row stays where it was inserted until the next Refresh or re-open.
 //
 // Transactions. A data set works in its transaction (default: its database's default
@@ -64,6 +67,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -209,8 +213,16 @@ public:
     void Cancel();
     void Delete(); // throws Error on an empty set
     bool Modified() const { return modified_; }
-    // Re-reads the rows, keeping the cursor on the same row when it still exists.
+    // Firebird's plan of the statement the open data set reads through ("PLAN ..."); empty
+    // when closed. Tests check with it that a query is served by an index.
+    QString Plan() const;
+
+    // Re-reads the rows, keeping the cursor on the same row when it still exists (the rows
+    // up to it are read again).
     void Refresh();
+    // Re-reads the rows and stands on the first: what Refresh then First do (BeforeScroll on
+    // the row left, AfterScroll on the first), without reading up to the row left.
+    void RefreshFirst();
 
     DataSetEvent BeforeScroll;
     DataSetEvent AfterScroll;
@@ -219,7 +231,7 @@ public:
     // For views (TableModel): rows read so far, reading more, values of any row.
     int fetchedRowCount() const { return int(rows_.size()); }
     bool allFetched() const;
-    void fetchMore(int rows = 1000);
+    void fetchMore(int rows = 0); // 0: a screenful and some
     QVariant valueAt(int row, int col) const;
     QString textAt(int row, int col) const;
     FieldType fieldTypeAt(int col) const;
@@ -283,6 +295,8 @@ protected:
 private:
     void ensureRow(int index);
     bool fetchChunk(int n);
+    int readRowCount() const; // rows in order read from the cursor (rows_ without the tail)
+    QByteArray identityKey(const QByteArray &row) const;
     void checkBrowseMode();
     void fireBefore();
     void fireAfter();
@@ -300,6 +314,10 @@ private:
     int visibleColumns_ = 0;
     QHash<QString, int> byName_;
     QList<QByteArray> rows_;
+    // While the cursor still reads: the rows appended since it opened (the last tail_ of
+    // rows_), and the identities of rows written since it opened, which it passes by.
+    int tail_ = 0;
+    QSet<QByteArray> written_;
     int cur_ = -1;
     bool bof_ = true;
     bool eof_ = true;
@@ -330,8 +348,15 @@ public:
     // it is as wide as NAME, and a longer value fails with "string right truncation";
     // where typed text may be longer, cast it: UPPER(NAME) LIKE UPPER(CAST(? AS VARCHAR(200))).
     // A condition on a column that has an index of UPPER(column) - UPPER(CODE_CLIENT) =
-    // UPPER(?) - uses that index; LIKE does not.
+    // UPPER(?), UPPER(NAME) STARTING WITH UPPER(?) - uses that index; LIKE does not.
     void setFilter(const QString &condition, const QVariantList &params = {});
+    // How a filtered table reads its rows in its order: by sorting just the rows its filter
+    // selects (true, the default: per-client views of big tables, which select few rows),
+    // or by walking the index of its order and passing by the rows the filter leaves out
+    // (false: searches that may select most rows of a big table; every screenful costs at
+    // most one walk of the order index, about 2 ms at 100,000 rows).
+    void setSortFiltered(bool sort);
+    bool sortFiltered() const { return sortFiltered_; }
     void clearFilter() { setFilter(QString()); }
     QString filter() const { return filter_; }
     QVariantList filterParams() const { return filterParams_; }
@@ -362,6 +387,7 @@ private:
     QStringList index_;
     QString filter_;
     QVariantList filterParams_;
+    bool sortFiltered_ = true;
     QStringList pk_;
     bool metaLoaded_ = false;
 };

@@ -1167,6 +1167,21 @@ qint64 Statement::rowsAffected()
     return total;
 }
 
+QString Statement::plan()
+{
+    if (!prepared_)
+        return QString();
+    ISC_STATUS_ARRAY status;
+    const char items[] = {isc_info_sql_get_plan};
+    std::vector<char> info(4096);
+    isc_dsql_sql_info(status, &handle_, short(sizeof items), items, short(info.size()), info.data());
+    check(status);
+    if (info[0] != isc_info_sql_get_plan)
+        return QString();
+    const int len = int(isc_vax_integer(info.data() + 1, 2));
+    return QString::fromUtf8(info.data() + 3, std::min<int>(len, int(info.size()) - 3)).trimmed();
+}
+
 } // namespace plat::db::detail
 
 namespace plat::db {

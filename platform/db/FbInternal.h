@@ -175,6 +175,8 @@ public:
     QByteArray packOutput() const;
     // Rows changed by the last insert, update or delete.
     qint64 rowsAffected();
+    // Firebird's plan of the statement ("PLAN (CLIENTS INDEX (...))").
+    QString plan();
     // Frees the handle (the attachment is going away); prepare allocates a new one.
     void release();
     void databaseGone() { release(); db_ = nullptr; }

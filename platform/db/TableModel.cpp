@@ -33,10 +33,11 @@ void TableModel::rebind()
         DataSet *ds = bound_;
         links_ << connect(ds, &DataSet::dataReset, this, &TableModel::resetAll);
         links_ << connect(ds, &DataSet::rowsAppended, this, [this](int first, int last) {
-            if (!live() || first != rows_)
+            // Rows read come after the rows read before, ahead of rows appended since.
+            if (!live() || first > rows_)
                 return resetAll();
             beginInsertRows(QModelIndex(), first, last);
-            rows_ = last + 1;
+            rows_ += last - first + 1;
             endInsertRows();
         });
         links_ << connect(ds, &DataSet::rowInserted, this, [this](int row) {

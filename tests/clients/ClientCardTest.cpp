@@ -20,7 +20,7 @@ TEST(ClientSearch, ConditionsBindTheTextAndNeverSpliceIt)
         QString condition;
         int params;
     };
-    const QString like = QStringLiteral("UPPER(%1) LIKE UPPER(CAST(? AS VARCHAR(101)))");
+    const QString like = QStringLiteral("UPPER(%1) STARTING WITH UPPER(CAST(? AS VARCHAR(100)))");
     const QList<Case> cases{
         {ClientSearchMode::Id, "q7", like.arg("CODE_CLIENT"), 1},
         {ClientSearchMode::Name, "an", like.arg("NAME"), 1},
@@ -35,7 +35,7 @@ TEST(ClientSearch, ConditionsBindTheTextAndNeverSpliceIt)
         EXPECT_EQ(s.condition, c.condition) << c.text.toStdString();
         ASSERT_EQ(s.params.size(), c.params);
         for (const QVariant &p : s.params)
-            EXPECT_EQ(p.toString(), c.text.toUpper() + "%");
+            EXPECT_EQ(p.toString(), c.text.toUpper());
         EXPECT_FALSE(s.condition.contains(c.text, Qt::CaseInsensitive));
     }
     // An empty text lists everyone (no condition that a NULL column could fail).
@@ -43,7 +43,7 @@ TEST(ClientSearch, ConditionsBindTheTextAndNeverSpliceIt)
         EXPECT_TRUE(ClientSearchCondition(m, "").condition.isEmpty());
     EXPECT_TRUE(ClientSearchCondition(ClientSearchMode::Birthday, "12").condition.isEmpty());
     // A pasted text longer than the box still fits the cast.
-    EXPECT_EQ(ClientSearchCondition(ClientSearchMode::Name, QString(150, u'x')).params[0].toString().size(), 101);
+    EXPECT_EQ(ClientSearchCondition(ClientSearchMode::Name, QString(150, u'x')).params[0].toString().size(), 100);
 
     const SqlCondition born = ClientBirthdayCondition(QDate(1971, 3, 14));
     EXPECT_EQ(born.condition, "BIRTHDAY = ?");

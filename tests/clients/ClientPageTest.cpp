@@ -327,6 +327,8 @@ TEST_F(ClientPage, SearchFindsByEveryModeWithBoundText)
         {"findPhone", "0732", {"Q73"}},
         {"findPhone", "0316", {"Q71"}},
         {"findEmail", "ANNA@", {"Q71"}},
+        {"findEmail", "anna%", {}}, // % and _ stand for themselves
+        {"findEmail", "_nna", {}},
         {"findName", QString(150, u'x'), {}},
         {"findCity", "", everyone}, // NULL cities too
         {"findEmail", "", everyone},
@@ -338,6 +340,12 @@ TEST_F(ClientPage, SearchFindsByEveryModeWithBoundText)
         ctl<QRadioButton>(c.radio)->click();
         EXPECT_EQ(listedCodes(), c.codes) << c.radio << " " << c.text.toStdString();
         EXPECT_TRUE(edit->isVisibleTo(Form1));
+        // Each keystroke is served by the index of UPPER(column), the list read in code order.
+        const QString plan = DataModule1->ClientIBTable->Plan();
+        if (!c.text.isEmpty()) {
+            EXPECT_TRUE(plan.contains("_UPPER")) << plan.toStdString();
+            EXPECT_FALSE(plan.contains("NATURAL")) << plan.toStdString();
+        }
     }
 
     // Birth date: the radio box only swaps the boxes; a complete date filters.

@@ -127,6 +127,106 @@ TEST(DataSets, CursorVisitsEveryRowAcrossChunksAndCommitRetainingKeepsItOpen)
     EXPECT_FALSE(t->Active());
 }
 
+// Writing reads nothing more: Insert stands at the cursor, Append after the last row (rows
+// read later come before it), and a walk that follows meets every row once, the rows
+// written included, also an edited row that moved ahead of the cursor in the order.
+TEST(DataSets, WritesWhileTheCursorStillReadsReadNothingAndShowEveryRowOnce)
+{
+    TempDatabase db;
+    addAdminRows(db, 3000);
+    for (const bool keyless : {false, true}) {
+        SCOPED_TRACE(keyless ? "keyless table (TEST_RESULTS)" : "table with a key (ADMINDATA)");
+        std::unique_ptr<Table> t;
+        QString idField;
+        if (keyless) {
+            db.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+                                   "INSERT INTO TEST_RESULTS (TEST_DATE, RESULTS, ID_CLIENT) VALUES "
+                                   "(TIMESTAMP '2026-01-01 00:00:00', 'r', 'Q7' || LPAD(:I, 5, '0')); I = I + 1; END END"));
+            t = db.table(QStringLiteral("TEST_RESULTS"), QStringLiteral("ID_CLIENT"));
+            idField = QStringLiteral("ID_CLIENT");
+        } else {
+            t = db.table(QStringLiteral("ADMINDATA"));
+            idField = QStringLiteral("ID");
+        }
+        t->Open();
+        EXPECT_LT(t->fetchedRowCount(), 200);
+        // The row of a keyless table needs its required columns.
+        const auto fillRequired = [&] {
+            if (keyless) {
+                t->FieldByName(QStringLiteral("TEST_DATE")).setAsDateTime(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+                t->FieldByName(QStringLiteral("RESULTS")).setAsString(QStringLiteral("r"));
+            }
+        };
+
+        t->MoveBy(10);
+        const int readBefore = t->fetchedRowCount();
+        t->Insert();
+        fillRequired();
+        t->FieldByName(idField).setValue(keyless ? QVariant(QStringLiteral("Q702500x")) : QVariant(9000001));
+        t->Post();
+        t->Append();
+        fillRequired();
+        t->FieldByName(idField).setValue(keyless ? QVariant(QStringLiteral("Q799999x")) : QVariant(9000002));
+        t->Post();
+        EXPECT_EQ(t->RecNo(), t->fetchedRowCount()) << "the appended row is the last";
+        // An edit that moves a row read already to a place the cursor has not reached.
+        t->First();
+        t->Next();
+        const QString moved = t->FieldByName(idField).asString();
+        t->Edit();
+        t->FieldByName(idField).setValue(keyless ? QVariant(QStringLiteral("Q702999y")) : QVariant(2999500));
+        t->Post();
+        EXPECT_EQ(t->fetchedRowCount(), readBefore + 2) << "writing read nothing";
+
+        // A grid shows the rows read later before the appended row.
+        QTableView view;
+        plat::db::DataSource source;
+        source.setDataSet(t.get());
+        auto *model = new plat::db::TableModel(&source, &view);
+        model->attachView(&view);
+        EXPECT_EQ(model->rowCount(), t->fetchedRowCount());
+
+        QSet<QString> seen;
+        int rows = 0;
+        QString last;
+        for (t->First(); !t->Eof(); t->Next()) {
+            seen.insert(t->FieldByName(idField).asString());
+            last = t->FieldByName(idField).asString();
+            ++rows;
+        }
+        EXPECT_EQ(rows, 3002);
+        EXPECT_EQ(seen.size(), 3002);
+        EXPECT_FALSE(seen.contains(moved));
+        EXPECT_EQ(last, keyless ? QStringLiteral("Q799999x") : QStringLiteral("9000002"));
+        EXPECT_EQ(model->rowCount(), 3002);
+        EXPECT_EQ(model->data(model->index(3001, t->FieldByName(idField).index())).toString(), last);
+        EXPECT_EQ(t->RecordCount(), 3002);
+        t->Close();
+        db.tr().Rollback();
+        db.tr().StartTransaction();
+    }
+}
+
+// RefreshFirst re-reads and stands on the first row as Refresh and First do, reading only the
+// first rows.
+TEST(DataSets, RefreshFirstReadsOnlyTheFirstRows)
+{
+    TempDatabase db;
+    addAdminRows(db, 3000);
+    auto t = db.table(QStringLiteral("ADMINDATA"));
+    t->Open();
+    t->Last();
+    EventCount events;
+    events.attach(*t);
+    db.exec(QStringLiteral("DELETE FROM ADMINDATA WHERE ID = 1"));
+    t->RefreshFirst();
+    EXPECT_EQ(events.before, 1);
+    EXPECT_EQ(events.after, 1);
+    EXPECT_TRUE(t->Bof());
+    EXPECT_EQ(t->FieldByName(QStringLiteral("ID")).asInteger(), 2);
+    EXPECT_LT(t->fetchedRowCount(), 200);
+}
+
 TEST(DataSets, PerClientFilterMatchesTheWholeCodeOnly)
 {
     TempDatabase db;

@@ -1,7 +1,10 @@
 // The shipped databases as the build makes them from data/sql: every table and column with
 // its type and NOT NULL flag in order, the keys, generators, procedures and first rows.
 
+#include "core/SchemaUpgrade.h"
+#include "core/SessionLog.h"
 #include "tests/support/DbSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -237,4 +240,43 @@ TEST(WorkingDatabaseSchema, DatabasesUseUtf8AndDialect3)
     EXPECT_EQ(t.db().SQLDialect(), 3);
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE")).toString(),
               QStringLiteral("UTF8"));
+}
+
+// The shipped database has every index of data/sql/indexes.sql; a database of an older
+// version that lacks some gets them when the program opens it, each logged, and only once.
+TEST(WorkingDatabaseSchema, IndexesOfTheShippedDatabaseAndTheUpgradeOfAnOlderOne)
+{
+    const QList<IndexStatement> indexes = WorkingIndexes();
+    ASSERT_GE(indexes.size(), 25);
+    QStringList names;
+    for (const IndexStatement &i : indexes)
+        names << i.name;
+    for (const char *searched : {"CLIENTS_CODE_UPPER", "CLIENTS_NAME_UPPER", "CLIENTS_SURNAME_UPPER", "CLIENTS_CITY_UPPER",
+                                 "CLIENTS_ADRESS_UPPER", "CLIENTS_ADRESS2_UPPER", "CLIENTS_TEL1_UPPER", "CLIENTS_TEL2_UPPER",
+                                 "CLIENTS_TEL3_UPPER", "CLIENTS_E_MAIL_UPPER", "TESTS_CLIENT_UPPER", "DOTS_CLIENT_UPPER"})
+        EXPECT_TRUE(names.contains(QLatin1String(searched))) << searched;
+
+    q7test::TempDatabase db;
+    const auto present = [&db](const QString &name) {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"), {name}).toInt() == 1;
+    };
+    for (const QString &name : names)
+        EXPECT_TRUE(present(name)) << name.toStdString();
+
+    db.exec(QStringLiteral("DROP INDEX CLIENTS_SURNAME_UPPER"));
+    db.exec(QStringLiteral("DROP INDEX TESTS_CLIENT_UPPER"));
+    db.tr().Commit();
+    EXPECT_FALSE(present(QStringLiteral("CLIENTS_SURNAME_UPPER")));
+    db.tr().Commit();
+    q7test::TempProfile profile;
+    StartLog(profile.dataDir());
+    EXPECT_EQ(UpgradeWorkingDatabase(&db.db()), (QStringList{"TESTS_CLIENT_UPPER", "CLIENTS_SURNAME_UPPER"}));
+    EXPECT_TRUE(present(QStringLiteral("CLIENTS_SURNAME_UPPER")));
+    EXPECT_TRUE(present(QStringLiteral("TESTS_CLIENT_UPPER")));
+    db.tr().Commit();
+    EXPECT_TRUE(UpgradeWorkingDatabase(&db.db()).isEmpty());
+    const QString log = QString::fromUtf8(q7test::readFile(SessionLogPath()));
+    EXPECT_TRUE(log.contains("Index CLIENTS_SURNAME_UPPER created"));
+    EXPECT_EQ(log.count("created"), 2);
+    CloseLog();
 }

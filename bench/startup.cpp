@@ -1,0 +1,226 @@
+// Warm start-up and idle memory of the real program (build/bin/q7) next to the floor, a bare
+// Qt Widgets window that attaches the same working database with the embedded engine and
+// shows the first screen of clients (q7-floor-window), both run in the same way in the same
+// run: a fresh process on a profile that has started once already (warm), timed from its
+// start until it reports the client list drawn (Q7_READY_FD), then left idle and its
+// proportional set size (PSS) read, then ended.
+//
+// Two databases: "small" (the built, empty working database) and "large" (100,000 clients,
+// 1,000,000 tests, the same clients in the shared client database; made once by
+// bench/fill-database.sh into Q7_BENCH_DATA, default build/bench/data-100k, and kept there).
+// Goals: start-up and idle memory within 2x of the floor.
+//
+// Counters: ratio (program / floor), floor (the floor in ms or MB), peak_MB (the program's
+// peak resident memory), pss_MB.
+
+#include "BenchSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString benchDir()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+using q7bench::binDir;
+using q7bench::ensureLargeData;
+using q7bench::largeDataDir;
+
+struct Measured {
+    double readySeconds = 0;
+    double pssMB = 0;
+    double peakMB = 0;
+};
+
+double procValueMB(pid_t pid, const char *file, const char *key)
+{
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            const QList<QByteArray> parts = line.mid(int(std::strlen(key))).simplified().split(' ');
+            return parts.value(0).toDouble() / 1024.0; // kB
+        }
+    }
+    return 0;
+}
+
+// One process, started on the profile, until it reports ready; then idle for idleMs, its
+// memory read, and ended.
+Measured runOnce(const QString &program, const QStringList &args, const QString &profile, const QString &lock, int idleMs)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw std::runtime_error("pipe");
+    QList<QByteArray> argv8{QFile::encodeName(program)};
+    for (const QString &a : args)
+        argv8 << QFile::encodeName(a);
+    std::vector<char *> argv;
+    for (QByteArray &a : argv8)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const QByteArray profile8 = QFile::encodeName(profile);
+    const QByteArray lock8 = QFile::encodeName(lock);
+    const QByteArray fd8 = QByteArray::number(fds[1]);
+    const QByteArray platform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? QByteArray("offscreen")
+                                                                                : qgetenv("QT_QPA_PLATFORM");
+
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::setenv("USERPROFILE", profile8.constData(), 1);
+        ::setenv("FIREBIRD_LOCK", lock8.constData(), 1);
+        ::setenv("Q7_READY_FD", fd8.constData(), 1);
+        ::setenv("QT_QPA_PLATFORM", platform.constData(), 1);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    Measured m;
+    pollfd p{fds[0], POLLIN, 0};
+    char buf[16] = {};
+    const bool ready = ::poll(&p, 1, 120000) == 1 && ::read(fds[0], buf, sizeof buf) > 0;
+    m.readySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ::close(fds[0]);
+    if (ready) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(idleMs));
+        m.pssMB = procValueMB(pid, "smaps_rollup", "Pss:");
+        m.peakMB = procValueMB(pid, "status", "VmHWM:");
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (::waitpid(pid, &status, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    if (!ready)
+        throw std::runtime_error(qPrintable(program + QStringLiteral(" did not report ready")));
+    return m;
+}
+
+// A profile holding the working and the shared database of one case, started once (the
+// program's first run makes its folders and files; the runs measured are warm).
+struct Case {
+    QTemporaryDir profile;
+    QTemporaryDir lock;
+    QString base;
+
+    explicit Case(bool large)
+    {
+        const QString data = profile.path() + QStringLiteral("/Vantrel/Q7");
+        const QString shared = profile.path() + QStringLiteral("/Vantrel/Commora Base");
+        QDir().mkpath(data);
+        QDir().mkpath(shared);
+        base = data + QStringLiteral("/BASE.fdb");
+        if (large) {
+            ensureLargeData();
+            QFile::copy(largeDataDir() + QStringLiteral("/BASE.fdb"), base);
+            QFile::copy(largeDataDir() + QStringLiteral("/Commora.fdb"), shared + QStringLiteral("/Commora.fdb"));
+        } else {
+            QFile::copy(binDir() + QStringLiteral("/Q7/BASE.fdb"), base);
+            QFile::copy(binDir() + QStringLiteral("/defCommoraDB/Commora.fdb"), shared + QStringLiteral("/Commora.fdb"));
+        }
+        for (const QString &f : {base, shared + QStringLiteral("/Commora.fdb")})
+            QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
+        program(0);
+        floor(0);
+    }
+    Measured program(int idleMs) { return runOnce(binDir() + QStringLiteral("/q7"), {}, profile.path(), lock.path(), idleMs); }
+    Measured floor(int idleMs)
+    {
+        return runOnce(benchDir() + QStringLiteral("/q7-floor-window"), {base}, profile.path(), lock.path(), idleMs);
+    }
+};
+
+Case &theCase(bool large)
+{
+    static std::unique_ptr<Case> cases[2];
+    auto &c = cases[large ? 1 : 0];
+    if (!c)
+        c = std::make_unique<Case>(large);
+    return *c;
+}
+
+// The program to the client list drawn; the floor measured in the same iteration.
+void BM_Startup(benchmark::State &state)
+{
+    Case &c = theCase(state.range(0) != 0);
+    double floorTotal = 0, programTotal = 0, peak = 0;
+    for (auto _ : state) {
+        const Measured f = c.floor(0);
+        const Measured p = c.program(0);
+        state.SetIterationTime(p.readySeconds);
+        floorTotal += f.readySeconds;
+        programTotal += p.readySeconds;
+        peak = std::max(peak, p.peakMB);
+    }
+    q7bench::reportRatio(state, programTotal, floorTotal, 1e3 / double(state.iterations()));
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_Startup)->ArgName("large")->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The memory of the program idle on the client page, against the floor's.
+void BM_IdleMemory(benchmark::State &state)
+{
+    Case &c = theCase(state.range(0) != 0);
+    double floorPss = 0, programPss = 0;
+    for (auto _ : state) {
+        const Measured f = c.floor(1500);
+        const Measured p = c.program(1500);
+        state.SetIterationTime(p.readySeconds);
+        floorPss += f.pssMB;
+        programPss += p.pssMB;
+    }
+    const double n = double(state.iterations());
+    q7bench::reportRatio(state, programPss, floorPss, 1.0 / n);
+    state.counters["pss_MB"] = programPss / n;
+}
+BENCHMARK(BM_IdleMemory)->ArgName("large")->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "startup: %s\n", e.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
