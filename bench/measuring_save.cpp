@@ -108,7 +108,7 @@ private:
 Test24Row benchRow()
 {
     Test24Row row;
-    row.clientCode = QStringLiteral("Q7BENCH");
+    row.clientCode = QStringLiteral("Q71");
     for (int i = 0; i < 24; ++i)
         row.values[size_t(i)] = 80 + i;
     return row;
@@ -264,6 +264,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the working database did not open (build the program first)\n");
         return 1;
     }
+    // A test is stored for a client of the list.
+    DataModule1->IBSQL1->setSql(QStringLiteral("UPDATE OR INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) "
+                                               "VALUES ('Q71', 'Anna', 'Bench', DATE '1980-01-01', DATE '2026-01-01') "
+                                               "MATCHING (CODE_CLIENT)"));
+    DataModule1->IBSQL1->ExecQuery();
+    DataModule1->IBTransaction1->CommitRetaining();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     DestroyApplicationForms(); // closes the database before the profile folder goes
