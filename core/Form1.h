@@ -10,6 +10,7 @@
 #include "device/MeasuringSession.h"
 #include "evaluation/Anatomy.h"
 #include "evaluation/ResultsView.h"
+#include "reports/ReportComposer.h"
 #include "treatment/DeviceLight.h"
 #include "treatment/OpenPoint.h"
 #include "treatment/Palette.h"
@@ -22,6 +23,7 @@
 #include "ui_InquirerPage.h"
 #include "ui_MeasuringPage.h"
 #include "ui_OpenPointTab.h"
+#include "ui_PrintPage.h"
 #include "ui_ReminderPage.h"
 #include "ui_ResultsPage.h"
 #include "ui_TreatmentPage.h"
@@ -82,7 +84,8 @@ class TForm1 : public QMainWindow,
                private Ui::ColorPlanner,
                private Ui::OpenPointTab,
                private Ui::InquirerPage,
-               private Ui::ReminderPage {
+               private Ui::ReminderPage,
+               private Ui::PrintPage {
     Q_OBJECT
 
 public:
@@ -131,7 +134,7 @@ public:
     // connected, what it shows filled from the state that waits for it) the first time
     // EnsurePage asks for it. Whatever reaches a page's controls from outside the page's
     // own handlers calls EnsurePage first; pageMade is emitted once the page exists.
-    enum class Page { Measuring, Results, ZoneTesting, TemplateEditor, Forum };
+    enum class Page { Measuring, Results, ZoneTesting, TemplateEditor, Forum, Print };
     void EnsurePage(Page page);
     bool PageMade(Page page) const { return (pagesMade_ & (1u << unsigned(page))) != 0; }
     void LeavePage(const LeaveSteps &steps);
@@ -634,9 +637,38 @@ private:
 public:
 
     // ---- Reports ---------------------------------------------------------------------------
+    // The print page (reports/PrintPage.ui on PrintPanel, Page::Print): the print options,
+    // the stencil box and the print button. The ticks live in the check boxes; the report
+    // blocks are made from the page's current captions.
     void spSkinSpeedButton7Click();
     void BuildPrintItems();
     void InitPrintState();
+    void ShowPrintPanel();
+    void ListStencils();
+    void spSkinSpeedButton33_LClick(); // print
+    void spSkinSpeedButton31Click();   // the stencil editor
+    void spSkinComboBox4CloseUp();     // a choice of the stencil box
+    QComboBox *StencilBox();
+    QCheckBox *PrintCheckBox(int option);
+    reports::PrintCaptions CurrentPrintCaptions();
+    reports::PrintBlocks CurrentPrintBlocks() { return reports::BlocksOf(CurrentPrintCaptions()); }
+    reports::PrintTicks PrintTicks();
+    void SetPrintTicks(const reports::PrintTicks &ticks);
+    // The options against the stencil editor's queue list.
+    void PrintItemsToQueue();
+    void QueueToPrintItems();
+    void ClearPrintItems();
+    void MergePrintItemsIntoQueue();
+    // Sets the client filter on TESTS and INQUIRER_TREATMENT for the current client and keeps
+    // the test the practitioner selected current; false (after the Sorry message) when the
+    // client has neither a test nor an inquiry treatment.
+    bool PrepareReportTables();
+    // Shows the report window modally and places it for the next showing.
+    void ShowReportWindow();
+    // What a report of the current client is made of: the texts of the current language and
+    // the client's values (the selected test, the point measurement, the inquiry treatment).
+    reports::ReportTexts CurrentReportTexts();
+    reports::ReportData CurrentReportData();
 
     // ---- Localisation ----------------------------------------------------------------------
     void Loadlanguages1Click();
@@ -683,6 +715,7 @@ private:
     void connectQuestionnaire();
     void connectMaintenance();
     void connectPrintPage();
+    void makePrintPage();
     void connectLocalisation();
     void connectOnline();
     QButtonGroup *pageButtons_ = nullptr;

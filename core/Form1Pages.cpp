@@ -30,6 +30,10 @@ void TForm1::EnsurePage(Page page)
         makeForumPage();
         panel = ForumPanel;
         break;
+    case Page::Print:
+        makePrintPage();
+        panel = PrintPanel;
+        break;
     }
     emit pageMade(panel);
 }

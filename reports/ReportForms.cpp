@@ -1,4 +1,540 @@
 #include "reports/ReportForms.h"
 
+#include "core/DataModule1.h"
+#include "core/Form1.h"
+#include "core/LanguageTexts.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QImageReader>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextImageFormat>
+
 FormOnFirstUse<TForm8> Form8("Form8");
 FormOnFirstUse<TForm10> Form10("Form10");
+
+using plat::db::Table;
+
+namespace {
+
+QString text(const char *key, const char *english)
+{
+    return Lang().value(QLatin1String(key), QLatin1String(english));
+}
+
+QString saveQuestion()
+{
+    return text("SaveQuestion", "Do you want to save data?");
+}
+
+} // namespace
+
+// ---- the toolbar of the rich-text editors ------------------------------------------------------
+
+bool InsertPictureFile(QTextEdit *editor, const QString &path)
+{
+    QImageReader reader(path);
+    const QImage img = reader.read();
+    if (img.isNull())
+        return false;
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    const QString name = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    editor->document()->addResource(QTextDocument::ImageResource, QUrl(name), img);
+    QTextImageFormat f;
+    f.setName(name);
+    f.setWidth(img.width());
+    f.setHeight(img.height());
+    editor->textCursor().insertImage(f);
+    return true;
+}
+
+void ConnectRichToolbar(QWidget *form, const std::function<QTextEdit *()> &target, QAbstractButton *fontButton)
+{
+    const auto on = [form](const char *name, std::function<void()> f) {
+        if (auto *b = form->findChild<QAbstractButton *>(QLatin1String(name)))
+            QObject::connect(b, &QAbstractButton::clicked, form, f);
+    };
+    on("spSkinSpeedButton1_L", [target] { target()->clear(); });
+    on("spSkinSpeedButton4_L", [target] { target()->cut(); });
+    on("spSkinSpeedButton5_L", [target] { target()->copy(); });
+    on("spSkinSpeedButton6_L", [target] { target()->paste(); });
+    on("spSkinSpeedButton7_L", [target] { target()->undo(); });
+    on("spSkinSpeedButton8_L", [target] { target()->redo(); });
+    on("spSkinSpeedButton12_L", [target] { target()->setAlignment(Qt::AlignLeft); });
+    on("spSkinSpeedButton13_L", [target] { target()->setAlignment(Qt::AlignHCenter); });
+    on("spSkinSpeedButton11_L", [target] { target()->setAlignment(Qt::AlignRight); });
+    on("spSkinSpeedButton10_L", [target, form] {
+        const QString path = plat::openFileDialog(text("OpenPicture", "Open picture"),
+                                                  QStringLiteral("JPEG Image (*.jpg)|*.jpg"), QString(), form);
+        if (!path.isEmpty())
+            InsertPictureFile(target(), path);
+    });
+    if (fontButton)
+        QObject::connect(fontButton, &QAbstractButton::clicked, form, [target, form] {
+            QTextEdit *e = target();
+            QFont f = e->currentFont();
+            if (plat::fontDialog(f, text("Font", "Font"), form)) {
+                e->setCurrentFont(f);
+                e->setFocus();
+            }
+        });
+}
+
+// ---- the report window ---------------------------------------------------------------------------------
+
+TForm8::TForm8(QWidget *parent) : QDialog(parent)
+{
+    setupUi(this);
+    setObjectName(QStringLiteral("Form8"));
+    ConnectRichToolbar(this, [this] { return Rich; }, spSkinSpeedButton2_L);
+    connect(spSkinSpeedButton1, &QAbstractButton::clicked, this, &TForm8::spSkinSpeedButton1Click);
+}
+
+void TForm8::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TForm8::done(int r)
+{
+    FormClose();
+    QDialog::done(r);
+}
+
+bool TForm8::FormShow()
+{
+    TForm10 *editor = Form10.get();
+    // However the composition ends, the next report is the print page's again.
+    struct ClearStencilState {
+        TForm10 *editor;
+        ~ClearStencilState()
+        {
+            if (editor)
+                editor->UseStencil = false;
+        }
+    } clear{editor};
+
+    Rich->clear();
+    Pictures.clear();
+    Separators = Lines = 0;
+    LastError.clear();
+    ProgressSteps = 0;
+    if (!Form1)
+        return false;
+    spSkinSpeedButton1->setText(Lang().value(QStringLiteral("Label18_L"), QStringLiteral("Print")));
+
+    bool ok = true;
+    Composing = true;
+    try {
+        const reports::ReportTexts texts = Form1->CurrentReportTexts();
+        const reports::ReportData data = Form1->CurrentReportData();
+        reports::ReportComposer composer(Rich->document(), data, texts, plat::programDir());
+        const bool useStencil = editor && editor->UseStencil;
+        QStringList queue;
+        if (useStencil) {
+            if (!editor->StencilApplied)
+                Form1->MergePrintItemsIntoQueue();
+            queue = editor->Queue();
+        }
+        const reports::PrintTicks ticks = Form1->PrintTicks();
+        ComposeProgress->setRange(0, useStencil ? int(queue.size()) : composer.sectionCount(ticks));
+        ComposeProgress->setValue(0);
+        ComposeProgress->setVisible(true);
+        composer.onSection = [this](const QString &) {
+            ++ProgressSteps;
+            ComposeProgress->setValue(std::min(ProgressSteps, ComposeProgress->maximum()));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        if (useStencil)
+            composer.composeStencil(queue, editor->ReportHeader(), editor->ReportFooter());
+        else
+            composer.composeDefault(ticks);
+        Pictures = composer.pictures();
+        Separators = composer.separators();
+        Lines = composer.lines();
+    } catch (const std::exception &e) {
+        ok = false;
+        LastError = QString::fromUtf8(e.what());
+    }
+    Composing = false;
+    ComposeProgress->setVisible(false);
+    Form1->ShowPrintPanel();
+    Form1->PageCode = pcPrint;
+    QTextCursor c(Rich->document());
+    c.movePosition(QTextCursor::Start);
+    Rich->setTextCursor(c);
+    Rich->ensureCursorVisible();
+    if (!ok)
+        plat::messageBox(text("ReportFailed", "The report could not be composed: ") + LastError, QString(),
+                         plat::MsgButtons::Ok, plat::MsgIcon::Warning, this);
+    return ok;
+}
+
+void TForm8::FormClose()
+{
+    Rich->clear();
+}
+
+void TForm8::PrintReport(QPrinter &printer)
+{
+    printer.setDocName(QStringLiteral("print"));
+    Rich->document()->print(&printer);
+}
+
+void TForm8::spSkinSpeedButton1Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintReport(printer);
+}
+
+// ---- the stencil editor -------------------------------------------------------------------------------
+
+TForm10::TForm10(QWidget *parent) : QDialog(parent)
+{
+    setupUi(this);
+    setObjectName(QStringLiteral("Form10"));
+    ConnectRichToolbar(
+        this, [this] { return spSkinPageControl1->currentWidget() == spSkinTabSheet1 ? HeaderRich : FooterRich; },
+        FontButton);
+    connect(CreateButton, &QAbstractButton::clicked, this, &TForm10::CreateButtonClick);
+    connect(ChangeButton, &QAbstractButton::clicked, this, &TForm10::ChangeButtonClick);
+    connect(spSkinButton1, &QAbstractButton::clicked, this, &TForm10::spSkinButton1Click);
+    connect(DeleteButton, &QAbstractButton::clicked, this, &TForm10::DeleteButtonClick);
+    connect(OkButton, &QAbstractButton::clicked, this, &TForm10::OkButtonClick);
+    connect(spSkinSpeedButton2, &QAbstractButton::clicked, this, &TForm10::spSkinSpeedButton2Click);
+    connect(spSkinSpeedButton1, &QAbstractButton::clicked, this, &TForm10::spSkinSpeedButton1Click);
+    if (DataModule1) {
+        auto *model = new plat::db::TableModel(DataModule1->StencilDataSource, StencilGrid);
+        model->setColumns({QStringLiteral("STENCIL_NAME")});
+        model->setColumnTitle(0, StencilLabel->text());
+        model->attachView(StencilGrid);
+    }
+}
+
+QStringList TForm10::Queue() const
+{
+    QStringList out;
+    for (int i = 0; i < spSkinListBox1->count(); ++i)
+        out.append(spSkinListBox1->item(i)->text());
+    return out;
+}
+
+void TForm10::SetQueue(const QStringList &entries)
+{
+    spSkinListBox1->clear();
+    spSkinListBox1->addItems(entries);
+}
+
+QString TForm10::ReportHeader() const
+{
+    if (!reports::HoldsContent(*HeaderRich->document()) || !DataModule1 || DataModule1->StencilTable->IsEmpty())
+        return QString();
+    return reports::ReadStoredRichText(DataModule1->StencilTable->FieldByName(QStringLiteral("HEADER")).asBytes());
+}
+
+QString TForm10::ReportFooter() const
+{
+    if (!reports::HoldsContent(*FooterRich->document()) || !DataModule1 || DataModule1->StencilTable->IsEmpty())
+        return QString();
+    return reports::ReadStoredRichText(DataModule1->StencilTable->FieldByName(QStringLiteral("FOOTER")).asBytes());
+}
+
+void TForm10::setEditing(bool on)
+{
+    HeaderRich->setEnabled(on);
+    FooterRich->setEnabled(on);
+    spSkinSpeedButton2->setEnabled(on);
+    spSkinSpeedButton1->setEnabled(on);
+}
+
+void TForm10::StencilTableAfterScroll()
+{
+    Table *t = DataModule1->StencilTable;
+    if (storing_ || NewStencilPending || t->Eof() || t->IsEmpty())
+        return;
+    setEditing(false);
+    HeaderRich->setHtml(reports::ReadStoredRichText(t->FieldByName(QStringLiteral("HEADER")).asBytes()));
+    FooterRich->setHtml(reports::ReadStoredRichText(t->FieldByName(QStringLiteral("FOOTER")).asBytes()));
+    spSkinEdit1->setText(t->FieldByName(QStringLiteral("STENCIL_NAME")).asString());
+    spSkinEdit1->setEnabled(false);
+    SetQueue(reports::ReadStencilQueue(t->FieldByName(QStringLiteral("QUEUE")).asString()));
+}
+
+void TForm10::StencilTableBeforeScroll()
+{
+    if (storing_)
+        return;
+    // Pending work is offered for storing before the table moves; what is stored is the
+    // editor's own stencil, never the row being left under another stencil's name.
+    if (NewStencilPending) {
+        StencilGrid->setEnabled(false);
+        if (plat::messageBox(saveQuestion(), QString(), plat::MsgButtons::OkCancel, plat::MsgIcon::None, this) ==
+            plat::MsgResult::Ok)
+            StoreStencil(StoreKind::Append, true);
+        NewStencilPending = false;
+        StencilGrid->setEnabled(true);
+    }
+    if (StencilChangePending) {
+        StencilGrid->setEnabled(false);
+        if (plat::messageBox(saveQuestion(), QString(), plat::MsgButtons::OkCancel, plat::MsgIcon::None, this) ==
+            plat::MsgResult::Ok)
+            StoreStencil(StoreKind::Rewrite, true);
+        StencilChangePending = false;
+        StencilGrid->setEnabled(true);
+    }
+    spSkinButton1->setEnabled(false);
+}
+
+bool TForm10::StoreStencil(StoreKind kind, bool fromQuestion)
+{
+    Table *t = DataModule1->StencilTable;
+    const QString name = spSkinEdit1->text().trimmed();
+    const QStringList queue = Queue();
+    const QString queueText = reports::WriteStencilQueue(queue);
+    const auto refuse = [this](const QString &message) {
+        plat::messageBox(message, QString(), plat::MsgButtons::Ok, plat::MsgIcon::Warning, this);
+        return false;
+    };
+    if (kind == StoreKind::Append || fromQuestion) {
+        if (name.isEmpty())
+            return refuse(text("MustWriteName", "You must write the name"));
+    }
+    if (kind == StoreKind::Append && queue.isEmpty())
+        return refuse(text("MustChoosePrinterValue", "You must choose printer value"));
+    const QStringList bad = reports::EntriesQueueCannotHold(queue);
+    if (!bad.isEmpty())
+        return refuse(text("QueueCannotHold",
+                           "These report blocks cannot be kept in a stencil (a \"#\", or a leading \"&\"): ") +
+                      bad.join(QStringLiteral(", ")));
+    if (queueText.size() > reports::kStencilQueueLength)
+        return refuse(text("QueueTooLong", "The stencil holds too many report blocks to be kept."));
+    if (kind == StoreKind::Append) {
+        if (name.size() > reports::kStencilNameLength)
+            return refuse(text("StencilNameTooLong", "The name is too long: at most 30 characters."));
+        const int nameColumn = t->FieldByName(QStringLiteral("STENCIL_NAME")).index();
+        for (int i = 0, n = t->RecordCount(); i < n; ++i)
+            if (t->textAt(i, nameColumn).trimmed() == name)
+                return refuse(text("StencilNameUsed", "A stencil of this name exists already."));
+    }
+
+    storing_ = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{storing_};
+    const QString language = Form1 ? Form1->CurrentLanguage.toUpper() : QString();
+    try {
+        if (kind == StoreKind::Append) {
+            NewStencilPending = false;
+            t->Append();
+            t->FieldByName(QStringLiteral("STENCIL_NAME")).setAsString(name);
+            t->FieldByName(QStringLiteral("PRIORITY")).setAsString(QStringLiteral("0"));
+            t->FieldByName(QStringLiteral("LANGUAGE")).setAsString(language);
+        } else {
+            if (t->IsEmpty())
+                return false;
+            t->Edit();
+            if (fromQuestion)
+                t->FieldByName(QStringLiteral("LANGUAGE")).setAsString(language);
+        }
+        t->FieldByName(QStringLiteral("QUEUE")).setAsString(queueText);
+        if (reports::HoldsContent(*HeaderRich->document()))
+            t->FieldByName(QStringLiteral("HEADER")).setAsBytes(reports::HtmlWithPictures(*HeaderRich->document()).toUtf8());
+        if (reports::HoldsContent(*FooterRich->document()))
+            t->FieldByName(QStringLiteral("FOOTER")).setAsBytes(reports::HtmlWithPictures(*FooterRich->document()).toUtf8());
+        t->Post();
+        DataModule1->IBTransaction1->CommitRetaining();
+    } catch (const plat::db::Error &e) {
+        if (t->state() != plat::db::DataSet::dsBrowse)
+            t->Cancel();
+        if (kind == StoreKind::Append)
+            NewStencilPending = true;
+        return refuse(QString::fromUtf8(e.what()));
+    }
+    if (kind == StoreKind::Append && Form1) {
+        // The print page's stencil box lists the stencils again and shows "Default".
+        QComboBox *box = Form1->StencilBox();
+        box->clear();
+        for (int i = 0; i < t->RecordCount(); ++i)
+            box->addItem(t->textAt(i, t->FieldByName(QStringLiteral("STENCIL_NAME")).index()));
+        box->addItem(QStringLiteral("Default"));
+        box->setCurrentIndex(box->count() - 1);
+    }
+    return true;
+}
+
+void TForm10::ClearStencilEditors()
+{
+    spSkinEdit1->clear();
+    HeaderRich->clear();
+    FooterRich->clear();
+}
+
+void TForm10::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TForm10::FormShow()
+{
+    NewStencilPending = false;
+    StencilChangePending = false;
+    ChangeButton->setEnabled(true);
+    spSkinButton1->setEnabled(false);
+}
+
+void TForm10::done(int r)
+{
+    if (!closing_) {
+        closing_ = true;
+        FormClose();
+        closing_ = false;
+    }
+    QDialog::done(r);
+}
+
+void TForm10::FormClose()
+{
+    if (NewStencilPending &&
+        plat::messageBox(saveQuestion(), QString(), plat::MsgButtons::OkCancel, plat::MsgIcon::None, this) ==
+            plat::MsgResult::Ok)
+        StoreStencil(StoreKind::Append, true);
+    if (StencilChangePending &&
+        plat::messageBox(saveQuestion(), QString(), plat::MsgButtons::OkCancel, plat::MsgIcon::None, this) ==
+            plat::MsgResult::Ok)
+        StoreStencil(StoreKind::Rewrite, true);
+    NewStencilPending = StencilChangePending = StencilApplied = false;
+}
+
+void TForm10::CreateButtonClick()
+{
+    plat::showMessage(text("Warning", "Stencil language must to be the same of application language then it will be used"),
+                      this);
+    // A change in progress is offered for storing first and ends here: the new stencil
+    // never lands on the stencil that was being changed.
+    if (StencilChangePending) {
+        if (plat::messageBox(saveQuestion(), QString(), plat::MsgButtons::OkCancel, plat::MsgIcon::None, this) ==
+            plat::MsgResult::Ok)
+            StoreStencil(StoreKind::Rewrite, true);
+        StencilChangePending = false;
+    }
+    NewStencilPending = true;
+    ClearStencilEditors();
+    if (Form1)
+        Form1->PrintItemsToQueue();
+    spSkinEdit1->setEnabled(true);
+    setEditing(true);
+    ChangeButton->setEnabled(false);
+    spSkinButton1->setEnabled(true);
+}
+
+void TForm10::ChangeButtonClick()
+{
+    if (NewStencilPending || DataModule1->StencilTable->IsEmpty())
+        return; // a new stencil is being entered: there is nothing stored to change
+    StencilChangePending = true;
+    setEditing(true);
+    spSkinButton1->setEnabled(true);
+}
+
+void TForm10::spSkinButton1Click()
+{
+    if (NewStencilPending) {
+        // A refused append keeps the new stencil and what was typed.
+        if (!StoreStencil(StoreKind::Append))
+            return;
+        NewStencilPending = false;
+        spSkinButton1->setEnabled(false);
+        ChangeButton->setEnabled(true);
+    }
+    if (StencilChangePending) {
+        if (!StoreStencil(StoreKind::Rewrite))
+            return;
+        StencilChangePending = false;
+    }
+    StencilChangePending = false;
+    spSkinButton1->setEnabled(false);
+    ChangeButton->setEnabled(true);
+    setEditing(false);
+    spSkinEdit1->setEnabled(false);
+    // The editor shows the stored stencil it now stands on.
+    StencilTableAfterScroll();
+}
+
+void TForm10::DeleteButtonClick()
+{
+    Table *t = DataModule1->StencilTable;
+    if (t->IsEmpty())
+        return;
+    StencilTableBeforeScroll();
+    // The row deleted is the one that was current when Delete was pressed.
+    storing_ = true;
+    try {
+        t->Delete();
+        DataModule1->IBTransaction1->CommitRetaining();
+        t->Refresh();
+    } catch (const plat::db::Error &e) {
+        storing_ = false;
+        plat::messageBox(QString::fromUtf8(e.what()), QString(), plat::MsgButtons::Ok, plat::MsgIcon::Warning, this);
+        return;
+    }
+    storing_ = false;
+    ClearStencilEditors();
+    spSkinListBox1->clear();
+    if (!Form1)
+        return;
+    Form1->ListStencils();
+    if (Form1->StencilBox()->currentText() == QLatin1String("Default"))
+        Form1->ClearPrintItems();
+    else
+        Form1->QueueToPrintItems();
+}
+
+void TForm10::spSkinSpeedButton2Click()
+{
+    const int i = spSkinListBox1->currentRow();
+    if (i <= 0)
+        return;
+    spSkinListBox1->insertItem(i - 1, spSkinListBox1->takeItem(i));
+    spSkinListBox1->setCurrentRow(i - 1);
+}
+
+void TForm10::spSkinSpeedButton1Click()
+{
+    const int i = spSkinListBox1->currentRow();
+    if (i < 0 || i >= spSkinListBox1->count() - 1)
+        return;
+    spSkinListBox1->insertItem(i + 1, spSkinListBox1->takeItem(i));
+    spSkinListBox1->setCurrentRow(i + 1);
+}
+
+void TForm10::OkButtonClick()
+{
+    if (!Form1)
+        return;
+    if (!Form1->PrepareReportTables())
+        return;
+    if (!DataModule1->TestsTable->IsEmpty()) {
+        UseStencil = true;
+        StencilApplied = true;
+        Form1->ShowReportWindow();
+        close();
+    } else {
+        UseStencil = Form1->StencilBox()->currentText() != QLatin1String("Default");
+        Form1->ShowReportWindow();
+    }
+}

@@ -1,0 +1,399 @@
+// The print page, the stencils in the working database and the stencil editor, driven
+// through their handlers on the real main window.
+
+#include "core/DataModule1.h"
+#include "core/SharedTypes.h"
+#include "reports/ReportForms.h"
+#include "tests/support/AppFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextImageFormat>
+#include <QTimer>
+
+using namespace reports;
+
+namespace {
+
+class PrintPage : public q7test::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        createForms();
+        showMainWindow();
+        ASSERT_TRUE(DataModule1->IBDatabase1->Connected());
+        language = Form1->CurrentLanguage.toUpper();
+    }
+
+    static void sql(const QString &text, const QVariantList &params = {})
+    {
+        DataModule1->IBSQL1->setSql(text);
+        DataModule1->IBSQL1->ExecQuery(params);
+        DataModule1->IBTransaction1->CommitRetaining();
+    }
+    static QVariant scalar(const QString &text, const QVariantList &params = {})
+    {
+        plat::db::Query *q = DataModule1->IBSQL1;
+        q->setSql(text);
+        q->ExecQuery(params);
+        const QVariant v = q->IsEmpty() ? QVariant() : q->Fields(0).value();
+        q->Close();
+        return v;
+    }
+    void addStencil(const QString &name, int priority, const QString &queue, const QString &lang = QString())
+    {
+        sql("INSERT INTO STENCIL (STENCIL_NAME, QUEUE, PRIORITY, LANGUAGE) VALUES (?, ?, ?, ?)",
+            {name, queue, priority, lang.isNull() ? language : lang});
+    }
+    QStringList priorities()
+    {
+        QStringList out;
+        plat::db::Query *q = DataModule1->IBSQL1;
+        q->setSql("SELECT STENCIL_NAME || ':' || COALESCE(PRIORITY, -1) FROM STENCIL ORDER BY RDB$DB_KEY");
+        q->ExecQuery({});
+        while (!q->Eof()) {
+            out << q->Fields(0).asString();
+            q->Next();
+        }
+        q->Close();
+        return out;
+    }
+    static void addClient(const QString &code, const QString &name, const QString &surname)
+    {
+        sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
+            "VALUES (?, ?, ?, DATE '1970-01-02', '1', '0', DATE '2020-05-06')",
+            {code, name, surname});
+        DataModule1->ClientIBTable->Refresh();
+        ASSERT_TRUE(DataModule1->ClientIBTable->Locate("CODE_CLIENT", {code}));
+    }
+    static void addTest(int key, const QString &client, const QDateTime &when)
+    {
+        QString cols, marks;
+        QVariantList params{key, client, when};
+        for (size_t i = 0; i < kTestLayout.size(); ++i) {
+            cols += QStringLiteral(", ") + QLatin1String(kTestLayout[i]);
+            marks += QStringLiteral(", ?");
+            params.append(int(50 + i));
+        }
+        sql("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE" + cols + ") VALUES (?, ?, ?" + marks + ")", params);
+    }
+    void openPrintPage() { Form1->spSkinSpeedButton7Click(); }
+    QComboBox *box() { return Form1->StencilBox(); }
+    QStringList boxItems()
+    {
+        QStringList out;
+        for (int i = 0; i < box()->count(); ++i)
+            out << box()->itemText(i);
+        return out;
+    }
+    void choose(int index)
+    {
+        box()->setCurrentIndex(index);
+        Form1->spSkinComboBox4CloseUp();
+    }
+    // Runs print, which shows the report window modally; once it has composed, onShown runs
+    // and the window is closed.
+    void printAndClose(const std::function<void()> &print, const std::function<void()> &onShown = {})
+    {
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (Form8.existing() && Form8->isVisible() && !Form8->Composing) {
+                closer.stop();
+                if (onShown)
+                    onShown();
+                Form8->reject();
+            }
+        });
+        closer.start();
+        print();
+        closer.stop();
+    }
+
+    QString language;
+};
+
+} // namespace
+
+TEST_F(PrintPage, ListsTheStencilsOfTheLanguageAndPreselectsTheFirstWithPriority)
+{
+    addStencil("S1", 0, "Name#&");
+    addStencil("S2", 1, "Histogram#Birthday#&");
+    addStencil("S3", 1, "Test date#&");
+    addStencil("Other", 1, "Name#&", "SOMEWHERE ELSE");
+    openPrintPage();
+    EXPECT_EQ(Form1->PageCode, pcPrint);
+    EXPECT_EQ(boxItems(), QStringList({"S1", "S2", "S3", "Default"}));
+    EXPECT_EQ(box()->currentIndex(), 1);
+    EXPECT_EQ(Form10->Queue(), QStringList({"Histogram", "Birthday"}));
+    PrintTicks want{};
+    want[poHistogram] = want[poBirthday] = true;
+    EXPECT_EQ(Form1->PrintTicks(), want);
+}
+
+TEST_F(PrintPage, WithoutPriorityDefaultIsChosenAndNothingTicked)
+{
+    addStencil("S1", 0, "Name#&");
+    addStencil("S3", 0, "Test date#&");
+    Form1->PrintCheckBox(poName)->setChecked(true);
+    openPrintPage();
+    EXPECT_EQ(box()->currentText(), "Default");
+    EXPECT_EQ(Form1->PrintTicks(), PrintTicks{});
+    EXPECT_EQ(Form10->Queue(), QStringList({"Test date"})) << "the walk leaves the last stencil loaded";
+}
+
+TEST_F(PrintPage, ChoosingAStencilRewritesPriorityOfTheLanguageOnly)
+{
+    addStencil("S1", 1, "Name#&");
+    addStencil("S2", 0, "Histogram#&");
+    addStencil("S3", 0, "Test date#Name#&");
+    addStencil("Other", 1, "Name#&", "SOMEWHERE ELSE");
+    openPrintPage();
+    choose(2);
+    EXPECT_EQ(priorities(), QStringList({"S1:0", "S2:0", "S3:1", "Other:1"}));
+    PrintTicks want{};
+    want[poTestDate] = want[poName] = true;
+    EXPECT_EQ(Form1->PrintTicks(), want);
+    choose(3); // Default
+    EXPECT_EQ(priorities(), QStringList({"S1:0", "S2:0", "S3:0", "Other:1"}));
+    EXPECT_EQ(Form1->PrintTicks(), PrintTicks{});
+    openPrintPage();
+    EXPECT_EQ(box()->currentText(), "Default");
+}
+
+TEST_F(PrintPage, OfTwoStencilsOfOneNameTheChosenOneIsMarked)
+{
+    addStencil("Same", 0, "Name#&");
+    addStencil("Same", 0, "Histogram#&");
+    openPrintPage();
+    choose(1);
+    EXPECT_EQ(priorities(), QStringList({"Same:0", "Same:1"}));
+    EXPECT_EQ(Form10->Queue(), QStringList({"Histogram"}));
+}
+
+TEST_F(PrintPage, ClientWithoutTestOrInquiryGetsSorry)
+{
+    addClient("Q7901", "Ann", "Lee");
+    openPrintPage();
+    dialogs.setResult(plat::MsgResult::Ok);
+    plat::clearAskedDialogs();
+    Form1->spSkinSpeedButton33_LClick();
+    EXPECT_EQ(dialogs.messages(), QStringList({"Sorry, but your have't passed diagnostic test"}));
+    EXPECT_FALSE(Form8.existing() && Form8->isVisible());
+}
+
+TEST_F(PrintPage, ReportPrintsTheSelectedTest)
+{
+    addClient("Q7902", "John", "Smith");
+    addTest(9001, "Q7902", QDateTime(QDate(2026, 3, 1), QTime(10, 15)));
+    addTest(9002, "Q7902", QDateTime(QDate(2026, 3, 8), QTime(11, 30)));
+    FilterByClient(DataModule1->TestsTable, "CODE_CLIENT", "Q7902");
+    ASSERT_TRUE(DataModule1->TestsTable->Locate("CODE_TEST", {9002}));
+    openPrintPage();
+    Form1->PrintCheckBox(poName)->setChecked(true);
+    Form1->PrintCheckBox(poTestDate)->setChecked(true);
+    Form1->PrintCheckBox(poHistogram)->setChecked(true);
+    QString report;
+    printAndClose([&] { Form1->spSkinSpeedButton33_LClick(); }, [&] { report = Form8->report()->toPlainText(); });
+    EXPECT_TRUE(report.contains("John   Smith")) << report.toStdString();
+    EXPECT_TRUE(report.contains(eval::TestDateText(QDateTime(QDate(2026, 3, 8), QTime(11, 30)))));
+    EXPECT_EQ(Form8->Pictures.size(), 1);
+    EXPECT_EQ(Form1->PageCode, pcPrint);
+    EXPECT_TRUE(Form1->findChild<QWidget *>("PrintPanel")->isVisibleTo(Form1));
+}
+
+TEST_F(PrintPage, AFailedCompositionSaysWhatFailedAndClearsTheStencilState)
+{
+    addClient("Q7903", "Eva", "Ray");
+    addTest(9003, "Q7903", QDateTime(QDate(2026, 3, 1), QTime(10, 15)));
+    QString cols, marks;
+    QVariantList params{9100, "Q7903"};
+    for (int n = 1; n <= 120; ++n) {
+        cols += QStringLiteral(", DOT%1").arg(n);
+        marks += ", ?";
+        params.append(n == 5 ? QString("x") : QString::number(n));
+    }
+    sql("INSERT INTO DOTS (CODE_DOT, CODE_CLIENT" + cols + ") VALUES (?, ?" + marks + ")", params);
+    addStencil("Points", 1, "Point diagram#&");
+    openPrintPage();
+    ASSERT_EQ(box()->currentText(), "Points");
+    plat::clearAskedDialogs();
+    printAndClose([&] { Form1->spSkinSpeedButton33_LClick(); });
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith("The report could not be composed: Point diagram"))
+        << dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(dialogs.messages()[0].contains("DOT5"));
+    EXPECT_FALSE(Form10->UseStencil);
+    EXPECT_EQ(Form1->PageCode, pcPrint);
+}
+
+TEST_F(PrintPage, EditorCreatesAStencilWithAPictureInItsHeader)
+{
+    openPrintPage();
+    Form1->PrintCheckBox(poName)->setChecked(true);
+    Form1->PrintCheckBox(poHistogram)->setChecked(true);
+    Form10->CreateButtonClick();
+    EXPECT_EQ(Form10->Queue(), QStringList({"Name", "Histogram"}));
+    Form10->NameEdit()->setText("Clinic");
+    Form10->Header()->setPlainText("Our practice ");
+    QTemporaryDir dir;
+    QImage logo(16, 8, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    ASSERT_TRUE(logo.save(dir.filePath("logo.jpg")));
+    QTextCursor end(Form10->Header()->document());
+    end.movePosition(QTextCursor::End);
+    Form10->Header()->setTextCursor(end);
+    ASSERT_TRUE(InsertPictureFile(Form10->Header(), dir.filePath("logo.jpg")));
+    Form10->spSkinButton1Click();
+    EXPECT_FALSE(Form10->NewStencilPending);
+    EXPECT_EQ(scalar("SELECT QUEUE FROM STENCIL WHERE STENCIL_NAME = 'Clinic'").toString(), "Name#Histogram#&");
+    EXPECT_EQ(scalar("SELECT PRIORITY FROM STENCIL WHERE STENCIL_NAME = 'Clinic'").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT LANGUAGE FROM STENCIL WHERE STENCIL_NAME = 'Clinic'").toString(), language);
+    EXPECT_EQ(box()->currentText(), "Default");
+
+    // Reloaded from the database, the header still holds its picture.
+    Form10->Header()->clear();
+    openPrintPage();
+    choose(0);
+    QTextDocument *doc = Form10->Header()->document();
+    EXPECT_TRUE(doc->toPlainText().startsWith("Our practice"));
+    QImage back;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                back = doc->resource(QTextDocument::ImageResource,
+                                     QUrl(it.fragment().charFormat().toImageFormat().name()))
+                           .value<QImage>();
+    ASSERT_EQ(back.size(), QSize(16, 8));
+    EXPECT_LT(std::abs(back.pixelColor(8, 4).blue() - 255), 40);
+}
+
+TEST_F(PrintPage, RefusedSavesKeepWhatWasTyped)
+{
+    addStencil("Taken", 0, "Name#&");
+    openPrintPage();
+    struct Case {
+        const char *what;
+        QString name;
+        QStringList queue;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no name", "", {"Name"}, "You must write the name"},
+        {"empty queue", "New", {}, "You must choose printer value"},
+        {"name in use", "Taken", {"Name"}, "A stencil of this name exists already."},
+        {"a caption the queue cannot hold", "New", {"Name", "&Birthday", "a#b"},
+         "These report blocks cannot be kept in a stencil (a \"#\", or a leading \"&\"): &Birthday, a#b"},
+        {"a queue too long for its column", "New", QStringList(30, QString(20, u'x')),
+         "The stencil holds too many report blocks to be kept."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Form10->CreateButtonClick();
+        Form10->NameEdit()->setText(c.name);
+        Form10->SetQueue(c.queue);
+        Form10->Header()->setPlainText("typed header");
+        plat::clearAskedDialogs();
+        Form10->spSkinButton1Click();
+        EXPECT_EQ(dialogs.messages(), QStringList({c.message}));
+        EXPECT_TRUE(Form10->NewStencilPending);
+        EXPECT_EQ(Form10->Header()->toPlainText(), "typed header");
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM STENCIL").toInt(), 1);
+    }
+}
+
+TEST_F(PrintPage, ChangeThenCreateNewNeverOverwritesTheStencil)
+{
+    addStencil("First", 0, "Name#&");
+    addStencil("Second", 1, "Histogram#&");
+    openPrintPage();
+    ASSERT_EQ(Form10->NameEdit()->text(), "Second");
+    Form10->ChangeButtonClick();
+    dialogs.setResult(plat::MsgResult::Ok);
+    Form10->CreateButtonClick();
+    EXPECT_FALSE(Form10->StencilChangePending);
+    Form10->NameEdit()->setText("Third");
+    Form10->SetQueue({"Birthday"});
+    Form10->Header()->setPlainText("third header");
+    Form10->spSkinButton1Click();
+    EXPECT_EQ(priorities(), QStringList({"First:0", "Second:1", "Third:0"}));
+    EXPECT_EQ(scalar("SELECT QUEUE FROM STENCIL WHERE STENCIL_NAME = 'Second'").toString(), "Histogram#&");
+    EXPECT_EQ(scalar("SELECT QUEUE FROM STENCIL WHERE STENCIL_NAME = 'Third'").toString(), "Birthday#&");
+    EXPECT_TRUE(scalar("SELECT HEADER FROM STENCIL WHERE STENCIL_NAME = 'Second'").isNull());
+}
+
+TEST_F(PrintPage, ChangeKeepsAStoredHeaderWhenTheEditorIsEmptied)
+{
+    sql("INSERT INTO STENCIL (STENCIL_NAME, QUEUE, PRIORITY, LANGUAGE, HEADER) VALUES ('H', 'Name#&', 1, ?, ?)",
+        {language, QByteArray("<p>stored header</p>")});
+    openPrintPage();
+    Form10->ChangeButtonClick();
+    Form10->Header()->clear();
+    Form10->SetQueue({"Histogram", "Name"});
+    Form10->spSkinButton1Click();
+    EXPECT_EQ(scalar("SELECT QUEUE FROM STENCIL").toString(), "Histogram#Name#&");
+    EXPECT_TRUE(scalar("SELECT HEADER FROM STENCIL").toString().contains("stored header"));
+    EXPECT_EQ(scalar("SELECT STENCIL_NAME FROM STENCIL").toString(), "H");
+}
+
+TEST_F(PrintPage, DeleteRemovesTheCurrentStencil)
+{
+    addStencil("A", 0, "Name#&");
+    addStencil("B", 1, "Histogram#&");
+    openPrintPage();
+    Form10->DeleteButtonClick();
+    EXPECT_EQ(priorities(), QStringList({"A:0"}));
+    EXPECT_EQ(boxItems(), QStringList({"A", "Default"}));
+    EXPECT_EQ(box()->currentText(), "Default");
+    EXPECT_EQ(Form1->PrintTicks(), PrintTicks{});
+}
+
+TEST_F(PrintPage, QueueEntriesMoveUpAndDown)
+{
+    openPrintPage();
+    Form10->SetQueue({"a", "b", "c"});
+    QListWidget *list = Form10->QueueList();
+    Form10->spSkinSpeedButton2Click(); // nothing selected
+    EXPECT_EQ(Form10->Queue(), QStringList({"a", "b", "c"}));
+    list->setCurrentRow(0);
+    Form10->spSkinSpeedButton2Click();
+    EXPECT_EQ(Form10->Queue(), QStringList({"a", "b", "c"}));
+    Form10->spSkinSpeedButton1Click();
+    EXPECT_EQ(Form10->Queue(), QStringList({"b", "a", "c"}));
+    EXPECT_EQ(list->currentRow(), 1);
+    list->setCurrentRow(2);
+    Form10->spSkinSpeedButton1Click();
+    EXPECT_EQ(Form10->Queue(), QStringList({"b", "a", "c"}));
+    Form10->spSkinSpeedButton2Click();
+    EXPECT_EQ(Form10->Queue(), QStringList({"b", "c", "a"}));
+    EXPECT_EQ(list->currentRow(), 1);
+}
+
+TEST_F(PrintPage, ApplyPrintsTheEditorsQueueAsItStands)
+{
+    addClient("Q7904", "Max", "Ode");
+    addTest(9004, "Q7904", QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+    addStencil("S", 1, "Name#Histogram#&");
+    openPrintPage();
+    Form1->ClearPrintItems(); // the ticks would add blocks in a merge; Apply does not merge
+    Form10->SetQueue({"Test date", "Name"});
+    QString report;
+    printAndClose([&] { Form10->OkButtonClick(); }, [&] { report = Form8->report()->toPlainText(); });
+    const qsizetype date = report.indexOf("Test date");
+    const qsizetype name = report.indexOf("Max   Ode");
+    ASSERT_GE(date, 0);
+    ASSERT_GE(name, 0);
+    EXPECT_LT(date, name);
+    EXPECT_FALSE(report.contains(QChar::ObjectReplacementCharacter + QString("\n     Histogram")));
+    EXPECT_TRUE(Form8->Pictures.isEmpty());
+    EXPECT_TRUE(report.contains(QLocale().toString(QDate(2026, 3, 1), QLocale::ShortFormat) + "\n"))
+        << "a test at midnight shows its date alone";
+}
