@@ -353,6 +353,14 @@ public:
     // Chart6_L, Chart7_L) of the current test on the treatment page.
     void DrawResultTables();
     void DrawTreatmentChart();
+    // ChartTreatment, Chart6_L, Chart7_L.
+    std::array<std::unique_ptr<eval::TreatmentChart>, 3> TreatmentCharts;
+    // The value table and the chart of one of the three tabs (0 zones, 1 colour points, 2
+    // needles) for the current test. Refreshing the test view draws the tab shown and leaves
+    // the other two marked in TreatmentTabStale until their tab is shown; whoever pictures a
+    // tab that is not shown calls DrawResultTables and DrawTreatmentChart first.
+    void DrawTreatmentTab(int tab);
+    std::array<bool, 3> TreatmentTabStale{};
 
     std::array<QString, 12> CircleLabelsL, CircleLabelsR;
 
@@ -390,6 +398,13 @@ public:
     void spSkinPageControl1_LChange(int index);
     void DateBox2Change();
     void DateBox3Change();
+    // Stop the blink of a zone or colour-point marker (TimerZone) or of the needle placed last
+    // (TimerNeedle); what blinked is shown.
+    void StopZoneBlink();
+    void StopNeedleBlink();
+    // The client of the marks shown: CODE_CLIENT of the current TESTS row, where the colour
+    // and needle rows are found and written.
+    QString TreatmentClientCode() const;
 
     // The shape selected last (a zone, a colour-point or a needle-point marker) and the ticks
     // of its blink (TimerZone) or of the needle's blink (TimerNeedle).
@@ -708,6 +723,12 @@ private:
     void connectTreatmentPage();
     void connectTreatmentData();
     void buildTreatmentShapes();
+    void connectTestTexts();
+    void openTreatmentByInquiry();
+    void openTreatmentByTest();
+    void switchColorLight();
+    void showShape(TShape *shape, bool visible);
+    std::array<std::array<TShape *, 4>, 52> zoneParts_{}; // the shapes of each zone, first part first
     void connectColorPlanner();
     void connectOpenPoint();
     void connectReminders();

@@ -110,19 +110,19 @@ void TForm1::LeaveTreatmentPage()
     if (ZoneByTest)
         Finishers.SaveZoneCodes();
     if (ColorPointsByTest) {
-        TimerZone->stop();
+        StopZoneBlink();
         Finishers.SaveColorResults();
     }
     if (NeedlesByTest) {
-        TimerNeedle->stop();
+        StopNeedleBlink();
         Finishers.SaveNeedleResults();
     }
     if (ColorPointsByInquiry) {
-        TimerZone->stop();
+        StopZoneBlink();
         Finishers.SavePointColors();
     }
     if (NeedlesByInquiry) {
-        TimerNeedle->stop();
+        StopNeedleBlink();
         Finishers.SaveNeedleStates();
     }
 }

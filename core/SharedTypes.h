@@ -72,3 +72,18 @@ int ApplyRowFactor(int value, int row /*1..6*/, bool yin);
 // The top of a value axis from 0 that shows values up to `largest`: 200 (the top of a
 // reading), or, for stored values above it (up to 255), the next multiple of `step`.
 int ValueAxisTop(int largest, int step);
+
+// Holds a transient page code (pcTreatmentBusy, pcInquirerAdminBusy) while a handler moves a
+// table cursor or changes a filter, so that the data module's scroll events stay quiet; the
+// page code given for afterwards is set however the handler ends, also by an exception.
+class PageCodeHold {
+public:
+    PageCodeHold(int &pageCode, int hold, int after) : code_(pageCode), after_(after) { code_ = hold; }
+    ~PageCodeHold() { code_ = after_; }
+    PageCodeHold(const PageCodeHold &) = delete;
+    PageCodeHold &operator=(const PageCodeHold &) = delete;
+
+private:
+    int &code_;
+    int after_;
+};

@@ -321,10 +321,10 @@ void ColoredBars::setShaded(bool shaded)
 
 void ColoredBars::rebuild()
 {
-    bars_->clear();
-    barSet_.clear();
     marks_->clearPointsConfiguration();
     if (points_.isEmpty()) {
+        bars_->clear();
+        barSet_.clear();
         marks_->clear();
         hangingIndex_.clear();
         for (QGraphicsSimpleTextItem *text : std::as_const(hanging_))
@@ -333,32 +333,45 @@ void ColoredBars::rebuild()
     }
     const int n = int(points_.size());
 
-    // The base set lifts each bar to its lower end and is never seen.
-    auto *base = new QBarSet(QString());
-    base->setBrush(QBrush(QColor(0, 0, 0, 0)));
-    base->setPen(QPen(QColor(0, 0, 0, 0), 0));
-    base->setLabelColor(QColor(0, 0, 0, 0));
-
-    QList<QBarSet *> sets{base};
-    QHash<uint32_t, QBarSet *> byColor;
-    QList<QList<qreal>> values{QList<qreal>(n, 0.0)};
+    // The sets stay from one drawing to the next: one per colour drawn so far, each holding
+    // its bars' heights and 0 elsewhere, after the base set that lifts each bar to its lower
+    // end and is never seen. Only the values that change are replaced (building sets anew
+    // costs the chart far more).
+    QList<QBarSet *> sets = bars_->barSets();
+    if (sets.isEmpty() || sets[0]->count() != n) {
+        bars_->clear();
+        auto *base = new QBarSet(QString());
+        base->setBrush(QBrush(QColor(0, 0, 0, 0)));
+        base->setPen(QPen(QColor(0, 0, 0, 0), 0));
+        base->setLabelColor(QColor(0, 0, 0, 0));
+        base->append(QList<qreal>(n, 0.0));
+        bars_->append(base);
+        sets = {base};
+    }
+    QHash<uint32_t, int> byColor;
+    for (int s = 1; s < sets.size(); ++s)
+        byColor.insert(sets[s]->property("q7ref").toUInt(), s);
+    QList<QBarSet *> added;
+    QList<QList<qreal>> values(sets.size(), QList<qreal>(n, 0.0));
     QList<QPointF> markPoints;
     markPoints.reserve(n);
-
+    barSet_.clear();
     for (int i = 0; i < n; ++i) {
         const BarPoint &p = points_[i];
-        QBarSet *set = byColor.value(p.color);
-        if (!set) {
+        int setIndex = byColor.value(p.color, -1);
+        if (setIndex < 0) {
             const QColor c = colorOf(p.color);
-            set = new QBarSet(c.name());
+            auto *set = new QBarSet(c.name());
             set->setProperty("q7color", c);
+            set->setProperty("q7ref", uint(p.color));
             set->setBrush(barBrush(c, shaded_));
             set->setPen(barPen(c));
-            byColor.insert(p.color, set);
+            setIndex = int(sets.size());
             sets.append(set);
+            added.append(set);
             values.append(QList<qreal>(n, 0.0));
+            byColor.insert(p.color, setIndex);
         }
-        const int setIndex = int(sets.indexOf(set));
         const double lo = useOrigin_ ? std::min(p.value, origin_) : 0.0;
         const double hi = useOrigin_ ? std::max(p.value, origin_) : double(p.value);
         values[0][i] = lo;
@@ -366,10 +379,20 @@ void ColoredBars::rebuild()
         barSet_.append(setIndex);
         markPoints.append(QPointF(i, p.value));
     }
-    for (int s = 0; s < sets.size(); ++s)
-        sets[s]->append(values[s]);
-    bars_->append(sets);
-    marks_->replace(markPoints);
+    for (int s = 0; s < sets.size(); ++s) {
+        if (added.contains(sets[s])) {
+            sets[s]->append(values[s]);
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (sets[s]->at(i) != values[s][i])
+                sets[s]->replace(i, values[s][i]);
+        }
+    }
+    if (!added.isEmpty())
+        bars_->append(added);
+    if (marks_->points() != markPoints)
+        marks_->replace(markPoints);
 
     // A mark above the lower end of a hanging bar would stand on the bar itself: these
     // marks are texts under the bar instead.
@@ -784,6 +807,86 @@ void Chart120::show(const Chart120Data &data)
 QString Chart120::title() const
 {
     return chart_->title();
+}
+
+// --- treatment charts --------------------------------------------------------------------
+
+QList<BarPoint> TreatmentBarPoints(const TestStats &stats)
+{
+    QList<BarPoint> out;
+    out.reserve(24);
+    for (int i = 0; i < 24; ++i) {
+        const int v = stats.values[size_t(i)];
+        out.append({v, MeridianLetter(i), CorridorColor(v, stats)});
+    }
+    return out;
+}
+
+TreatmentChart::TreatmentChart(QChart *chart, const QString &barsName, const QString &upperName, const QString &lowerName)
+    : chart_(chart), axisX_(new QBarCategoryAxis), axisY_(new QValueAxis),
+      bars_(withAxes(chart, axisX_, axisY_), barsName, axisX_, axisY_)
+{
+    setupValueAxis(axisY_, 50);
+    chart_->legend()->hide();
+    chart_->setMargins(QMargins(0, 5, 5, 0));
+    QLinearGradient bg;
+    bg.setCoordinateMode(QGradient::ObjectBoundingMode);
+    bg.setStart(0, 0);
+    bg.setFinalStop(0, 1);
+    bg.setColorAt(0.0, QColor(255, 255, 255));
+    bg.setColorAt(1.0, colorOf(0xB7FFFF));
+    chart_->setBackgroundBrush(QBrush(bg));
+    chart_->setPlotAreaBackgroundBrush(QBrush(Qt::white));
+    chart_->setPlotAreaBackgroundVisible(true);
+    QFont title = chart_->titleFont();
+    title.setPixelSize(11);
+    title.setBold(true);
+    chart_->setTitleFont(title);
+    upper_ = makeLine(chart_, upperName, kColorLime, axisX_, axisY_);
+    lower_ = makeLine(chart_, lowerName, kColorLime, axisX_, axisY_);
+    const QStringList labels = labelsOf(TreatmentBarPoints(TestStats{}));
+    axisX_->setCategories(UniqueCategoryLabels(labels));
+    QFont small = axisX_->labelsFont();
+    small.setPixelSize(9);
+    axisX_->setLabelsFont(small);
+    axisY_->setLabelsFont(small);
+    setSides(QStringLiteral("Left"), QStringLiteral("Right"));
+}
+
+QString TreatmentChart::barsTitle() const
+{
+    return bars_.bars()->name();
+}
+
+void TreatmentChart::setSides(const QString &leftText, const QString &rightText)
+{
+    // 37 blanks that the title keeps (it would fold ordinary blanks into one).
+    const QString title = leftText + QString(37, QChar(0x00A0)) + rightText;
+    if (chart_->title() != title)
+        chart_->setTitle(title);
+}
+
+void TreatmentChart::draw(const QList<BarPoint> &points, const TestStats &stats, const QString &dateText)
+{
+    // Every point is replaced (the lines' only where they changed); the series are on.
+    for (QLineSeries *s : {upper_, lower_}) {
+        if (!s->isVisible())
+            s->setVisible(true);
+    }
+    if (!bars_.isActive())
+        bars_.setActive(true);
+    QList<QPointF> up, down;
+    for (int x = 0; x <= 24; ++x) {
+        up.append(QPointF(x, stats.mean + stats.corridor));
+        down.append(QPointF(x, stats.mean - stats.corridor));
+    }
+    replacePoints(upper_, up);
+    replacePoints(lower_, down);
+    bars_.bars()->setName(dateText);
+    fitValueAxis(axisY_, largestOf(points), 50);
+    bars_.setPoints(points);
+    if (bars_.marks()->isVisible())
+        bars_.marks()->setVisible(false);
 }
 
 } // namespace eval

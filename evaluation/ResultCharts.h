@@ -255,4 +255,44 @@ private:
     static constexpr int kTickStep = 50;
 };
 
+
+// --- treatment charts --------------------------------------------------------------------
+
+// The bars of the treatment charts: the 24 values in TestLayout order (left side, then
+// right side) labelled with their letters and coloured by CorridorColor (white inside the
+// corridor, red above, blue below).
+QList<BarPoint> TreatmentBarPoints(const TestStats &stats);
+
+// One of the three charts of the treatment page (ChartTreatment, Chart6_L, Chart7_L): the
+// bars of the current test (series 0, no value marks) between the two corridor lines
+// TestMean + TestCorridor (series 1) and TestMean - TestCorridor (series 2), each of 25
+// points, one beyond the bars; the left axis from 0 to 200 (higher when a stored value is
+// above 200, so that no bar is cut), no mean line.
+class TreatmentChart {
+public:
+    TreatmentChart(QChart *chart, const QString &barsName, const QString &upperName, const QString &lowerName);
+
+    QChart *chart() const { return chart_; }
+    ColoredBars &bars() { return bars_; }
+    const ColoredBars &bars() const { return bars_; }
+    QLineSeries *upper() const { return upper_; }
+    QLineSeries *lower() const { return lower_; }
+    QString barsTitle() const;
+
+    // Replaces every point: the bars of points (the stored values of the row, coloured by
+    // the statistics of the same row), the corridor lines of stats; the bar series takes the
+    // test's date as its title.
+    void draw(const QList<BarPoint> &points, const TestStats &stats, const QString &dateText);
+    // The title over the chart: left text, 37 (no-break) blanks, right text.
+    void setSides(const QString &leftText, const QString &rightText);
+
+private:
+    QChart *chart_;
+    QBarCategoryAxis *axisX_;
+    QValueAxis *axisY_;
+    ColoredBars bars_;
+    QLineSeries *upper_;
+    QLineSeries *lower_;
+};
+
 } // namespace eval

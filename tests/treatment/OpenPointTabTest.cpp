@@ -2,6 +2,8 @@
 // menu, View with the result labels, the marks blinking on the hand picture (as grabbed on
 // the screen), the magnet, the film stand-in.
 
+#include "core/DataModule1.h"
+#include "core/SharedTypes.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "tests/support/AppFixture.h"
@@ -30,11 +32,34 @@ protected:
         plat::Clock::set(QDateTime(QDate(2026, 7, 8), QTime(14, 25, 36)));
         createForms();
         showMainWindow();
+        addClientWithATest();
         Form1->spSkinSpeedButton4Click();
         ctl<QTabWidget>("spSkinPageControl1_L")->setCurrentWidget(ctl<QWidget>("spSkinTabSheet4"));
         QApplication::processEvents();
     }
 
+    // The treatment page opens for a client with a test.
+    static void addClientWithATest()
+    {
+        auto sql = [](const QString &text, const QVariantList &params) {
+            DataModule1->IBSQL1->setSql(text);
+            DataModule1->IBSQL1->ExecQuery(params);
+            DataModule1->IBTransaction1->CommitRetaining();
+        };
+        sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
+            "VALUES ('Q71', 'N', 'S', DATE '1970-01-01', '2', '0', CURRENT_DATE)",
+            {});
+        QString cols, marks;
+        QVariantList params{1, QStringLiteral("Q71"), QDateTime(QDate(2026, 7, 1), QTime(10, 0))};
+        for (const char *c : kTestLayout) {
+            cols += QStringLiteral(", ") + QLatin1String(c);
+            marks += QStringLiteral(", ?");
+            params << 100;
+        }
+        sql("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE" + cols + ") VALUES (?, ?, ?" + marks + ")", params);
+        DataModule1->ClientIBTable->Refresh();
+        DataModule1->ClientIBTable->First();
+    }
     void setMoment(QDate d, QTime t)
     {
         ctl<QDateEdit>("DateTimePicker2")->setDate(d);

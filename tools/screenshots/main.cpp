@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -276,6 +277,18 @@ void showTreatmentTab(int tab)
         Form1->spSkinSpeedButton1Click();
         DataModule1->ClientIBTable->First();
         Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton4"))->click();
+        // The marks a practitioner starts from: the "Zone Algorithm" of the three tabs, and
+        // the texts of the test.
+        Form1->spSkinSpeedButton28Click();
+        Form1->spSkinSpeedButton25Click();
+        Form1->spSkinSpeedButton30_LClick();
+        Form1->StopZoneBlink();
+        Form1->StopNeedleBlink();
+        Form1->findChild<QTextEdit *>(QStringLiteral("RichEdit"))
+            ->setHtml(QStringLiteral("<p>Warm both hands before each session.</p>"
+                                     "<p align=\"center\"><b>Yellow on the marked zones, twice a day.</b></p>"));
+        Form1->findChild<QTextEdit *>(QStringLiteral("RxRichEdit1"))
+            ->setHtml(QStringLiteral("<p>Sleeps better; the left hand is less cold.</p>"));
     }
     Form1->findChild<QTabWidget *>(QStringLiteral("spSkinPageControl1_L"))->setCurrentIndex(tab);
 }
