@@ -597,6 +597,8 @@ public:
     void Image18_LClick(); void Image20_LClick(); // right half: choose, clear
     // Empties the answer buffer (every row, of whatever client) and commits.
     void DeleteBufer();
+    int AnswerCount = 0;    // answers of the running interview in INQUIRER_BUFER
+    int QuestionNumber = 1; // position of the question shown among the language's questions
 
     // The administration (PageCode 12) behind its password.
     void Inquireradministration1Click();
@@ -639,6 +641,15 @@ public:
     // The scroll events of INQUIRER_TREATMENT (they act on the treatment page only).
     void Inquirer_TreatmentBeforeScroll();
     void Inquirer_TreatmentAfterScroll();
+
+private:
+    friend struct InquirerSteps; // the questionnaire's page steps (questionnaire/InquirerSteps.h)
+    int questionCount_ = 0;            // questions of the running interview
+    QString interviewLanguage_;        // CurrentLanguage when the interview started
+    bool questionnaireDataConnected_ = false;
+    bool inquiryEventsQuiet_ = false;  // the questionnaire moves INQUIRER_TREATMENT itself
+    bool adminShownBefore_ = false;
+public:
 
     // ---- Reports ---------------------------------------------------------------------------
     // The print page (reports/PrintPage.ui on PrintPanel, Page::Print): the print options,

@@ -1,27 +1,232 @@
 // The questionnaire's side of the treatment page: the inquiry view of the three treatment
-// tabs, the history of the answers of the questionnaire treatment shown, saving and loading
-// its marks, and the marks derived from the answers.
+// tabs and the history of the answers of the questionnaire treatment shown.
 
 #include "core/Form1.h"
 
 #include "core/DataModule1.h"
+#include "platform/db/DataSource.h"
+#include "questionnaire/InquiryHistory.h"
+#include "questionnaire/InquirerSteps.h"
+#include "questionnaire/QuestionnaireData.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableView>
+
+using plat::db::Table;
+
+namespace {
+
+// The controls of a treatment tab that the two views switch.
+struct TreatmentTab {
+    const char *button, *caption, *clear, *clearAll, *picture;
+    std::array<const char *, 3> inquiry, test;
+};
+const std::array<TreatmentTab, 3> kTabs{{
+    {"spSkinSpeedButton28", "spSkinLabel23", "spSkinSpeedButton26", "spSkinSpeedButton27", "ImageData",
+     {"InquirerGrid", "InquirerBox", "InquirerScrollBar"}, {"DBGrid4", "ChartTreatment", "ImageData"}},
+    {"spSkinSpeedButton25", "spSkinLabel34", "spSkinSpeedButton21", "spSkinSpeedButton29", "Image30_L",
+     {"InquirerGrid2", "InquirerBox2", "InquirerScroll"}, {"DBGrid5", "Chart6_L", "Image30_L"}},
+    {"spSkinSpeedButton30_L", "spSkinLabel36_L", "spSkinSpeedButton31_L", "spSkinSpeedButton32_L", "Image25_L",
+     {"InquirerGrid3", "InquirerBox3", "InquirerScroll2"}, {"DBGrid6_L", "Chart7_L", "Image25_L"}},
+}};
+const std::array<const char *, 3> kHistoryBoxes{"InquirerBox", "InquirerBox2", "InquirerBox3"};
+
+QWidget *control(TForm1 &f, const char *name)
+{
+    return f.findChild<QWidget *>(QLatin1String(name));
+}
+
+void setShown(TForm1 &f, const std::array<const char *, 3> &names, bool on)
+{
+    for (const char *n : names) {
+        if (QWidget *w = control(f, n))
+            w->setVisible(on);
+    }
+}
+
+// The results tab is disabled in the inquiry view.
+void enableResultsTab(TForm1 &f, bool on)
+{
+    QWidget *tab = control(f, "spSkinTabSheet5");
+    auto *pages = f.findChild<QTabWidget *>(QStringLiteral("spSkinPageControl1_L"));
+    if (tab && pages && pages->indexOf(tab) >= 0)
+        pages->setTabEnabled(pages->indexOf(tab), on);
+    else if (tab)
+        tab->setEnabled(on);
+}
+
+// The lists of the questionnaire treatments (one column, DATE_INQUIRER), unless the
+// treatment page gave them a model already.
+void attachTreatmentLists(TForm1 &f)
+{
+    for (const char *name : {"InquirerGrid", "InquirerGrid2", "InquirerGrid3"}) {
+        auto *view = f.findChild<QTableView *>(QLatin1String(name));
+        if (!view || view->model())
+            continue;
+        auto *model = new plat::db::TableModel(DataModule1->Inquirer_TreatmentSource, view);
+        model->setColumns({QStringLiteral("DATE_INQUIRER")});
+        model->attachView(view);
+    }
+}
+
+} // namespace
 
 void TForm1::ShowInquiryTreatmentView()
 {
+    InquirerSteps::connectData(*this);
     ResizeZoneButtons(u'+');
+    for (const TreatmentTab &t : kTabs) {
+        setShown(*this, t.inquiry, true);
+        setShown(*this, t.test, false);
+    }
+    if (DataModule1)
+        attachTreatmentLists(*this);
     FreeInquiryHistory();
     BuildInquiryHistory();
     SetInquiryViewActive(1);
+    if (QWidget *b = control(*this, "spSkinSpeedButton25"))
+        b->setEnabled(true);
+    enableResultsTab(*this, false);
 }
 
 void TForm1::ShowTestTreatmentView()
 {
+    InquirerSteps::connectData(*this);
     ResizeZoneButtons(u'-');
+    for (const TreatmentTab &t : kTabs) {
+        setShown(*this, t.inquiry, false);
+        setShown(*this, t.test, true);
+    }
+    enableResultsTab(*this, true);
 }
 
-void TForm1::ResizeZoneButtons(QChar) {}
-void TForm1::BuildInquiryHistory() {}
-void TForm1::FreeInquiryHistory() {}
+void TForm1::ResizeZoneButtons(QChar mode)
+{
+    for (const TreatmentTab &t : kTabs) {
+        QWidget *button = control(*this, t.button);
+        QWidget *picture = control(*this, t.picture);
+        if (!button || !picture)
+            continue;
+        const int w = picture->width();
+        int by = 0;
+        if (mode == u'+' && button->width() < 150)
+            by = w;
+        else if (mode != u'+' && button->width() > 150)
+            by = -w;
+        if (by == 0)
+            continue;
+        if (QWidget *caption = control(*this, t.caption))
+            caption->resize(caption->width() + by, caption->height());
+        for (const char *moved : {t.clear, t.clearAll}) {
+            if (QWidget *m = control(*this, moved))
+                m->move(m->x() + by, m->y());
+        }
+        button->resize(button->width() + by, button->height());
+    }
+}
+
+void TForm1::BuildInquiryHistory()
+{
+    if (!DataModule1 || !DataModule1->Inquirer_Client->Active() || !DataModule1->Inquirer_Treatment->Active())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        ~RestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
+    } restore;
+
+    // The client's answers and questionnaire treatments of every language. The treatment
+    // shown stays the current one; the table's events stay quiet meanwhile.
+    const QString code = CurrentClientCode().toUpper();
+    Table *treatments = DataModule1->Inquirer_Treatment;
+    const bool quiet = inquiryEventsQuiet_;
+    inquiryEventsQuiet_ = true;
+    const bool hadRow = !treatments->IsEmpty();
+    const QDateTime shownDay = hadRow ? treatments->FieldByName(QStringLiteral("DATE_INQUIRER")).asDateTime() : QDateTime();
+    const QString shownLanguage = hadRow ? treatments->FieldByName(QStringLiteral("LANGUAGE")).asString() : QString();
+    FilterByClient(DataModule1->Inquirer_Client, QStringLiteral("ID_CLIENT"), code);
+    const QString before = treatments->filter();
+    const QVariantList beforeParams = treatments->filterParams();
+    FilterByClient(treatments, QStringLiteral("ID_CLIENT"), code);
+    if (hadRow && (treatments->filter() != before || treatments->filterParams() != beforeParams)) {
+        if (!treatments->Locate(QStringLiteral("DATE_INQUIRER;LANGUAGE"), {shownDay, shownLanguage}))
+            treatments->Locate(QStringLiteral("DATE_INQUIRER"), {shownDay});
+    }
+    inquiryEventsQuiet_ = quiet;
+    if (treatments->IsEmpty())
+        return;
+
+    const QDateTime day = treatments->FieldByName(QStringLiteral("DATE_INQUIRER")).asDateTime();
+    const QList<quest::StoredAnswer> answers = quest::TreatmentAnswers(DataModule1, code, day);
+    if (answers.isEmpty())
+        return;
+
+    DataModule1->HistoryTop = 0;
+    DataModule1->HistoryLeft = 10;
+    DataModule1->HistoryCount = 0;
+    quest::AnswerWords words;
+    words.acute = spSkinStdLabel18_L->text();
+    words.chronic = spSkinStdLabel27_L->text();
+    words.left = spSkinStdLabel19_L->text();
+    words.right = spSkinStdLabel20_L->text();
+    words.both = DataModule1->Both;
+    const quest::HistoryPrefixes prefixes{DataModule1->Degree_L, DataModule1->Power_L, DataModule1->Side_L};
+    std::array<InquiryHistoryRow *, 3> last{};
+    for (const quest::StoredAnswer &a : answers) {
+        // The answer's own question, whatever language the question list shows.
+        const quest::QuestionRow q = quest::QuestionById(DataModule1, a.question);
+        ++DataModule1->HistoryCount;
+        int top = DataModule1->HistoryTop;
+        const auto lines = quest::HistoryAnswerLines(top, DataModule1->HistoryLeft, DataModule1->HistoryCount,
+                                                     q.text, a, words, prefixes);
+        DataModule1->HistoryTop = top;
+        for (size_t b = 0; b < kHistoryBoxes.size(); ++b) {
+            auto *box = findChild<QScrollArea *>(QLatin1String(kHistoryBoxes[b]));
+            if (!box || !box->widget())
+                continue;
+            auto *row = new InquiryHistoryRow;
+            std::array<QLabel **, 4> targets{&row->question, &row->degree, &row->power, &row->side};
+            for (size_t i = 0; i < lines.size(); ++i) {
+                auto *label = new QLabel(lines[i].text, box->widget());
+                label->move(lines[i].left, lines[i].top);
+                label->adjustSize();
+                label->show();
+                *targets[i] = label;
+            }
+            if (last[b])
+                last[b]->next = row;
+            else
+                DataModule1->HistoryLists[b] = row;
+            last[b] = row;
+            // Room for the lines, so that the box scrolls over them.
+            QWidget *rows = box->widget();
+            rows->setMinimumHeight(DataModule1->HistoryTop + 30);
+            rows->resize(rows->width(), qMax(rows->height(), DataModule1->HistoryTop + 30));
+        }
+    }
+}
+
+void TForm1::FreeInquiryHistory()
+{
+    if (!DataModule1)
+        return;
+    for (InquiryHistoryRow *&head : DataModule1->HistoryLists) {
+        while (head) {
+            InquiryHistoryRow *next = head->next;
+            for (QLabel *l : {head->question, head->degree, head->power, head->side})
+                delete l;
+            delete head;
+            head = next;
+        }
+    }
+    for (const char *name : kHistoryBoxes) {
+        if (auto *box = findChild<QScrollArea *>(QLatin1String(name)); box && box->widget())
+            box->widget()->setMinimumHeight(0);
+    }
+}
+
 void TForm1::SavePointColors() {}
 void TForm1::SaveNeedleStates() {}
 void TForm1::LoadPointColors() {}

@@ -1,33 +1,119 @@
-// The interview and questionnaire administration entries of the main window.
+// The questionnaire administration of the main window (PageCode 12): the password entry,
+// the question editor, the password change; and the questions of a language.
 
 #include "core/Form1.h"
 
 #include "core/DataModule1.h"
+#include "core/LanguageTexts.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/db/DataSource.h"
+#include "questionnaire/AdminPassword.h"
+#include "questionnaire/InquirerSteps.h"
+#include "questionnaire/QuestionnaireData.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QHeaderView>
+
+using plat::db::DataSet;
+using plat::db::Table;
+
+namespace {
+
+// PageCode 121 while a handler of the administration narrows or fills INQUIRER1, so that
+// the table's scroll events leave the editor alone; 12 again afterwards, also on an error.
+class AdminBusy {
+public:
+    explicit AdminBusy(TForm1 &f) : f_(f) { f_.PageCode = pcInquirerAdminBusy; }
+    ~AdminBusy() { f_.PageCode = pcInquirerAdmin; }
+    AdminBusy(const AdminBusy &) = delete;
+    AdminBusy &operator=(const AdminBusy &) = delete;
+
+private:
+    TForm1 &f_;
+};
+
+bool databaseOpen()
+{
+    return DataModule1 && DataModule1->IBDatabase1->Connected() && DataModule1->Inquirer1Table->Active();
+}
+
+QString text(const char *key, const char *english)
+{
+    return Lang().value(QLatin1String(key), QLatin1String(english));
+}
+
+// The languages of the language files in the data folder, by their display names (key
+// name of section settings): English (default.lang) first, then the others by file name.
+QStringList languageFileNames(const QString &dataDir)
+{
+    QStringList names;
+    QFileInfoList files = QDir(dataDir + QStringLiteral("/languages"))
+                              .entryInfoList({QStringLiteral("*.lang")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    std::stable_partition(files.begin(), files.end(),
+                          [](const QFileInfo &fi) { return fi.fileName() == QLatin1String("default.lang"); });
+    for (const QFileInfo &fi : files) {
+        const QString name = plat::IniFile(fi.absoluteFilePath()).readString(QStringLiteral("settings"), QStringLiteral("name"));
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+} // namespace
 
 void TForm1::connectQuestionnaire()
 {
     // The page of the interview and of the questionnaire administration.
     Ui::InquirerPage::setupUi(InquirerPanel);
     connectMaintenance();
+
+    connect(spSkinButton7_L, &QAbstractButton::clicked, this, &TForm1::spSkinButton7_LClick);
+    connect(spSkinPasswordEdit1_L, &QLineEdit::returnPressed, this, &TForm1::spSkinButton7_LClick);
+    connect(RepeatPasswordEdit1, &QLineEdit::returnPressed, this, &TForm1::spSkinButton7_LClick);
+    connect(spSkinXFormButton1_L, &QAbstractButton::clicked, this, &TForm1::spSkinXFormButton1_LClick);
+    connect(spSkinComboBox4_L, &QComboBox::activated, this, &TForm1::spSkinComboBox4_LCloseUp);
+    connect(spSkinButton1_L, &QAbstractButton::clicked, this, &TForm1::spSkinButton1_LClick);
+    connect(spSkinButton2_L, &QAbstractButton::clicked, this, &TForm1::spSkinButton2_LClick);
+    connect(spSkinButton3_L, &QAbstractButton::clicked, this, &TForm1::spSkinButton3_LClick);
+    InquirerSteps::connectInterview(*this);
 }
 
-void TForm1::spSkinSpeedButton5Click()
+void InquirerSteps::connectData(TForm1 &f)
 {
-    spSkinSpeedButton30->setVisible(false);
-    if (ClientForPage().isEmpty()) {
-        SetPageButtonDown(spSkinSpeedButton1);
+    if (f.questionnaireDataConnected_ || !DataModule1)
         return;
-    }
-    LeaveSteps steps;
-    steps.reminders = steps.measuring = steps.treatment = true;
-    LeavePage(steps);
-    PageCode = pcInterview;
-    ShowOnlyPanel(InquirerPanel);
-    PasswordPanel->hide();
-    spSkinPanel2->hide();
-    spSkinPanel5->show();
-    CancelClientEdit();
+    f.questionnaireDataConnected_ = true;
+    DataModule1->Inquirer1TableBeforeScroll = [&f](DataSet &) { f.Inquirer1TableBeforeScroll(); };
+    DataModule1->Inquirer1TableAfterScroll = [&f](DataSet &) { f.Inquirer1TableAfterScroll(); };
+    DataModule1->Inquirer_TreatmentBeforeScroll = [&f](DataSet &) { f.Inquirer_TreatmentBeforeScroll(); };
+    DataModule1->Inquirer_TreatmentAfterScroll = [&f](DataSet &) { f.Inquirer_TreatmentAfterScroll(); };
+    auto *model = new plat::db::TableModel(DataModule1->Inquirer1DataSourse, f.DBGrid5_L);
+    model->attachView(f.DBGrid5_L);
+    f.DBGrid5_L->horizontalHeader()->setDefaultSectionSize(60);
+    f.DBGrid5_L->verticalHeader()->setDefaultSectionSize(f.DBGrid5_L->fontMetrics().height() + 6);
+    const auto sizeColumns = [view = f.DBGrid5_L] {
+        // The question itself gets room; the flag columns stay narrow.
+        for (int c = 0; c < view->model()->columnCount(); ++c) {
+            const QString name = view->model()->headerData(c, Qt::Horizontal).toString();
+            int width = 70;
+            if (name == QLatin1String("TEXT") || name == QLatin1String("COMMENTS"))
+                width = 320;
+            else if (name == QLatin1String("COLOR") || name == QLatin1String("NEEDLE") ||
+                     name == QLatin1String("LANGUAGE"))
+                width = 110;
+            else if (name.startsWith(QLatin1String("MERIDIAN")) || name.startsWith(QLatin1String("ENERGY")))
+                width = 100;
+            view->setColumnWidth(c, width);
+        }
+    };
+    sizeColumns();
+    QObject::connect(model, &QAbstractItemModel::modelReset, f.DBGrid5_L, sizeColumns);
 }
+
+// ---- Entry and password -------------------------------------------------------------------
 
 void TForm1::Inquireradministration1Click()
 {
@@ -36,59 +122,363 @@ void TForm1::Inquireradministration1Click()
     steps.treatment = steps.reminders = steps.interview = steps.finishAlways = true;
     LeavePage(steps);
     CancelClientEdit();
-    PageCode = pcInquirerAdmin;
-    SetPageButtonDown(nullptr);
+    InquirerSteps::connectData(*this);
     ShowOnlyPanel(InquirerPanel);
     spSkinPanel5->hide();
-    // The administration password belongs here: PasswordPanel is to be shown instead, and
-    // its "Ok" opens the administration once the password is right. Until the password
-    // entry exists the administration opens at once.
-    OpenInquirerAdministration();
+    spSkinPanel2->hide();
+    InquirerSteps::showPasswordEntry(*this);
+    PasswordPanel->show();
+    PageCode = pcInquirerAdmin;
+    SetPageButtonDown(nullptr);
+    spSkinPasswordEdit1_L->setFocus();
+}
+
+// The entry asks for the password, or, while none is set, for a new one twice.
+void InquirerSteps::showPasswordEntry(TForm1 &f)
+{
+    const bool firstTime = DataModule1 && DataModule1->IBDatabase1->Connected() &&
+                           quest::StoredAdminPassword(DataModule1).isEmpty();
+    f.PasswordInfoLabel->setVisible(firstTime);
+    f.RepeatPasswordLabel1->setVisible(firstTime);
+    f.RepeatPasswordEdit1->setVisible(firstTime);
+    f.spSkinStdLabel28_L->setText(firstTime ? text("NewPasswordCaption", "enter new password")
+                                            : text("spSkinStdLabel28_L", "enter password"));
+    f.spSkinPasswordEdit1_L->clear();
+    f.RepeatPasswordEdit1->clear();
+}
+
+void TForm1::spSkinButton7_LClick()
+{
+    if (PageCode != pcInquirerAdmin || !DataModule1 || !DataModule1->IBDatabase1->Connected())
+        return;
+    bool opened = false;
+    {
+        AdminBusy busy(*this);
+        const QString stored = quest::StoredAdminPassword(DataModule1);
+        const QString typed = spSkinPasswordEdit1_L->text();
+        if (stored.isEmpty()) {
+            // No password yet: the one typed twice becomes it.
+            if (typed.isEmpty()) {
+                plat::showMessage(text("PasswordEmpty", "The password must not be empty"), this);
+            } else if (typed != RepeatPasswordEdit1->text()) {
+                plat::showMessage(text("PasswordsDiffer", "The two passwords differ"), this);
+            } else {
+                quest::StoreAdminPassword(DataModule1, quest::HashAdminPassword(typed));
+                opened = true;
+            }
+        } else if (quest::CheckAdminPassword(stored, typed)) {
+            // A password kept in the clear (an older database) is replaced by its hash.
+            if (!quest::IsAdminPasswordHash(stored))
+                quest::StoreAdminPassword(DataModule1, quest::HashAdminPassword(typed));
+            opened = true;
+        } else {
+            plat::showMessage(text("IncorrectPassword", "Incorrect password"), this);
+        }
+        if (opened)
+            InquirerSteps::openAdministration(*this);
+    }
+    if (opened)
+        InquirerSteps::showCurrentQuestionInEditor(*this);
+}
+
+void InquirerSteps::openAdministration(TForm1 &f)
+{
+    f.PasswordPanel->hide();
+    f.spSkinPanel2->show();
+    f.spSkinPanel5->hide();
+    f.spSkinPasswordEdit1_L->clear();
+    f.RepeatPasswordEdit1->clear();
+    f.FillInquirerLanguages();
+    f.EnsureQuestions(f.spSkinComboBox4_L->currentText());
+    if (!f.adminShownBefore_) {
+        f.adminShownBefore_ = true;
+        QWidget *first = f.spSkinPageControl1->findChild<QWidget *>(QStringLiteral("spSkinTabSheetDiag_D1"));
+        f.spSkinPageControl1->setCurrentWidget(first ? first : f.spSkinTabSheet6);
+    }
 }
 
 void TForm1::OpenInquirerAdministration()
 {
-    PasswordPanel->hide();
-    spSkinPanel2->show();
+    AdminBusy busy(*this);
+    InquirerSteps::openAdministration(*this);
 }
 
-void TForm1::DeleteBufer()
+void TForm1::spSkinXFormButton1_LClick()
 {
-    if (!DataModule1 || !DataModule1->Bufer->Active())
+    if (!DataModule1 || !DataModule1->IBDatabase1->Connected())
         return;
-    EmptyTable(DataModule1->Bufer);
-    DataModule1->Bufer->Refresh();
+    const QString stored = quest::StoredAdminPassword(DataModule1);
+    const QString current = spSkinPasswordEdit2_L->text();
+    const QString fresh = spSkinPasswordEdit3_L->text();
+    const bool currentRight = stored.isEmpty() ? current.isEmpty() : quest::CheckAdminPassword(stored, current);
+    if (!currentRight) {
+        plat::showMessage(text("IncorrectPassword", "Incorrect password"), this);
+    } else if (fresh.isEmpty()) {
+        plat::showMessage(text("PasswordEmpty", "The password must not be empty"), this);
+    } else if (fresh != RepeatPasswordEdit2->text()) {
+        plat::showMessage(text("PasswordsDiffer", "The two passwords differ"), this);
+    } else {
+        quest::StoreAdminPassword(DataModule1, quest::HashAdminPassword(fresh));
+    }
 }
 
-// Being built: the interview and the question editor.
-void TForm1::StartInquirer() {}
-void TForm1::spSkinButton4_LClick() {}
-void TForm1::spSkinButton5_LClick() {}
-void TForm1::spSkinButton6_LClick() {}
-void TForm1::Image5_LClick() {}
-void TForm1::Image6_LClick() {}
-void TForm1::Image7_LClick() {}
-void TForm1::Image8_LClick() {}
-void TForm1::Image9_LClick() {}
-void TForm1::Image10_LClick() {}
-void TForm1::Image11_LClick() {}
-void TForm1::Image12_LClick() {}
-void TForm1::Image13_LClick() {}
-void TForm1::Image14_LClick() {}
-void TForm1::spSkinStdLabel18_LClick() {}
-void TForm1::spSkinStdLabel27_LClick() {}
-void TForm1::Image17_LClick() {}
-void TForm1::Image19_LClick() {}
-void TForm1::Image18_LClick() {}
-void TForm1::Image20_LClick() {}
-void TForm1::spSkinButton7_LClick() {}
-void TForm1::spSkinXFormButton1_LClick() {}
-void TForm1::spSkinComboBox4_LCloseUp() {}
-void TForm1::FillInquirerLanguages() {}
-bool TForm1::ValidateQuestion() { return false; }
-void TForm1::spSkinButton1_LClick() {}
-void TForm1::spSkinButton2_LClick() {}
-void TForm1::spSkinButton3_LClick() {}
-void TForm1::Inquirer1TableBeforeScroll() {}
-void TForm1::Inquirer1TableAfterScroll() {}
-void TForm1::EnsureQuestions(const QString &) {}
+// ---- Languages and questions ------------------------------------------------------------
+
+void TForm1::FillInquirerLanguages()
+{
+    const QStringList names = InquirerLanguageNames ? InquirerLanguageNames() : languageFileNames(DataDir);
+    spSkinComboBox4_L->clear();
+    spSkinComboBox4_L->addItems(names);
+    spSkinComboBox4_L->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    if (databaseOpen() && !names.isEmpty())
+        quest::FilterQuestions(DataModule1->Inquirer1Table, names.first());
+}
+
+void TForm1::spSkinComboBox4_LCloseUp()
+{
+    if (spSkinComboBox4_L->currentIndex() < 0 || !databaseOpen())
+        return;
+    {
+        AdminBusy busy(*this);
+        quest::FilterQuestions(DataModule1->Inquirer1Table, spSkinComboBox4_L->currentText());
+        EnsureQuestions(spSkinComboBox4_L->currentText());
+    }
+    // The editor follows the list: a change never writes the question shown before the
+    // switch over a question of the new language.
+    InquirerSteps::showCurrentQuestionInEditor(*this);
+}
+
+void TForm1::EnsureQuestions(const QString &language)
+{
+    if (!databaseOpen() || language.isEmpty())
+        return;
+    Table *questions = DataModule1->Inquirer1Table;
+    quest::FilterQuestions(questions, language);
+    if (!questions->IsEmpty())
+        return;
+    const QList<quest::QuestionDefinition> found = quest::ReadQuestionDefinitions(
+        plat::programDir() + QStringLiteral("/Inquirer.ini"), quest::LanguageFilePath(DataDir, language));
+    if (found.isEmpty())
+        return;
+    try {
+        quest::AppendQuestions(DataModule1, language, found);
+    } catch (...) {
+        questions->Refresh();
+        throw;
+    }
+    questions->Refresh();
+    questions->First();
+}
+
+// ---- Question editor --------------------------------------------------------------------
+
+namespace {
+
+QList<QCheckBox *> meridianBoxes(TForm1 &f)
+{
+    QList<QCheckBox *> boxes;
+    for (int i = 11; i <= 22; ++i)
+        boxes << f.findChild<QCheckBox *>(QStringLiteral("spSkinCheckRadioBox%1_L").arg(i));
+    return boxes;
+}
+
+QList<QCheckBox *> energyBoxes(TForm1 &f)
+{
+    QList<QCheckBox *> boxes;
+    for (int i = 4; i <= 8; ++i)
+        boxes << f.findChild<QCheckBox *>(QStringLiteral("spSkinCheckRadioBox%1_L").arg(i));
+    return boxes;
+}
+
+// The editor as it stands.
+struct EditorValues {
+    QString text, comments, side, power;
+    QStringList meridians, energies; // "1" / "0"
+};
+
+EditorValues readEditor(TForm1 &f, QLineEdit *question, QPlainTextEdit *memo, QCheckBox *left, QCheckBox *right,
+                        QCheckBox *acute, QCheckBox *chronic)
+{
+    EditorValues v;
+    v.text = question->text();
+    v.comments = memo->toPlainText();
+    if (left->isChecked() && right->isChecked())
+        v.side = QStringLiteral("LP");
+    else if (left->isChecked())
+        v.side = QStringLiteral("L");
+    else if (right->isChecked())
+        v.side = QStringLiteral("P");
+    if (acute->isChecked())
+        v.power = QStringLiteral("O");
+    else if (chronic->isChecked())
+        v.power = QStringLiteral("X");
+    for (QCheckBox *b : meridianBoxes(f))
+        v.meridians << (b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    for (QCheckBox *b : energyBoxes(f))
+        v.energies << (b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    return v;
+}
+
+void writeQuestion(Table *t, const EditorValues &v, const QString &language)
+{
+    t->FieldByName(QStringLiteral("LANGUAGE")).setAsString(language.toUpper());
+    t->FieldByName(QStringLiteral("TEXT")).setAsString(v.text);
+    for (size_t i = 0; i < quest::kMeridianColumns.size(); ++i)
+        t->FieldByName(QLatin1String(quest::kMeridianColumns[i])).setAsString(v.meridians[qsizetype(i)]);
+    if (!v.side.isEmpty())
+        t->FieldByName(QStringLiteral("SIDE")).setAsString(v.side);
+    for (size_t i = 0; i < quest::kEnergyColumns.size(); ++i)
+        t->FieldByName(QLatin1String(quest::kEnergyColumns[i])).setAsString(v.energies[qsizetype(i)]);
+    if (!v.power.isEmpty())
+        t->FieldByName(QStringLiteral("POWER")).setAsString(v.power);
+    t->FieldByName(QStringLiteral("COMMENTS")).setAsString(v.comments);
+}
+
+} // namespace
+
+void InquirerSteps::clearEditorBoxes(TForm1 &f)
+{
+    for (QCheckBox *b : meridianBoxes(f) + energyBoxes(f))
+        b->setChecked(false);
+    for (QCheckBox *b : {f.spSkinCheckRadioBox1_L, f.spSkinCheckRadioBox3_L, f.spSkinCheckRadioBox9_L,
+                         f.spSkinCheckRadioBox10_L})
+        b->setChecked(false);
+}
+
+void InquirerSteps::clearEditor(TForm1 &f)
+{
+    f.spSkinEdit2_L->clear();
+    clearEditorBoxes(f);
+}
+
+void InquirerSteps::fillEditor(TForm1 &f)
+{
+    Table *t = DataModule1->Inquirer1Table;
+    f.spSkinEdit2_L->setText(t->FieldByName(QStringLiteral("TEXT")).asString());
+    f.spSkinMemo1_L->setPlainText(t->FieldByName(QStringLiteral("COMMENTS")).asString());
+    const QString side = t->FieldByName(QStringLiteral("SIDE")).asString();
+    f.spSkinCheckRadioBox1_L->setChecked(side == QLatin1String("LP") || side == QLatin1String("L "));
+    f.spSkinCheckRadioBox3_L->setChecked(side == QLatin1String("LP") || side == QLatin1String("P "));
+    const QList<QCheckBox *> meridians = meridianBoxes(f);
+    for (size_t i = 0; i < quest::kMeridianColumns.size(); ++i)
+        meridians[qsizetype(i)]->setChecked(t->FieldByName(QLatin1String(quest::kMeridianColumns[i])).asString() ==
+                                            QLatin1String("1"));
+    const QList<QCheckBox *> energies = energyBoxes(f);
+    for (size_t i = 0; i < quest::kEnergyColumns.size(); ++i)
+        energies[qsizetype(i)]->setChecked(t->FieldByName(QLatin1String(quest::kEnergyColumns[i])).asString() ==
+                                           QLatin1String("1"));
+    const QString power = t->FieldByName(QStringLiteral("POWER")).asString();
+    f.spSkinCheckRadioBox9_L->setChecked(power == QLatin1String(quest::kPowerAcute));
+    f.spSkinCheckRadioBox10_L->setChecked(power == QLatin1String(quest::kPowerChronic));
+}
+
+void InquirerSteps::showCurrentQuestionInEditor(TForm1 &f)
+{
+    if (!databaseOpen())
+        return;
+    clearEditorBoxes(f);
+    if (DataModule1->Inquirer1Table->IsEmpty()) {
+        f.spSkinEdit2_L->clear();
+        f.spSkinMemo1_L->clear();
+    } else {
+        fillEditor(f);
+    }
+}
+
+void TForm1::Inquirer1TableBeforeScroll()
+{
+    if (PageCode == pcInquirerAdmin)
+        InquirerSteps::clearEditorBoxes(*this);
+}
+
+void TForm1::Inquirer1TableAfterScroll()
+{
+    if (PageCode == pcInquirerAdmin && DataModule1 && !DataModule1->Inquirer1Table->IsEmpty())
+        InquirerSteps::fillEditor(*this);
+}
+
+bool TForm1::ValidateQuestion()
+{
+    bool meridian = false, energy = false;
+    for (QCheckBox *b : meridianBoxes(*this))
+        meridian = meridian || b->isChecked();
+    for (QCheckBox *b : energyBoxes(*this))
+        energy = energy || b->isChecked();
+    return !spSkinEdit2_L->text().isEmpty() && meridian && energy &&
+           !(spSkinCheckRadioBox9_L->isChecked() && spSkinCheckRadioBox10_L->isChecked());
+}
+
+void TForm1::spSkinButton1_LClick()
+{
+    if (!databaseOpen() || spSkinComboBox4_L->currentIndex() < 0)
+        return;
+    if (!ValidateQuestion()) {
+        plat::showMessage(text("IncorrectRecord", "Incorrect record"), this);
+        return;
+    }
+    // The editor as it stood when the button was pressed: the insertion's cursor move
+    // neither clears nor fills it.
+    const EditorValues v = readEditor(*this, spSkinEdit2_L, spSkinMemo1_L, spSkinCheckRadioBox1_L,
+                                      spSkinCheckRadioBox3_L, spSkinCheckRadioBox9_L, spSkinCheckRadioBox10_L);
+    Table *t = DataModule1->Inquirer1Table;
+    {
+        AdminBusy busy(*this);
+        quest::InOneUnit(DataModule1, [&] {
+            try {
+                t->Append();
+                DataModule1->IBStoredProc8->ExecProc();
+                t->FieldByName(QStringLiteral("ID")).setAsInteger(
+                    DataModule1->IBStoredProc8->ParamByName(QStringLiteral("ID")).asLargeInt());
+                writeQuestion(t, v, spSkinComboBox4_L->currentText());
+                t->Post();
+            } catch (...) {
+                if (t->state() != DataSet::dsBrowse)
+                    t->Cancel();
+                throw;
+            }
+        });
+        t->Refresh();
+    }
+    update();
+    InquirerSteps::clearEditor(*this);
+}
+
+void TForm1::spSkinButton2_LClick()
+{
+    if (!databaseOpen() || spSkinComboBox4_L->currentIndex() < 0)
+        return;
+    if (!ValidateQuestion()) {
+        plat::showMessage(text("IncorrectRecord", "Incorrect record"), this);
+        return;
+    }
+    Table *t = DataModule1->Inquirer1Table;
+    if (t->IsEmpty())
+        return; // no question to change
+    const EditorValues v = readEditor(*this, spSkinEdit2_L, spSkinMemo1_L, spSkinCheckRadioBox1_L,
+                                      spSkinCheckRadioBox3_L, spSkinCheckRadioBox9_L, spSkinCheckRadioBox10_L);
+    quest::InOneUnit(DataModule1, [&] {
+        try {
+            t->Edit();
+            writeQuestion(t, v, spSkinComboBox4_L->currentText());
+            t->Post();
+        } catch (...) {
+            if (t->state() != DataSet::dsBrowse)
+                t->Cancel();
+            throw;
+        }
+    });
+    t->Refresh();
+    update();
+    InquirerSteps::clearEditor(*this);
+}
+
+void TForm1::spSkinButton3_LClick()
+{
+    if (!databaseOpen())
+        return;
+    Table *t = DataModule1->Inquirer1Table;
+    if (t->IsEmpty())
+        return;
+    quest::InOneUnit(DataModule1, [&] { t->Delete(); });
+    InquirerSteps::clearEditor(*this);
+}

@@ -254,6 +254,7 @@ TEST_F(TemplateEditorTest, PagesAreReadInKeyOrderSoAResavedTemplateStaysInOrder)
     EXPECT_EQ(ids, (QList<int>{1, 2, 3}));
 
     // The questions, in the order of their keys.
+    sql("DELETE FROM INQUIRER1");
     sql("INSERT INTO INQUIRER1 (ID, LANGUAGE, TEXT) VALUES (20, 'ENGLISH', 'b')");
     sql("INSERT INTO INQUIRER1 (ID, LANGUAGE, TEXT) VALUES (10, 'ENGLISH', 'a')");
     DataModule1->Inquirer1Table->Refresh();

@@ -178,6 +178,17 @@ void measureSome(const QList<int> &readings, int current)
     probeTouches(current, 21, false);
 }
 
+void setText(const char *edit, const QString &text)
+{
+    Form1->findChild<QLineEdit *>(QLatin1String(edit))->setText(text);
+}
+
+void showTab(const char *tab)
+{
+    auto *pages = Form1->findChild<QTabWidget *>(QStringLiteral("spSkinPageControl1"));
+    pages->setCurrentWidget(pages->findChild<QWidget *>(QLatin1String(tab)));
+}
+
 // Answers the questions of the template editor with Yes and its picture dialog with file.
 void answerEditor(const QString &file)
 {
@@ -203,6 +214,9 @@ void placePoint(zones::TemplateEditor &e, const char *name, int x, int y, const 
 zones::TemplateEditor &makeDemonstrationTemplate()
 {
     Form1->Inquireradministration1Click();
+    setText("spSkinPasswordEdit1_L", QStringLiteral("demo-password"));
+    Form1->spSkinButton7_LClick();
+    showTab("spSkinTabSheetDiag_D1");
     zones::TemplateEditor &e = Form1->TemplateEditor();
     const QString steps = QStringLiteral("!255!-1!1!60!1!0!0!-1?16777215!0!2.5!120!5!-1!-1!0?65280!-1!1!30!1!0!-1!0?%");
     answerEditor(QStringLiteral(Q7_BIN_DIR "/hands.jpg"));
@@ -402,7 +416,39 @@ QList<Scene> scenes()
          [] { return static_cast<QWidget *>(FormCTab.get()); }, [] { FormCTab->hide(); }},
         {"treatment-open-point.png", [] { showOpenPoint(); }, {}, [] { Form1->resize(1100, 600); }},
         {"reminders.png", [] { showReminders(); }},
-        {"maintenance.png", [] { Form1->Inquireradministration1Click(); }},
+        // The first opening of the administration asks for a new password, twice.
+        {"administration-password.png",
+         [] {
+             Form1->Inquireradministration1Click();
+             setText("spSkinPasswordEdit1_L", QStringLiteral("demo-password"));
+             setText("RepeatPasswordEdit1", QStringLiteral("demo-password"));
+         }},
+        {"administration.png",
+         [] {
+             Form1->spSkinButton7_LClick();
+             showTab("spSkinTabSheet6");
+             DataModule1->Inquirer1Table->setRecNo(3);
+         }},
+        {"maintenance.png", [] { showTab("spSkinTabSheet7"); }},
+        // The interview of the first client on its third question (whose power is preset),
+        // the first two answered.
+        {"interview.png",
+         [] {
+             Form1->spSkinSpeedButton1Click();
+             DataModule1->ClientIBTable->First();
+             Form1->spSkinSpeedButton5Click();
+             Form1->Image7_LClick();
+             Form1->spSkinStdLabel18_LClick();
+             Form1->Image17_LClick();
+             Form1->spSkinButton5_LClick();
+             Form1->Image6_LClick();
+             Form1->spSkinStdLabel27_LClick();
+             Form1->Image17_LClick();
+             Form1->Image18_LClick();
+             Form1->spSkinButton5_LClick();
+             Form1->Image6_LClick();
+             Form1->Image18_LClick();
+         }},
         {"template-editor.png",
          [] {
              zones::TemplateEditor &e = makeDemonstrationTemplate();
