@@ -361,15 +361,10 @@ void DataSet::openWith(const QString &sql, const QVariantList &params)
             byName_.insert(cols_[size_t(i)].name.toUpper(), i);
     }
     st->execute(tr, paramsOf(params));
-    rows_.clear();
-    if (!st->isSelect() && !cols_.empty())
-        rows_.append(st->packOutput()); // EXECUTE PROCEDURE: its one output row
     state_ = dsBrowse;
     openTr_ = tr;
     tr->registerDataSet(this);
-    tail_ = 0;
-    written_.clear();
-    fetchChunk(kReadAhead);
+    readFirstRows();
     cur_ = rows_.isEmpty() ? -1 : 0;
     bof_ = true;
     eof_ = rows_.isEmpty();
@@ -436,6 +431,16 @@ bool DataSet::fetchChunk(int n)
         emit rowsAppended(at, at + added - 1);
     }
     return added > 0 || select_->cursorOpen();
+}
+
+void DataSet::readFirstRows()
+{
+    rows_.clear();
+    tail_ = 0;
+    written_.clear();
+    if (!select_->isSelect() && !cols_.empty())
+        rows_.append(select_->packOutput()); // EXECUTE PROCEDURE: its one output row
+    fetchChunk(kReadAhead);
 }
 
 int DataSet::readRowCount() const
@@ -820,12 +825,7 @@ void DataSet::Refresh()
     const int oldIndex = cur_;
     Transaction *tr = transaction();
     select_->execute(tr, paramsOf(selectParams()));
-    rows_.clear();
-    tail_ = 0;
-    written_.clear();
-    if (!select_->isSelect() && !cols_.empty())
-        rows_.append(select_->packOutput());
-    fetchChunk(kReadAhead);
+    readFirstRows();
     int found = -1;
     if (!key.empty()) {
         for (int i = 0;; ++i) {
@@ -868,12 +868,7 @@ void DataSet::RefreshFirst()
     checkBrowseMode();
     fireBefore();
     select_->execute(transaction(), paramsOf(selectParams()));
-    rows_.clear();
-    tail_ = 0;
-    written_.clear();
-    if (!select_->isSelect() && !cols_.empty())
-        rows_.append(select_->packOutput());
-    fetchChunk(kReadAhead);
+    readFirstRows();
     cur_ = rows_.isEmpty() ? -1 : 0;
     bof_ = true;
     eof_ = rows_.isEmpty();

@@ -295,6 +295,8 @@ protected:
 private:
     void ensureRow(int index);
     bool fetchChunk(int n);
+    // After the select has run: forgets the rows held and reads the first few.
+    void readFirstRows();
     int readRowCount() const; // rows in order read from the cursor (rows_ without the tail)
     QByteArray identityKey(const QByteArray &row) const;
     void checkBrowseMode();
