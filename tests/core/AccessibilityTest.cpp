@@ -21,29 +21,11 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QApplication>
-#include <QDialog>
 #include <QLineSeries>
-#include <QTimer>
 
 namespace {
 
-// Accepts every modal dialog as soon as the event loop runs inside it.
-class AcceptModalDialogs {
-public:
-    AcceptModalDialogs()
-    {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [] {
-            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                d->accept();
-        });
-        timer_.start();
-    }
-
-private:
-    QTimer timer_;
-};
+using q7test::AcceptModalDialogs;
 
 class Accessibility : public q7test::AppFixture {
 protected:
@@ -65,12 +47,6 @@ protected:
         DataModule1->ClientIBTable->Refresh();
         DataModule1->ClientIBTable->First();
     }
-    static void sql(const QString &text, const QVariantList &params = {})
-    {
-        DataModule1->IBSQL1->setSql(text);
-        DataModule1->IBSQL1->ExecQuery(params);
-        DataModule1->IBTransaction1->CommitRetaining();
-    }
     // Every page once, so that every page's controls exist; back on the client page.
     static void visitEveryPage()
     {
@@ -85,6 +61,16 @@ protected:
         Form1->Inquireradministration1Click();
         Form1->Internetpanel1Click();
         Form1->spSkinSpeedButton1Click();
+    }
+    static void expectEveryControlNamed(const QList<QWidget *> &windows)
+    {
+        for (QWidget *w : windows) {
+            ASSERT_NE(w, nullptr);
+            const QStringList unnamed = q7test::UnnamedInteractiveControls(w);
+            EXPECT_TRUE(unnamed.isEmpty()) << w->objectName().toStdString()
+                                           << ": controls without an accessible name (see docs/developing.md):\n"
+                                           << unnamed.join(u'\n').toStdString();
+        }
     }
     static QAccessibleInterface *of(QObject *o) { return QAccessible::queryAccessibleInterface(o); }
     static void act(QObject *o, const QString &action) { of(o)->actionInterface()->doAction(action); }
@@ -104,30 +90,15 @@ TEST_F(Accessibility, EveryInteractiveControlOfTheMainWindowHasAName)
 // subsystems add theirs here as they build them).
 TEST_F(Accessibility, EveryInteractiveControlOfTheSmallWindowsHasAName)
 {
-    const QList<QWidget *> windows{Form2.get(), Form3.get(), Form5.get(), Form6.get(), Form7.get(),
-                                   CorrectForm.get(), ColorSettingsForm.get(), WaitForm.get()};
-    for (QWidget *w : windows) {
-        ASSERT_NE(w, nullptr);
-        const QStringList unnamed = q7test::UnnamedInteractiveControls(w);
-        EXPECT_TRUE(unnamed.isEmpty()) << w->objectName().toStdString()
-                                       << ": controls without an accessible name (see docs/developing.md):\n"
-                                       << unnamed.join(u'\n').toStdString();
-    }
+    expectEveryControlNamed({Form2.get(), Form3.get(), Form5.get(), Form6.get(), Form7.get(), CorrectForm.get(),
+                             ColorSettingsForm.get(), WaitForm.get()});
 }
 
 // The windows of the zone diagnostics and the online services.
 TEST_F(Accessibility, EveryInteractiveControlOfTheZoneAndOnlineWindowsHasAName)
 {
-    const QList<QWidget *> windows{FormDiag_D1.get(), FormDiag_D2.get(), UpdateForm.get(), HelpForm.get(),
-                                   Manual.get(),      UpdateUn.get(),    MyPage.get(),     Form9.get(),
-                                   fmAgreement.get(), fmSendMessage.get()};
-    for (QWidget *w : windows) {
-        ASSERT_NE(w, nullptr);
-        const QStringList unnamed = q7test::UnnamedInteractiveControls(w);
-        EXPECT_TRUE(unnamed.isEmpty()) << w->objectName().toStdString()
-                                       << ": controls without an accessible name (see docs/developing.md):\n"
-                                       << unnamed.join(u'\n').toStdString();
-    }
+    expectEveryControlNamed({FormDiag_D1.get(), FormDiag_D2.get(), UpdateForm.get(), HelpForm.get(), Manual.get(),
+                             UpdateUn.get(), MyPage.get(), Form9.get(), fmAgreement.get(), fmSendMessage.get()});
 }
 
 TEST_F(Accessibility, ButtonsRadiosAndCheckBoxesDoWhatAClickDoes)

@@ -6,6 +6,7 @@
 #include "core/SmallFiles.h"
 #include "platform/Clock.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DbSupport.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -437,22 +438,7 @@ class ClosingOnAPage : public MainWindow, public ::testing::WithParamInterface<i
 // Rows in the answer buffer as another connection sees them once the window has closed.
 int bufferRowsAfterClosing(const QString &base)
 {
-    plat::db::Database db;
-    db.setDatabaseName(base);
-    db.setLogin("SYSDBA", QString());
-    plat::db::Transaction tr;
-    tr.setDefaultDatabase(&db);
-    db.setDefaultTransaction(&tr);
-    db.Open();
-    plat::db::Query q;
-    q.setDatabase(&db);
-    q.setSql("SELECT COUNT(*) FROM INQUIRER_BUFER");
-    q.Open();
-    const int n = q.Fields(0).asInteger();
-    q.Close();
-    tr.Commit();
-    db.Close();
-    return n;
+    return q7test::attachedScalar(base, QStringLiteral("SELECT COUNT(*) FROM INQUIRER_BUFER")).toInt();
 }
 
 } // namespace

@@ -13,12 +13,10 @@
 #include "platform/IniFile.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTableWidget>
-#include <QTimer>
 #include <QValueAxis>
 #include <functional>
 
@@ -253,22 +251,7 @@ TEST_F(MeasuringWindow, A120PointTestStoresOneDotsRowFactoredOnce)
 
 namespace {
 
-// Accepts every modal dialog as soon as the event loop runs inside it.
-class AcceptModalDialogs : public QObject {
-public:
-    AcceptModalDialogs()
-    {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [] {
-            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                d->accept();
-        });
-        timer_.start();
-    }
-
-private:
-    QTimer timer_;
-};
+using q7test::AcceptModalDialogs;
 
 struct Route {
     const char *name;

@@ -54,13 +54,6 @@ SimProbe &WindowFixture::lite()
     return *lite_;
 }
 
-void WindowFixture::sql(const QString &text, const QVariantList &params)
-{
-    DataModule1->IBSQL1->setSql(text);
-    DataModule1->IBSQL1->ExecQuery(params);
-    DataModule1->IBTransaction1->CommitRetaining();
-}
-
 void WindowFixture::insertClient(const QString &code)
 {
     sql(QStringLiteral("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "

@@ -27,8 +27,6 @@ protected:
 
     void insertClient(const QString &code);
     void selectClient(const QString &code);
-    // Runs one statement on the working database and commits retaining.
-    void sql(const QString &text, const QVariantList &params = {});
     // The rows of a table for a client, each as column name -> value, in key order.
     QList<QVariantMap> rowsOf(const QString &table, const QString &client);
 

@@ -8,6 +8,7 @@
 #include "platform/WinColor.h"
 #include "tests/evaluation/EvalFixtures.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/DbSupport.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -112,12 +113,6 @@ protected:
         ASSERT_TRUE(DataModule1->IBDatabase1->Connected());
     }
 
-    static void sql(const QString &text, const QVariantList &params = {})
-    {
-        DataModule1->IBSQL1->setSql(text);
-        DataModule1->IBSQL1->ExecQuery(params);
-        DataModule1->IBTransaction1->CommitRetaining();
-    }
     static void addClient(const QString &code, const QString &sex = QStringLiteral("2"))
     {
         sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
@@ -194,23 +189,9 @@ protected:
     // Tests of a client as another connection sees them (what was committed).
     int committedTests(const QString &client)
     {
-        plat::db::Database db;
-        db.setDatabaseName(profile.dataDir() + QStringLiteral("/BASE.fdb"));
-        db.setLogin(QStringLiteral("SYSDBA"), QString());
-        plat::db::Transaction tr;
-        tr.setDefaultDatabase(&db);
-        db.setDefaultTransaction(&tr);
-        db.Open();
-        plat::db::Query q;
-        q.setDatabase(&db);
-        q.setSql(QStringLiteral("SELECT COUNT(*) FROM TESTS WHERE CODE_CLIENT = ?"));
-        q.setParams({client});
-        q.Open();
-        const int n = q.Fields(0).asInteger();
-        q.Close();
-        tr.Commit();
-        db.Close();
-        return n;
+        return q7test::attachedScalar(profile.dataDir() + QStringLiteral("/BASE.fdb"),
+                                      QStringLiteral("SELECT COUNT(*) FROM TESTS WHERE CODE_CLIENT = ?"), {client})
+            .toInt();
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "tests/device/WindowFixture.h"
 #include "tests/server/FirebirdServer.h"
+#include "tests/support/DbSupport.h"
 
 #include "core/Data.h"
 #include "core/DataModule1.h"
@@ -29,29 +30,7 @@ QString whyNoServer;
 // The rows of a select on a database file, asked of the server through its own attachment.
 QList<QVariantList> serverRows(const QString &path, const QString &sql, const QVariantList &params = {})
 {
-    plat::db::Database db;
-    plat::db::Transaction tr;
-    db.setDatabaseName(QStringLiteral("localhost:") + path);
-    db.setLogin(QLatin1String(kDefaultDatabaseUser), QLatin1String(kDefaultDatabasePassword));
-    tr.setDefaultDatabase(&db);
-    db.Open();
-    tr.StartTransaction();
-    plat::db::Query q;
-    q.setDatabase(&db);
-    q.setSql(sql);
-    q.setParams(params);
-    q.Open();
-    QList<QVariantList> out;
-    for (; !q.Eof(); q.Next()) {
-        QVariantList row;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            row << q.Fields(i).value();
-        out << row;
-    }
-    q.Close();
-    tr.Commit();
-    db.Close();
-    return out;
+    return attachedRows(QStringLiteral("localhost:") + path, sql, params, QLatin1String(kDefaultDatabasePassword));
 }
 
 // Attachments the server holds to a file through the network layer (the asking one left out).

@@ -1,5 +1,6 @@
 #include "tests/support/AppFixture.h"
 
+#include "core/DataModule1.h"
 #include "core/SessionLog.h"
 #include "platform/Clock.h"
 
@@ -33,6 +34,30 @@ void AppFixture::showMainWindow()
 {
     Form1->show();
     QApplication::processEvents();
+}
+
+void AppFixture::sql(const QString &text, const QVariantList &params)
+{
+    DataModule1->IBSQL1->setSql(text);
+    DataModule1->IBSQL1->ExecQuery(params);
+    DataModule1->IBTransaction1->CommitRetaining();
+}
+
+QList<QVariantList> AppFixture::rows(const QString &select, const QVariantList &params)
+{
+    plat::db::Query q;
+    q.setDatabase(DataModule1->IBDatabase1);
+    q.setSql(select);
+    q.setParams(params);
+    q.Open();
+    QList<QVariantList> out;
+    for (; !q.Eof(); q.Next()) {
+        QVariantList row;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            row << q.Fields(i).value();
+        out << row;
+    }
+    return out;
 }
 
 QStringList AppFixture::logLines(bool withMonitor) const

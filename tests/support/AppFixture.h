@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QStringList>
+#include <QVariant>
 #include <gtest/gtest.h>
 
 namespace q7test {
@@ -24,6 +25,12 @@ protected:
     // The session log's lines without their time stamps (the SQL monitor's lines left out
     // unless asked for).
     QStringList logLines(bool withMonitor = false) const;
+
+    // Runs one statement on the working database through the data module's own connection
+    // and commits retaining.
+    static void sql(const QString &text, const QVariantList &params = {});
+    // The rows of a select on that connection, each as its column values.
+    static QList<QVariantList> rows(const QString &select, const QVariantList &params = {});
 
     template <class T> T *ctl(const char *name) const { return Form1->findChild<T *>(QLatin1String(name)); }
 

@@ -19,6 +19,27 @@ QString builtSharedDatabase()
 }
 
 namespace {
+
+struct Attached {
+    Attached(const QString &database, const QString &password)
+    {
+        db.setDatabaseName(database);
+        db.setLogin(QStringLiteral("SYSDBA"), password);
+        tr.setDefaultDatabase(&db);
+        db.Open();
+        tr.StartTransaction();
+    }
+    ~Attached()
+    {
+        try {
+            db.Close();
+        } catch (const plat::db::Error &) {
+        }
+    }
+    plat::db::Database db;
+    plat::db::Transaction tr;
+};
+
 QString copyTo(const QString &src, const QString &folder, const QString &name)
 {
     QDir().mkpath(folder);
@@ -39,6 +60,44 @@ QString freshWorkingDatabase(const QString &folder, const QString &name)
 QString freshSharedDatabase(const QString &folder, const QString &name)
 {
     return copyTo(builtSharedDatabase(), folder, name);
+}
+
+void attachedExec(const QString &database, const QString &sql, const QVariantList &params, const QString &password)
+{
+    Attached a(database, password);
+    plat::db::Query q;
+    q.setDatabase(&a.db);
+    q.setSql(sql);
+    q.ExecQuery(params);
+    q.Close();
+    a.tr.Commit();
+}
+
+QList<QVariantList> attachedRows(const QString &database, const QString &sql, const QVariantList &params,
+                                 const QString &password)
+{
+    Attached a(database, password);
+    plat::db::Query q;
+    q.setDatabase(&a.db);
+    q.setSql(sql);
+    q.setParams(params);
+    q.Open();
+    QList<QVariantList> out;
+    for (; !q.Eof(); q.Next()) {
+        QVariantList row;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            row << q.Fields(i).value();
+        out << row;
+    }
+    q.Close();
+    a.tr.Commit();
+    return out;
+}
+
+QVariant attachedScalar(const QString &database, const QString &sql, const QVariantList &params, const QString &password)
+{
+    const QList<QVariantList> r = attachedRows(database, sql, params, password);
+    return r.isEmpty() || r.first().isEmpty() ? QVariant() : r.first().first();
 }
 
 TempDatabase::TempDatabase(Kind kind)

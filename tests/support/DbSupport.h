@@ -5,6 +5,7 @@
 
 #include "platform/db/Db.h"
 
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -20,6 +21,19 @@ QString builtSharedDatabase();
 // file's path, or an empty text when the copy failed.
 QString freshWorkingDatabase(const QString &folder, const QString &name = QStringLiteral("BASE.fdb"));
 QString freshSharedDatabase(const QString &folder, const QString &name = QStringLiteral("Commora.fdb"));
+
+// Statements through an attachment made for the call alone: what another connection sees
+// (committed rows), and nothing of the test's stays attached afterwards. database is a file
+// or a server's name ("localhost:/path"); the login is SYSDBA with password. Throws
+// plat::db::Error.
+void attachedExec(const QString &database, const QString &sql, const QVariantList &params = {},
+                  const QString &password = QString());
+// The rows of a select, each as its column values.
+QList<QVariantList> attachedRows(const QString &database, const QString &sql, const QVariantList &params = {},
+                                 const QString &password = QString());
+// The first column of the first row (invalid without a row).
+QVariant attachedScalar(const QString &database, const QString &sql, const QVariantList &params = {},
+                        const QString &password = QString());
 
 // A database in a temporary folder, connected (embedded, UTF8) with a started transaction
 // that is also the database's default one. Everything is removed afterwards.

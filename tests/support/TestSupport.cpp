@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +31,8 @@ DialogAnswers::DialogAnswers(plat::MsgResult result, const QString &path) : resu
         plat::DialogAnswer a;
         a.result = result_;
         a.path = path_;
+        a.accepted = req.kind == plat::DialogRequest::Color && color_.isValid();
+        a.color = color_;
         return a;
     });
 }
@@ -46,6 +50,16 @@ QStringList DialogAnswers::messages() const
             out.append(r.text);
     }
     return out;
+}
+
+AcceptModalDialogs::AcceptModalDialogs()
+{
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            d->accept();
+    });
+    timer_.start();
 }
 
 QByteArray readFile(const QString &path)

@@ -4,8 +4,10 @@
 #include "platform/Dialogs.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -34,7 +36,8 @@ private:
     QByteArray oldProfile_;
 };
 
-// Answers every dialog: messages with `result`, file dialogs with `path`. Records the
+// Answers every dialog: messages with `result`, file dialogs with `path`, colour dialogs
+// with the colour set by setColor (cancelled while none is set). Records the
 // requests (plat::askedDialogs()). Restores the real dialogs when destroyed.
 class DialogAnswers {
 public:
@@ -42,13 +45,24 @@ public:
     ~DialogAnswers();
     void setResult(plat::MsgResult r) { result_ = r; }
     void setPath(const QString &p) { path_ = p; }
+    void setColor(const QColor &c) { color_ = c; }
     void setResponder(std::function<plat::DialogAnswer(const plat::DialogRequest &)> r) { custom_ = std::move(r); }
     QStringList messages() const; // the texts of the message boxes asked so far
 
 private:
     plat::MsgResult result_;
     QString path_;
+    QColor color_;
     std::function<plat::DialogAnswer(const plat::DialogRequest &)> custom_;
+};
+
+// Accepts every modal dialog as soon as the event loop runs inside it, for its lifetime.
+class AcceptModalDialogs {
+public:
+    AcceptModalDialogs();
+
+private:
+    QTimer timer_;
 };
 
 QByteArray readFile(const QString &path);

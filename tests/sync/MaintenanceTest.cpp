@@ -119,30 +119,6 @@ protected:
         SetSystemSharedBaseSource(QStringLiteral("/opt/Commora Base/Commora.fdb"));
     }
 
-    // Statements on the working database through the data module's own connection.
-    void sql(const QString &text, const QVariantList &params = {})
-    {
-        DataModule1->IBSQL1->setSql(text);
-        DataModule1->IBSQL1->ExecQuery(params);
-        DataModule1->IBTransaction1->CommitRetaining();
-    }
-    QList<QVariantList> rows(const QString &text, const QVariantList &params = {})
-    {
-        plat::db::Query q;
-        q.setDatabase(DataModule1->IBDatabase1);
-        q.setSql(text);
-        q.setParams(params);
-        q.Open();
-        QList<QVariantList> out;
-        while (!q.Eof()) {
-            QVariantList row;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                row << q.Fields(i).value();
-            out << row;
-            q.Next();
-        }
-        return out;
-    }
     QVariant value(const QString &text, const QVariantList &params = {})
     {
         const QList<QVariantList> r = rows(text, params);

@@ -4,67 +4,6 @@
 
 namespace synctest {
 
-namespace {
-
-struct Attached {
-    explicit Attached(const QString &path)
-    {
-        db.setDatabaseName(path);
-        db.setLogin(QStringLiteral("SYSDBA"), QString());
-        tr.setDefaultDatabase(&db);
-        db.Open();
-        tr.StartTransaction();
-    }
-    ~Attached()
-    {
-        try {
-            db.Close();
-        } catch (const plat::db::Error &) {
-        }
-    }
-    plat::db::Database db;
-    plat::db::Transaction tr;
-};
-
-} // namespace
-
-void exec(const QString &path, const QString &sql, const QVariantList &params)
-{
-    Attached a(path);
-    plat::db::Query q;
-    q.setDatabase(&a.db);
-    q.setSql(sql);
-    q.ExecQuery(params);
-    q.Close();
-    a.tr.Commit();
-}
-
-QList<QVariantList> rows(const QString &path, const QString &sql, const QVariantList &params)
-{
-    Attached a(path);
-    plat::db::Query q;
-    q.setDatabase(&a.db);
-    q.setSql(sql);
-    q.setParams(params);
-    q.Open();
-    QList<QVariantList> out;
-    while (!q.Eof()) {
-        QVariantList row;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            row << q.Fields(i).value();
-        out << row;
-        q.Next();
-    }
-    q.Close();
-    return out;
-}
-
-QVariant scalar(const QString &path, const QString &sql, const QVariantList &params)
-{
-    const QList<QVariantList> r = rows(path, sql, params);
-    return r.isEmpty() || r.first().isEmpty() ? QVariant() : r.first().first();
-}
-
 void addClient(const QString &path, const QString &table, const Client &c)
 {
     exec(path,

@@ -3,6 +3,8 @@
 // attach only for the call (so that the code under test finds nothing of ours attached),
 // and client rows.
 
+#include "tests/support/DbSupport.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -11,12 +13,19 @@
 
 namespace synctest {
 
-// Runs one statement (bound values) on the file and commits.
-void exec(const QString &path, const QString &sql, const QVariantList &params = {});
-// The rows of a select, each as its column values.
-QList<QVariantList> rows(const QString &path, const QString &sql, const QVariantList &params = {});
-// The first column of the first row (invalid without a row).
-QVariant scalar(const QString &path, const QString &sql, const QVariantList &params = {});
+// One statement on the file (committed), the rows of a select, its first value.
+inline void exec(const QString &path, const QString &sql, const QVariantList &params = {})
+{
+    q7test::attachedExec(path, sql, params);
+}
+inline QList<QVariantList> rows(const QString &path, const QString &sql, const QVariantList &params = {})
+{
+    return q7test::attachedRows(path, sql, params);
+}
+inline QVariant scalar(const QString &path, const QString &sql, const QVariantList &params = {})
+{
+    return q7test::attachedScalar(path, sql, params);
+}
 
 struct Client {
     QString code;

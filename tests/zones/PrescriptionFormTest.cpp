@@ -163,13 +163,7 @@ TEST_F(PrescriptionForm, TheSignalChoiceSetsTheKindOfTheRowClicked)
 TEST_F(PrescriptionForm, AColourIsChosenForTheSwatchClicked)
 {
     form.spSkinButtonDiag_DD1Click();
-    dialogs.setResponder([](const plat::DialogRequest &r) {
-        plat::DialogAnswer a;
-        a.result = plat::MsgResult::Yes;
-        a.accepted = r.kind == plat::DialogRequest::Color;
-        a.color = QColor(0x11, 0x22, 0x33);
-        return a;
-    });
+    dialogs.setColor(QColor(0x11, 0x22, 0x33));
     form.LabelDiag_DD1Click(row(0));
     EXPECT_EQ(row(0)->Color, 0x332211);
     form.spSkinButtonDiag_DD5Click();

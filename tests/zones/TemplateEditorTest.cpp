@@ -450,13 +450,7 @@ TEST_F(TemplateEditorTest, DeleteModeBlinkAndColourActOnlyOnThisPagesPoints)
     addPage(page1);
     ListComp *d = place("D", 30, 30);
     e().ShapeCol_D5MouseDown(d);
-    dialogs.setResponder([](const plat::DialogRequest &r) {
-        plat::DialogAnswer answer;
-        answer.result = plat::MsgResult::Yes;
-        answer.accepted = r.kind == plat::DialogRequest::Color;
-        answer.color = QColor(255, 0, 0);
-        return answer;
-    });
+    dialogs.setColor(QColor(255, 0, 0));
     e().spSkinButtonDiag_D5Click();
     EXPECT_EQ(d->Color, 0x0000FF);
     EXPECT_EQ(d->Marker->brushColor(), QColor(255, 0, 0));
