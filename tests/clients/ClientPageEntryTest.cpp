@@ -27,12 +27,6 @@ protected:
         Form1->SynchronizeClientTable = [](const QString &, const QString &, const QString &) {};
     }
 
-    static void exec(const QString &sql, const QVariantList &params = {})
-    {
-        DataModule1->IBSQL1->setSql(sql);
-        DataModule1->IBSQL1->ExecQuery(params);
-        DataModule1->IBTransaction1->CommitRetaining();
-    }
     static int count(const QString &sql)
     {
         plat::db::Query *q = DataModule1->IBSQL1;
@@ -44,7 +38,7 @@ protected:
     }
     static void addClient(const QString &code, const QString &name)
     {
-        exec("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
+        sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
              "VALUES (?, ?, 'Berger', DATE '1971-03-14', '2', '0', DATE '2020-01-01')",
              {code, name});
         DataModule1->ClientIBTable->Refresh();
@@ -121,7 +115,7 @@ TEST_F(ClientPageEntry, WithoutClientsACardBeingAddedOpensNoPage)
 TEST_F(ClientPageEntry, ASearchThatFindsNobodyEmptiesTheCardAndNoPageActsOnTheClientBefore)
 {
     addClient("Q71", "Anna");
-    exec("UPDATE CLIENTS SET CITY = 'Graz' WHERE CODE_CLIENT = 'Q71'");
+    sql("UPDATE CLIENTS SET CITY = 'Graz' WHERE CODE_CLIENT = 'Q71'");
     DataModule1->ClientIBTable->Refresh();
     Form1->ShowClientCard();
     ASSERT_EQ(ctl<QLabel>("id")->text(), "Q71");

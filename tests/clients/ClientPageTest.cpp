@@ -56,12 +56,6 @@ protected:
         };
     }
 
-    static void exec(const QString &sql, const QVariantList &params = {})
-    {
-        DataModule1->IBSQL1->setSql(sql);
-        DataModule1->IBSQL1->ExecQuery(params);
-        DataModule1->IBTransaction1->CommitRetaining();
-    }
     static QVariant scalar(const QString &sql, const QVariantList &params = {})
     {
         plat::db::Query *q = DataModule1->IBSQL1;
@@ -85,7 +79,7 @@ protected:
             marks += ", ?";
             params << it.value();
         }
-        exec("INSERT INTO CLIENTS (" + cols + ") VALUES (" + marks + ")", params);
+        sql("INSERT INTO CLIENTS (" + cols + ") VALUES (" + marks + ")", params);
         DataModule1->ClientIBTable->Refresh();
     }
 
@@ -160,7 +154,7 @@ TEST_F(ClientPage, AcceptChecksInOrderAndWritesNothingUntilTheyPass)
 
 TEST_F(ClientPage, AddThenAcceptWritesTheNewClientAndPushesIt)
 {
-    exec("SET GENERATOR GEN_CLIENTS_ID TO 41");
+    sql("SET GENERATOR GEN_CLIENTS_ID TO 41");
     Form1->AddClientCard();
     EXPECT_EQ(ctl<QLabel>("spSkinLabel4")->text(), "ID   Q742");
     fillValidCard();
@@ -210,7 +204,7 @@ TEST_F(ClientPage, ANewCardNeverTakesACodeInUse)
     // Codes that came in from elsewhere lie ahead of the key generator.
     addClient("Q75", "Jonas", "Keller", QDate(1980, 5, 1));
     addClient("Q76 ", "Lena", "Keller", QDate(1982, 5, 1));
-    exec("SET GENERATOR GEN_CLIENTS_ID TO 4"); // the next code, Q75, is taken already
+    sql("SET GENERATOR GEN_CLIENTS_ID TO 4"); // the next code, Q75, is taken already
     Form1->AddClientCard();
     fillValidCard();
     Form1->AcceptClientCard();
@@ -225,7 +219,7 @@ TEST_F(ClientPage, ANewCardNeverTakesACodeInUse)
 TEST_F(ClientPage, AFailedPostKeepsTheEditorOpenAndSaysWhy)
 {
     addClient("Q75", "Jonas", "Keller", QDate(1980, 5, 1));
-    exec("ALTER TABLE CLIENTS ADD CONSTRAINT NO_ANNA CHECK (NAME <> 'Anna')");
+    sql("ALTER TABLE CLIENTS ADD CONSTRAINT NO_ANNA CHECK (NAME <> 'Anna')");
     Form1->AddClientCard();
     fillValidCard();
     Form1->AcceptClientCard();
@@ -429,7 +423,7 @@ TEST_F(ClientPage, DeleteAsksThenRemovesTheClientButNotItsTests)
         marks += ", ?";
         params << 100;
     }
-    exec("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE" + cols + ") VALUES (?, ?, ?" + marks + ")", params);
+    sql("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE" + cols + ") VALUES (?, ?, ?" + marks + ")", params);
     ASSERT_TRUE(gotoClient("Q71"));
 
     dialogs.setResult(plat::MsgResult::No);

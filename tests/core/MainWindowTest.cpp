@@ -184,10 +184,8 @@ TEST_F(MainWindow, EntriesThatNeedAClientRunTheirFinishingSteps)
 {
     createForms();
     showMainWindow();
-    DataModule1->IBSQL1->setSql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) "
-                                "VALUES ('Q71', 'Anna', 'Berger', DATE '1971-03-14', CURRENT_DATE)");
-    DataModule1->IBSQL1->ExecQuery();
-    DataModule1->IBTransaction1->CommitRetaining();
+    sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) "
+        "VALUES ('Q71', 'Anna', 'Berger', DATE '1971-03-14', CURRENT_DATE)");
     DataModule1->ClientIBTable->Refresh();
     DataModule1->ClientIBTable->First();
     ASSERT_EQ(Form1->CurrentClientCode(), "Q71");
@@ -449,10 +447,8 @@ TEST_P(ClosingOnAPage, EmptiesTheAnswerBufferOnlyOnTheInterviewAndBusyTreatmentP
     const bool empties = page == pcInterview || page == pcTreatmentBusy;
     createForms();
     showMainWindow();
-    DataModule1->IBSQL1->setSql("INSERT INTO INQUIRER_BUFER (ID_INQUIRER, ID_CLIENT) VALUES (?, 'Q71')");
     for (int id : {1, 2})
-        DataModule1->IBSQL1->ExecQuery({id});
-    DataModule1->IBTransaction1->CommitRetaining();
+        sql("INSERT INTO INQUIRER_BUFER (ID_INQUIRER, ID_CLIENT) VALUES (?, 'Q71')", {id});
     DataModule1->Bufer->Refresh();
     Form1->PageCode = page;
     Form1->close();

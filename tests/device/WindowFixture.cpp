@@ -69,13 +69,18 @@ void WindowFixture::selectClient(const QString &code)
 
 QList<QVariantMap> WindowFixture::rowsOf(const QString &table, const QString &client)
 {
+    return namedRows(QStringLiteral("SELECT * FROM %1 WHERE CODE_CLIENT = ? ORDER BY 1").arg(table), {client});
+}
+
+QList<QVariantMap> WindowFixture::namedRows(const QString &select, const QVariantList &params)
+{
     plat::db::Query q;
     q.setDatabase(DataModule1->IBDatabase1);
-    q.setSql(QStringLiteral("SELECT * FROM %1 WHERE CODE_CLIENT = ? ORDER BY 1").arg(table));
-    q.setParams({client});
+    q.setSql(select);
+    q.setParams(params);
     q.Open();
     QList<QVariantMap> rows;
-    for (q.First(); !q.Eof(); q.Next()) {
+    for (; !q.Eof(); q.Next()) {
         QVariantMap row;
         for (const QString &name : q.fieldNames())
             row.insert(name, q.FieldByName(name).value());

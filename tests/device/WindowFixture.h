@@ -29,6 +29,8 @@ protected:
     void selectClient(const QString &code);
     // The rows of a table for a client, each as column name -> value, in key order.
     QList<QVariantMap> rowsOf(const QString &table, const QString &client);
+    // The rows of a select on the data module's connection, each as column name -> value.
+    static QList<QVariantMap> namedRows(const QString &select, const QVariantList &params = {});
 
     // One point measured by the probe: `reading` for 30 samples, then lifted; the ticks run
     // and, with a pending move, the auto-next tick.

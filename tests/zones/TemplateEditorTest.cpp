@@ -65,10 +65,10 @@ protected:
             out << box()->itemText(i);
         return out;
     }
-    QList<QVariantMap> buffer() { return rows("SELECT ID, PICTURE, POINTS FROM BUFER1 ORDER BY ID"); }
+    QList<QVariantMap> buffer() { return namedRows("SELECT ID, PICTURE, POINTS FROM BUFER1 ORDER BY ID"); }
     QList<QVariantMap> saved(const QString &name)
     {
-        return rows("SELECT ID, NAME, DOWN, UP, PICTURE, POINTS FROM DIAGNOSTICS WHERE NAME = ? ORDER BY ID", {name});
+        return namedRows("SELECT ID, NAME, DOWN, UP, PICTURE, POINTS FROM DIAGNOSTICS WHERE NAME = ? ORDER BY ID", {name});
     }
     QStringList boxTops()
     {
@@ -324,12 +324,12 @@ TEST_F(TemplateEditorTest, NamesAreTrimmedAndBound)
     projectName()->setText("  O'Brien's hand  ");
     e().spSkinButtonDiag_D3Click();
     ASSERT_EQ(saved("O'Brien's hand").size(), 1);
-    EXPECT_EQ(rows("SELECT NAME FROM DIAGNOSTICS")[0]["NAME"].toString(), "O'Brien's hand");
+    EXPECT_EQ(namedRows("SELECT NAME FROM DIAGNOSTICS")[0]["NAME"].toString(), "O'Brien's hand");
     EXPECT_EQ(boxItems(), (QStringList{"saved projects", "O'Brien's hand"}));
     choose("O'Brien's hand");
     EXPECT_EQ(buffer().size(), 1);
     e().spSkinButtonDiag_D10Click();
-    EXPECT_TRUE(rows("SELECT ID FROM DIAGNOSTICS").isEmpty());
+    EXPECT_TRUE(namedRows("SELECT ID FROM DIAGNOSTICS").isEmpty());
 
     // Zone testing finds an old row stored with blanks around its name.
     storeTemplate(" Old ", {{40, "#1#5#5#0#d#%#N&$", jpeg({64, 48})}});

@@ -35,23 +35,6 @@ void ZoneFixture::storeTemplate(const QString &name, const QList<Page> &pages, i
     }
 }
 
-QList<QVariantMap> ZoneFixture::rows(const QString &select, const QVariantList &params)
-{
-    plat::db::Query q;
-    q.setDatabase(DataModule1->IBDatabase1);
-    q.setSql(select);
-    q.setParams(params);
-    q.Open();
-    QList<QVariantMap> out;
-    for (; !q.Eof(); q.Next()) {
-        QVariantMap row;
-        for (const QString &n : q.fieldNames())
-            row.insert(n, q.FieldByName(n).value());
-        out.append(row);
-    }
-    return out;
-}
-
 zones::TemplateEditor &ZoneFixture::editor()
 {
     return Form1->TemplateEditor();

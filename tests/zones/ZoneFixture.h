@@ -1,6 +1,6 @@
 #pragma once
 // The main window with a working database and the simulated probe, for the pages of zone
-// diagnostics: pictures for template pages, templates stored directly, rows read back.
+// diagnostics: pictures for template pages and templates stored directly.
 
 #include "tests/device/WindowFixture.h"
 
@@ -30,9 +30,6 @@ protected:
         bool nullPicture = false;
     };
     void storeTemplate(const QString &name, const QList<Page> &pages, int down = 50, int up = 65);
-
-    // The rows of a select, each as column name -> value.
-    QList<QVariantMap> rows(const QString &select, const QVariantList &params = {});
 
     zones::TemplateEditor &editor();
     zones::ZoneTestingPage &zonePage();

@@ -43,6 +43,13 @@ protected:
         Form1->GoToNewDiagClick();
         ASSERT_EQ(Form1->PageCode, pcZoneTesting);
     }
+    // The windows with template "T" stored and the page entered.
+    void enterOnT()
+    {
+        start();
+        storeT();
+        enter();
+    }
     zones::ZoneTestingPage &z() { return zonePage(); }
     ListCompL *point(int number) { return z().ZonePointList().at(size_t(number - 1)).get(); }
     bool markerShown(int number) { return point(number)->Marker->isVisibleTo(Form1); }
@@ -87,9 +94,7 @@ TEST(ZoneCalibration, TheZoneCurveWithItsCapAndItsPole)
 
 TEST_F(ZoneTesting, TheEntryLoadsTheFirstTemplateWithItsFirstPageAndABarPerPoint)
 {
-    start();
-    storeT();
-    enter();
+    enterOnT();
     EXPECT_TRUE(Form1->TestTimer2->isActive());
     EXPECT_FALSE(Form1->TestTimer->isActive());
     EXPECT_TRUE(ctl<QAbstractButton>("spSkinSpeedButton2")->isChecked());
@@ -136,9 +141,7 @@ TEST_F(ZoneTesting, TheEntryLoadsTheFirstTemplateWithItsFirstPageAndABarPerPoint
 
 TEST_F(ZoneTesting, NextAndBackCrossPagesAndShowThePrescription)
 {
-    start();
-    storeT();
-    enter();
+    enterOnT();
     EXPECT_EQ(z().PrescriptionRows().size(), 2u) << "point 1's two steps";
     z().NextZonePoint();
     EXPECT_TRUE(z().PrescriptionRows().empty());
@@ -177,9 +180,7 @@ TEST_F(ZoneTesting, NextAndBackCrossPagesAndShowThePrescription)
 
 TEST_F(ZoneTesting, AValueStaysOnItsMarkerAndItsBar)
 {
-    start();
-    storeT();
-    enter();
+    enterOnT();
     z().Shape75MouseDown(point(2));
     EXPECT_EQ(z().Current(), point(2));
     EXPECT_EQ(z().ZonePointIndex, 2);
@@ -198,9 +199,7 @@ TEST_F(ZoneTesting, AValueStaysOnItsMarkerAndItsBar)
 
 TEST_F(ZoneTesting, MarkersAreScaledWithTheirPageAndFollowTheArea)
 {
-    start();
-    storeT();
-    enter();
+    enterOnT();
     auto *panel = ctl<QFrame>("spSkinPanelL_D1");
     auto *picture = ctl<zones::ScaledPicture>("ImageL_D2");
     const int frame = panel->frameWidth();
@@ -226,9 +225,7 @@ TEST_F(ZoneTesting, MarkersAreScaledWithTheirPageAndFollowTheArea)
 
 TEST_F(ZoneTesting, AClickFindsThePointOfTheControlClicked)
 {
-    start();
-    storeT();
-    enter();
+    enterOnT();
     // Point 4 lies on page 2 where point 1 lies on page 1.
     z().spSkinGroupBoxL_3Resize(point(5));
     EXPECT_EQ(z().ShownPageId(), 102);
@@ -278,9 +275,7 @@ TEST_F(ZoneTesting, EntryWithoutTemplateOrClientAndNamesWithQuotes)
 
 TEST_F(ZoneTesting, TheDefaultRoadBeepsWritesTheValueAndMovesOnAfterTheWait)
 {
-    start();
-    storeT();
-    enter();
+    enterOnT();
     probe().clearCalls();
     // 15 samples of raw 100 (zone value 55), then lifted.
     touch(100, 15);
@@ -354,9 +349,7 @@ TEST_F(ZoneTesting, TheOtherRoadMovesOnAfterOneSampleWithTheValueZero)
 
 TEST_F(ZoneTesting, AFailedReadStopsTheTickAndStartsTheSearch)
 {
-    start();
-    storeT();
-    enter();
+    enterOnT();
     z().ShowPointValue(42);
     probe().clearCalls();
     probe().push(0, 0, 0, 1);
@@ -379,9 +372,7 @@ TEST_F(ZoneTesting, AFailedReadStopsTheTickAndStartsTheSearch)
 
 TEST_F(ZoneTesting, LeavingThePageStopsTheTickAndThePendingMove)
 {
-    start();
-    storeT();
-    enter();
+    enterOnT();
     touch(100, 12);
     lift();
     tick(13);
@@ -404,9 +395,7 @@ TEST_F(ZoneTesting, LeavingThePageStopsTheTickAndThePendingMove)
 
 TEST_F(ZoneTesting, AWholeTemplateIsMeasuredWithTheSimulatedProbe)
 {
-    start();
-    storeT();
-    enter();
+    enterOnT();
     const unsigned raws[] = {100, 60, 30, 1022, 10};
     for (unsigned raw : raws) {
         touch(raw, 20);
