@@ -46,14 +46,6 @@ QStringList LanguageFiles(const QString &dataDir)
     return out;
 }
 
-QStringList LanguageDisplayNames(const QString &dataDir)
-{
-    QStringList out;
-    for (const QString &path : LanguageFiles(dataDir))
-        out << LanguageFile(path).displayName();
-    return out;
-}
-
 } // namespace lang
 
 namespace {
