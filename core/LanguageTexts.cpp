@@ -21,3 +21,8 @@ LanguageTexts &Lang()
     static LanguageTexts texts;
     return texts;
 }
+
+QString LangText(const char *key, const char *english)
+{
+    return Lang().value(QLatin1String(key), QString::fromUtf8(english));
+}

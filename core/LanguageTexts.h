@@ -21,3 +21,5 @@ private:
 
 // The language texts of the running program.
 LanguageTexts &Lang();
+// Lang().value for a key and an English default written in the code.
+QString LangText(const char *key, const char *english);

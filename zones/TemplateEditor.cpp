@@ -23,11 +23,6 @@ namespace {
 constexpr int kBoxStep = PointBox::kExpandedHeight;                         // 90
 constexpr int kRollStep = PointBox::kExpandedHeight - PointBox::kRolledHeight; // 69
 
-QString text(const char *key, const char *english)
-{
-    return Lang().value(QLatin1String(key), QString::fromUtf8(english));
-}
-
 plat::db::Table *pages()
 {
     return DataModule1 ? DataModule1->Bufer1Table : nullptr;
@@ -63,7 +58,7 @@ TemplateEditor::TemplateEditor(QObject *parent, const QString &dataDir) : QObjec
     auto *page = new QWidget;
     spSkinTabSheetDiag_D1 = page;
     setupUi(page);
-    page->setWindowTitle(text("spSkinTabSheetDiag_D1", "Diagnostics"));
+    page->setWindowTitle(LangText("spSkinTabSheetDiag_D1", "Diagnostics"));
     ImageDiag_D2->setPixmap(EditorBackground(ImageDiag_D2->size()));
     Image19D->setPixmap(PrescriptionIcon());
     spSkinSpeedButtonDiag_D1->setIcon(page->style()->standardIcon(QStyle::SP_DialogOpenButton));
@@ -105,7 +100,7 @@ TemplateEditor::~TemplateEditor() = default;
 
 QString TemplateEditor::pointNameText() const
 {
-    return text("PointNameD", "point name");
+    return LangText("PointNameD", "point name");
 }
 
 bool TemplateEditor::PageShown() const
@@ -265,7 +260,7 @@ void TemplateEditor::spSkinButtonDiag_D15Click()
 {
     if (noPages())
         return;
-    if (!plat::askYesNo(text("PictureDeleteConfirmation", "Do you want to remove image?"), QString(),
+    if (!plat::askYesNo(LangText("PictureDeleteConfirmation", "Do you want to remove image?"), QString(),
                         spSkinTabSheetDiag_D1))
         return;
     stopBlink(false);
@@ -298,10 +293,10 @@ TemplateEditor::SaveResult TemplateEditor::SaveProject(bool ask)
         return SaveResult::Stopped;
     ConfirmPointRename();
     if (projectName().isEmpty()) {
-        plat::showMessage(text("ProjectNameD2", "Fill the name of project"), spSkinTabSheetDiag_D1);
+        plat::showMessage(LangText("ProjectNameD2", "Fill the name of project"), spSkinTabSheetDiag_D1);
         return SaveResult::Stopped;
     }
-    if (ask && !plat::askYesNo(text("SaveProjectConfirmation", "Do you wish to save your project") + u' ' +
+    if (ask && !plat::askYesNo(LangText("SaveProjectConfirmation", "Do you wish to save your project") + u' ' +
                                    spSkinEditDiag_D2->text() + QStringLiteral(" ?"),
                                QString(), spSkinTabSheetDiag_D1))
         return SaveResult::Declined;
@@ -320,7 +315,7 @@ TemplateEditor::SaveResult TemplateEditor::SaveProject(bool ask)
     WriteLog(QStringLiteral("Template saved: ") + name);
     FillTemplateBox();
     ResetTemplateEditor();
-    plat::showMessage(text("SaveProjectD2", "Your project will be succesfully accepted!"), spSkinTabSheetDiag_D1);
+    plat::showMessage(LangText("SaveProjectD2", "Your project will be succesfully accepted!"), spSkinTabSheetDiag_D1);
     return SaveResult::Saved;
 }
 
@@ -344,7 +339,7 @@ bool TemplateEditor::QueryClose()
     if (!modified_ || noPages() || !PageShown())
         return true;
     const plat::MsgResult r =
-        plat::messageBox(text("SaveProjectConfirmation", "Do you wish to save your project") + u' ' +
+        plat::messageBox(LangText("SaveProjectConfirmation", "Do you wish to save your project") + u' ' +
                              spSkinEditDiag_D2->text() + QStringLiteral(" ?"),
                          QString(), plat::MsgButtons::YesNoCancel, plat::MsgIcon::Question, spSkinTabSheetDiag_D1);
     if (r == plat::MsgResult::No)
@@ -360,7 +355,7 @@ void TemplateEditor::ResetTemplateEditor()
     ImageDiag_D1->hide();
     stopBlink(false);
     spSkinEditDiag_D1->setText(pointNameText());
-    spSkinEditDiag_D2->setText(text("ProjectNameD", "project name"));
+    spSkinEditDiag_D2->setText(LangText("ProjectNameD", "project name"));
     setThresholds(50, 65);
     showPageControls(false);
     HidePagePoints();
@@ -443,7 +438,7 @@ void TemplateEditor::spSkinButtonDiag_D10Click()
 {
     if (spSkinComboBoxDiag_D1->currentIndex() <= 0)
         return;
-    if (!plat::askYesNo(text("DeleteProjectConfirmation", "Do you want to remove project?"), QString(),
+    if (!plat::askYesNo(LangText("DeleteProjectConfirmation", "Do you want to remove project?"), QString(),
                         spSkinTabSheetDiag_D1))
         return;
     const QString name = spSkinComboBoxDiag_D1->currentText().trimmed();
@@ -504,7 +499,7 @@ ListComp *TemplateEditor::makePoint(int top, int left, int32_t color, const QStr
 
     p->Color = color;
     p->Marker = new TShape(spSkinPanelDiag_D1);
-    p->Marker->setBrushColor(plat::fromColorRef(uint32_t(color) & 0xFFFFFFu));
+    p->Marker->setBrushColor(plat::fromColorRef(uint32_t(color)));
     p->Marker->setAccessibleName(QStringLiteral("point ") + name);
     p->Marker->setToolTip(name);
     p->NumberLabel = new QLabel(QString::number(p->Number), spSkinPanelDiag_D1);
@@ -519,7 +514,7 @@ ListComp *TemplateEditor::makePoint(int top, int left, int32_t color, const QStr
     p->Box->setNumber(p->Number);
     p->Box->setCaption(name);
     p->Box->icon()->setAccessibleName(QStringLiteral("prescription of ") + name);
-    p->Box->icon()->setToolTip(text("FormDiag_D1", "Compounding of a point"));
+    p->Box->icon()->setToolTip(LangText("FormDiag_D1", "Compounding of a point"));
     p->Box->memo()->setPlainText(memoText(description));
     p->Box->move(0, NextPointBoxTop);
     p->Box->show();
@@ -592,7 +587,7 @@ void TemplateEditor::BlinkTimerTick()
 void TemplateEditor::ImageDiag_D2MouseDown(int X, int Y)
 {
     if (spSkinEditDiag_D1->text().isEmpty()) {
-        plat::showMessage(text("PointNameNull", "Fill the name of point"), spSkinTabSheetDiag_D1);
+        plat::showMessage(LangText("PointNameNull", "Fill the name of point"), spSkinTabSheetDiag_D1);
         return;
     }
     spSkinStdLabelDiag_D1->hide();
@@ -600,7 +595,7 @@ void TemplateEditor::ImageDiag_D2MouseDown(int X, int Y)
         // A marker still blinking is shown for good before the next one blinks.
         stopBlink(true);
         ListComp *p = makePoint(Y - 3, X - 3, int32_t(kWhite), spSkinEditDiag_D1->text(),
-                                text("PointTextD", "point description"), QStringLiteral("%"));
+                                LangText("PointTextD", "point description"), QStringLiteral("%"));
         blinking_ = p->Marker;
         blinkCount_ = 0;
         BlinkTimer->start();
@@ -700,7 +695,7 @@ void TemplateEditor::spSkinButtonDiag_D4Click()
         DeleteOnNextClick = true;
         return;
     }
-    if (plat::askYesNo(text("DeletePointConfirmation", "Do you want to remove point?"), QString(),
+    if (plat::askYesNo(LangText("DeletePointConfirmation", "Do you want to remove point?"), QString(),
                        spSkinTabSheetDiag_D1))
         deletePoint(current_);
 }
@@ -709,7 +704,7 @@ void TemplateEditor::spSkinButtonDiag_D14Click()
 {
     if (!hasList_)
         return;
-    if (!plat::askYesNo(text("DeleteAllConfirmation", "Do you want to remove all points?"), QString(),
+    if (!plat::askYesNo(LangText("DeleteAllConfirmation", "Do you want to remove all points?"), QString(),
                         spSkinTabSheetDiag_D1))
         return;
     endSelection();
@@ -770,7 +765,7 @@ void TemplateEditor::ConfirmPointRename()
     const QString typed = spSkinEditDiag_D1->text();
     if (typed.isEmpty() || typed == current_->Name)
         return;
-    if (!plat::askYesNo(text("NameEditConfirmation", "Do you want to change the name of selected point?"), QString(),
+    if (!plat::askYesNo(LangText("NameEditConfirmation", "Do you want to change the name of selected point?"), QString(),
                         spSkinTabSheetDiag_D1))
         return;
     current_->Name = typed;

@@ -22,14 +22,9 @@ namespace {
 constexpr int kRowStep = 32;
 constexpr int kFirstRowTop = 5;
 
-QString text(const char *key, const char *english)
-{
-    return Lang().value(QLatin1String(key), QString::fromUtf8(english));
-}
-
 QString swatchStyle(int32_t colorRef)
 {
-    return QStringLiteral("background: %1; border: none;").arg(plat::fromColorRef(uint32_t(colorRef) & 0xFFFFFFu).name());
+    return QStringLiteral("background: %1; border: none;").arg(plat::fromColorRef(uint32_t(colorRef)).name());
 }
 
 } // namespace
@@ -80,7 +75,7 @@ QList<QWidget *> StepRow::controls() const
 TFormDiag_D1::TFormDiag_D1(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
-    setWindowTitle(text("FormDiag_D1", "Compounding of a point"));
+    setWindowTitle(LangText("FormDiag_D1", "Compounding of a point"));
     // The five buttons are narrow: their captions take the whole width.
     setStyleSheet(QStringLiteral("QPushButton { padding: 2px 1px; }"));
     NameScrollArea(spSkinScrollBoxDiag_DD1, QStringLiteral("steps"));
@@ -141,17 +136,17 @@ StepRow *TFormDiag_D1::addRow(bool colourStep)
     r->Swatch->setGeometry(30, t, 29, 17);
     r->Swatch->setStyleSheet(swatchStyle(r->Color));
     r->Swatch->setAccessibleName(QStringLiteral("colour of step %1").arg(StepNumber));
-    r->Swatch->setToolTip(text("spSkinButtonDiag_DD1", "color"));
+    r->Swatch->setToolTip(LangText("spSkinButtonDiag_DD1", "color"));
     r->SignalPicture = new ClickLabel(area);
     r->SignalPicture->setGeometry(30, t, 29, 17);
     r->SignalPicture->setScaledContents(true);
     r->SignalPicture->setPixmap(SignalPicture(1));
     r->SignalPicture->setAccessibleName(QStringLiteral("signal of step %1").arg(StepNumber));
-    r->SignalPicture->setToolTip(text("spSkinButtonDiag_DD2", "frequency"));
+    r->SignalPicture->setToolTip(LangText("spSkinButtonDiag_DD2", "frequency"));
     r->FrequencyEdit = new FrequencySpinBox(area);
     r->FrequencyEdit->setGeometry(77, t, 81, 20);
     r->FrequencyEdit->setAccessibleName(QStringLiteral("frequency of step %1, Hz").arg(StepNumber));
-    r->HzLabel = new QLabel(text("HzD", "Hz"), area);
+    r->HzLabel = new QLabel(LangText("HzD", "Hz"), area);
     r->HzLabel->move(161, t + 3);
     r->DurationEdit = new QSpinBox(area);
     r->DurationEdit->setRange(0, 900);
@@ -159,7 +154,7 @@ StepRow *TFormDiag_D1::addRow(bool colourStep)
     r->DurationEdit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     r->DurationEdit->setGeometry(186, t, 41, 20);
     r->DurationEdit->setAccessibleName(QStringLiteral("duration of step %1, seconds").arg(StepNumber));
-    r->SecLabel = new QLabel(text("SecD", "Sec"), area);
+    r->SecLabel = new QLabel(LangText("SecD", "Sec"), area);
     r->SecLabel->move(232, t + 3);
     r->NumberLabel = new ClickLabel(area);
     r->NumberLabel->move(5, t + 2);
@@ -218,10 +213,10 @@ void TFormDiag_D1::spSkinStdLabel1Click(StepRow *row)
 void TFormDiag_D1::spSkinButtonDiag_DD3Click()
 {
     if (!StepSelected || !current_) {
-        plat::showMessage(text("SetColorLD", "Select line"), this);
+        plat::showMessage(LangText("SetColorLD", "Select line"), this);
         return;
     }
-    if (!plat::askYesNo(text("DeleteColorD", "Do you want to remove line?"), QString(), this))
+    if (!plat::askYesNo(LangText("DeleteColorD", "Do you want to remove line?"), QString(), this))
         return;
     StepRow *row = current_;
     for (QWidget *w : row->controls())
@@ -268,14 +263,14 @@ void TFormDiag_D1::spSkinButtonDiag_DD4Click()
 {
     if (steps_.empty())
         return;
-    if (!plat::askYesNo(text("DeleteColorAllD", "Do you want to remove all existing lines?"), QString(), this))
+    if (!plat::askYesNo(LangText("DeleteColorAllD", "Do you want to remove all existing lines?"), QString(), this))
         return;
     dropList();
 }
 
 void TFormDiag_D1::LabelDiag_DD1Click(StepRow *row)
 {
-    QColor c = plat::fromColorRef(uint32_t(row->Color) & 0xFFFFFFu);
+    QColor c = plat::fromColorRef(uint32_t(row->Color));
     if (!plat::colorDialog(c, QString(), this))
         return;
     endSelection();
@@ -359,14 +354,14 @@ QList<PrescriptionStep> TFormDiag_D1::ShownSteps() const
 
 void TFormDiag_D1::spSkinButtonDiag_DD5Click()
 {
-    if (!plat::askYesNo(text("SaveColorD", "Save all and exit?"), QString(), this))
+    if (!plat::askYesNo(LangText("SaveColorD", "Save all and exit?"), QString(), this))
         return;
     QString written = QStringLiteral("%");
     if (!steps_.empty()) {
         endSelection();
         written = WritePointPrescription(ShownSteps());
     } else {
-        plat::showMessage(text("ColorErrorD", "Presence of point without the medical information is undesirable"),
+        plat::showMessage(LangText("ColorErrorD", "Presence of point without the medical information is undesirable"),
                           this);
     }
     if (host_)

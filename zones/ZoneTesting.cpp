@@ -27,11 +27,6 @@ constexpr int kFirstRowTop = 8;
 const QString kCurrentMemo = QStringLiteral("background: #8bf54b;"); // 0x4BF58B
 const QString kHighlight = QStringLiteral("#8bf54b");
 
-QString text(const char *key, const char *english)
-{
-    return Lang().value(QLatin1String(key), QString::fromUtf8(english));
-}
-
 void setBackground(QLabel *label, const QString &colour)
 {
     label->setStyleSheet(QStringLiteral("background: %1; font-weight: bold;").arg(colour));
@@ -222,7 +217,7 @@ void ZoneTestingPage::LoadTemplatePoints()
             p->RecordLeft = r.left;
 
             p->Marker = new TShape(spSkinPanelL_D1);
-            p->Marker->setBrushColor(plat::fromColorRef(uint32_t(r.color) & 0xFFFFFFu));
+            p->Marker->setBrushColor(plat::fromColorRef(uint32_t(r.color)));
             p->Marker->setAccessibleName(QStringLiteral("point ") + r.name);
             p->Marker->setToolTip(r.name);
             p->Marker->hide();
@@ -444,7 +439,7 @@ void ZoneTestingPage::ShowPointPrescription()
         frame->setGeometry(15, t, 28, 18);
         auto *swatch = new QLabel(area);
         swatch->setGeometry(16, t, 26, 17);
-        swatch->setStyleSheet(QStringLiteral("background: %1;").arg(plat::fromColorRef(uint32_t(s.color) & 0xFFFFFFu).name()));
+        swatch->setStyleSheet(QStringLiteral("background: %1;").arg(plat::fromColorRef(uint32_t(s.color)).name()));
         swatch->setAccessibleName(QStringLiteral("colour of step %1").arg(PrescriptionStepNumber));
         swatch->setVisible(s.colorShown);
         auto *signal = new QLabel(area);
@@ -457,10 +452,10 @@ void ZoneTestingPage::ShowPointPrescription()
         separator->setFrameShape(QFrame::HLine);
         separator->setFrameShadow(QFrame::Sunken);
         separator->setGeometry(7, t + 26, 175, 9);
-        auto *frequency = new QLabel(FormatFrequency(s.frequency) + u' ' + text("HzD", "Hz"), area);
+        auto *frequency = new QLabel(FormatFrequency(s.frequency) + u' ' + LangText("HzD", "Hz"), area);
         frequency->setGeometry(47, t + 3, 91, 13);
         frequency->setAlignment(Qt::AlignCenter);
-        auto *duration = new QLabel(QString::number(s.duration) + u' ' + text("SecD", "Sec"), area);
+        auto *duration = new QLabel(QString::number(s.duration) + u' ' + LangText("SecD", "Sec"), area);
         duration->setGeometry(144, t + 3, 40, 13);
         duration->setAlignment(Qt::AlignCenter);
         row.controls = {number, frame, swatch, signal, separator, frequency, duration};
