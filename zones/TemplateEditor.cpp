@@ -34,22 +34,6 @@ bool noPages()
     return !b || !b->Active() || b->IsEmpty();
 }
 
-// Descriptions are kept with CR LF line breaks; the memo works with LF.
-QString memoText(const QString &stored)
-{
-    QString s = stored;
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return s;
-}
-
-QString storedText(const QString &memo)
-{
-    QString s = memo;
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(u'\n', QLatin1String("\r\n"));
-    return s;
-}
-
 } // namespace
 
 TemplateEditor::TemplateEditor(QObject *parent, const QString &dataDir) : QObject(parent), dataDir_(dataDir)
@@ -287,6 +271,12 @@ QString TemplateEditor::projectName() const
     return spSkinEditDiag_D2->text().trimmed();
 }
 
+QString TemplateEditor::saveQuestion() const
+{
+    return LangText("SaveProjectConfirmation", "Do you wish to save your project") + u' ' + spSkinEditDiag_D2->text() +
+           QStringLiteral(" ?");
+}
+
 TemplateEditor::SaveResult TemplateEditor::SaveProject(bool ask)
 {
     if (!PageShown() || noPages())
@@ -296,9 +286,7 @@ TemplateEditor::SaveResult TemplateEditor::SaveProject(bool ask)
         plat::showMessage(LangText("ProjectNameD2", "Fill the name of project"), spSkinTabSheetDiag_D1);
         return SaveResult::Stopped;
     }
-    if (ask && !plat::askYesNo(LangText("SaveProjectConfirmation", "Do you wish to save your project") + u' ' +
-                                   spSkinEditDiag_D2->text() + QStringLiteral(" ?"),
-                               QString(), spSkinTabSheetDiag_D1))
+    if (ask && !plat::askYesNo(saveQuestion(), QString(), spSkinTabSheetDiag_D1))
         return SaveResult::Declined;
     SavePagePoints();
     QList<PageContent> content;
@@ -338,10 +326,8 @@ bool TemplateEditor::QueryClose()
 {
     if (!modified_ || noPages() || !PageShown())
         return true;
-    const plat::MsgResult r =
-        plat::messageBox(LangText("SaveProjectConfirmation", "Do you wish to save your project") + u' ' +
-                             spSkinEditDiag_D2->text() + QStringLiteral(" ?"),
-                         QString(), plat::MsgButtons::YesNoCancel, plat::MsgIcon::Question, spSkinTabSheetDiag_D1);
+    const plat::MsgResult r = plat::messageBox(saveQuestion(), QString(), plat::MsgButtons::YesNoCancel,
+                                               plat::MsgIcon::Question, spSkinTabSheetDiag_D1);
     if (r == plat::MsgResult::No)
         return true;
     return r == plat::MsgResult::Yes && SaveProject(false) == SaveResult::Saved;
@@ -500,8 +486,7 @@ ListComp *TemplateEditor::makePoint(int top, int left, int32_t color, const QStr
     p->Color = color;
     p->Marker = new TShape(spSkinPanelDiag_D1);
     p->Marker->setBrushColor(plat::fromColorRef(uint32_t(color)));
-    p->Marker->setAccessibleName(QStringLiteral("point ") + name);
-    p->Marker->setToolTip(name);
+    NamePointMarker(p->Marker, name);
     p->NumberLabel = new QLabel(QString::number(p->Number), spSkinPanelDiag_D1);
     p->NumberLabel->resize(10, 13);
     p->NumberLabel->setAlignment(Qt::AlignCenter);
@@ -515,7 +500,7 @@ ListComp *TemplateEditor::makePoint(int top, int left, int32_t color, const QStr
     p->Box->setCaption(name);
     p->Box->icon()->setAccessibleName(QStringLiteral("prescription of ") + name);
     p->Box->icon()->setToolTip(LangText("FormDiag_D1", "Compounding of a point"));
-    p->Box->memo()->setPlainText(memoText(description));
+    p->Box->setDescription(description);
     p->Box->move(0, NextPointBoxTop);
     p->Box->show();
 
@@ -547,12 +532,7 @@ ListComp *TemplateEditor::makePoint(int top, int left, int32_t color, const QStr
 
 void TemplateEditor::updateBoxArea()
 {
-    int bottom = 0;
-    for (const auto &p : points_) {
-        if (p->Box)
-            bottom = std::max(bottom, p->Box->geometry().bottom() + 1);
-    }
-    pointBoxesArea->resize(PointBox::kWidth, bottom);
+    pointBoxesArea->resize(PointBox::kWidth, BoxesBottom(points_));
 }
 
 void TemplateEditor::stopBlink(bool show)
@@ -649,32 +629,14 @@ void TemplateEditor::ShapeCol_D5MouseDown(ListComp *p)
     }
 }
 
-void TemplateEditor::moveLaterBoxes(ListComp *p, int dy)
-{
-    bool later = false;
-    for (const auto &q : points_) {
-        if (q.get() == p) {
-            later = true;
-            continue;
-        }
-        if (later && q->Box && !q->Deleted)
-            q->Box->move(0, q->Box->y() + dy);
-    }
-}
-
 void TemplateEditor::deletePoint(ListComp *p)
 {
     if (blinking_ && blinking_ == p->Marker)
         stopBlink(false);
     const int h = p->Expanded == 1 ? kBoxStep : PointBox::kRolledHeight;
     NextPointBoxTop -= h;
-    moveLaterBoxes(p, -h);
-    p->Marker->deleteLater();
-    p->Box->deleteLater();
-    p->NumberLabel->deleteLater();
-    p->Marker->hide();
-    p->Box->hide();
-    p->NumberLabel->hide();
+    MoveBoxesAfter(points_, p, -h);
+    DiscardWidgets({p->Marker, p->Box, p->NumberLabel});
     p->Marker = nullptr;
     p->Box = nullptr;
     p->NumberLabel = nullptr;
@@ -736,12 +698,12 @@ void TemplateEditor::spSkinGroupBoxDiag6Resize(ListComp *p)
     if (p->Expanded == 1) {
         p->Expanded = 0;
         p->Box->setRolled(true);
-        moveLaterBoxes(p, -kRollStep);
+        MoveBoxesAfter(points_, p, -kRollStep);
         NextPointBoxTop -= kRollStep;
     } else {
         p->Expanded = 1;
         p->Box->setRolled(false);
-        moveLaterBoxes(p, kRollStep);
+        MoveBoxesAfter(points_, p, kRollStep);
         NextPointBoxTop += kRollStep;
     }
     updateBoxArea();
@@ -765,13 +727,12 @@ void TemplateEditor::ConfirmPointRename()
     const QString typed = spSkinEditDiag_D1->text();
     if (typed.isEmpty() || typed == current_->Name)
         return;
-    if (!plat::askYesNo(LangText("NameEditConfirmation", "Do you want to change the name of selected point?"), QString(),
-                        spSkinTabSheetDiag_D1))
+    if (!plat::askYesNo(LangText("NameEditConfirmation", "Do you want to change the name of selected point?"),
+                        QString(), spSkinTabSheetDiag_D1))
         return;
     current_->Name = typed;
     current_->Box->setCaption(typed);
-    current_->Marker->setAccessibleName(QStringLiteral("point ") + typed);
-    current_->Marker->setToolTip(typed);
+    NamePointMarker(current_->Marker, typed);
     setModified();
 }
 
@@ -791,7 +752,7 @@ void TemplateEditor::SavePagePoints()
             rec.top = p->Top;
             rec.left = p->Left;
             rec.color = p->Color;
-            rec.description = storedText(p->Box->memo()->toPlainText());
+            rec.description = p->Box->description();
             rec.prescription = p->Prescription;
             rec.name = p->Name;
             list.append(rec);
@@ -830,15 +791,8 @@ void TemplateEditor::LoadPagePoints()
 void TemplateEditor::HidePagePoints()
 {
     stopBlink(false);
-    for (const auto &p : points_) {
-        for (QWidget *w : {static_cast<QWidget *>(p->Marker), static_cast<QWidget *>(p->Box),
-                           static_cast<QWidget *>(p->NumberLabel)}) {
-            if (w) {
-                w->hide();
-                w->deleteLater();
-            }
-        }
-    }
+    for (const auto &p : points_)
+        DiscardWidgets({p->Marker, p->Box, p->NumberLabel});
     points_.clear();
     hasList_ = false;
     NextPointBoxTop = 0;

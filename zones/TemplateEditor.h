@@ -138,12 +138,12 @@ private:
     void selectPoint(ListComp *p);
     void endSelection();
     void deletePoint(ListComp *p);
-    void moveLaterBoxes(ListComp *p, int dy);
     void updateBoxArea();
     void stopBlink(bool show);
     void disarmDelete();
     void setModified() { modified_ = true; }
     QString pointNameText() const;
+    QString saveQuestion() const; // the question before a template is saved
     void navigate(int move);
 
     QString dataDir_;

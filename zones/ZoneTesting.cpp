@@ -218,8 +218,7 @@ void ZoneTestingPage::LoadTemplatePoints()
 
             p->Marker = new TShape(spSkinPanelL_D1);
             p->Marker->setBrushColor(plat::fromColorRef(uint32_t(r.color)));
-            p->Marker->setAccessibleName(QStringLiteral("point ") + r.name);
-            p->Marker->setToolTip(r.name);
+            NamePointMarker(p->Marker, r.name);
             p->Marker->hide();
             p->ValueLabel = new ClickLabel(spSkinPanelL_D1);
             p->ValueLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -240,9 +239,7 @@ void ZoneTestingPage::LoadTemplatePoints()
             p->Box->setCaption(r.name);
             p->Box->icon()->hide();
             p->Box->memo()->setReadOnly(true);
-            QString description = r.description;
-            description.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            p->Box->memo()->setPlainText(description);
+            p->Box->setDescription(r.description);
             p->Box->show();
 
             connect(p->Marker, &TShape::mouseDown, this, [this, p] { Shape75MouseDown(p); });
@@ -277,9 +274,7 @@ int ZoneTestingPage::boxAreaWidth() const
 
 void ZoneTestingPage::updateBoxArea()
 {
-    int bottom = 0;
-    for (const auto &p : points_)
-        bottom = std::max(bottom, p->Box->geometry().bottom() + 1);
+    int bottom = BoxesBottom(points_);
     if (ZoneTailPanel)
         bottom = std::max(bottom, ZoneTailPanel->geometry().bottom() + 1);
     zonePointBoxesArea->resize(boxAreaWidth(), bottom);
@@ -287,20 +282,12 @@ void ZoneTestingPage::updateBoxArea()
 
 void ZoneTestingPage::ClearZonePoints()
 {
-    for (const auto &p : points_) {
-        for (QWidget *w : {static_cast<QWidget *>(p->Marker), static_cast<QWidget *>(p->Box),
-                           static_cast<QWidget *>(p->NumberLabel), static_cast<QWidget *>(p->ValueLabel)}) {
-            w->hide();
-            w->deleteLater();
-        }
-    }
+    for (const auto &p : points_)
+        DiscardWidgets({p->Marker, p->Box, p->NumberLabel, p->ValueLabel});
     points_.clear();
     current_ = nullptr;
-    if (ZoneTailPanel) {
-        ZoneTailPanel->hide();
-        ZoneTailPanel->deleteLater();
-        ZoneTailPanel = nullptr;
-    }
+    DiscardWidgets({ZoneTailPanel});
+    ZoneTailPanel = nullptr;
     NextZoneBoxTop = 0;
     ZonePointCount = 0;
     updateBoxArea();
@@ -333,15 +320,7 @@ void ZoneTestingPage::setLook(ListCompL *p, bool current)
 
 void ZoneTestingPage::moveLaterBoxes(ListCompL *p, int dy)
 {
-    bool later = false;
-    for (const auto &q : points_) {
-        if (q.get() == p) {
-            later = true;
-            continue;
-        }
-        if (later)
-            q->Box->move(0, q->Box->y() + dy);
-    }
+    MoveBoxesAfter(points_, p, dy);
     if (ZoneTailPanel)
         ZoneTailPanel->move(0, ZoneTailPanel->y() + dy);
     updateBoxArea();
@@ -470,12 +449,8 @@ void ZoneTestingPage::ShowPointPrescription()
 
 void ZoneTestingPage::ClearPrescriptionRows()
 {
-    for (const PrescriptionRow &r : rows_) {
-        for (QWidget *w : r.controls) {
-            w->hide();
-            w->deleteLater();
-        }
-    }
+    for (const PrescriptionRow &r : rows_)
+        DiscardWidgets(r.controls);
     rows_.clear();
     PrescriptionRowCount = 1;
     PrescriptionStepNumber = 1;

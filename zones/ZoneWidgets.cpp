@@ -70,6 +70,21 @@ QString PointBox::caption() const
     return caption_->text();
 }
 
+void PointBox::setDescription(const QString &stored)
+{
+    QString s = stored;
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    memo_->setPlainText(s);
+}
+
+QString PointBox::description() const
+{
+    QString s = memo_->toPlainText();
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(u'\n', QLatin1String("\r\n"));
+    return s;
+}
+
 void PointBox::setRolled(bool rolled)
 {
     rolled_ = rolled;
@@ -213,6 +228,22 @@ void NameScrollArea(QAbstractScrollArea *area, const QString &name)
     area->setAccessibleName(name);
     area->verticalScrollBar()->setAccessibleName(name + QStringLiteral(", vertical"));
     area->horizontalScrollBar()->setAccessibleName(name + QStringLiteral(", horizontal"));
+}
+
+void NamePointMarker(QWidget *marker, const QString &name)
+{
+    marker->setAccessibleName(QStringLiteral("point ") + name);
+    marker->setToolTip(name);
+}
+
+void DiscardWidgets(const QList<QWidget *> &widgets)
+{
+    for (QWidget *w : widgets) {
+        if (w) {
+            w->hide();
+            w->deleteLater();
+        }
+    }
 }
 
 // ---- Pictures -----------------------------------------------------------------------------

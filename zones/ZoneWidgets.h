@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QPixmap>
 #include <QWidget>
+#include <algorithm>
 #include <cstdint>
 
 class QAbstractScrollArea;
@@ -44,6 +45,9 @@ public:
     void setNumber(int number);
     void setCaption(const QString &name);
     QString caption() const;
+    // The description as stored (CR LF line breaks) in and out of the memo (LF).
+    void setDescription(const QString &stored);
+    QString description() const;
     void setRolled(bool rolled);
     bool isRolled() const { return rolled_; }
     QPlainTextEdit *memo() const { return memo_; }
@@ -143,6 +147,35 @@ private:
 
 // Gives a scroll area and its two scroll bars names that assistive technology reads.
 void NameScrollArea(QAbstractScrollArea *area, const QString &name);
+// Names a point's marker after the point (for assistive technology and as its tip).
+void NamePointMarker(QWidget *marker, const QString &name);
+// Hides the controls at once and deletes them later (they may be in a handler of theirs);
+// null ones are skipped.
+void DiscardWidgets(const QList<QWidget *> &widgets);
+
+// A list of points (owning pointers) whose boxes stand one under another. Points without a
+// box are skipped.
+// Moves the boxes of the points after `after` in the list by dy.
+template <class Points> void MoveBoxesAfter(const Points &points, const void *after, int dy)
+{
+    bool later = false;
+    for (const auto &q : points) {
+        if (q.get() == after)
+            later = true;
+        else if (later && q->Box)
+            q->Box->move(0, q->Box->y() + dy);
+    }
+}
+// The height the boxes take: the lowest box's bottom + 1 (0 without boxes).
+template <class Points> int BoxesBottom(const Points &points)
+{
+    int bottom = 0;
+    for (const auto &p : points) {
+        if (p->Box)
+            bottom = std::max(bottom, p->Box->geometry().bottom() + 1);
+    }
+    return bottom;
+}
 
 // The pictures: the five signals of the signal choice (kind 1 to 5; a null pixmap for any
 // other kind), the gear with a check mark of a prescription icon, the editor's picture
