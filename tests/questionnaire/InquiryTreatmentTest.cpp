@@ -391,6 +391,14 @@ TEST_F(InquiryMarks, MovingToAnotherTreatmentShowsItsHistoryAndMarksAndKeepsThos
                                                  {kAfterMidnight})
                                            .toString())[size_t(entry("D3", 0))],
               2);
+
+    // Leaving the page saves the marks shown.
+    Form1->ColorPointTable[size_t(e11)].marker->setBrushColor(treat::CodeToColor(treat::pcYellow));
+    Form1->spSkinSpeedButton1Click();
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM INQUIRER_TREATMENT WHERE POINT LIKE '%E11#1&%' AND DATE_INQUIRER = ?",
+                        {kLate})
+                  .toInt(),
+              1);
 }
 
 TEST_F(InquiryMarks, APointNameSelectsItsColourPointOnTheHandAskedForOnly)
