@@ -21,29 +21,45 @@ QString RightText()
     return Lang().value(QStringLiteral("right"), QStringLiteral("Right"));
 }
 
+// The value table of the loaded test, or the grid alone without values.
+QPixmap valueTable(const eval::TestValueArray *values)
+{
+    return QPixmap::fromImage(eval::ResultTableImage(values, LeftText(), RightText()));
+}
+
+QDateTime testDate()
+{
+    return DataModule1->TestsTable->FieldByName(QStringLiteral("TEST_DATE")).asDateTime();
+}
+
+void drawChart(eval::TreatmentChart &chart, const eval::TestStats &stats, const QDateTime &date)
+{
+    chart.setSides(LeftText(), RightText());
+    chart.draw(eval::TreatmentBarPoints(stats), stats, eval::TestDateText(date));
+}
+
 } // namespace
 
 void TForm1::DrawResultTables()
 {
-    for (QLabel *picture : {ImageData, Image25_L, Image30_L}) {
-        if (!LoadTestValues()) {
-            // A value that cannot be read: this picture keeps the grid without values.
-            picture->setPixmap(QPixmap::fromImage(eval::ResultTableImage(nullptr, LeftText(), RightText())));
-            return;
-        }
-        picture->setPixmap(QPixmap::fromImage(eval::ResultTableImage(&TestValues, LeftText(), RightText())));
+    // The three pictures show one test: loaded and drawn once. A value that cannot be read
+    // leaves the grid without values in the first picture.
+    if (!LoadTestValues()) {
+        ImageData->setPixmap(valueTable(nullptr));
+        return;
     }
+    const QPixmap table = valueTable(&TestValues);
+    for (QLabel *picture : {ImageData, Image25_L, Image30_L})
+        picture->setPixmap(table);
 }
 
 void TForm1::DrawTreatmentChart()
 {
-    for (const std::unique_ptr<eval::TreatmentChart> &chart : TreatmentCharts) {
-        if (!LoadTestValues())
-            return;
-        const QDateTime date = DataModule1->TestsTable->FieldByName(QStringLiteral("TEST_DATE")).asDateTime();
-        chart->setSides(LeftText(), RightText());
-        chart->draw(eval::TreatmentBarPoints(CurrentTestStats()), CurrentTestStats(), eval::TestDateText(date));
-    }
+    if (!LoadTestValues())
+        return;
+    const QDateTime date = testDate();
+    for (const std::unique_ptr<eval::TreatmentChart> &chart : TreatmentCharts)
+        drawChart(*chart, CurrentTestStats(), date);
     TreatmentTabStale.fill(false);
 }
 
@@ -54,12 +70,9 @@ void TForm1::DrawTreatmentTab(int tab)
         return;
     TreatmentTabStale[size_t(tab)] = false;
     if (!LoadTestValues()) {
-        pictures[tab]->setPixmap(QPixmap::fromImage(eval::ResultTableImage(nullptr, LeftText(), RightText())));
+        pictures[tab]->setPixmap(valueTable(nullptr));
         return;
     }
-    pictures[tab]->setPixmap(QPixmap::fromImage(eval::ResultTableImage(&TestValues, LeftText(), RightText())));
-    const QDateTime date = DataModule1->TestsTable->FieldByName(QStringLiteral("TEST_DATE")).asDateTime();
-    eval::TreatmentChart &chart = *TreatmentCharts[size_t(tab)];
-    chart.setSides(LeftText(), RightText());
-    chart.draw(eval::TreatmentBarPoints(CurrentTestStats()), CurrentTestStats(), eval::TestDateText(date));
+    pictures[tab]->setPixmap(valueTable(&TestValues));
+    drawChart(*TreatmentCharts[size_t(tab)], CurrentTestStats(), testDate());
 }
