@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QImage>
 
 using namespace q7test;
 using zones::ListComp;
@@ -40,6 +41,12 @@ protected:
     QLineEdit *pointName() { return ed<QLineEdit>("spSkinEditDiag_D1"); }
     QLineEdit *projectName() { return ed<QLineEdit>("spSkinEditDiag_D2"); }
     QComboBox *box() { return e().templateBox(); }
+    // The colour the practitioner sees: the middle pixel of the point's grabbed marker.
+    static QColor markerColour(const ListComp *p)
+    {
+        const QImage image = p->Marker->grab().toImage();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    }
 
     void addPage(const QString &file)
     {
@@ -407,7 +414,7 @@ TEST_F(TemplateEditorTest, DeleteModeBlinkAndColourActOnlyOnThisPagesPoints)
     plat::clearAskedDialogs();
     e().spSkinButtonDiag_D5Click();
     EXPECT_TRUE(plat::askedDialogs().isEmpty());
-    EXPECT_EQ(a->Marker->brushColor(), QColor(Qt::white));
+    EXPECT_EQ(markerColour(a), QColor(Qt::white));
 
     // A point deleted while it still blinks does not come back.
     e().ShapeCol_D5MouseDown(a);
@@ -453,7 +460,7 @@ TEST_F(TemplateEditorTest, DeleteModeBlinkAndColourActOnlyOnThisPagesPoints)
     dialogs.setColor(QColor(255, 0, 0));
     e().spSkinButtonDiag_D5Click();
     EXPECT_EQ(d->Color, 0x0000FF);
-    EXPECT_EQ(d->Marker->brushColor(), QColor(255, 0, 0));
+    EXPECT_EQ(markerColour(d), QColor(255, 0, 0));
     EXPECT_FALSE(e().PointSelected);
 }
 
