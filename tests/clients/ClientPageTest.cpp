@@ -416,14 +416,7 @@ TEST_F(ClientPage, DeleteAsksThenRemovesTheClientButNotItsTests)
 {
     addClient("Q71", "Anna", "Berger", QDate(1971, 3, 14));
     addClient("Q72", "Jonas", "Keller", QDate(1980, 5, 1));
-    QString cols, marks;
-    QVariantList params{7, QString("Q71"), QDateTime(QDate(2026, 9, 3), QTime(10, 0))};
-    for (const char *c : kTestLayout) {
-        cols += QString(", ") + c;
-        marks += ", ?";
-        params << 100;
-    }
-    sql("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE" + cols + ") VALUES (?, ?, ?" + marks + ")", params);
+    insertTest(7, QStringLiteral("Q71"), QDateTime(QDate(2026, 9, 3), QTime(10, 0)));
     ASSERT_TRUE(gotoClient("Q71"));
 
     dialogs.setResult(plat::MsgResult::No);

@@ -36,14 +36,7 @@ protected:
         showMainWindow();
         sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
             "VALUES ('Q71', 'Anna', 'Berger', DATE '1971-03-14', '2', '0', CURRENT_DATE)");
-        QString cols, marks;
-        QVariantList params{1, QStringLiteral("Q71"), QDateTime(QDate(2026, 3, 3), QTime(10, 15))};
-        for (const char *c : kTestLayout) {
-            cols += QStringLiteral(", ") + QLatin1String(c);
-            marks += QStringLiteral(", ?");
-            params << 100;
-        }
-        sql("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE" + cols + ") VALUES (?, ?, ?" + marks + ")", params);
+        insertTest(1, QStringLiteral("Q71"), QDateTime(QDate(2026, 3, 3), QTime(10, 15)));
         DataModule1->ClientIBTable->Refresh();
         DataModule1->ClientIBTable->First();
     }

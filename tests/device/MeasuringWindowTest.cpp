@@ -149,14 +149,7 @@ TEST_F(MeasuringWindow, TheResultsOpenOnTheTestJustMeasuredAndShowValuesAbove200
     start();
     // An older test of the client, first in table order (keys grow with time).
     sql("SET GENERATOR GEN_TESTS_ID TO 10");
-    QString cols, marks;
-    QVariantList params{5, QStringLiteral("Q71"), QDateTime(QDate(2026, 9, 3), QTime(10, 0))};
-    for (const char *c : kTestLayout) {
-        cols += QStringLiteral(", ") + QLatin1String(c);
-        marks += QStringLiteral(", ?");
-        params << 100;
-    }
-    sql("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE" + cols + ") VALUES (?, ?, ?" + marks + ")", params);
+    insertTest(5, QStringLiteral("Q71"), QDateTime(QDate(2026, 9, 3), QTime(10, 0)));
 
     Form1->USB_FINDTimer();
     Form1->spSkinSpeedButton9Click();

@@ -120,14 +120,7 @@ protected:
     }
     static void addTest(int key, const QString &client, const TestValueArray &values, int day = 1)
     {
-        QString cols, marks;
-        QVariantList params{key, client, QDateTime(QDate(2026, 3, day), QTime(10, 15))};
-        for (size_t i = 0; i < kTestLayout.size(); ++i) {
-            cols += QStringLiteral(", ") + QLatin1String(kTestLayout[i]);
-            marks += QStringLiteral(", ?");
-            params.append(values[i]);
-        }
-        sql("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE" + cols + ") VALUES (?, ?, ?" + marks + ")", params);
+        insertTest(key, client, QDateTime(QDate(2026, 3, day), QTime(10, 15)), values);
     }
     // A 120-point test whose DOTn holds value(n).
     static void addDots(int key, const QString &client, const std::function<int(int)> &value, int day = 1)

@@ -1,6 +1,7 @@
 #include "tests/support/AppFixture.h"
 
 #include "core/DataModule1.h"
+#include "core/SharedTypes.h"
 #include "core/SessionLog.h"
 #include "platform/Clock.h"
 
@@ -58,6 +59,27 @@ QList<QVariantList> AppFixture::rows(const QString &select, const QVariantList &
         out << row;
     }
     return out;
+}
+
+void AppFixture::insertTest(int key, const QString &client, const QDateTime &when, const std::array<int, 24> &values)
+{
+    QString cols, marks;
+    QVariantList params{key, client, when};
+    for (size_t i = 0; i < kTestLayout.size(); ++i) {
+        cols += QStringLiteral(", ") + QLatin1String(kTestLayout[i]);
+        marks += QStringLiteral(", ?");
+        params << values[i];
+    }
+    sql(QStringLiteral("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE") + cols + QStringLiteral(") VALUES (?, ?, ?") +
+            marks + u')',
+        params);
+}
+
+void AppFixture::insertTest(int key, const QString &client, const QDateTime &when, int everyValue)
+{
+    std::array<int, 24> values;
+    values.fill(everyValue);
+    insertTest(key, client, when, values);
 }
 
 QStringList AppFixture::logLines(bool withMonitor) const

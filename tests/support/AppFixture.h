@@ -7,8 +7,10 @@
 #include "platform/Process.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace q7test {
@@ -31,6 +33,10 @@ protected:
     static void sql(const QString &text, const QVariantList &params = {});
     // The rows of a select on that connection, each as its column values.
     static QList<QVariantList> rows(const QString &select, const QVariantList &params = {});
+    // One test of a client in TESTS: its 24 values in measuring order (kTestLayout), or the
+    // same value for all.
+    static void insertTest(int key, const QString &client, const QDateTime &when, const std::array<int, 24> &values);
+    static void insertTest(int key, const QString &client, const QDateTime &when, int everyValue = 100);
 
     template <class T> T *ctl(const char *name) const { return Form1->findChild<T *>(QLatin1String(name)); }
 
