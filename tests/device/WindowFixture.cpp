@@ -3,6 +3,7 @@
 #include "core/DataModule1.h"
 #include "device/Form5.h"
 #include "platform/Clock.h"
+#include "tests/support/DbSupport.h"
 
 namespace q7test {
 
@@ -79,14 +80,7 @@ QList<QVariantMap> WindowFixture::namedRows(const QString &select, const QVarian
     q.setSql(select);
     q.setParams(params);
     q.Open();
-    QList<QVariantMap> rows;
-    for (; !q.Eof(); q.Next()) {
-        QVariantMap row;
-        for (const QString &name : q.fieldNames())
-            row.insert(name, q.FieldByName(name).value());
-        rows.append(row);
-    }
-    return rows;
+    return readNamedRows(q);
 }
 
 void WindowFixture::drain(SimProbe &pr)

@@ -2,6 +2,7 @@
 
 #include "core/DataModule1.h"
 #include "core/SharedTypes.h"
+#include "tests/support/DbSupport.h"
 #include "core/SessionLog.h"
 #include "platform/Clock.h"
 
@@ -51,14 +52,7 @@ QList<QVariantList> AppFixture::rows(const QString &select, const QVariantList &
     q.setSql(select);
     q.setParams(params);
     q.Open();
-    QList<QVariantList> out;
-    for (; !q.Eof(); q.Next()) {
-        QVariantList row;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            row << q.Fields(i).value();
-        out << row;
-    }
-    return out;
+    return readRows(q);
 }
 
 void AppFixture::insertTest(int key, const QString &client, const QDateTime &when, const std::array<int, 24> &values)

@@ -82,6 +82,14 @@ QList<QVariantList> attachedRows(const QString &database, const QString &sql, co
     q.setSql(sql);
     q.setParams(params);
     q.Open();
+    const QList<QVariantList> out = readRows(q);
+    q.Close();
+    a.tr.Commit();
+    return out;
+}
+
+QList<QVariantList> readRows(plat::db::Query &q)
+{
     QList<QVariantList> out;
     for (; !q.Eof(); q.Next()) {
         QVariantList row;
@@ -89,8 +97,18 @@ QList<QVariantList> attachedRows(const QString &database, const QString &sql, co
             row << q.Fields(i).value();
         out << row;
     }
-    q.Close();
-    a.tr.Commit();
+    return out;
+}
+
+QList<QVariantMap> readNamedRows(plat::db::Query &q)
+{
+    QList<QVariantMap> out;
+    for (; !q.Eof(); q.Next()) {
+        QVariantMap row;
+        for (const QString &name : q.fieldNames())
+            row.insert(name, q.FieldByName(name).value());
+        out << row;
+    }
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <QVariantMap>
 #include <memory>
 
 namespace q7test {
@@ -34,6 +35,11 @@ QList<QVariantList> attachedRows(const QString &database, const QString &sql, co
 // The first column of the first row (invalid without a row).
 QVariant attachedScalar(const QString &database, const QString &sql, const QVariantList &params = {},
                         const QString &password = QString());
+
+// The rows an open query still has to give, each as its column values or as column name ->
+// value; the query stands after its last row afterwards.
+QList<QVariantList> readRows(plat::db::Query &q);
+QList<QVariantMap> readNamedRows(plat::db::Query &q);
 
 // A database in a temporary folder, connected (embedded, UTF8) with a started transaction
 // that is also the database's default one. Everything is removed afterwards.
