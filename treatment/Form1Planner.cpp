@@ -77,14 +77,6 @@ QString langText(const char *key, const char *english)
     return Lang().value(QLatin1String(key), QString::fromUtf8(english));
 }
 
-QTimer *plannerTimer(QObject *owner, const char *name, int interval)
-{
-    auto *t = new QTimer(owner);
-    t->setObjectName(QLatin1String(name));
-    t->setInterval(interval);
-    return t;
-}
-
 } // namespace
 
 void TForm1::connectColorPlanner()
@@ -113,9 +105,6 @@ void TForm1::connectColorPlanner()
     PlannerLight = &deviceLight_;
     Tasks.setLight(&plannerLightSlot_);
 
-    TASKT = plannerTimer(this, "TASKT", 1000);
-    Timer2 = plannerTimer(this, "Timer2", 200);
-    Timer3 = plannerTimer(this, "Timer3", 1000);
     connect(TASKT, &QTimer::timeout, this, &TForm1::TASKTTimer);
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
     connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
