@@ -50,6 +50,7 @@ class ZoneTestingPage;
 } // namespace zones
 namespace plat::db {
 class DataSet;
+class Table;
 class TableModel;
 } // namespace plat::db
 class QCloseEvent;
@@ -405,6 +406,8 @@ public:
     // The client of the marks shown: CODE_CLIENT of the current TESTS row, where the colour
     // and needle rows are found and written.
     QString TreatmentClientCode() const;
+    // The TESTS data set when it stands on a row, else none.
+    static plat::db::Table *TreatmentTests();
 
     // The shape selected last (a zone, a colour-point or a needle-point marker) and the ticks
     // of its blink (TimerZone) or of the needle's blink (TimerNeedle).

@@ -10,16 +10,6 @@
 
 #include <QPushButton>
 
-namespace {
-
-plat::db::Table *CurrentTests()
-{
-    plat::db::Table *t = DataModule1 ? DataModule1->TestsTable : nullptr;
-    return t && t->Active() && !t->IsEmpty() && t->currentIndex() >= 0 ? t : nullptr;
-}
-
-} // namespace
-
 TShape *TForm1::ZoneShape(int position) const
 {
     if (position < 0 || position >= treat::kZoneCount)
@@ -111,13 +101,13 @@ void TForm1::LoadZoneCodes()
 {
     spSkinSpeedButton26->setEnabled(false);
     ZoneCodes.fill(treat::zcWhite);
-    if (plat::db::Table *tests = CurrentTests())
+    if (plat::db::Table *tests = TreatmentTests())
         ZoneCodes = treat::ReadTypeZone(tests->FieldByName(QStringLiteral("TYPEZONE")).asString());
 }
 
 void TForm1::SaveZoneCodes()
 {
-    plat::db::Table *tests = CurrentTests();
+    plat::db::Table *tests = TreatmentTests();
     if (!tests)
         return;
     const QString text = treat::WriteTypeZone(ZoneCodes);

@@ -37,11 +37,6 @@ using plat::db::Table;
 
 namespace {
 
-Table *TestsTableOrNull()
-{
-    return DataModule1 ? DataModule1->TestsTable : nullptr;
-}
-
 bool HasCurrentRow(const DataSet *ds)
 {
     return ds && ds->Active() && !ds->IsEmpty() && ds->currentIndex() >= 0;
@@ -264,10 +259,16 @@ void TForm1::connectTreatmentData()
     };
 }
 
+Table *TForm1::TreatmentTests()
+{
+    Table *tests = DataModule1 ? DataModule1->TestsTable : nullptr;
+    return HasCurrentRow(tests) ? tests : nullptr;
+}
+
 QString TForm1::TreatmentClientCode() const
 {
-    Table *tests = TestsTableOrNull();
-    return HasCurrentRow(tests) ? tests->FieldByName(QStringLiteral("CODE_CLIENT")).asString() : QString();
+    Table *tests = TreatmentTests();
+    return tests ? tests->FieldByName(QStringLiteral("CODE_CLIENT")).asString() : QString();
 }
 
 // ---- opening the page ----------------------------------------------------------------------
@@ -578,7 +579,7 @@ bool SwitchPointSource(TForm1 &f, const PointSourceSwitch &s)
     for (QWidget *w : s.testControls)
         w->setVisible(toTest);
     if (toTest) {
-        if (HasCurrentRow(TestsTableOrNull()))
+        if (TForm1::TreatmentTests())
             s.loadTest();
         for (QWidget *w : s.testShown)
             w->show();
