@@ -735,6 +735,8 @@ private:
     void openTreatmentByTest();
     void switchColorLight();
     void showShape(TShape *shape, bool visible);
+    // Gives a shape a brush colour, and every part of its zone when it stands for a zone.
+    void paintShape(TShape *shape, const QColor &colour);
     std::array<std::array<TShape *, 4>, 52> zoneParts_{}; // the shapes of each zone, first part first
     void connectColorPlanner();
     void connectOpenPoint();

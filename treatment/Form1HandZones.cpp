@@ -47,14 +47,7 @@ void TForm1::Shape6MouseDown(TShape *Sender)
     if (!SelectedShape)
         return;
     const QColor colour = Sender->brushColor();
-    SelectedShape->setBrushColor(colour);
-    const QVariant position = SelectedShape->property("zonePosition");
-    if (position.isValid()) {
-        for (TShape *part : zoneParts_[size_t(position.toInt())]) {
-            if (part)
-                part->setBrushColor(colour);
-        }
-    }
+    paintShape(SelectedShape, colour);
     const int code = treat::ZoneColorToCode(colour);
     if (code >= 0)
         SetZoneCode(SelectedShape, code);
@@ -74,14 +67,7 @@ void TForm1::spSkinSpeedButton26Click()
 {
     if (!SelectedShape)
         return;
-    SelectedShape->setBrushColor(Qt::white);
-    const QVariant position = SelectedShape->property("zonePosition");
-    if (position.isValid()) {
-        for (TShape *part : zoneParts_[size_t(position.toInt())]) {
-            if (part)
-                part->setBrushColor(Qt::white);
-        }
-    }
+    paintShape(SelectedShape, Qt::white);
     SetZoneCode(SelectedShape, treat::zcWhite);
 }
 

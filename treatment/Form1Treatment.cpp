@@ -42,6 +42,22 @@ bool HasCurrentRow(const DataSet *ds)
     return ds && ds->Active() && !ds->IsEmpty() && ds->currentIndex() >= 0;
 }
 
+// Calls fn for a shape, and for every other part of its zone when it stands for a zone.
+template <class Fn>
+void ForShapeParts(const std::array<std::array<TShape *, 4>, 52> &zoneParts, TShape *shape, Fn fn)
+{
+    if (!shape)
+        return;
+    fn(shape);
+    const QVariant position = shape->property("zonePosition");
+    if (!position.isValid())
+        return;
+    for (TShape *part : zoneParts[size_t(position.toInt())]) {
+        if (part && part != shape)
+            fn(part);
+    }
+}
+
 QString TestingDateText()
 {
     return Lang().value(QStringLiteral("TestingDate"), QStringLiteral("Testing date"));
@@ -661,16 +677,12 @@ void TForm1::DateBox3Change()
 
 void TForm1::showShape(TShape *shape, bool visible)
 {
-    if (!shape)
-        return;
-    shape->setVisible(visible);
-    const QVariant position = shape->property("zonePosition");
-    if (position.isValid()) {
-        for (TShape *part : zoneParts_[size_t(position.toInt())]) {
-            if (part)
-                part->setVisible(visible);
-        }
-    }
+    ForShapeParts(zoneParts_, shape, [visible](TShape *s) { s->setVisible(visible); });
+}
+
+void TForm1::paintShape(TShape *shape, const QColor &colour)
+{
+    ForShapeParts(zoneParts_, shape, [&colour](TShape *s) { s->setBrushColor(colour); });
 }
 
 void TForm1::StopZoneBlink()
