@@ -738,6 +738,11 @@ private:
     // Gives a shape a brush colour, and every part of its zone when it stands for a zone.
     void paintShape(TShape *shape, const QColor &colour);
     std::array<std::array<TShape *, 4>, 52> zoneParts_{}; // the shapes of each zone, first part first
+    // The marks of the point recipes of a hand (entries from `from`) for a letter and a sign.
+    void applyColorRecipe(const QString &letter, const QString &sign, int from);
+    void applyNeedleRecipe(const QString &letter, const QString &sign, int from);
+    // Runs the point recipes of the four groups of deviating values of the current test.
+    template <class Apply> void applyRecipeGroups(Apply apply);
     void connectColorPlanner();
     void connectOpenPoint();
     void connectReminders();
