@@ -77,9 +77,9 @@ void ExecMarkRow(const QString &sql, const QVariantList &params)
 }
 
 // Stores a list as the test's row (a changed row is rewritten, a missing one added); an
-// empty list deletes the row. The table component of the marks is refreshed.
-void StoreMarkRow(const MarkStore &store, plat::db::Table *table, const QDateTime &testDate, const QString &clientCode,
-                  const QString &list)
+// empty list deletes the row. Each change is committed at once; the table components of COLOR
+// and NEEDLE show nothing, so they are not read again for it.
+void StoreMarkRow(const MarkStore &store, const QDateTime &testDate, const QString &clientCode, const QString &list)
 {
     if (!DataModule1 || !testDate.isValid() || clientCode.isEmpty())
         return;
@@ -98,8 +98,6 @@ void StoreMarkRow(const MarkStore &store, plat::db::Table *table, const QDateTim
         ExecMarkRow(QStringLiteral("INSERT INTO %1 (ID_CLIENT, \"DATE\", %2) VALUES (?, ?, ?)").arg(tableName, QLatin1String(store.column)),
                     {clientCode, testDate, list});
     }
-    if (table && table->Active())
-        table->Refresh();
 }
 
 } // namespace
@@ -188,7 +186,7 @@ void TForm1::SaveColorResults()
 {
     if (TestsAtEnd())
         return;
-    StoreMarkRow(kColorStore, DataModule1->ColorNeedleTable, ColorPointsDate, TreatmentClientCode(),
+    StoreMarkRow(kColorStore, ColorPointsDate, TreatmentClientCode(),
                  ColorPointsEmpty() ? QString() : ColorPointMarkList());
 }
 
@@ -326,7 +324,7 @@ void TForm1::SaveNeedleResults()
     if (TestsAtEnd())
         return;
     const bool none = NeedlePointsEmpty();
-    StoreMarkRow(kNeedleStore, DataModule1->NeedleTable, NeedlesDate, TreatmentClientCode(),
+    StoreMarkRow(kNeedleStore, NeedlesDate, TreatmentClientCode(),
                  none ? QString() : NeedleMarkList());
 }
 
@@ -441,6 +439,8 @@ void TForm1::applyNeedleRecipe(const QString &letter, const QString &sign, int f
         PlaceNeedleImage(entry);
         NeedleImages[size_t(entry)] = CurrentNeedleImage;
     });
+}
+
 void TForm1::ApplyColorRecipeLeft(const QString &letter, const QString &sign)
 {
     applyColorRecipe(letter, sign, 0);
@@ -454,8 +454,6 @@ void TForm1::ApplyColorRecipeRight(const QString &letter, const QString &sign)
 void TForm1::ApplyNeedleRecipeLeft(const QString &letter, const QString &sign)
 {
     applyNeedleRecipe(letter, sign, 0);
-}
-
 }
 
 void TForm1::ApplyNeedleRecipeRight(const QString &letter, const QString &sign)
