@@ -4,6 +4,7 @@
 
 #include "core/SmallFiles.h"
 #include "tests/support/AppFixture.h"
+#include "tests/treatment/PlannerTestSupport.h"
 #include "treatment/CanvasImage.h"
 #include "treatment/Palette.h"
 #include "treatment/TreatmentForms.h"
@@ -17,24 +18,6 @@
 using namespace treat;
 
 namespace {
-
-class FakeLight : public ColorLight {
-public:
-    bool SendColor(uint8_t r, uint8_t g, uint8_t b, uint8_t f) override
-    {
-        calls.append(QStringLiteral("color %1 %2 %3 %4").arg(r).arg(g).arg(b).arg(f));
-        return accept;
-    }
-    void LightOff() override { calls.append(QStringLiteral("off")); }
-    QStringList take()
-    {
-        QStringList out = calls;
-        calls.clear();
-        return out;
-    }
-    QStringList calls;
-    bool accept = true;
-};
 
 class ColorPlannerPage : public q7test::AppFixture {
 protected:
@@ -65,8 +48,6 @@ protected:
     q7test::DialogAnswers answers;
     FakeLight light;
 };
-
-constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 
 TEST_F(ColorPlannerPage, AddingAndEditingShowTheTasksAndTotals)
 {
