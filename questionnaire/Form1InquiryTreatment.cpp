@@ -174,6 +174,9 @@ void TForm1::BuildInquiryHistory()
     words.both = DataModule1->Both;
     const quest::HistoryPrefixes prefixes{DataModule1->Degree_L, DataModule1->Power_L, DataModule1->Side_L};
     std::array<InquiryHistoryRow *, 3> last{};
+    std::array<QScrollArea *, 3> boxes{};
+    for (size_t b = 0; b < kHistoryBoxes.size(); ++b)
+        boxes[b] = findChild<QScrollArea *>(QLatin1String(kHistoryBoxes[b]));
     for (const quest::StoredAnswer &a : answers) {
         // The answer's own question, whatever language the question list shows.
         const quest::QuestionRow q = quest::QuestionById(DataModule1, a.question);
@@ -183,7 +186,7 @@ void TForm1::BuildInquiryHistory()
                                                      q.text, a, words, prefixes);
         DataModule1->HistoryTop = top;
         for (size_t b = 0; b < kHistoryBoxes.size(); ++b) {
-            auto *box = findChild<QScrollArea *>(QLatin1String(kHistoryBoxes[b]));
+            QScrollArea *box = boxes[b];
             if (!box || !box->widget())
                 continue;
             auto *row = new InquiryHistoryRow;

@@ -10,6 +10,7 @@
 #include "device/DeviceLibrary.h"
 #include "device/Form5.h"
 #include "evaluation/Form6.h"
+#include "reports/ReportForms.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
@@ -35,12 +36,10 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QTimer>
@@ -350,6 +349,19 @@ void showReminders()
     }
 }
 
+// The print page for the first client: a stencil of the practice chosen, options ticked.
+void showPrintPage()
+{
+    DataModule1->ClientIBTable->First();
+    sql("INSERT INTO STENCIL (STENCIL_NAME, QUEUE, PRIORITY, LANGUAGE, HEADER) VALUES (?, ?, 0, ?, ?)",
+        {QStringLiteral("Short summary"), QStringLiteral("Name#Birthday#Test date#Histogram#color point(inquirer)#&"),
+         Form1->CurrentLanguage.toUpper(), QByteArray("<p align=\"center\"><b>Practice Vantrel, Lindenweg 4</b></p>")});
+    Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton7"))->click();
+    for (int o : {reports::poName, reports::poBirthday, reports::poTestDate, reports::poGeneralGraphics,
+                  reports::poCircleDiagram, reports::poHistogram, reports::poZoneTreatment, reports::poColorTreatment})
+        Form1->PrintCheckBox(o)->setChecked(true);
+}
+
 // The language the options name, applied as the language editor's Accept applies it.
 void ApplyLanguageNamed(const char *value)
 {
@@ -416,6 +428,19 @@ QList<Scene> scenes()
          [] { return static_cast<QWidget *>(FormCTab.get()); }, [] { FormCTab->hide(); }},
         {"treatment-open-point.png", [] { showOpenPoint(); }, {}, [] { Form1->resize(1100, 600); }},
         {"reminders.png", [] { showReminders(); }},
+        // The print page of the first client with a stencil of the practice, the stencil editor
+        // and the composed report.
+        {"print-page.png", [] { showPrintPage(); }},
+        {"stencil-editor.png", [] { Form10->show(); }, [] { return static_cast<QWidget *>(Form10.get()); },
+         [] { Form10->hide(); }},
+        {"report-window.png",
+         [] {
+             Form1->PrepareReportTables();
+             Form10->UseStencil = false;
+             Form8->resize(860, 900);
+             Form8->show();
+         },
+         [] { return static_cast<QWidget *>(Form8.get()); }, [] { Form8->hide(); }},
         // The first opening of the administration asks for a new password, twice.
         {"administration-password.png",
          [] {
