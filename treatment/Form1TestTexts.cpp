@@ -21,12 +21,6 @@ using plat::db::Table;
 
 namespace {
 
-Table *CurrentTests()
-{
-    Table *t = DataModule1 ? DataModule1->TestsTable : nullptr;
-    return t && t->Active() && !t->IsEmpty() && t->currentIndex() >= 0 ? t : nullptr;
-}
-
 QString ResultCaption()
 {
     return Lang().value(QStringLiteral("Result_Test"), QStringLiteral("Results"));
@@ -76,11 +70,11 @@ void TForm1::connectTestTexts()
 {
     const TextOp ops[] = {TextOp::DeleteAll, TextOp::Cut,  TextOp::Copy,   TextOp::Paste, TextOp::Undo,
                           TextOp::Redo,      TextOp::Left, TextOp::Center, TextOp::Right, TextOp::Font};
-    const QToolButton *recommendation[] = {spSkinSpeedButton1_L, spSkinSpeedButton4_L,  spSkinSpeedButton5_L,
+    QToolButton *const recommendation[] = {spSkinSpeedButton1_L, spSkinSpeedButton4_L,  spSkinSpeedButton5_L,
                                            spSkinSpeedButton6_L, spSkinSpeedButton7_L,  spSkinSpeedButton8_L,
                                            spSkinSpeedButton12_L, spSkinSpeedButton13_L, spSkinSpeedButton11_L,
                                            spSkinSpeedButton2_L};
-    const QToolButton *results[] = {spSkinSpeedButton32, spSkinSpeedButton33, spSkinSpeedButton34, spSkinSpeedButton35,
+    QToolButton *const results[] = {spSkinSpeedButton32, spSkinSpeedButton33, spSkinSpeedButton34, spSkinSpeedButton35,
                                     spSkinSpeedButton36, spSkinSpeedButton37, spSkinSpeedButton38, spSkinSpeedButton39,
                                     spSkinSpeedButton40, spSkinSpeedButton41};
     const char *glyphs[] = {"edit-clear", "edit-cut", "edit-copy", "edit-paste", "edit-undo",
@@ -88,9 +82,8 @@ void TForm1::connectTestTexts()
                             "preferences-desktop-font"};
     const char *letters[] = {"⌫", "✂", "❐", "⇩", "↶", "↷", "⇤", "≡", "⇥", "F"};
     for (int k = 0; k < 10; ++k) {
-        for (auto [button, editor] : {std::pair{recommendation[k], static_cast<QTextEdit *>(RichEdit)},
-                                      std::pair{results[k], static_cast<QTextEdit *>(RxRichEdit1)}}) {
-            auto *b = const_cast<QToolButton *>(button);
+        for (auto [b, editor] : {std::pair{recommendation[k], static_cast<QTextEdit *>(RichEdit)},
+                                 std::pair{results[k], static_cast<QTextEdit *>(RxRichEdit1)}}) {
             const QIcon icon = QIcon::fromTheme(QLatin1String(glyphs[k]));
             if (icon.isNull())
                 b->setText(QString::fromUtf8(letters[k]));
@@ -104,7 +97,7 @@ void TForm1::connectTestTexts()
 
 void TForm1::LoadTestTexts()
 {
-    Table *tests = CurrentTests();
+    Table *tests = TreatmentTests();
     if (!tests)
         return;
     treat::LoadRichText(RichEdit, tests->FieldByName(QStringLiteral("RECOMENDATION")).asBytes());
@@ -128,7 +121,7 @@ void TForm1::LoadTestTexts()
 
 void TForm1::SaveTestTexts()
 {
-    Table *tests = CurrentTests();
+    Table *tests = TreatmentTests();
     if (!tests || tests->Eof())
         return;
     const bool recommendation = RichEdit->document()->isModified();
