@@ -4,6 +4,8 @@
 // databases (100,000 clients, 1,000,000 tests) some benchmarks run on.
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <benchmark/benchmark.h>
@@ -66,6 +68,30 @@ inline void ensureLargeData()
     const int rc = QProcess::execute(QStringLiteral("sh"), {QStringLiteral(Q7_SOURCE_DIR "/bench/fill-database.sh"), binDir(), dir});
     if (rc != 0)
         throw std::runtime_error("bench/fill-database.sh failed");
+}
+
+// Puts the working and the shared database into a profile (Vantrel/Q7/BASE.fdb and
+// Vantrel/Commora Base/Commora.fdb), readable by the owner alone: the large ones (made first
+// when missing) or the built, empty ones. Answers the working database's path.
+inline QString installDatabases(const QString &profile, bool large)
+{
+    const QString data = profile + QStringLiteral("/Vantrel/Q7");
+    const QString shared = profile + QStringLiteral("/Vantrel/Commora Base");
+    QDir().mkpath(data);
+    QDir().mkpath(shared);
+    const QString base = data + QStringLiteral("/BASE.fdb");
+    const QString commora = shared + QStringLiteral("/Commora.fdb");
+    if (large) {
+        ensureLargeData();
+        QFile::copy(largeDataDir() + QStringLiteral("/BASE.fdb"), base);
+        QFile::copy(largeDataDir() + QStringLiteral("/Commora.fdb"), commora);
+    } else {
+        QFile::copy(binDir() + QStringLiteral("/Q7/BASE.fdb"), base);
+        QFile::copy(binDir() + QStringLiteral("/defCommoraDB/Commora.fdb"), commora);
+    }
+    for (const QString &f : {base, commora})
+        QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
+    return base;
 }
 
 } // namespace q7bench

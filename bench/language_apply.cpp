@@ -4,35 +4,19 @@
 // run is the floor: the counter "ratio" is the second language's time over it (goal: at
 // most 1.1); the time of one run, under 100 ms.
 
-#include "core/Application.h"
-#include "core/Form1.h"
+#include "BenchProgram.h"
 #include "localisation/LanguageKeyTable.h"
 #include "localisation/LanguageLoader.h"
-#include "platform/Dialogs.h"
-#include "platform/Folders.h"
 #include "platform/IniFile.h"
-#include "platform/Process.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
 struct Program {
-    QTemporaryDir profile;
+    q7bench::ProgramWindows windows;
     Program()
     {
-        qputenv("USERPROFILE", QFile::encodeName(profile.path()));
-        plat::setProgramDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
-        plat::setDialogResponder([](const plat::DialogRequest &) { return plat::DialogAnswer{}; });
-        plat::setShellHook([](const plat::ShellRequest &) { return true; });
-        CreateApplicationForms();
-        Form1->resize(1100, 700);
-        Form1->show();
-        QApplication::processEvents();
         for (TForm1::Page p : {TForm1::Page::Measuring, TForm1::Page::Results, TForm1::Page::ZoneTesting,
                                TForm1::Page::TemplateEditor})
             Form1->EnsurePage(p);
@@ -64,7 +48,7 @@ void BM_ApplyLanguage(benchmark::State &state)
     for (auto _ : state)
         ApplyLanguage(Form1);
     const double own = timeOf(russian ? "Russian" : "default", 5);
-    state.counters["ratio"] = own / floor;
+    q7bench::reportRatio(state, own, floor, 1e-6); // nanoseconds per run: the floor in ms
     state.SetLabel(russian ? "Russian (CP1251)" : "English (reference)");
 }
 BENCHMARK(BM_ApplyLanguage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -73,18 +57,5 @@ BENCHMARK(BM_ApplyLanguage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    {
-        auto *p = new Program;
-        benchmark::RunSpecifiedBenchmarks();
-        DestroyApplicationForms(); // closes the database before the profile folder goes
-        delete p;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return q7bench::RunOnProgram<Program>(argc, argv);
 }

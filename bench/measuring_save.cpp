@@ -239,19 +239,11 @@ int main(int argc, char **argv)
     plat::setProgramDir(q7bench::binDir());
     if (qEnvironmentVariableIsEmpty("Q7_BENCH_SMALL")) {
         try {
-            q7bench::ensureLargeData();
+            q7bench::installDatabases(profile.path(), true);
         } catch (const std::exception &e) {
             std::fprintf(stderr, "%s\n", e.what());
             return 1;
         }
-        const QString data = profile.path() + QStringLiteral("/Vantrel/Q7");
-        const QString shared = profile.path() + QStringLiteral("/Vantrel/Commora Base");
-        QDir().mkpath(data);
-        QDir().mkpath(shared);
-        QFile::copy(q7bench::largeDataDir() + QStringLiteral("/BASE.fdb"), data + QStringLiteral("/BASE.fdb"));
-        QFile::copy(q7bench::largeDataDir() + QStringLiteral("/Commora.fdb"), shared + QStringLiteral("/Commora.fdb"));
-        QFile::setPermissions(data + QStringLiteral("/BASE.fdb"), QFile::ReadOwner | QFile::WriteOwner);
-        QFile::setPermissions(shared + QStringLiteral("/Commora.fdb"), QFile::ReadOwner | QFile::WriteOwner);
     }
     plat::setDialogResponder([](const plat::DialogRequest &) { return plat::DialogAnswer{}; });
     plat::setShellHook([](const plat::ShellRequest &) { return true; });

@@ -8,6 +8,7 @@
 // With Q7_REPORT_SAMPLE set to a file name, the program also writes the full report there
 // before measuring.
 
+#include "BenchSupport.h"
 #include "reports/ReportComposer.h"
 
 #include <QApplication>
@@ -127,8 +128,7 @@ void BM_FullReportAsPdf(benchmark::State &state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++n;
     }
-    state.counters["ratio"] = (total / std::max(n, 1)) / std::max(floorSeconds, 1e-9);
-    state.counters["floor_ms"] = floorSeconds * 1000;
+    q7bench::reportRatio(state, total / std::max(n, 1), std::max(floorSeconds, 1e-9));
 }
 BENCHMARK(BM_FullReportAsPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -94,19 +94,30 @@ DotsRowReader dotsRow(int n)
     return [n](int column) -> std::optional<int> { return 40 + (column * 29 + n * 17) % 150; };
 }
 
+// Times the redraws of the chosen chart kind (the drawing of redraw n, then what reaches the
+// screen) and reports their ratio to the bare chart; `prepare(n)` runs untimed before each.
+template <class Draw, class Prepare = void (*)(int)>
+void measureRedraws(benchmark::State &state, Draw draw, Prepare prepare = [](int) {})
+{
+    Page &p = page();
+    q7bench::SectionTimer timer;
+    int n = 0;
+    for (auto _ : state) {
+        prepare(n);
+        timer.start();
+        draw(n);
+        p.paint();
+        timer.stop(state);
+        ++n;
+    }
+    q7bench::reportRatio(state, timer.mean(), bareChartSeconds());
+}
+
 void BM_BarsBySide(benchmark::State &state)
 {
     Page &p = page();
     p.view->chooseKind(1);
-    int n = 0;
-    q7bench::SectionTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        p.view->drawBarsBySide(testStats(n++ % 2));
-        p.paint();
-        timer.stop(state);
-    }
-    q7bench::reportRatio(state, timer.mean(), bareChartSeconds());
+    measureRedraws(state, [&](int n) { p.view->drawBarsBySide(testStats(n % 2)); });
 }
 BENCHMARK(BM_BarsBySide)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -114,15 +125,7 @@ void BM_BarsByMeridian(benchmark::State &state)
 {
     Page &p = page();
     p.view->chooseKind(2);
-    int n = 0;
-    q7bench::SectionTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        p.view->drawBarsByMeridian(testStats(n++ % 2));
-        p.paint();
-        timer.stop(state);
-    }
-    q7bench::reportRatio(state, timer.mean(), bareChartSeconds());
+    measureRedraws(state, [&](int n) { p.view->drawBarsByMeridian(testStats(n % 2)); });
 }
 BENCHMARK(BM_BarsByMeridian)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -133,18 +136,13 @@ void BM_ComparisonOfTwentyTests(benchmark::State &state)
     const QList<StoredTest> tests = clientTests(40);
     p.view->chooseKind(3);
     p.view->fillTestDates(tests);
-    int n = 0;
-    q7bench::SectionTimer timer;
-    for (auto _ : state) {
-        const int first = (n++ % 2) * 20;
-        for (int j = 0; j < 40; ++j)
-            p.ui.CheckListBox1->item(j)->setCheckState(j >= first && j < first + 20 ? Qt::Checked : Qt::Unchecked);
-        timer.start();
-        p.view->drawTestComparison(tests);
-        p.paint();
-        timer.stop(state);
-    }
-    q7bench::reportRatio(state, timer.mean(), bareChartSeconds());
+    measureRedraws(
+        state, [&](int) { p.view->drawTestComparison(tests); },
+        [&](int n) {
+            const int first = (n % 2) * 20;
+            for (int j = 0; j < 40; ++j)
+                p.ui.CheckListBox1->item(j)->setCheckState(j >= first && j < first + 20 ? Qt::Checked : Qt::Unchecked);
+        });
 }
 BENCHMARK(BM_ComparisonOfTwentyTests)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -152,15 +150,7 @@ void BM_Pairs3D(benchmark::State &state)
 {
     Page &p = page();
     p.view->chooseKind(4);
-    int n = 0;
-    q7bench::SectionTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        p.view->drawPairs3D(testStats(n++ % 2).values);
-        p.paint();
-        timer.stop(state);
-    }
-    q7bench::reportRatio(state, timer.mean(), bareChartSeconds());
+    measureRedraws(state, [&](int n) { p.view->drawPairs3D(testStats(n % 2).values); });
 }
 BENCHMARK(BM_Pairs3D)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -169,15 +159,7 @@ void BM_CircleDiagram(benchmark::State &state)
     Page &p = page();
     p.view->chooseKind(5);
     const QStringList labels = DefaultCircleLabels();
-    int n = 0;
-    q7bench::SectionTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        p.view->drawCircleDiagram(testStats(n++ % 2), labels, labels);
-        p.paint();
-        timer.stop(state);
-    }
-    q7bench::reportRatio(state, timer.mean(), bareChartSeconds());
+    measureRedraws(state, [&](int n) { p.view->drawCircleDiagram(testStats(n % 2), labels, labels); });
 }
 BENCHMARK(BM_CircleDiagram)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -186,16 +168,9 @@ void BM_Charts120(benchmark::State &state)
     Page &p = page();
     p.view->chooseKind(6);
     const QStringList names = dotNames();
-    int n = 0;
-    q7bench::SectionTimer timer;
-    for (auto _ : state) {
-        timer.start();
+    measureRedraws(state, [&](int n) {
         p.view->draw120Charts(n % 6, dotsRow(n), names, QStringLiteral("Left"), QStringLiteral("Right"));
-        ++n;
-        p.paint();
-        timer.stop(state);
-    }
-    q7bench::reportRatio(state, timer.mean(), bareChartSeconds());
+    });
 }
 BENCHMARK(BM_Charts120)->UseManualTime()->Unit(benchmark::kMillisecond);
 

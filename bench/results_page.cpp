@@ -8,43 +8,27 @@
 // The windows run offscreen on a temporary profile whose working database is a copy of the
 // built one, filled with one client's 1,000 tests.
 
-#include "core/Application.h"
-#include "core/DataModule1.h"
-#include "core/Form1.h"
-#include "platform/Dialogs.h"
-#include "platform/Folders.h"
-#include "platform/Process.h"
+#include "BenchProgram.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QFile>
-#include <QImage>
-#include <QPainter>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kTests = 1000;
 
-void sql(const QString &text, const QVariantList &params = {})
-{
-    DataModule1->IBSQL1->setSql(text);
-    DataModule1->IBSQL1->ExecQuery(params);
-    DataModule1->IBTransaction1->CommitRetaining();
-}
+using q7bench::Sql;
 
 // Client Q71 with kTests tests of values 40 .. 179.
 void seed()
 {
-    sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
+    Sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
         "VALUES ('Q71', 'Anna', 'Berger', DATE '1971-03-14', '2', '0', CURRENT_DATE)");
     QString cols, values;
     for (size_t c = 0; c < kTestLayout.size(); ++c) {
         cols += QStringLiteral(", ") + QLatin1String(kTestLayout[c]);
         values += QStringLiteral(", 40 + MOD(:i * %1 + %2, 140)").arg(37 + 2 * c).arg(11 * c);
     }
-    sql(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+    Sql(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
                        "INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE%2) VALUES (:i + 1, 'Q71', "
                        "DATEADD(:i DAY TO TIMESTAMP '2020-01-01 10:00:00')%3); i = i + 1; END END")
             .arg(kTests)
@@ -55,32 +39,17 @@ void seed()
 }
 
 struct Program {
-    QTemporaryDir profile;
-    QImage frame;
-    QWidget *panel = nullptr;
+    q7bench::ProgramWindows windows;
+    q7bench::PanelFrame chart;
 
     Program()
     {
-        qputenv("USERPROFILE", QFile::encodeName(profile.path()));
-        plat::setProgramDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
-        plat::setDialogResponder([](const plat::DialogRequest &) { return plat::DialogAnswer{}; });
-        plat::setShellHook([](const plat::ShellRequest &) { return true; });
-        CreateApplicationForms();
-        Form1->resize(1100, 700);
-        Form1->show();
-        QApplication::processEvents();
         seed();
         Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton3"))->click();
-        panel = Form1->findChild<QWidget *>(QStringLiteral("spSkinPanel3"));
-        frame = QImage(panel->size(), QImage::Format_ARGB32_Premultiplied);
+        chart.attach(Form1->findChild<QWidget *>(QStringLiteral("spSkinPanel3")));
     }
     // What reaches the screen after a drawing.
-    void paint()
-    {
-        QApplication::processEvents();
-        QPainter p(&frame);
-        panel->render(&p);
-    }
+    void paint() { chart.paint(); }
     // The next test of the list, as a practitioner steps through it.
     static void nextTest()
     {
@@ -172,20 +141,5 @@ BENCHMARK(BM_LoadTestValues)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    {
-        auto *p = new Program;
-        program = p;
-        benchmark::RunSpecifiedBenchmarks();
-        DestroyApplicationForms(); // closes the database before the profile folder goes
-        program = nullptr;
-        delete p;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return q7bench::RunOnProgram(argc, argv, &program);
 }

@@ -44,8 +44,6 @@ QString benchDir()
 }
 
 using q7bench::binDir;
-using q7bench::ensureLargeData;
-using q7bench::largeDataDir;
 
 struct Measured {
     double readySeconds = 0;
@@ -135,23 +133,8 @@ struct Case {
     QTemporaryDir lock;
     QString base;
 
-    explicit Case(bool large)
+    explicit Case(bool large) : base(q7bench::installDatabases(profile.path(), large))
     {
-        const QString data = profile.path() + QStringLiteral("/Vantrel/Q7");
-        const QString shared = profile.path() + QStringLiteral("/Vantrel/Commora Base");
-        QDir().mkpath(data);
-        QDir().mkpath(shared);
-        base = data + QStringLiteral("/BASE.fdb");
-        if (large) {
-            ensureLargeData();
-            QFile::copy(largeDataDir() + QStringLiteral("/BASE.fdb"), base);
-            QFile::copy(largeDataDir() + QStringLiteral("/Commora.fdb"), shared + QStringLiteral("/Commora.fdb"));
-        } else {
-            QFile::copy(binDir() + QStringLiteral("/Q7/BASE.fdb"), base);
-            QFile::copy(binDir() + QStringLiteral("/defCommoraDB/Commora.fdb"), shared + QStringLiteral("/Commora.fdb"));
-        }
-        for (const QString &f : {base, shared + QStringLiteral("/Commora.fdb")})
-            QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
         program(0);
         floor(0);
     }
@@ -171,19 +154,28 @@ Case &theCase(bool large)
     return *c;
 }
 
+// Every iteration runs the floor, then the program, each left idle for idleMs once ready;
+// the program's time to ready is the iteration's time. `add` sums what the benchmark reports.
+template <class Add> void measureAgainstFloor(benchmark::State &state, int idleMs, Add add)
+{
+    Case &c = theCase(state.range(0) != 0);
+    for (auto _ : state) {
+        const Measured f = c.floor(idleMs);
+        const Measured p = c.program(idleMs);
+        state.SetIterationTime(p.readySeconds);
+        add(f, p);
+    }
+}
+
 // The program to the client list drawn; the floor measured in the same iteration.
 void BM_Startup(benchmark::State &state)
 {
-    Case &c = theCase(state.range(0) != 0);
     double floorTotal = 0, programTotal = 0, peak = 0;
-    for (auto _ : state) {
-        const Measured f = c.floor(0);
-        const Measured p = c.program(0);
-        state.SetIterationTime(p.readySeconds);
+    measureAgainstFloor(state, 0, [&](const Measured &f, const Measured &p) {
         floorTotal += f.readySeconds;
         programTotal += p.readySeconds;
         peak = std::max(peak, p.peakMB);
-    }
+    });
     q7bench::reportRatio(state, programTotal, floorTotal, 1e3 / double(state.iterations()));
     state.counters["peak_MB"] = peak;
 }
@@ -192,15 +184,11 @@ BENCHMARK(BM_Startup)->ArgName("large")->Arg(0)->Arg(1)->UseManualTime()->Iterat
 // The memory of the program idle on the client page, against the floor's.
 void BM_IdleMemory(benchmark::State &state)
 {
-    Case &c = theCase(state.range(0) != 0);
     double floorPss = 0, programPss = 0;
-    for (auto _ : state) {
-        const Measured f = c.floor(1500);
-        const Measured p = c.program(1500);
-        state.SetIterationTime(p.readySeconds);
+    measureAgainstFloor(state, 1500, [&](const Measured &f, const Measured &p) {
         floorPss += f.pssMB;
         programPss += p.pssMB;
-    }
+    });
     const double n = double(state.iterations());
     q7bench::reportRatio(state, programPss, floorPss, 1.0 / n);
     state.counters["pss_MB"] = programPss / n;

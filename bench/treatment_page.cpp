@@ -10,32 +10,16 @@
 // The windows run offscreen on a temporary profile whose working database is a copy of the
 // built one.
 
-#include "core/Application.h"
-#include "core/DataModule1.h"
-#include "core/Form1.h"
-#include "platform/Dialogs.h"
-#include "platform/Folders.h"
-#include "platform/Process.h"
+#include "BenchProgram.h"
 #include "treatment/PointTables.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QImage>
-#include <QPainter>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kTests = 1000;
 
-void sql(const QString &text, const QVariantList &params = {})
-{
-    DataModule1->IBSQL1->setSql(text);
-    DataModule1->IBSQL1->ExecQuery(params);
-    DataModule1->IBTransaction1->CommitRetaining();
-}
+using q7bench::Sql;
 
 // Client Q71 with kTests tests, each with zone codes, a recommendation and colour and
 // needle marks; another client with as many, so that the filters have something to leave.
@@ -55,11 +39,11 @@ void seed()
         values += QStringLiteral(", 40 + MOD(:i * %1 + %2, 140)").arg(37 + 2 * c).arg(11 * c);
     }
     for (const char *client : {"Q71", "Q72"}) {
-        sql(QStringLiteral("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
+        Sql(QStringLiteral("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
                            "VALUES ('%1', 'Anna', 'Berger', DATE '1971-03-14', '2', '0', CURRENT_DATE)")
                 .arg(QLatin1String(client)));
         const int base = client[2] == '1' ? 0 : kTests;
-        sql(QStringLiteral("EXECUTE BLOCK (colours VARCHAR(1000) = ?, needles VARCHAR(1000) = ?) AS "
+        Sql(QStringLiteral("EXECUTE BLOCK (colours VARCHAR(1000) = ?, needles VARCHAR(1000) = ?) AS "
                            "DECLARE i INTEGER = 0; DECLARE d TIMESTAMP; BEGIN WHILE (i < %1) DO BEGIN "
                            "d = DATEADD(:i DAY TO TIMESTAMP '2020-01-01 10:00:00'); "
                            "INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE, TYPEZONE, RECOMENDATION%2) "
@@ -81,31 +65,15 @@ void seed()
 }
 
 struct Program {
-    QTemporaryDir profile;
-    QImage frame;
-    QWidget *panel = nullptr;
+    q7bench::ProgramWindows windows;
+    q7bench::PanelFrame page;
 
     Program()
     {
-        qputenv("USERPROFILE", QFile::encodeName(profile.path()));
-        plat::setProgramDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
-        plat::setDialogResponder([](const plat::DialogRequest &) { return plat::DialogAnswer{}; });
-        plat::setShellHook([](const plat::ShellRequest &) { return true; });
-        CreateApplicationForms();
-        Form1->resize(1100, 700);
-        Form1->show();
-        QApplication::processEvents();
         seed();
-        panel = Form1->findChild<QWidget *>(QStringLiteral("TreatmentPanel"));
-        frame = QImage(panel->size(), QImage::Format_ARGB32_Premultiplied);
+        page.attach(Form1->findChild<QWidget *>(QStringLiteral("TreatmentPanel")));
     }
-    // What reaches the screen: the pending events, then the page painted.
-    void paint()
-    {
-        QApplication::processEvents();
-        QPainter p(&frame);
-        panel->render(&p);
-    }
+    void paint() { page.paint(); }
 };
 
 Program *program = nullptr;
@@ -180,8 +148,7 @@ void BM_OpenTreatmentPage(benchmark::State &state)
         page += double(t.nsecsElapsed()) / 1e9;
         bare += BareOpenReads();
     }
-    state.counters["ratio"] = page / bare;
-    state.counters["bare_ms"] = benchmark::Counter(bare * 1e3 / double(state.iterations()));
+    q7bench::reportRatio(state, page, bare, 1e3 / double(state.iterations()));
 }
 BENCHMARK(BM_OpenTreatmentPage)->Unit(benchmark::kMillisecond);
 
@@ -201,8 +168,7 @@ void BM_NextTest(benchmark::State &state)
         paint += double(t.nsecsElapsed()) / 1e9;
         bare += BareMoveReads(tests->FieldByName(QStringLiteral("CODE_TEST")).asInteger());
     }
-    state.counters["ratio"] = page / bare;
-    state.counters["bare_ms"] = benchmark::Counter(bare * 1e3 / double(state.iterations()));
+    q7bench::reportRatio(state, page, bare, 1e3 / double(state.iterations()));
     state.counters["paint_ms"] = benchmark::Counter(paint * 1e3 / double(state.iterations()));
 }
 BENCHMARK(BM_NextTest)->Unit(benchmark::kMillisecond);
@@ -211,20 +177,5 @@ BENCHMARK(BM_NextTest)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    {
-        auto *p = new Program;
-        program = p;
-        benchmark::RunSpecifiedBenchmarks();
-        DestroyApplicationForms(); // closes the database before the profile folder goes
-        program = nullptr;
-        delete p;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return q7bench::RunOnProgram(argc, argv, &program);
 }

@@ -46,14 +46,6 @@ QStringList LanguageFiles(const QString &dataDir)
     return out;
 }
 
-QStringList LanguageDisplayNames(const QString &dataDir)
-{
-    QStringList out;
-    for (const QString &path : LanguageFiles(dataDir))
-        out << LanguageFile(path).displayName();
-    return out;
-}
-
 } // namespace lang
 
 namespace {
@@ -64,6 +56,18 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     return b;
+}
+
+// A dialog's layout: its one control over a row of buttons on the right.
+void layOut(QDialog *dialog, QWidget *control, std::initializer_list<QPushButton *> buttons)
+{
+    auto *v = new QVBoxLayout(dialog);
+    v->addWidget(control, 1);
+    auto *h = new QHBoxLayout;
+    h->addStretch();
+    for (QPushButton *b : buttons)
+        h->addWidget(b);
+    v->addLayout(h);
 }
 
 QString dataDir()
@@ -337,8 +341,7 @@ void TFormMain::writeReferenceColumn()
     QList<QPair<QString, QString>> values;
     for (int r = 1; r <= RowCount(); ++r)
         values.append({Cell(0, r), Cell(1, r)});
-    plat::IniFile(DefaultLanguageFile, lang::CodePageOfCharset(lang::LanguageFile(DefaultLanguageFile).fontCharset()))
-        .writeStrings(QStringLiteral("language"), values);
+    lang::LanguageFile(DefaultLanguageFile).ini().writeStrings(QStringLiteral("language"), values);
 }
 
 bool TFormMain::writeFile(const QString &path, bool withTexts, const QString &settingsName)
@@ -475,15 +478,27 @@ void TFormMain::StringsDblClick()
 
 void TFormMain::SpeedButton5Click()
 {
+    // Window events go on while the list is fetched: a second press waits for the first.
+    if (fetchingList_)
+        return;
+    if (FetchDownloadList() && FormSelect)
+        FormSelect->exec();
+}
+
+bool TFormMain::FetchDownloadList()
+{
+    fetchingList_ = true;
     QStringList names;
     QString error;
-    if (!FetchLanguageList(&names, &error)) {
+    const bool fetched = FetchLanguageList(&names, &error);
+    fetchingList_ = false;
+    if (!fetched) {
         WriteLog(QStringLiteral("Language list: ") + error);
         plat::messageBox(QStringLiteral("Download Error"));
-        return;
+        return false;
     }
     if (!FormSelect)
-        return;
+        return false;
     FormSelect->List->clear();
     for (const QString &n : names) {
         // A name that could leave the languages folder is not offered.
@@ -492,7 +507,7 @@ void TFormMain::SpeedButton5Click()
         else
             WriteLog(QStringLiteral("Language list: refused the name \"%1\"").arg(n));
     }
-    FormSelect->exec();
+    return true;
 }
 
 // ---- Value editor --------------------------------------------------------------------------
@@ -507,13 +522,7 @@ TRedactorForm::TRedactorForm(QWidget *parent) : QDialog(parent)
     ValueMemo->setAccessibleName(QStringLiteral("Value"));
     EnterButton = button(this, "EnterButton", QStringLiteral("Enter"));
     ExitButton = button(this, "ExitButton", QStringLiteral("Exit"));
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(ValueMemo, 1);
-    auto *h = new QHBoxLayout;
-    h->addStretch();
-    h->addWidget(EnterButton);
-    h->addWidget(ExitButton);
-    v->addLayout(h);
+    layOut(this, ValueMemo, {EnterButton, ExitButton});
     connect(EnterButton, &QPushButton::clicked, this, &TRedactorForm::EnterButtonClick);
     connect(ExitButton, &QPushButton::clicked, this, &TRedactorForm::ExitButtonClick);
 }
@@ -556,13 +565,7 @@ TFormSelect::TFormSelect(QWidget *parent) : QDialog(parent)
     List->setAccessibleName(QStringLiteral("Languages"));
     OkButton = button(this, "OkButton", QStringLiteral("Ok"));
     CanselButton = button(this, "CanselButton", QStringLiteral("Cansel"));
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(List, 1);
-    auto *h = new QHBoxLayout;
-    h->addStretch();
-    h->addWidget(OkButton);
-    h->addWidget(CanselButton);
-    v->addLayout(h);
+    layOut(this, List, {OkButton, CanselButton});
     connect(OkButton, &QPushButton::clicked, this, &TFormSelect::OkButtonClick);
     connect(CanselButton, &QPushButton::clicked, this, &TFormSelect::CanselButtonClick);
 }
@@ -570,38 +573,42 @@ TFormSelect::TFormSelect(QWidget *parent) : QDialog(parent)
 void TFormSelect::OkButtonClick()
 {
     QListWidgetItem *item = List->currentItem();
-    if (!item || !item->isSelected())
+    if (downloading_ || !item || !item->isSelected())
         return;
-    const QString name = item->text();
+    if (DownloadLanguage(item->text()))
+        accept();
+}
+
+bool TFormSelect::DownloadLanguage(const QString &name)
+{
     if (!lang::IsSafeLanguageName(name)) {
+        WriteLog(QStringLiteral("Language download: refused the name \"%1\"").arg(name));
         plat::messageBox(QStringLiteral("Download Error"));
-        return;
+        return false;
     }
+    downloading_ = true;
     const HttpResult r = HttpGet(LanguageFileUrl(name), CurrentProxySettings());
+    downloading_ = false;
     if (!r.ok) {
         WriteLog(QStringLiteral("Language download: ") + r.error);
         plat::messageBox(QStringLiteral("Download Error"));
-        return;
+        return false;
     }
+    // The file holds the answer's lines, each ended by CR LF whatever ended it on the server.
     QByteArray bytes;
-    for (const QByteArray &line : r.body.split('\n')) {
-        QByteArray l = line;
-        if (l.endsWith('\r'))
-            l.chop(1);
-        bytes += l + "\r\n";
-    }
-    if (r.body.endsWith('\n'))
-        bytes.chop(2); // no empty line of its own after the last line break
+    for (const QByteArray &line : SplitLineBytes(r.body))
+        bytes += line + "\r\n";
     QDir().mkpath(lang::LanguagesDir(dataDir()));
     QSaveFile f(lang::LanguageFilePath(dataDir(), name));
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        WriteLog(QStringLiteral("Language download: ") + f.errorString());
         plat::messageBox(QStringLiteral("Download Error"));
-        return;
+        return false;
     }
     if (TFormMain *m = FormMain.existing())
         m->FillLanguageList();
     plat::messageBox(QStringLiteral("The language file is loaded from a server"));
-    accept();
+    return true;
 }
 
 void TFormSelect::CanselButtonClick()

@@ -220,23 +220,20 @@ void TForm1::ListStencils()
     }
     connectStencilData();
     filterStencilsByLanguage(CurrentLanguage);
+    // One walk lists the stencils and finds the first with priority 1; the table then stands
+    // on that stencil (the editor shows it), or on the last one when none has priority.
     Table *t = DataModule1->StencilTable;
-    t->First();
-    while (!t->Eof()) {
+    int preselected = -1;
+    for (t->First(); !t->Eof(); t->Next()) {
+        bool ok = false;
+        if (preselected < 0 && t->FieldByName(QStringLiteral("PRIORITY")).asString().trimmed().toInt(&ok) == 1 && ok)
+            preselected = spSkinComboBox4->count();
         spSkinComboBox4->addItem(t->FieldByName(QStringLiteral("STENCIL_NAME")).asString());
-        t->Next();
     }
     spSkinComboBox4->addItem(QStringLiteral("Default"));
-    t->First();
-    int count = 0;
-    while (!t->Eof()) {
-        bool ok = false;
-        if (t->FieldByName(QStringLiteral("PRIORITY")).asString().trimmed().toInt(&ok) == 1 && ok)
-            break;
-        ++count;
-        t->Next();
-    }
-    spSkinComboBox4->setCurrentIndex(count);
+    if (preselected >= 0)
+        t->setRecNo(preselected + 1);
+    spSkinComboBox4->setCurrentIndex(preselected < 0 ? spSkinComboBox4->count() - 1 : preselected);
 }
 
 void TForm1::spSkinComboBox4CloseUp()

@@ -1,13 +1,13 @@
 #include "reports/ReportComposer.h"
 
 #include "evaluation/CircleDiagram.h"
+#include "treatment/RichText.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -148,40 +148,39 @@ void ReportComposer::sectionGraphs()
     insertPicture(RenderBarsByMeridian(stats, scale), kChartPictureSize, section_);
 }
 
+void ReportComposer::captionLine(const QString &caption)
+{
+    align(Qt::AlignLeft);
+    addLine(kReportIndent + caption);
+    lineFeed();
+    align(Qt::AlignHCenter);
+}
+
+eval::CircleDiagramData ReportComposer::circleData() const
+{
+    return {eval::ComputeTestStats(data_.test->values), eval::DefaultCircleLabels(), eval::DefaultCircleLabels()};
+}
+
 void ReportComposer::sectionCircle()
 {
     beginSection(texts_.captions.circleHist);
-    align(Qt::AlignLeft);
-    addLine(kReportIndent + texts_.captions.circleHist);
-    lineFeed();
-    align(Qt::AlignHCenter);
-    eval::CircleDiagramData d{eval::ComputeTestStats(data_.test->values), eval::DefaultCircleLabels(),
-                              eval::DefaultCircleLabels()};
-    insertPicture(RenderCircle(d, kCirclePictureSize, scale), kCirclePictureSize, section_);
+    captionLine(texts_.captions.circleHist);
+    insertPicture(RenderCircle(circleData(), kCirclePictureSize, scale), kCirclePictureSize, section_);
 }
 
 void ReportComposer::sectionHistogram()
 {
     beginSection(texts_.captions.hist);
-    align(Qt::AlignLeft);
-    addLine(kReportIndent + texts_.captions.hist);
-    lineFeed();
-    align(Qt::AlignHCenter);
+    captionLine(texts_.captions.hist);
     insertPicture(RenderPairs3D(data_.test->values, scale), kChartPictureSize, section_);
 }
 
 void ReportComposer::sectionPointDiagram()
 {
     beginSection(texts_.captions.pointHist);
-    align(Qt::AlignLeft);
-    addLine(kReportIndent + texts_.captions.pointHist);
-    lineFeed();
-    align(Qt::AlignHCenter);
-    if (data_.test) {
-        eval::CircleDiagramData d{eval::ComputeTestStats(data_.test->values), eval::DefaultCircleLabels(),
-                                  eval::DefaultCircleLabels()};
-        insertPicture(RenderCircle(d, kChartPictureSize, scale), kChartPictureSize, section_);
-    }
+    captionLine(texts_.captions.pointHist);
+    if (data_.test)
+        insertPicture(RenderCircle(circleData(), kChartPictureSize, scale), kChartPictureSize, section_);
     const auto &dots = *data_.dots;
     const eval::DotsRowReader row = eval::DotsRowFromTexts([&dots](const QString &column) {
         bool ok = false;
@@ -206,68 +205,89 @@ void ReportComposer::sectionZones()
 {
     beginSection(texts_.colorZoneTab);
     lineFeed();
-    align(Qt::AlignLeft);
-    addLine(kReportIndent + texts_.colorZoneTab);
-    lineFeed();
-    align(Qt::AlignHCenter);
+    captionLine(texts_.colorZoneTab);
     insertPicture(RenderZoneHands(treat::ReadTypeZone(data_.test->typeZone), kZonePictureSize, scale),
                   kZonePictureSize, section_);
 }
 
-void ReportComposer::sectionTestColors()
+void ReportComposer::sectionMarks(Marks kind, const QString &stored, QSize size)
 {
-    beginSection(texts_.colorPointTab);
+    const QString &tab = kind == Marks::Colours ? texts_.colorPointTab : texts_.needlePointTab;
+    beginSection(tab);
     lineFeed();
-    const treat::PointDigits codes = treat::ReadPointMarkList(data_.test->colorMarks);
-    if (!HasColorMarks(codes))
-        return;
-    align(Qt::AlignLeft);
-    addLine(kReportIndent + texts_.colorPointTab);
-    lineFeed();
-    align(Qt::AlignHCenter);
-    insertPicture(RenderColorPoints(codes, kTestPointPictureSize, scale), kTestPointPictureSize, section_);
+    const treat::PointDigits marks = treat::ReadPointMarkList(stored);
+    if (kind == Marks::Colours ? !HasColorMarks(marks) : !HasNeedles(marks))
+        return; // a list without a mark shows no hands
+    captionLine(tab);
+    insertPicture(kind == Marks::Colours ? RenderColorPoints(marks, size, scale) : RenderNeedles(marks, size, scale),
+                  size, section_);
 }
 
-void ReportComposer::sectionTestNeedles()
+// ---- the sections by option ---------------------------------------------------------------------
+
+bool ReportComposer::canDraw(int option) const
 {
-    beginSection(texts_.needlePointTab);
-    lineFeed();
-    const treat::PointDigits kinds = treat::ReadPointMarkList(data_.test->needleMarks);
-    if (!HasNeedles(kinds))
-        return;
-    align(Qt::AlignLeft);
-    addLine(kReportIndent + texts_.needlePointTab);
-    lineFeed();
-    align(Qt::AlignHCenter);
-    insertPicture(RenderNeedles(kinds, kTestPointPictureSize, scale), kTestPointPictureSize, section_);
+    switch (option) {
+    case poName:
+    case poBirthday:
+    case poRegistrationDate:
+        return true;
+    case poPointDiagram:
+        return data_.dots.has_value();
+    case poColorByInquiry:
+    case poNeedlesByInquiry:
+        return data_.inquiry.has_value();
+    default:
+        return option >= 0 && option < kPrintOptionCount && data_.test.has_value();
+    }
 }
 
-void ReportComposer::sectionInquiryColors()
+void ReportComposer::drawSection(int option)
 {
-    beginSection(texts_.colorPointTab);
-    lineFeed();
-    const treat::PointDigits codes = treat::ReadPointMarkList(data_.inquiry->point);
-    if (!HasColorMarks(codes))
-        return;
-    align(Qt::AlignLeft);
-    addLine(kReportIndent + texts_.colorPointTab);
-    lineFeed();
-    align(Qt::AlignHCenter);
-    insertPicture(RenderColorPoints(codes, kInquiryPointPictureSize, scale), kInquiryPointPictureSize, section_);
-}
-
-void ReportComposer::sectionInquiryNeedles()
-{
-    beginSection(texts_.needlePointTab);
-    lineFeed();
-    const treat::PointDigits kinds = treat::ReadPointMarkList(data_.inquiry->need);
-    if (!HasNeedles(kinds))
-        return;
-    align(Qt::AlignLeft);
-    addLine(kReportIndent + texts_.needlePointTab);
-    lineFeed();
-    align(Qt::AlignHCenter);
-    insertPicture(RenderNeedles(kinds, kInquiryPointPictureSize, scale), kInquiryPointPictureSize, section_);
+    const PrintCaptions &c = texts_.captions;
+    switch (option) {
+    case poName:
+        nameLine();
+        break;
+    case poBirthday:
+        dateLine(c.birthday, shortDate(data_.birthday));
+        break;
+    case poRegistrationDate:
+        dateLine(c.registrationDate, shortDate(data_.registered));
+        break;
+    case poTestDate:
+        dateLine(c.testDate, eval::TestDateText(data_.test->date));
+        break;
+    case poCircleDiagram:
+        sectionCircle();
+        break;
+    case poHistogram:
+        sectionHistogram();
+        break;
+    case poPointDiagram:
+        sectionPointDiagram();
+        break;
+    case poGeneralGraphics:
+        sectionGraphs();
+        break;
+    case poZoneTreatment:
+        sectionZones();
+        break;
+    case poColorTreatment:
+        sectionMarks(Marks::Colours, data_.test->colorMarks, kTestPointPictureSize);
+        break;
+    case poNeedlesByTest:
+        sectionMarks(Marks::Needles, data_.test->needleMarks, kTestPointPictureSize);
+        break;
+    case poColorByInquiry:
+        sectionMarks(Marks::Colours, data_.inquiry->point, kInquiryPointPictureSize);
+        break;
+    case poNeedlesByInquiry:
+        sectionMarks(Marks::Needles, data_.inquiry->need, kInquiryPointPictureSize);
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- the default report ------------------------------------------------------------------------
@@ -275,34 +295,24 @@ void ReportComposer::sectionInquiryNeedles()
 int ReportComposer::sectionCount(const PrintTicks &t) const
 {
     int n = 0;
-    const bool test = data_.test.has_value();
-    for (int o : {poGeneralGraphics, poCircleDiagram, poHistogram, poZoneTreatment, poColorTreatment, poNeedlesByTest})
-        n += t[size_t(o)] && test;
-    n += t[poPointDiagram] && data_.dots;
-    n += t[poColorByInquiry] && data_.inquiry;
-    n += t[poNeedlesByInquiry] && data_.inquiry;
+    for (int o = 0; o < kPrintOptionCount; ++o)
+        n += !IsClientDataOption(o) && t[size_t(o)] && canDraw(o);
     return n;
 }
 
 void ReportComposer::composeDefault(const PrintTicks &t)
 {
-    const PrintCaptions &c = texts_.captions;
-    const bool test = data_.test.has_value();
+    const auto drawn = [&](int option) { return t[size_t(option)] && canDraw(option); };
 
     insertSeparator();
     align(Qt::AlignHCenter);
     addLine(texts_.clientsData.toUpper(), true);
     lineFeed();
     lineFeed();
-    if (t[poName])
-        nameLine();
     align(Qt::AlignLeft);
-    if (t[poBirthday])
-        dateLine(c.birthday, shortDate(data_.birthday));
-    if (t[poRegistrationDate])
-        dateLine(c.registrationDate, shortDate(data_.registered));
-    if (t[poTestDate] && test)
-        dateLine(c.testDate, eval::TestDateText(data_.test->date));
+    for (int o : {poName, poBirthday, poRegistrationDate, poTestDate})
+        if (drawn(o))
+            drawSection(o);
 
     lineFeed();
     insertLine();
@@ -311,32 +321,14 @@ void ReportComposer::composeDefault(const PrintTicks &t)
     align(Qt::AlignHCenter);
     addLine(texts_.examinationGraphics.toUpper(), true);
     lineFeed();
-    if (t[poGeneralGraphics] && test) {
-        sectionGraphs();
-        insertLine();
-        lineFeed();
-        lineFeed();
-    }
-    align(Qt::AlignLeft);
-    if (t[poCircleDiagram] && test) {
-        sectionCircle();
-        insertLine();
-        lineFeed();
-        lineFeed();
-    }
-    align(Qt::AlignLeft);
-    if (t[poHistogram] && test) {
-        sectionHistogram();
-        insertLine();
-        lineFeed();
-        lineFeed();
-    }
-    align(Qt::AlignLeft);
-    if (t[poPointDiagram] && data_.dots) {
-        sectionPointDiagram();
-        insertLine();
-        lineFeed();
-        lineFeed();
+    for (int o : {poGeneralGraphics, poCircleDiagram, poHistogram, poPointDiagram}) {
+        if (drawn(o)) {
+            drawSection(o);
+            insertLine();
+            lineFeed();
+            lineFeed();
+        }
+        align(Qt::AlignLeft);
     }
 
     insertSeparator();
@@ -348,32 +340,22 @@ void ReportComposer::composeDefault(const PrintTicks &t)
         addLine(kReportIndent + texts_.testTreatment.toUpper(), true);
         lineFeed();
     }
-    if (t[poZoneTreatment] && test) {
-        sectionZones();
-        insertLine();
-    }
-    if (t[poColorTreatment] && test) {
-        sectionTestColors();
-        insertLine();
-    }
-    if (t[poNeedlesByTest] && test) {
-        sectionTestNeedles();
-        insertLine();
-    }
+    for (int o : {poZoneTreatment, poColorTreatment, poNeedlesByTest})
+        if (drawn(o)) {
+            drawSection(o);
+            insertLine();
+        }
     if (t[poColorByInquiry] || t[poNeedlesByInquiry]) {
         lineFeed();
         align(Qt::AlignLeft);
         addLine(kReportIndent + texts_.inquirerTreatment.toUpper(), true);
         lineFeed();
     }
-    if (t[poColorByInquiry] && data_.inquiry) {
-        sectionInquiryColors();
-        insertLine();
-    }
-    if (t[poNeedlesByInquiry] && data_.inquiry) {
-        sectionInquiryNeedles();
-        insertLine();
-    }
+    for (int o : {poColorByInquiry, poNeedlesByInquiry})
+        if (drawn(o)) {
+            drawSection(o);
+            insertLine();
+        }
     lineFeed();
     insertSeparator();
     lineFeed();
@@ -409,134 +391,49 @@ void ReportComposer::composeStencil(const QStringList &queue, const QString &hea
 
 void ReportComposer::renderQueueItem(const QString &entry)
 {
-    const PrintCaptions &c = texts_.captions;
-    const bool test = data_.test.has_value();
-    switch (OptionOfEntry(entry, blocks_)) {
-    case poName:
-        nameLine();
-        break;
-    case poBirthday:
-        dateLine(c.birthday, shortDate(data_.birthday));
-        break;
-    case poRegistrationDate:
-        dateLine(c.registrationDate, shortDate(data_.registered));
-        break;
-    case poTestDate:
-        if (test)
-            dateLine(c.testDate, eval::TestDateText(data_.test->date));
-        break;
+    const int option = OptionOfEntry(entry, blocks_);
+    if (!canDraw(option))
+        return; // an entry of no block, or one the client has nothing for, renders nothing
+    switch (option) {
     case poCircleDiagram:
-        if (test) {
-            lineFeed();
-            sectionCircle();
-        }
-        break;
     case poHistogram:
-        if (test) {
-            lineFeed();
-            sectionHistogram();
-        }
-        break;
     case poPointDiagram:
-        if (data_.dots) {
-            lineFeed();
-            sectionPointDiagram();
-        }
-        break;
-    case poGeneralGraphics:
-        if (test)
-            sectionGraphs();
+        lineFeed();
         break;
     case poZoneTreatment:
     case poColorTreatment:
     case poNeedlesByTest:
-        if (test) {
-            align(Qt::AlignLeft);
-            addLine(kReportIndent + texts_.testTreatment);
-            const int o = OptionOfEntry(entry, blocks_);
-            if (o == poZoneTreatment)
-                sectionZones();
-            else if (o == poColorTreatment)
-                sectionTestColors();
-            else
-                sectionTestNeedles();
-        }
+        align(Qt::AlignLeft);
+        addLine(kReportIndent + texts_.testTreatment);
         break;
     case poColorByInquiry:
     case poNeedlesByInquiry:
-        if (data_.inquiry) {
-            align(Qt::AlignLeft);
-            addLine(kReportIndent + texts_.inquirerTreatment);
-            if (OptionOfEntry(entry, blocks_) == poColorByInquiry)
-                sectionInquiryColors();
-            else
-                sectionInquiryNeedles();
-        }
+        align(Qt::AlignLeft);
+        addLine(kReportIndent + texts_.inquirerTreatment);
         break;
     default:
-        break; // an entry of no block renders nothing
+        break;
     }
+    drawSection(option);
 }
 
 // ---- stored rich text -------------------------------------------------------------------------------
 
 QString ReadStoredRichText(const QByteArray &stored)
 {
-    if (!stored.startsWith("{\\rtf"))
+    if (!treat::IsRtf(stored))
         return QString::fromUtf8(stored);
-    // The older form: keep the text, drop groups of destinations, control words and braces.
-    QString text;
-    int depth = 0, skipDepth = -1;
-    for (qsizetype i = 0; i < stored.size(); ++i) {
-        const char ch = stored[i];
-        if (ch == '{') {
-            ++depth;
-            if (i + 2 < stored.size() && stored[i + 1] == '\\' && stored[i + 2] == '*' && skipDepth < 0)
-                skipDepth = depth;
-            continue;
-        }
-        if (ch == '}') {
-            if (depth == skipDepth)
-                skipDepth = -1;
-            --depth;
-            continue;
-        }
-        if (ch == '\\') {
-            qsizetype j = i + 1;
-            if (j < stored.size() && stored[j] == '\'' && j + 2 < stored.size()) {
-                if (skipDepth < 0)
-                    text += QChar(QByteArray(stored.constData() + j + 1, 2).toInt(nullptr, 16));
-                i = j + 2;
-                continue;
-            }
-            if (j < stored.size() && !std::isalpha(static_cast<unsigned char>(stored[j]))) {
-                if (skipDepth < 0 && (stored[j] == '\\' || stored[j] == '{' || stored[j] == '}'))
-                    text += QChar(stored[j]);
-                i = j;
-                continue;
-            }
-            qsizetype k = j;
-            while (k < stored.size() && std::isalpha(static_cast<unsigned char>(stored[k])))
-                ++k;
-            const QByteArray word = stored.mid(j, k - j);
-            while (k < stored.size() && (std::isdigit(static_cast<unsigned char>(stored[k])) || stored[k] == '-'))
-                ++k;
-            if (k < stored.size() && stored[k] == ' ')
-                ++k;
-            if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" || word == "pict")
-                skipDepth = skipDepth < 0 ? depth : skipDepth;
-            if (skipDepth < 0 && (word == "par" || word == "line"))
-                text += u'\n';
-            if (skipDepth < 0 && word == "tab")
-                text += u'\t';
-            i = k - 1;
-            continue;
-        }
-        if (skipDepth < 0 && ch != '\r' && ch != '\n')
-            text += QChar::fromLatin1(ch);
-    }
-    return QStringLiteral("<p>") + text.trimmed().toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) +
+    return QStringLiteral("<p>") + treat::RtfToPlainText(stored).trimmed().toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) +
            QStringLiteral("</p>");
+}
+
+QString PngDataAddress(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    image.save(&buf, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
 bool HoldsContent(const QTextDocument &doc)
@@ -563,11 +460,7 @@ QString HtmlWithPictures(const QTextDocument &source)
             const QImage img = source.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
             if (img.isNull())
                 continue;
-            QByteArray png;
-            QBuffer buf(&png);
-            buf.open(QIODevice::WriteOnly);
-            img.save(&buf, "PNG");
-            f.setName(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+            f.setName(PngDataAddress(img));
             changes.append({frag.position(), frag.position() + frag.length(), f});
         }
     }

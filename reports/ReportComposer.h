@@ -118,15 +118,25 @@ private:
     void dateLine(const QString &caption, const QString &value);
     void nameLine();
 
+    // Whether the client's data holds what an option's section is drawn from.
+    bool canDraw(int option) const;
+    // The section of one option, drawn where the cursor stands (the caller checks canDraw).
+    void drawSection(int option);
+
     void sectionGraphs();
     void sectionCircle();
     void sectionHistogram();
     void sectionPointDiagram();
     void sectionZones();
-    void sectionTestColors();
-    void sectionTestNeedles();
-    void sectionInquiryColors();
-    void sectionInquiryNeedles();
+    // The colour points or the needles of a stored mark list (PointMarkList), on hands of
+    // the size given; nothing but the section's line feed when the list holds no mark.
+    enum class Marks { Colours, Needles };
+    void sectionMarks(Marks kind, const QString &stored, QSize size);
+    // A section's caption on its own line (indented), then a line feed; what follows is
+    // centred.
+    void captionLine(const QString &caption);
+    // The circle diagram of the selected test.
+    eval::CircleDiagramData circleData() const;
 
     QTextDocument *doc_;
     QTextCursor cursor_;
@@ -143,10 +153,12 @@ private:
 };
 
 // Stored rich text (STENCIL.HEADER, FOOTER) as HTML: Qt HTML as it is; a text in the older
-// RTF form ("{\rtf" ...) as its plain text, control words stripped.
+// RTF form ("{\rtf" ...) as its plain text.
 QString ReadStoredRichText(const QByteArray &stored);
 // Whether an editor's document counts as holding text: any character or picture.
 bool HoldsContent(const QTextDocument &doc);
+// The picture as a data address (PNG inside the address), which keeps it inside the text.
+QString PngDataAddress(const QImage &image);
 // The document as HTML with every picture kept inside it (data: addresses), so that a
 // stored header or footer keeps its pictures.
 QString HtmlWithPictures(const QTextDocument &doc);

@@ -7,7 +7,6 @@
 #include "platform/Folders.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QImageReader>
 #include <QPrintDialog>
@@ -16,6 +15,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextImageFormat>
+
+#include <utility>
 
 FormOnFirstUse<TForm8> Form8("Form8");
 FormOnFirstUse<TForm10> Form10("Form10");
@@ -29,11 +30,6 @@ QString text(const char *key, const char *english)
     return Lang().value(QLatin1String(key), QLatin1String(english));
 }
 
-QString saveQuestion()
-{
-    return text("SaveQuestion", "Do you want to save data?");
-}
-
 } // namespace
 
 // ---- the toolbar of the rich-text editors ------------------------------------------------------
@@ -44,11 +40,7 @@ bool InsertPictureFile(QTextEdit *editor, const QString &path)
     const QImage img = reader.read();
     if (img.isNull())
         return false;
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    const QString name = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    const QString name = reports::PngDataAddress(img);
     editor->document()->addResource(QTextDocument::ImageResource, QUrl(name), img);
     QTextImageFormat f;
     f.setName(name);
@@ -238,18 +230,21 @@ void TForm10::SetQueue(const QStringList &entries)
     spSkinListBox1->addItems(entries);
 }
 
+QString TForm10::storedForReport(const QTextEdit *editor, const QString &column) const
+{
+    if (!reports::HoldsContent(*editor->document()) || !DataModule1 || DataModule1->StencilTable->IsEmpty())
+        return QString();
+    return reports::ReadStoredRichText(DataModule1->StencilTable->FieldByName(column).asBytes());
+}
+
 QString TForm10::ReportHeader() const
 {
-    if (!reports::HoldsContent(*HeaderRich->document()) || !DataModule1 || DataModule1->StencilTable->IsEmpty())
-        return QString();
-    return reports::ReadStoredRichText(DataModule1->StencilTable->FieldByName(QStringLiteral("HEADER")).asBytes());
+    return storedForReport(HeaderRich, QStringLiteral("HEADER"));
 }
 
 QString TForm10::ReportFooter() const
 {
-    if (!reports::HoldsContent(*FooterRich->document()) || !DataModule1 || DataModule1->StencilTable->IsEmpty())
-        return QString();
-    return reports::ReadStoredRichText(DataModule1->StencilTable->FieldByName(QStringLiteral("FOOTER")).asBytes());
+    return storedForReport(FooterRich, QStringLiteral("FOOTER"));
 }
 
 void TForm10::setEditing(bool on)
@@ -279,23 +274,23 @@ void TForm10::StencilTableBeforeScroll()
         return;
     // Pending work is offered for storing before the table moves; what is stored is the
     // editor's own stencil, never the row being left under another stencil's name.
-    if (NewStencilPending) {
+    for (auto [pending, kind] : {std::pair{&NewStencilPending, StoreKind::Append},
+                                 std::pair{&StencilChangePending, StoreKind::Rewrite}}) {
+        if (!*pending)
+            continue;
         StencilGrid->setEnabled(false);
-        if (plat::messageBox(saveQuestion(), QString(), plat::MsgButtons::OkCancel, plat::MsgIcon::None, this) ==
-            plat::MsgResult::Ok)
-            StoreStencil(StoreKind::Append, true);
-        NewStencilPending = false;
-        StencilGrid->setEnabled(true);
-    }
-    if (StencilChangePending) {
-        StencilGrid->setEnabled(false);
-        if (plat::messageBox(saveQuestion(), QString(), plat::MsgButtons::OkCancel, plat::MsgIcon::None, this) ==
-            plat::MsgResult::Ok)
-            StoreStencil(StoreKind::Rewrite, true);
-        StencilChangePending = false;
+        offerStore(kind);
+        *pending = false;
         StencilGrid->setEnabled(true);
     }
     spSkinButton1->setEnabled(false);
+}
+
+void TForm10::offerStore(StoreKind kind)
+{
+    if (plat::messageBox(text("SaveQuestion", "Do you want to save data?"), QString(), plat::MsgButtons::OkCancel, plat::MsgIcon::None, this) ==
+        plat::MsgResult::Ok)
+        StoreStencil(kind, true);
 }
 
 bool TForm10::StoreStencil(StoreKind kind, bool fromQuestion)
@@ -409,14 +404,10 @@ void TForm10::done(int r)
 
 void TForm10::FormClose()
 {
-    if (NewStencilPending &&
-        plat::messageBox(saveQuestion(), QString(), plat::MsgButtons::OkCancel, plat::MsgIcon::None, this) ==
-            plat::MsgResult::Ok)
-        StoreStencil(StoreKind::Append, true);
-    if (StencilChangePending &&
-        plat::messageBox(saveQuestion(), QString(), plat::MsgButtons::OkCancel, plat::MsgIcon::None, this) ==
-            plat::MsgResult::Ok)
-        StoreStencil(StoreKind::Rewrite, true);
+    if (NewStencilPending)
+        offerStore(StoreKind::Append);
+    if (StencilChangePending)
+        offerStore(StoreKind::Rewrite);
     NewStencilPending = StencilChangePending = StencilApplied = false;
 }
 
@@ -427,9 +418,7 @@ void TForm10::CreateButtonClick()
     // A change in progress is offered for storing first and ends here: the new stencil
     // never lands on the stencil that was being changed.
     if (StencilChangePending) {
-        if (plat::messageBox(saveQuestion(), QString(), plat::MsgButtons::OkCancel, plat::MsgIcon::None, this) ==
-            plat::MsgResult::Ok)
-            StoreStencil(StoreKind::Rewrite, true);
+        offerStore(StoreKind::Rewrite);
         StencilChangePending = false;
     }
     NewStencilPending = true;

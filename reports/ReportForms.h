@@ -100,6 +100,10 @@ protected:
 
 private:
     void setEditing(bool on);
+    // Asks whether to save; stores the editor's stencil when the answer is yes.
+    void offerStore(StoreKind kind);
+    // The stored text of the current row's column, only when the editor holds content.
+    QString storedForReport(const QTextEdit *editor, const QString &column) const;
     bool storing_ = false; // a store in progress moves the table: its scroll events wait
     bool closing_ = false;
 };

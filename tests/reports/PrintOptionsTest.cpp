@@ -2,6 +2,7 @@
 
 #include "reports/PrintOptions.h"
 
+#include "tests/reports/Ticks.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +10,6 @@
 using namespace reports;
 
 namespace {
-
-PrintTicks ticked(std::initializer_list<int> options)
-{
-    PrintTicks t{};
-    for (int o : options)
-        t[size_t(o)] = true;
-    return t;
-}
 
 const PrintBlocks &english()
 {

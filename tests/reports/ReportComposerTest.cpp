@@ -3,6 +3,7 @@
 
 #include "reports/ReportComposer.h"
 
+#include "tests/reports/Ticks.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -19,14 +20,6 @@
 using namespace reports;
 
 namespace {
-
-PrintTicks ticked(std::initializer_list<int> options)
-{
-    PrintTicks t{};
-    for (int o : options)
-        t[size_t(o)] = true;
-    return t;
-}
 
 PrintTicks everything()
 {
