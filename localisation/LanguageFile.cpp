@@ -63,13 +63,12 @@ QByteArray CodePageOfCharset(int charset)
     return plat::codePageForCharset(charset & 0xFF);
 }
 
-LanguageFile::LanguageFile(const QString &path) : path_(path)
+LanguageFile::LanguageFile(const QString &path)
+    : path_(path), exists_(QFileInfo(path).isFile()), ini_(std::make_unique<plat::IniFile>(path, "ISO-8859-1"))
 {
-    exists_ = QFileInfo(path).isFile();
-    // The [Font] entries are plain ASCII: read them first to learn the file's code page.
-    const plat::IniFile probe(path, "ISO-8859-1");
-    const int charset = ParseCharset(probe.readString(QStringLiteral("Font"), QStringLiteral("charset"), QStringLiteral("1")));
-    ini_ = std::make_unique<plat::IniFile>(path, CodePageOfCharset(charset));
+    // The [Font] entries are plain ASCII: read in a code page that takes any byte, they name
+    // the file's own code page, which the bytes already read are then decoded in.
+    ini_->setCodePage(CodePageOfCharset(fontCharset()));
     for (const auto &[key, value] : ini_->readSectionValues(QStringLiteral("language"))) {
         const QString k = key.toLower();
         if (!texts_.contains(k)) // the first of two equal keys wins

@@ -541,7 +541,6 @@ void ApplyLanguage(TForm1 *form)
     guarded("questions", [form] { form->EnsureQuestions(form->CurrentLanguage); });
 }
 
-void PrepareLanguageEditor(TForm1 *form)
+void PrepareLanguageEditor(TForm1 *)
 {
-    (void)form;
 }

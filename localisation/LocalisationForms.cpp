@@ -46,14 +46,6 @@ QStringList LanguageFiles(const QString &dataDir)
     return out;
 }
 
-QStringList LanguageDisplayNames(const QString &dataDir)
-{
-    QStringList out;
-    for (const QString &path : LanguageFiles(dataDir))
-        out << LanguageFile(path).displayName();
-    return out;
-}
-
 } // namespace lang
 
 namespace {
@@ -64,6 +56,18 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     return b;
+}
+
+// A dialog's layout: its one control over a row of buttons on the right.
+void layOut(QDialog *dialog, QWidget *control, std::initializer_list<QPushButton *> buttons)
+{
+    auto *v = new QVBoxLayout(dialog);
+    v->addWidget(control, 1);
+    auto *h = new QHBoxLayout;
+    h->addStretch();
+    for (QPushButton *b : buttons)
+        h->addWidget(b);
+    v->addLayout(h);
 }
 
 QString dataDir()
@@ -337,8 +341,7 @@ void TFormMain::writeReferenceColumn()
     QList<QPair<QString, QString>> values;
     for (int r = 1; r <= RowCount(); ++r)
         values.append({Cell(0, r), Cell(1, r)});
-    plat::IniFile(DefaultLanguageFile, lang::CodePageOfCharset(lang::LanguageFile(DefaultLanguageFile).fontCharset()))
-        .writeStrings(QStringLiteral("language"), values);
+    lang::LanguageFile(DefaultLanguageFile).ini().writeStrings(QStringLiteral("language"), values);
 }
 
 bool TFormMain::writeFile(const QString &path, bool withTexts, const QString &settingsName)
@@ -507,13 +510,7 @@ TRedactorForm::TRedactorForm(QWidget *parent) : QDialog(parent)
     ValueMemo->setAccessibleName(QStringLiteral("Value"));
     EnterButton = button(this, "EnterButton", QStringLiteral("Enter"));
     ExitButton = button(this, "ExitButton", QStringLiteral("Exit"));
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(ValueMemo, 1);
-    auto *h = new QHBoxLayout;
-    h->addStretch();
-    h->addWidget(EnterButton);
-    h->addWidget(ExitButton);
-    v->addLayout(h);
+    layOut(this, ValueMemo, {EnterButton, ExitButton});
     connect(EnterButton, &QPushButton::clicked, this, &TRedactorForm::EnterButtonClick);
     connect(ExitButton, &QPushButton::clicked, this, &TRedactorForm::ExitButtonClick);
 }
@@ -556,13 +553,7 @@ TFormSelect::TFormSelect(QWidget *parent) : QDialog(parent)
     List->setAccessibleName(QStringLiteral("Languages"));
     OkButton = button(this, "OkButton", QStringLiteral("Ok"));
     CanselButton = button(this, "CanselButton", QStringLiteral("Cansel"));
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(List, 1);
-    auto *h = new QHBoxLayout;
-    h->addStretch();
-    h->addWidget(OkButton);
-    h->addWidget(CanselButton);
-    v->addLayout(h);
+    layOut(this, List, {OkButton, CanselButton});
     connect(OkButton, &QPushButton::clicked, this, &TFormSelect::OkButtonClick);
     connect(CanselButton, &QPushButton::clicked, this, &TFormSelect::CanselButtonClick);
 }

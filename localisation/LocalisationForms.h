@@ -96,8 +96,6 @@ extern FormOnFirstUse<TRedactorForm> RedactorForm;
 extern FormOnFirstUse<TFormSelect> FormSelect;
 
 namespace lang {
-// The display names of the language files in the languages folder, in file-name order.
-QStringList LanguageDisplayNames(const QString &dataDir);
 // The language files of the folder (full paths, in file-name order).
 QStringList LanguageFiles(const QString &dataDir);
 } // namespace lang

@@ -53,38 +53,51 @@ void IniFile::refresh() const
 void IniFile::load() const
 {
     loaded_ = true;
-    lines_.clear();
     raw_.clear();
     eol_ = "\n";
     QByteArray raw;
     QFile f(path_);
     if (f.open(QIODevice::ReadOnly))
         raw = f.readAll();
-    const bool bom = raw.startsWith("\xEF\xBB\xBF");
-    const QByteArray body = bom ? raw.mid(3) : raw;
-    if (!requestedCodePage_.isEmpty())
-        codePage_ = requestedCodePage_;
-    else
-        codePage_ = (bom || isValidUtf8(body)) ? QByteArray("UTF-8") : legacyCodePage();
     if (raw.contains("\r\n"))
         eol_ = "\r\n";
-    // Each line keeps its bytes (line end included); only its text is decoded. A NUL byte
-    // marks a binary line: nothing in it is read as settings, but it is kept as it is.
+    // Each line keeps its bytes (line end included); only its text is decoded.
     qsizetype from = 0;
     while (from < raw.size()) {
         qsizetype nl = raw.indexOf('\n', from);
         const qsizetype end = nl < 0 ? raw.size() : nl + 1;
-        const QByteArray line = raw.mid(from, end - from);
-        QByteArray text = line;
+        raw_.append(raw.mid(from, end - from));
+        from = end;
+    }
+    decodeLines();
+}
+
+void IniFile::setCodePage(const QByteArray &codePage)
+{
+    requestedCodePage_ = codePage;
+    if (loaded_)
+        decodeLines();
+}
+
+void IniFile::decodeLines() const
+{
+    lines_.clear();
+    const bool bom = !raw_.isEmpty() && raw_.first().startsWith("\xEF\xBB\xBF");
+    if (!requestedCodePage_.isEmpty())
+        codePage_ = requestedCodePage_;
+    else
+        codePage_ = (bom || isValidUtf8(raw_.join())) ? QByteArray("UTF-8") : legacyCodePage();
+    // A NUL byte marks a binary line: nothing in it is read as settings, but it is kept as
+    // it is.
+    for (qsizetype i = 0; i < raw_.size(); ++i) {
+        QByteArray text = raw_[i];
         if (text.endsWith('\n'))
             text.chop(1);
         if (text.endsWith('\r'))
             text.chop(1);
-        if (from == 0 && bom)
+        if (i == 0 && bom)
             text.remove(0, 3);
-        raw_.append(line);
         lines_.append(decode(text, codePage_));
-        from = end;
     }
     parse();
 }

@@ -33,6 +33,9 @@ public:
 
     const QString &path() const { return path_; }
     QByteArray codePage() const;
+    // Decodes the file in another code page (as the constructor's argument), from the bytes
+    // already read: for a file that names its own code page inside it.
+    void setCodePage(const QByteArray &codePage);
 
     QString readString(const QString &section, const QString &key, const QString &def = {}) const;
     // Decimal or hexadecimal ("0x1F", "$1F") integer; anything else gives def.
@@ -72,6 +75,7 @@ private:
 
     void refresh() const;
     void load() const;
+    void decodeLines() const; // lines_ and the sections from raw_, in the code page asked for
     void parse() const;
     bool save() const;
     // Line editing: the decoded text and the file's bytes of a line change together.

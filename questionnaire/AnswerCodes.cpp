@@ -31,6 +31,16 @@ QString SideCode(const AnswerChoice &c)
     return {};
 }
 
+bool SideHasLeft(const QString &code)
+{
+    return code == QLatin1String(kSideLeft) || code == QLatin1String(kSideBoth);
+}
+
+bool SideHasRight(const QString &code)
+{
+    return code == QLatin1String(kSideRight) || code == QLatin1String(kSideBoth);
+}
+
 bool AnswerIncomplete(const AnswerChoice &c)
 {
     return c.degree >= 0 && (PowerCode(c).isEmpty() || SideCode(c).isEmpty());

@@ -32,6 +32,9 @@ struct AnswerChoice {
 // side "LP", "L ", "P " or "".
 QString PowerCode(const AnswerChoice &c);
 QString SideCode(const AnswerChoice &c);
+// The hands a side code names: "L " and "LP" the left, "P " and "LP" the right.
+bool SideHasLeft(const QString &code);
+bool SideHasRight(const QString &code);
 // A degree was chosen but the power or the side is missing.
 bool AnswerIncomplete(const AnswerChoice &c);
 

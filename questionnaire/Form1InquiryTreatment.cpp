@@ -1,19 +1,27 @@
 // The questionnaire's side of the treatment page: the inquiry view of the three treatment
-// tabs and the history of the answers of the questionnaire treatment shown.
+// tabs, the history of the answers of the questionnaire treatment shown, its colour-point
+// and needle marks and the marks its answers give.
 
 #include "core/Form1.h"
 
 #include "core/DataModule1.h"
+#include "core/SessionLog.h"
 #include "platform/db/DataSource.h"
 #include "questionnaire/InquiryHistory.h"
 #include "questionnaire/InquirerSteps.h"
+#include "questionnaire/InquiryMarks.h"
 #include "questionnaire/QuestionnaireData.h"
+#include "treatment/HandZones.h"
+#include "treatment/PointTables.h"
+#include "treatment/Shape.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
+
+#include <algorithm>
 
 using plat::db::Table;
 
@@ -174,6 +182,9 @@ void TForm1::BuildInquiryHistory()
     words.both = DataModule1->Both;
     const quest::HistoryPrefixes prefixes{DataModule1->Degree_L, DataModule1->Power_L, DataModule1->Side_L};
     std::array<InquiryHistoryRow *, 3> last{};
+    std::array<QScrollArea *, 3> boxes{};
+    for (size_t b = 0; b < kHistoryBoxes.size(); ++b)
+        boxes[b] = findChild<QScrollArea *>(QLatin1String(kHistoryBoxes[b]));
     for (const quest::StoredAnswer &a : answers) {
         // The answer's own question, whatever language the question list shows.
         const quest::QuestionRow q = quest::QuestionById(DataModule1, a.question);
@@ -183,7 +194,7 @@ void TForm1::BuildInquiryHistory()
                                                      q.text, a, words, prefixes);
         DataModule1->HistoryTop = top;
         for (size_t b = 0; b < kHistoryBoxes.size(); ++b) {
-            auto *box = findChild<QScrollArea *>(QLatin1String(kHistoryBoxes[b]));
+            QScrollArea *box = boxes[b];
             if (!box || !box->widget())
                 continue;
             auto *row = new InquiryHistoryRow;
@@ -227,13 +238,201 @@ void TForm1::FreeInquiryHistory()
     }
 }
 
-void TForm1::SavePointColors() {}
-void TForm1::SaveNeedleStates() {}
-void TForm1::LoadPointColors() {}
-void TForm1::LoadNeedleStates() {}
-void TForm1::ApplyInquirerColors() {}
-void TForm1::ApplyInquirerNeedles() {}
-bool TForm1::FindLeftHandPoint(const QString &) { return false; }
-bool TForm1::FindRightHandPoint(const QString &) { return false; }
-void TForm1::Inquirer_TreatmentBeforeScroll() {}
-void TForm1::Inquirer_TreatmentAfterScroll() {}
+// ---- marks of the questionnaire treatment shown ------------------------------------------
+
+namespace {
+
+// The current questionnaire treatment, when there is one with a client.
+Table *currentTreatment()
+{
+    if (!DataModule1)
+        return nullptr;
+    Table *t = DataModule1->Inquirer_Treatment;
+    if (!t->Active() || t->IsEmpty() || t->FieldByName(QStringLiteral("ID_CLIENT")).asString().trimmed().isEmpty())
+        return nullptr;
+    return t;
+}
+
+// Writes the marks column (POINT or NEED) of the current treatment and commits: the list,
+// which empties ZONE, or the empty text, which leaves the other columns as they are.
+void storeMarks(Table *t, const QString &column, const QString &list)
+{
+    quest::WriteRow(t, [&] {
+        t->Edit();
+        if (!list.isEmpty())
+            t->FieldByName(QStringLiteral("ZONE")).setAsString(QString());
+        t->FieldByName(column).setAsString(list);
+        t->Post();
+    });
+    DataModule1->IBTransaction1->CommitRetaining();
+}
+
+// The marks column of the current treatment; empty without one.
+QString storedMarks(const QString &column)
+{
+    Table *t = currentTreatment();
+    return t ? t->FieldByName(column).asString() : QString();
+}
+
+// The colour or needle lists of the questions the client answered in the treatment shown
+// (the answers dated exactly with its date and time), in the order of the questions' keys.
+// Each answered question counts once, whatever language the question list shows.
+QStringList answeredQuestionLists(bool needles)
+{
+    QStringList lists;
+    Table *t = currentTreatment();
+    if (!t)
+        return lists;
+    const QString client = t->FieldByName(QStringLiteral("ID_CLIENT")).asString().trimmed().toUpper();
+    const QDateTime day = t->FieldByName(QStringLiteral("DATE_INQUIRER")).asDateTime();
+    QList<qint64> ids;
+    for (const quest::StoredAnswer &a : quest::TreatmentAnswers(DataModule1, client, day)) {
+        if (!ids.contains(a.question))
+            ids << a.question;
+    }
+    std::sort(ids.begin(), ids.end());
+    for (qint64 id : ids) {
+        const quest::QuestionRow q = quest::QuestionById(DataModule1, id);
+        if (q.found)
+            lists << (needles ? q.needle : q.color);
+    }
+    return lists;
+}
+
+void logSkipped(const QStringList &skipped)
+{
+    for (const QString &line : skipped)
+        WriteLog(QStringLiteral("Treatment marks from answers: ") + line + QStringLiteral(" skipped"));
+}
+
+} // namespace
+
+void TForm1::SavePointColors()
+{
+    if (Table *t = currentTreatment())
+        storeMarks(t, QStringLiteral("POINT"), ColorPointsEmpty() ? QString() : ColorPointMarkList());
+}
+
+void TForm1::SaveNeedleStates()
+{
+    if (Table *t = currentTreatment())
+        storeMarks(t, QStringLiteral("NEED"), NeedlePointsEmpty() ? QString() : NeedleMarkList());
+}
+
+void TForm1::LoadPointColors()
+{
+    spSkinSpeedButton21->setEnabled(false);
+    StopZoneBlink();
+    StopNeedleBlink();
+    const QString list = storedMarks(QStringLiteral("POINT"));
+    if (!list.isEmpty())
+        ApplyColorPointMarkList(list);
+}
+
+void TForm1::LoadNeedleStates()
+{
+    spSkinSpeedButton31_L->setEnabled(false);
+    StopZoneBlink();
+    const QString list = storedMarks(QStringLiteral("NEED"));
+    if (!list.isEmpty())
+        ApplyNeedleMarkList(list);
+    SelectedShape = nullptr;
+}
+
+void TForm1::ApplyInquirerColors()
+{
+    QStringList skipped;
+    const QList<quest::PointMark> marks = quest::ColorMarksFromLists(answeredQuestionLists(false), &skipped);
+    logSkipped(skipped);
+    for (const quest::PointMark &m : marks) {
+        if (TShape *shape = ColorPointTable[size_t(m.entry)].marker) {
+            SelectedShape = shape;
+            shape->setBrushColor(treat::CodeToColor(m.mark));
+        }
+    }
+}
+
+void TForm1::ApplyInquirerNeedles()
+{
+    // The needles placed already (by hand or by the test) keep their points.
+    treat::PointDigits placed{};
+    for (int i = 0; i < treat::kPointCount; ++i)
+        placed[size_t(i)] = NeedleImages[size_t(i)] ? NeedlePointTable[size_t(i)].kind : treat::kNoNeedle;
+    QStringList skipped;
+    const QList<quest::PointMark> marks =
+        quest::NeedleMarksFromLists(answeredQuestionLists(true), placed, &skipped);
+    logSkipped(skipped);
+    for (const quest::PointMark &m : marks) {
+        NeedleTemplate = m.mark == 1 ? Image31_L : Image33_L;
+        SelectedShape = NeedlePointTable[size_t(m.entry)].marker;
+        if (!SelectedShape || !NeedleTemplate || NeedleImages[size_t(m.entry)])
+            continue;
+        PlaceNeedleImage(m.entry);
+        NeedleImages[size_t(m.entry)] = CurrentNeedleImage;
+    }
+}
+
+bool TForm1::FindLeftHandPoint(const QString &name)
+{
+    const int entry = treat::FindPointEntry(name, 0);
+    if (entry >= treat::kPointCount)
+        return false; // a name no point holds selects nothing
+    SelectedShape = ColorPointTable[size_t(entry)].marker;
+    return true;
+}
+
+bool TForm1::FindRightHandPoint(const QString &name)
+{
+    const int entry = treat::FindPointEntry(name, treat::kRightHandFirst);
+    if (entry >= treat::kPointCount)
+        return false;
+    SelectedShape = ColorPointTable[size_t(entry)].marker;
+    return true;
+}
+
+// Moving to another questionnaire treatment on the treatment page: the marks shown are
+// saved into the row that is left ...
+void TForm1::Inquirer_TreatmentBeforeScroll()
+{
+    if (PageCode != pcTreatment || inquiryEventsQuiet_)
+        return;
+    FreeInquiryHistory();
+    if (ColorPointsByInquiry) {
+        StopZoneBlink();
+        SavePointColors();
+    }
+    if (NeedlesByInquiry) {
+        StopNeedleBlink();
+        SaveNeedleStates();
+    }
+}
+
+// ... and the page shows the history and the marks of the row reached.
+void TForm1::Inquirer_TreatmentAfterScroll()
+{
+    if (PageCode != pcTreatment || inquiryEventsQuiet_)
+        return;
+    if (DataModule1 && DataModule1->InquiryViewActive != 0)
+        BuildInquiryHistory();
+    if (ZoneByInquiry) {
+        ZoneCodes.fill(treat::zcWhite);
+        PaintZones();
+    }
+    if (ColorPointsByInquiry)
+        ClearColorPoints();
+    if (NeedlesByInquiry) {
+        StopNeedleBlink();
+        ClearNeedles();
+    }
+    // No marker stays hidden by an interrupted blink.
+    for (int i = 0; i < treat::kPointCount; ++i) {
+        for (TShape *s : {ColorPointTable[size_t(i)].marker, NeedlePointTable[size_t(i)].marker}) {
+            if (s)
+                s->setVisible(true);
+        }
+    }
+    if (ColorPointsByInquiry)
+        LoadPointColors();
+    if (NeedlesByInquiry)
+        LoadNeedleStates();
+}

@@ -158,7 +158,6 @@ void TForm1::StartInquirer()
     spSkinStdLabel17_L->setText(QString::number(questionCount_ - 1));
     InquirerSteps::layoutQuestionCounter(*this);
 
-    InquirerSteps::resetAnswerSelectors(*this);
     spSkinStdLabel6_LL->clear();
     Label58_L->clear();
     if (questionsOpen()) {
@@ -275,8 +274,8 @@ void InquirerSteps::applyQuestionPresets(TForm1 &f, bool firstQuestion)
         f.spSkinStdLabel27_L->setEnabled(false);
     }
     const QString other = firstQuestion ? kWindow : kWindowText;
-    const bool left = side == QLatin1String(quest::kSideLeft) || side == QLatin1String(quest::kSideBoth);
-    const bool right = side == QLatin1String(quest::kSideRight) || side == QLatin1String(quest::kSideBoth);
+    const bool left = quest::SideHasLeft(side);
+    const bool right = quest::SideHasRight(side);
     if (left || right) {
         f.Image19_L->setVisible(left);
         f.Image17_L->setVisible(!left);
@@ -311,8 +310,8 @@ void InquirerSteps::showBufferedAnswer(TForm1 &f)
     f.Image15_L->setVisible(acute);
     f.Image16_L->setVisible(!acute);
     const QString side = b->FieldByName(QStringLiteral("SIDE")).asString();
-    const bool left = side == QLatin1String(quest::kSideLeft) || side == QLatin1String(quest::kSideBoth);
-    const bool right = side == QLatin1String(quest::kSideRight) || side == QLatin1String(quest::kSideBoth);
+    const bool left = quest::SideHasLeft(side);
+    const bool right = quest::SideHasRight(side);
     chooseSide(f, true, left);
     chooseSide(f, false, right);
 }
@@ -321,7 +320,7 @@ void InquirerSteps::storeAnswer(TForm1 &f, bool insert)
 {
     const quest::AnswerChoice c = currentChoice(f);
     Table *b = DataModule1->Bufer;
-    try {
+    quest::WriteRow(b, [&] {
         if (insert) {
             b->Append();
             b->FieldByName(QStringLiteral("ID_CLIENT")).setAsString(f.CurrentClientCode());
@@ -336,11 +335,7 @@ void InquirerSteps::storeAnswer(TForm1 &f, bool insert)
         b->FieldByName(QStringLiteral("POWER")).setAsString(quest::PowerCode(c));
         b->FieldByName(QStringLiteral("SIDE")).setAsString(quest::SideCode(c));
         b->Post();
-    } catch (...) {
-        if (b->state() != plat::db::DataSet::dsBrowse)
-            b->Cancel();
-        throw;
-    }
+    });
 }
 
 bool InquirerSteps::storeCurrentAnswer(TForm1 &f, bool removeWhenNoDegree)

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <optional>
 #include <QHeaderView>
 
 using plat::db::DataSet;
@@ -357,8 +358,8 @@ void InquirerSteps::fillEditor(TForm1 &f)
     f.spSkinEdit2_L->setText(t->FieldByName(QStringLiteral("TEXT")).asString());
     f.spSkinMemo1_L->setPlainText(t->FieldByName(QStringLiteral("COMMENTS")).asString());
     const QString side = t->FieldByName(QStringLiteral("SIDE")).asString();
-    f.spSkinCheckRadioBox1_L->setChecked(side == QLatin1String("LP") || side == QLatin1String("L "));
-    f.spSkinCheckRadioBox3_L->setChecked(side == QLatin1String("LP") || side == QLatin1String("P "));
+    f.spSkinCheckRadioBox1_L->setChecked(quest::SideHasLeft(side));
+    f.spSkinCheckRadioBox3_L->setChecked(quest::SideHasRight(side));
     const QList<QCheckBox *> meridians = meridianBoxes(f);
     for (size_t i = 0; i < quest::kMeridianColumns.size(); ++i)
         meridians[qsizetype(i)]->setChecked(t->FieldByName(QLatin1String(quest::kMeridianColumns[i])).asString() ==
@@ -408,68 +409,53 @@ bool TForm1::ValidateQuestion()
            !(spSkinCheckRadioBox9_L->isChecked() && spSkinCheckRadioBox10_L->isChecked());
 }
 
-void TForm1::spSkinButton1_LClick()
+void InquirerSteps::saveQuestion(TForm1 &f, bool insert)
 {
-    if (!databaseOpen() || spSkinComboBox4_L->currentIndex() < 0)
+    if (!databaseOpen() || f.spSkinComboBox4_L->currentIndex() < 0)
         return;
-    if (!ValidateQuestion()) {
-        plat::showMessage(text("IncorrectRecord", "Incorrect record"), this);
+    if (!f.ValidateQuestion()) {
+        plat::showMessage(text("IncorrectRecord", "Incorrect record"), &f);
         return;
     }
+    Table *t = DataModule1->Inquirer1Table;
+    if (!insert && t->IsEmpty())
+        return; // no question to change
     // The editor as it stood when the button was pressed: the insertion's cursor move
     // neither clears nor fills it.
-    const EditorValues v = readEditor(*this, spSkinEdit2_L, spSkinMemo1_L, spSkinCheckRadioBox1_L,
-                                      spSkinCheckRadioBox3_L, spSkinCheckRadioBox9_L, spSkinCheckRadioBox10_L);
-    Table *t = DataModule1->Inquirer1Table;
+    const EditorValues v = readEditor(f, f.spSkinEdit2_L, f.spSkinMemo1_L, f.spSkinCheckRadioBox1_L,
+                                      f.spSkinCheckRadioBox3_L, f.spSkinCheckRadioBox9_L, f.spSkinCheckRadioBox10_L);
     {
-        AdminBusy busy(*this);
+        std::optional<AdminBusy> busy;
+        if (insert)
+            busy.emplace(f);
         quest::InOneUnit(DataModule1, [&] {
-            try {
-                t->Append();
-                DataModule1->IBStoredProc8->ExecProc();
-                t->FieldByName(QStringLiteral("ID")).setAsInteger(
-                    DataModule1->IBStoredProc8->ParamByName(QStringLiteral("ID")).asLargeInt());
-                writeQuestion(t, v, spSkinComboBox4_L->currentText());
+            quest::WriteRow(t, [&] {
+                if (insert) {
+                    t->Append();
+                    DataModule1->IBStoredProc8->ExecProc();
+                    t->FieldByName(QStringLiteral("ID")).setAsInteger(
+                        DataModule1->IBStoredProc8->ParamByName(QStringLiteral("ID")).asLargeInt());
+                } else {
+                    t->Edit();
+                }
+                writeQuestion(t, v, f.spSkinComboBox4_L->currentText());
                 t->Post();
-            } catch (...) {
-                if (t->state() != DataSet::dsBrowse)
-                    t->Cancel();
-                throw;
-            }
+            });
         });
         t->Refresh();
     }
-    update();
-    InquirerSteps::clearEditor(*this);
+    f.update();
+    clearEditor(f);
+}
+
+void TForm1::spSkinButton1_LClick()
+{
+    InquirerSteps::saveQuestion(*this, true);
 }
 
 void TForm1::spSkinButton2_LClick()
 {
-    if (!databaseOpen() || spSkinComboBox4_L->currentIndex() < 0)
-        return;
-    if (!ValidateQuestion()) {
-        plat::showMessage(text("IncorrectRecord", "Incorrect record"), this);
-        return;
-    }
-    Table *t = DataModule1->Inquirer1Table;
-    if (t->IsEmpty())
-        return; // no question to change
-    const EditorValues v = readEditor(*this, spSkinEdit2_L, spSkinMemo1_L, spSkinCheckRadioBox1_L,
-                                      spSkinCheckRadioBox3_L, spSkinCheckRadioBox9_L, spSkinCheckRadioBox10_L);
-    quest::InOneUnit(DataModule1, [&] {
-        try {
-            t->Edit();
-            writeQuestion(t, v, spSkinComboBox4_L->currentText());
-            t->Post();
-        } catch (...) {
-            if (t->state() != DataSet::dsBrowse)
-                t->Cancel();
-            throw;
-        }
-    });
-    t->Refresh();
-    update();
-    InquirerSteps::clearEditor(*this);
+    InquirerSteps::saveQuestion(*this, false);
 }
 
 void TForm1::spSkinButton3_LClick()

@@ -24,6 +24,9 @@ struct InquirerSteps {
     // After the question list was narrowed: the editor shows the current question, or
     // nothing when there is none.
     static void showCurrentQuestionInEditor(TForm1 &f);
+    // Insert (a new question) and change (the current one): the editor's question, when
+    // it is valid, written to the questions of the language chosen.
+    static void saveQuestion(TForm1 &f, bool insert);
 
     // Interview.
     static void connectInterview(TForm1 &f);

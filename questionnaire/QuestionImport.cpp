@@ -32,7 +32,7 @@ QList<QuestionDefinition> ReadQuestionDefinitions(const QString &inquirerIni, co
     plat::IniFile lang(languageFile);
     if (lang.codePage() != "UTF-8") {
         const int charset = lang.readInteger(QStringLiteral("Font"), QStringLiteral("charset"), 1);
-        lang = plat::IniFile(languageFile, plat::codePageForCharset(charset));
+        lang.setCodePage(plat::codePageForCharset(charset));
     }
     bool ok = false;
     const int count = ini.readString(QStringLiteral("count"), QStringLiteral("count"), QStringLiteral("0")).toInt(&ok);

@@ -63,6 +63,17 @@ void InOneUnit(TDataModule1 *dm, const std::function<void()> &work)
     }
 }
 
+void WriteRow(Table *t, const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (...) {
+        if (t->state() != plat::db::DataSet::dsBrowse)
+            t->Cancel();
+        throw;
+    }
+}
+
 int AppendQuestions(TDataModule1 *dm, const QString &language, const QList<QuestionDefinition> &questions)
 {
     QStringList columns{QStringLiteral("ID"),     QStringLiteral("LANGUAGE"), QStringLiteral("TEXT"),
@@ -219,16 +230,12 @@ void StoreAdminPassword(TDataModule1 *dm, const QString &text)
     else
         t->Open();
     InOneUnit(dm, [&] {
-        try {
+        WriteRow(t, [&] {
             t->First();
             t->Edit(); // an empty table: a new row
             t->FieldByName(QStringLiteral("TEXT")).setAsString(text);
             t->Post();
-        } catch (...) {
-            if (t->state() != plat::db::DataSet::dsBrowse)
-                t->Cancel();
-            throw;
-        }
+        });
     });
     t->Refresh();
 }

@@ -33,6 +33,10 @@ int AppendQuestions(TDataModule1 *dm, const QString &language, const QList<Quest
 // already is committed first; an exception rolls back work's writes (and is thrown on).
 void InOneUnit(TDataModule1 *dm, const std::function<void()> &work);
 
+// Runs work, which puts a row of t into insert or edit state, fills and posts it; on an
+// error the row's changes are cancelled and the error is thrown on.
+void WriteRow(plat::db::Table *t, const std::function<void()> &work);
+
 // One stored answer (INQUIRER_CLIENT).
 struct StoredAnswer {
     qint64 id = 0;

@@ -1,16 +1,19 @@
-// The questionnaire's side of the treatment page: the inquiry view of the three tabs and
-// the history of the answers of the questionnaire treatment shown.
+// The questionnaire's side of the treatment page: the inquiry view of the three tabs, the
+// history of the answers of the questionnaire treatment shown and its marks.
 
 #include "tests/questionnaire/QuestionnaireFixture.h"
 
 #include "core/DataModule1.h"
 #include "questionnaire/InquiryHistory.h"
+#include "treatment/PointTables.h"
+#include "treatment/Shape.h"
 
 #include <QLabel>
 #include <QScrollArea>
 #include <QTabWidget>
 
 using namespace q7test;
+using plat::db::Table;
 
 namespace {
 
@@ -189,4 +192,230 @@ TEST_F(InquiryTreatment, TheInquiryViewSwitchesTheTabsControlsAndWidensTheZoneBu
     Form1->ResizeZoneButtons(u'+');
     Form1->ResizeZoneButtons(u'-');
     EXPECT_EQ(button->width(), 150);
+}
+
+// ---- marks of a questionnaire treatment ---------------------------------------------------
+
+namespace {
+
+// An interview begun just before midnight: its answers carry its date and time, those of
+// other interviews theirs.
+const QDateTime kMorning(QDate(2026, 12, 1), QTime(9, 0));
+const QDateTime kLate(QDate(2026, 12, 1), QTime(23, 58, 10));
+const QDateTime kAfterMidnight(QDate(2026, 12, 2), QTime(0, 4, 30));
+
+class InquiryMarks : public InquiryTreatment {
+protected:
+    static int colorCode(int entry) { return treat::ColorToCode(Form1->ColorPointTable[size_t(entry)].marker->brushColor()); }
+    static int needleKind(int entry)
+    {
+        return Form1->NeedleImages[size_t(entry)] ? Form1->NeedlePointTable[size_t(entry)].kind : 0;
+    }
+    static int entry(const char *point, int hand) { return treat::FindPointEntry(QString::fromLatin1(point), hand); }
+    // The client's treatment page, opened without tests: the questionnaire treatments show.
+    static void openTreatmentPage()
+    {
+        Form1->spSkinSpeedButton4Click();
+        ASSERT_EQ(Form1->PageCode, pcTreatment);
+        ASSERT_TRUE(Form1->ColorPointsByInquiry && Form1->NeedlesByInquiry);
+    }
+    static Table *treatments() { return DataModule1->Inquirer_Treatment; }
+};
+
+// Expected marks of a point on both hands.
+struct PointMarks {
+    const char *point;
+    int color; // PointColorCode
+    int needle; // NeedleKind
+};
+
+} // namespace
+
+TEST_F(InquiryMarks, AnswersMarkTheirPointsOnBothHandsAndTheMarksRoundTripAsListsOf651Characters)
+{
+    // Questions 1 to 3 of the fixture answered in the late interview: question 1 colours A9
+    // red and E11 green and needles A9 (kind 1) and E11 (value 2); question 2 colours A9
+    // brown and needles A9, E11 and H10; question 3 names the unknown point Z99, the unknown
+    // colour Blue, B1 black and the needle point Q1.
+    addTreatment(kLate);
+    addTreatment(kMorning);
+    exec("INSERT INTO INQUIRER1 (ID, LANGUAGE, TEXT, COLOR, NEEDLE) VALUES (900, 'ENGLISH', 'later', 'A14#Red&', 'A14#1&')");
+    addAnswer(1, 3, kLate, "60", "O ", "LP");
+    addAnswer(2, 1, kLate, "20", "X ", "L ");
+    addAnswer(3, 2, kLate, "40", "O ", "P ");
+    addAnswer(4, 900, kMorning, "40", "O ", "P "); // another interview of the same day
+    openTreatmentPage();
+    ASSERT_EQ(treatments()->FieldByName("DATE_INQUIRER").asDateTime(), kLate);
+
+    // The two "Zone Algorithm" buttons.
+    Form1->spSkinSpeedButton25Click();
+    Form1->spSkinSpeedButton30_LClick();
+    // Colours: the later question wins, "Black" marks gray. Needles: the first question
+    // that names a point decides, any value but "1" is kind 3.
+    const PointMarks expected[] = {
+        {"A9", treat::pcMaroon, 1}, {"E11", treat::pcGreen, 3}, {"H10", treat::pcBlack, 1},
+        {"B1", treat::pcGray, 3},   {"E4", treat::pcBlack, 0},  {"A14", treat::pcBlack, 0},
+    };
+    treat::PointDigits colors, needles;
+    colors.fill(treat::pcBlack);
+    needles.fill(treat::kNoNeedle);
+    for (const PointMarks &m : expected) {
+        for (int hand : {0, treat::kRightHandFirst}) {
+            const int e = entry(m.point, hand);
+            colors[size_t(e)] = m.color;
+            needles[size_t(e)] = m.needle;
+        }
+    }
+    auto expectShown = [&](const char *when) {
+        for (int e = 0; e < treat::kPointCount; ++e) {
+            EXPECT_EQ(colorCode(e), colors[size_t(e)]) << when << ": colour of entry " << e;
+            EXPECT_EQ(needleKind(e), needles[size_t(e)]) << when << ": needle of entry " << e;
+        }
+    };
+    expectShown("from the answers");
+    // The names that mark nothing are skipped with a log line each.
+    QStringList skipped = logLines().filter("Treatment marks from answers");
+    EXPECT_EQ(skipped.size(), 3) << skipped.join('\n').toStdString();
+    for (const char *name : {"\"Z99\"", "\"Blue\"", "\"Q1\""})
+        EXPECT_EQ(skipped.filter(QLatin1String(name)).size(), 1) << name;
+
+    // Saved into the treatment shown: two lists of 651 characters; ZONE is emptied.
+    exec("UPDATE INQUIRER_TREATMENT SET ZONE = 'z'");
+    treatments()->Refresh();
+    Form1->SavePointColors();
+    Form1->SaveNeedleStates();
+    const QVariantList late{kLate};
+    const QString point = committed("SELECT POINT FROM INQUIRER_TREATMENT WHERE DATE_INQUIRER = ?", late).toString();
+    const QString need = committed("SELECT NEED FROM INQUIRER_TREATMENT WHERE DATE_INQUIRER = ?", late).toString();
+    EXPECT_EQ(point.size(), 651);
+    EXPECT_EQ(need.size(), 651);
+    EXPECT_EQ(point, treat::WritePointMarkList(colors, treat::pcBlack));
+    EXPECT_EQ(need, treat::WritePointMarkList(needles, treat::kNoNeedle));
+    EXPECT_EQ(committed("SELECT ZONE FROM INQUIRER_TREATMENT WHERE DATE_INQUIRER = ?", late).toString(), "");
+    EXPECT_EQ(committed("SELECT ZONE FROM INQUIRER_TREATMENT WHERE DATE_INQUIRER <> ?", late).toString(), "z");
+
+    // Loaded back into cleared marks.
+    Form1->ClearColorPoints();
+    Form1->ClearNeedles();
+    Form1->LoadPointColors();
+    Form1->LoadNeedleStates();
+    expectShown("loaded");
+    EXPECT_EQ(Form1->SelectedShape, nullptr);
+
+    // Nothing marked: each list becomes empty on its own, the other columns keep theirs.
+    exec("UPDATE INQUIRER_TREATMENT SET ZONE = 'z'");
+    treatments()->Refresh();
+    Form1->ClearColorPoints();
+    Form1->SavePointColors();
+    EXPECT_EQ(committed("SELECT POINT FROM INQUIRER_TREATMENT WHERE DATE_INQUIRER = ?", late).toString(), "");
+    EXPECT_EQ(committed("SELECT NEED FROM INQUIRER_TREATMENT WHERE DATE_INQUIRER = ?", late).toString(), need);
+    EXPECT_EQ(committed("SELECT ZONE FROM INQUIRER_TREATMENT WHERE DATE_INQUIRER = ?", late).toString(), "z");
+    Form1->ClearNeedles();
+    Form1->SaveNeedleStates();
+    EXPECT_EQ(committed("SELECT NEED FROM INQUIRER_TREATMENT WHERE DATE_INQUIRER = ?", late).toString(), "");
+    // An empty list loads nothing: the marks shown stay.
+    Form1->ColorPointTable[0].marker->setBrushColor(treat::CodeToColor(treat::pcRed));
+    Form1->LoadPointColors();
+    EXPECT_EQ(colorCode(0), treat::pcRed);
+}
+
+TEST_F(InquiryMarks, WithoutATreatmentRowOfAClientTheSaversWriteNothing)
+{
+    exec("INSERT INTO INQUIRER_TREATMENT (ID_CLIENT, DATE_INQUIRER, LANGUAGE, ZONE, POINT, NEED) "
+         "VALUES ('', ?, 'ENGLISH', 'z', 'p', 'n')",
+         {kLate});
+    for (const QString &filter : {QStringLiteral("ID_CLIENT = ''"), QStringLiteral("ID_CLIENT = 'none'")}) {
+        treatments()->setFilter(filter);
+        Form1->ColorPointTable[0].marker->setBrushColor(treat::CodeToColor(treat::pcRed));
+        Form1->SavePointColors();
+        Form1->SaveNeedleStates();
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM INQUIRER_TREATMENT").toInt(), 1) << filter.toStdString();
+        EXPECT_EQ(committed("SELECT ZONE || POINT || NEED FROM INQUIRER_TREATMENT").toString(), "zpn")
+            << filter.toStdString();
+    }
+}
+
+TEST_F(InquiryMarks, MovingToAnotherTreatmentShowsItsHistoryAndMarksAndKeepsThoseOfTheOneLeft)
+{
+    addTreatment(kLate);
+    addTreatment(kAfterMidnight);
+    addAnswer(1, 1, kLate, "60", "O ", "LP");
+    addAnswer(2, 5, kAfterMidnight, "20", "X ", "L ");
+    exec("UPDATE INQUIRER_TREATMENT SET NEED = ? WHERE DATE_INQUIRER = ?",
+         {treat::WritePointMarkList([] {
+              treat::PointDigits d{};
+              d[size_t(entry("D3", 0))] = 2;
+              return d;
+          }(),
+                                    0),
+          kAfterMidnight});
+    openTreatmentPage();
+    Table *t = treatments();
+    ASSERT_EQ(t->FieldByName("DATE_INQUIRER").asDateTime(), kLate);
+    ASSERT_EQ(lines("InquirerBox2").value(0).text, "1 Question 1");
+    Form1->spSkinSpeedButton25Click(); // A9 red, E11 green on both hands
+    const int e11 = entry("E11", treat::kRightHandFirst);
+    ASSERT_EQ(colorCode(e11), treat::pcGreen);
+
+    // Elsewhere than on the treatment page a move saves nothing and loads nothing.
+    Form1->PageCode = pcClients;
+    t->Next();
+    t->First();
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM INQUIRER_TREATMENT WHERE POINT <> ''").toInt(), 0);
+    EXPECT_EQ(colorCode(e11), treat::pcGreen);
+    EXPECT_EQ(lines("InquirerBox2").value(0).text, "1 Question 1");
+
+    // On the treatment page the row left keeps its marks, the row reached shows its own
+    // history and marks.
+    Form1->PageCode = pcTreatment;
+    t->Next();
+    EXPECT_EQ(t->FieldByName("DATE_INQUIRER").asDateTime(), kAfterMidnight);
+    for (const char *box : {"InquirerBox", "InquirerBox2", "InquirerBox3"}) {
+        const QList<Line> shown = lines(box);
+        ASSERT_EQ(shown.size(), 4) << box;
+        EXPECT_EQ(shown[0].text, "1 Question 5") << box;
+        EXPECT_EQ(shown[3].text, "side: left") << box;
+    }
+    EXPECT_EQ(colorCode(e11), treat::pcBlack);
+    EXPECT_EQ(needleKind(entry("D3", 0)), 2);
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM INQUIRER_TREATMENT WHERE POINT LIKE '%E11#3&%' AND DATE_INQUIRER = ?",
+                        {kLate})
+                  .toInt(),
+              1);
+    t->First();
+    EXPECT_EQ(colorCode(e11), treat::pcGreen);
+    EXPECT_EQ(needleKind(entry("D3", 0)), 0);
+    EXPECT_EQ(lines("InquirerBox3").value(0).text, "1 Question 1");
+    // The needle of the row left stays stored.
+    EXPECT_EQ(treat::ReadPointMarkList(committed("SELECT NEED FROM INQUIRER_TREATMENT WHERE DATE_INQUIRER = ?",
+                                                 {kAfterMidnight})
+                                           .toString())[size_t(entry("D3", 0))],
+              2);
+
+    // Leaving the page saves the marks shown.
+    Form1->ColorPointTable[size_t(e11)].marker->setBrushColor(treat::CodeToColor(treat::pcYellow));
+    Form1->spSkinSpeedButton1Click();
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM INQUIRER_TREATMENT WHERE POINT LIKE '%E11#1&%' AND DATE_INQUIRER = ?",
+                        {kLate})
+                  .toInt(),
+              1);
+}
+
+TEST_F(InquiryMarks, APointNameSelectsItsColourPointOnTheHandAskedForOnly)
+{
+    struct Case {
+        const char *name;
+        int left, right; // entries selected; -1: none, the selection stays
+    };
+    const Case cases[] = {{"A9", 3, 63}, {"B10", 59, 119}, {"a9", -1, -1}, {"", -1, -1}, {"Z99", -1, -1}};
+    TShape *before = Form1->ColorPointTable[7].marker;
+    for (const Case &c : cases) {
+        for (const auto &[find, expected] :
+             {std::pair{&TForm1::FindLeftHandPoint, c.left}, std::pair{&TForm1::FindRightHandPoint, c.right}}) {
+            Form1->SelectedShape = before;
+            EXPECT_EQ((Form1->*find)(QLatin1String(c.name)), expected >= 0) << c.name;
+            EXPECT_EQ(Form1->SelectedShape, expected >= 0 ? Form1->ColorPointTable[size_t(expected)].marker : before)
+                << c.name;
+        }
+    }
 }

@@ -474,6 +474,29 @@ QList<Scene> scenes()
              Form1->Image6_LClick();
              Form1->Image18_LClick();
          }},
+        // The treatment page of the second client, who has no test but a questionnaire
+        // treatment: the history of its answers and the colour points they give.
+        {"treatment-inquiry.png",
+         [] {
+             const QDateTime day(QDate(2026, 12, 10), QTime(17, 30));
+             sql("INSERT INTO INQUIRER_TREATMENT (ID_CLIENT, DATE_INQUIRER, LANGUAGE, ZONE, POINT, NEED) "
+                 "VALUES ('Q72', ?, 'ENGLISH', '', '', '')",
+                 {day});
+             const char *answers[][3] = {{"80", "X ", "LP"}, {"60", "O ", "L "}, {"40", "X ", "P "}, {"100", "O ", "LP"}};
+             for (int i = 0; i < 4; ++i)
+                 sql("INSERT INTO INQUIRER_CLIENT (ID, ID_CLIENT, ID_INQUIRER, DATE_INQUIRER, LANGUAGE, DEGREE, POWER, SIDE) "
+                     "SELECT ?, 'Q72', MIN(ID) + ?, ?, 'ENGLISH', ?, ?, ? FROM INQUIRER1 WHERE LANGUAGE = 'ENGLISH'",
+                     {900 + i, i, day, QLatin1String(answers[i][0]), QLatin1String(answers[i][1]),
+                      QLatin1String(answers[i][2])});
+             Form1->spSkinSpeedButton1Click();
+             DataModule1->ClientIBTable->Locate(QStringLiteral("CODE_CLIENT"), {QStringLiteral("Q72")});
+             Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton4"))->click();
+             Form1->spSkinSpeedButton25Click();
+             Form1->spSkinSpeedButton30_LClick();
+             Form1->StopZoneBlink();
+             Form1->StopNeedleBlink();
+             Form1->findChild<QTabWidget *>(QStringLiteral("spSkinPageControl1_L"))->setCurrentIndex(1);
+         }},
         {"template-editor.png",
          [] {
              zones::TemplateEditor &e = makeDemonstrationTemplate();
