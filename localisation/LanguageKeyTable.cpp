@@ -338,9 +338,9 @@ std::vector<KeyEntry> build()
                    {"Label69_ll", "Recomendations"},
                    {"Label70_ll", "Zone treatment"},
                    {"Label71_ll", "Color treatment"},
-                   {"Label72_ll", "print"},
-                   {"TestTreatmentLabel", "Test treatment"}});
-    b.add(F1, "InquirerTreat", "Inquirer Treatment", "InquirerTreatmentLabel");
+                   {"Label72_ll", "print"}});
+    // The report's section heads: the report reads them as language texts.
+    b.texts(F1, {{"TestTreatmentLabel", "Test treatment"}, {"InquirerTreat", "Inquirer Treatment"}});
     b.add(F1, "spSkinTabSheet3", nullptr, "TestNeedleLabel");
     b.add(F1, "spSkinTabSheet3", nullptr, "InquirerNeedleLabel");
     b.add(F1, "spSkinTabSheet2", nullptr, "InquirerColorLabel");

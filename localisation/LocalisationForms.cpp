@@ -478,15 +478,27 @@ void TFormMain::StringsDblClick()
 
 void TFormMain::SpeedButton5Click()
 {
+    // Window events go on while the list is fetched: a second press waits for the first.
+    if (fetchingList_)
+        return;
+    if (FetchDownloadList() && FormSelect)
+        FormSelect->exec();
+}
+
+bool TFormMain::FetchDownloadList()
+{
+    fetchingList_ = true;
     QStringList names;
     QString error;
-    if (!FetchLanguageList(&names, &error)) {
+    const bool fetched = FetchLanguageList(&names, &error);
+    fetchingList_ = false;
+    if (!fetched) {
         WriteLog(QStringLiteral("Language list: ") + error);
         plat::messageBox(QStringLiteral("Download Error"));
-        return;
+        return false;
     }
     if (!FormSelect)
-        return;
+        return false;
     FormSelect->List->clear();
     for (const QString &n : names) {
         // A name that could leave the languages folder is not offered.
@@ -495,7 +507,7 @@ void TFormMain::SpeedButton5Click()
         else
             WriteLog(QStringLiteral("Language list: refused the name \"%1\"").arg(n));
     }
-    FormSelect->exec();
+    return true;
 }
 
 // ---- Value editor --------------------------------------------------------------------------
@@ -561,38 +573,42 @@ TFormSelect::TFormSelect(QWidget *parent) : QDialog(parent)
 void TFormSelect::OkButtonClick()
 {
     QListWidgetItem *item = List->currentItem();
-    if (!item || !item->isSelected())
+    if (downloading_ || !item || !item->isSelected())
         return;
-    const QString name = item->text();
+    if (DownloadLanguage(item->text()))
+        accept();
+}
+
+bool TFormSelect::DownloadLanguage(const QString &name)
+{
     if (!lang::IsSafeLanguageName(name)) {
+        WriteLog(QStringLiteral("Language download: refused the name \"%1\"").arg(name));
         plat::messageBox(QStringLiteral("Download Error"));
-        return;
+        return false;
     }
+    downloading_ = true;
     const HttpResult r = HttpGet(LanguageFileUrl(name), CurrentProxySettings());
+    downloading_ = false;
     if (!r.ok) {
         WriteLog(QStringLiteral("Language download: ") + r.error);
         plat::messageBox(QStringLiteral("Download Error"));
-        return;
+        return false;
     }
+    // The file holds the answer's lines, each ended by CR LF whatever ended it on the server.
     QByteArray bytes;
-    for (const QByteArray &line : r.body.split('\n')) {
-        QByteArray l = line;
-        if (l.endsWith('\r'))
-            l.chop(1);
-        bytes += l + "\r\n";
-    }
-    if (r.body.endsWith('\n'))
-        bytes.chop(2); // no empty line of its own after the last line break
+    for (const QByteArray &line : SplitLineBytes(r.body))
+        bytes += line + "\r\n";
     QDir().mkpath(lang::LanguagesDir(dataDir()));
     QSaveFile f(lang::LanguageFilePath(dataDir(), name));
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        WriteLog(QStringLiteral("Language download: ") + f.errorString());
         plat::messageBox(QStringLiteral("Download Error"));
-        return;
+        return false;
     }
     if (TFormMain *m = FormMain.existing())
         m->FillLanguageList();
     plat::messageBox(QStringLiteral("The language file is loaded from a server"));
-    accept();
+    return true;
 }
 
 void TFormSelect::CanselButtonClick()

@@ -56,12 +56,16 @@ public:
     void SpeedButton3Click(); // Save
     void SpeedButton4Click(); // reload
     void SpeedButton5Click(); // Load from URL
+    // The first half of Load from URL: the server's list into the download window's list.
+    // False (after "Download Error") when the list could not be fetched.
+    bool FetchDownloadList();
     void SpeedButton6Click(); // Find
     void SpeedButton2Click(); // Accept
     void StringsDblClick();
 
 private:
     bool writeFile(const QString &path, bool withTexts, const QString &settingsName);
+    bool fetchingList_ = false;
     void writeReferenceColumn();
 };
 
@@ -89,6 +93,13 @@ public:
     QPushButton *OkButton, *CanselButton;
     void OkButtonClick();
     void CanselButtonClick();
+    // Fetches the language file of this name from the server into the languages folder and
+    // refills the editor's list. False (after "Download Error") when it failed; a name that
+    // could leave the languages folder is refused before any request.
+    bool DownloadLanguage(const QString &name);
+
+private:
+    bool downloading_ = false;
 };
 
 extern FormOnFirstUse<TFormMain> FormMain;

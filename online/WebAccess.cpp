@@ -106,8 +106,10 @@ QUrl LanguageListUrl()
 
 QUrl LanguageFileUrl(const QString &name)
 {
+    // The name is taken as it stands: "%", "?" and "#" in it are escaped, never read as part
+    // of the address.
     QUrl url = LanguageListUrl();
-    url.setPath(url.path() + name + QStringLiteral(".lang"));
+    url.setPath(url.path(QUrl::FullyDecoded) + name + QStringLiteral(".lang"), QUrl::DecodedMode);
     return url;
 }
 

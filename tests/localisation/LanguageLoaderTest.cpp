@@ -85,27 +85,15 @@ protected:
         "msgnotname=Вы не ввели имя\r\n");
 };
 
-// Controls of the main window that this version does not have yet: the open point and the
-// colour planner of the treatment page, the questionnaire administration, the print page, and
-// three captions above the client list.
-const QStringList &notYetBuilt()
+// Controls the key table names that the main window does not have: three captions of the
+// client page that its design does not show, and the treatment page's colour-zone caption,
+// results-tab date caption, colour-planner information caption, open-point menu bar (File,
+// Mode) and the four hidden memos holding the method descriptions.
+const QStringList &absentFromTheMainWindow()
 {
-    static const QStringList names = QStringLiteral(
-        "spSkinLabel1 spSkinLabel2 spSkinStdLabel10 spSkinLabel23 spSkinLabel26 Label75 Label76 RadioButton1 "
-        "RadioButton2 Label77 Label78 Label79 Label80 Label81 Label82 RadioButton5 RadioButton6 RadioButton7 "
-        "RadioButton8 RadioButton9 RadioButton10 RadioButton11 RadioButton12 RadioButton13 RadioButton14 "
-        "RadioButton15 RadioButton16 t1 spSkinMemo21 t2 t3 t4 File1 Mode1 View1 Metal1 Water1 Wood1 Fire1 Earth1 "
-        "Meridian1 Magnet1 Colour1 Clear1 OpenPoint1 Label83 Button2 Button3 Label25 Label26 Label27 spSkinLabel31 "
-        "BitBtn10 BitBtn9 Label28 Label29 Label30 TabSheet1 TabSheet3 BitBtn5 BitBtn6 BitBtn7 BitBtn8 BitBtn4 "
-        "BitBtn3 BitBtn1 BitBtn2 spSkinLabel30 spSkinStdLabel13_L spSkinStdLabel6_L spSkinStdLabel10_L "
-        "spSkinStdLabel8_L spSkinCheckRadioBox1_L spSkinCheckRadioBox3_L spSkinStdLabel7_L spSkinStdLabel9_L "
-        "spSkinStdLabel11_L spSkinCheckRadioBox9_L spSkinCheckRadioBox10_L spSkinButton1_L spSkinButton2_L "
-        "spSkinButton3_L spSkinTabSheet6 spSkinTabSheet8 spSkinButton7_L spSkinStdLabel28_L spSkinStdLabel30_L "
-        "spSkinStdLabel29_L spSkinXFormButton1_L spSkinButton4_L spSkinButton5_L spSkinButton6_L "
-        "spSkinStdLabel18_L spSkinStdLabel27_L spSkinStdLabel19_L spSkinStdLabel20_L Label18_L "
-        "spSkinSpeedButton33_L Label54_ll Label55_ll Label56_ll Label57_ll Label58_ll Label64_ll Label65_ll "
-        "Label66_ll Label69_ll Label70_ll Label71_ll Label72_ll TestTreatmentLabel InquirerTreatmentLabel "
-        "TestNeedleLabel InquirerNeedleLabel InquirerColorLabel spSkinSpeedButton31").split(u' ');
+    static const QStringList names = QStringLiteral("spSkinLabel1 spSkinLabel2 spSkinStdLabel10 spSkinLabel23 spSkinLabel26 "
+                                                    "Label25 File1 Mode1 t1 t2 t3 t4")
+                                         .split(u' ');
     return names;
 }
 
@@ -295,7 +283,7 @@ TEST_F(LanguageLoader, EveryKeyOfTheTableReachesAControlOrAText)
 {
     start();
     for (TForm1::Page p : {TForm1::Page::Measuring, TForm1::Page::Results, TForm1::Page::ZoneTesting,
-                           TForm1::Page::TemplateEditor})
+                           TForm1::Page::TemplateEditor, TForm1::Page::Forum, TForm1::Page::Print})
         Form1->EnsurePage(p);
     for (const char *h : lang::WindowHolders()) {
         QWidget *w = lang::HolderWindow(QLatin1String(h), true);
@@ -303,7 +291,7 @@ TEST_F(LanguageLoader, EveryKeyOfTheTableReachesAControlOrAText)
         if (qobject_cast<ShellForm *>(w))
             continue; // a window this version does not offer yet has no controls to caption
         QStringList missing = lang::ApplyHolderTexts(QLatin1String(h));
-        missing.removeIf([&](const QString &n) { return QLatin1String(h) == QLatin1String("Form1") && notYetBuilt().contains(n); });
+        missing.removeIf([&](const QString &n) { return QLatin1String(h) == QLatin1String("Form1") && absentFromTheMainWindow().contains(n); });
         EXPECT_TRUE(missing.isEmpty()) << h << ": " << missing.join(", ").toStdString();
     }
     // The English text of every key (for the reference file): Q7_WRITE_KEY_TEXTS names the output.

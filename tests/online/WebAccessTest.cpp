@@ -124,6 +124,17 @@ TEST(WebAccess, FetchesTheLanguageListFromTheConfiguredServer)
     EXPECT_EQ(LanguageFileUrl(QStringLiteral("Russian")).toString(),
               server.url("doneANSI/Programms/Q7/Russian.lang"));
 
+    // A name is taken as it stands: what would read as escapes, query or fragment is escaped.
+    struct Case {
+        const char *name, *file;
+    } cases[] = {
+        {"pt.BR", "pt.BR.lang"}, {"Fran\xc3\xa7" "ais", "Fran%C3%A7ais.lang"}, {"a b", "a%20b.lang"},
+        {"x%2e%2e", "x%252e%252e.lang"}, {"a?b#c", "a%3Fb%23c.lang"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LanguageFileUrl(QString::fromUtf8(c.name)).toString(QUrl::FullyEncoded),
+                  server.url("doneANSI/Programms/Q7/") + QLatin1String(c.file)) << c.name;
+
     QStringList names;
     QString error;
     EXPECT_TRUE(FetchLanguageList(&names, &error)) << error.toStdString();

@@ -50,6 +50,8 @@ QByteArray answer(const QUrl &url)
                             "colour points, needle points and zone colours from it.</p>");
     if (path.endsWith(QLatin1String("forum/login.php")))
         return page("Forum", "<p>Logged in to the forum.</p>");
+    if (path == QLatin1String("/doneANSI/Programms/Q7/"))
+        return "Deutsch\r\nFrancais\r\nItaliano\r\nPolski\r\nRussian\r\n";
     return {};
 }
 

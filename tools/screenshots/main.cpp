@@ -577,6 +577,13 @@ QList<Scene> scenes()
         {"results-russian.png", [] { showResultsOfFirstClient(); }, {}, [] { ApplyLanguageNamed("default"); }},
         {"language-editor.png", [] { FormMain->show(); }, [] { return static_cast<QWidget *>(FormMain); },
          [] { FormMain->hide(); }},
+        {"language-download.png",
+         [] {
+             FormMain->FetchDownloadList();
+             FormSelect->List->setCurrentRow(1);
+             FormSelect->show();
+         },
+         [] { return static_cast<QWidget *>(FormSelect); }, [] { FormSelect->hide(); }},
         // Last: a test left in the measuring grids would be saved by the next page switch.
         {"measuring-24.png",
          [] {
