@@ -83,6 +83,12 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), Ui::MeasuringPage(), Ui::
     TestTimer2 = makeTimer(this, "TestTimer2", 100);
     TimerZone = makeTimer(this, "TimerZone", 500);
     TimerNeedle = makeTimer(this, "TimerNeedle", 500);
+    TASKT = makeTimer(this, "TASKT", 1000);
+    Timer2 = makeTimer(this, "Timer2", 200);
+    Timer3 = makeTimer(this, "Timer3", 1000);
+    Timer5 = makeTimer(this, "Timer5", 900);
+    Timer4 = makeTimer(this, "Timer4", 1000);
+    TimerReminder = makeTimer(this, "TimerReminder", 1000);
 
     pageButtons_ = new QButtonGroup(this);
     pageButtons_->setExclusive(true);

@@ -50,6 +50,7 @@ class ZoneTestingPage;
 } // namespace zones
 namespace plat::db {
 class DataSet;
+class Table;
 class TableModel;
 } // namespace plat::db
 class QCloseEvent;
@@ -405,6 +406,8 @@ public:
     // The client of the marks shown: CODE_CLIENT of the current TESTS row, where the colour
     // and needle rows are found and written.
     QString TreatmentClientCode() const;
+    // The TESTS data set when it stands on a row, else none.
+    static plat::db::Table *TreatmentTests();
 
     // The shape selected last (a zone, a colour-point or a needle-point marker) and the ticks
     // of its blink (TimerZone) or of the needle's blink (TimerNeedle).
@@ -732,7 +735,14 @@ private:
     void openTreatmentByTest();
     void switchColorLight();
     void showShape(TShape *shape, bool visible);
+    // Gives a shape a brush colour, and every part of its zone when it stands for a zone.
+    void paintShape(TShape *shape, const QColor &colour);
     std::array<std::array<TShape *, 4>, 52> zoneParts_{}; // the shapes of each zone, first part first
+    // The marks of the point recipes of a hand (entries from `from`) for a letter and a sign.
+    void applyColorRecipe(const QString &letter, const QString &sign, int from);
+    void applyNeedleRecipe(const QString &letter, const QString &sign, int from);
+    // Runs the point recipes of the four groups of deviating values of the current test.
+    template <class Apply> void applyRecipeGroups(Apply apply);
     void connectColorPlanner();
     void connectOpenPoint();
     void connectReminders();

@@ -10,16 +10,6 @@
 
 #include <QPushButton>
 
-namespace {
-
-plat::db::Table *CurrentTests()
-{
-    plat::db::Table *t = DataModule1 ? DataModule1->TestsTable : nullptr;
-    return t && t->Active() && !t->IsEmpty() && t->currentIndex() >= 0 ? t : nullptr;
-}
-
-} // namespace
-
 TShape *TForm1::ZoneShape(int position) const
 {
     if (position < 0 || position >= treat::kZoneCount)
@@ -57,14 +47,7 @@ void TForm1::Shape6MouseDown(TShape *Sender)
     if (!SelectedShape)
         return;
     const QColor colour = Sender->brushColor();
-    SelectedShape->setBrushColor(colour);
-    const QVariant position = SelectedShape->property("zonePosition");
-    if (position.isValid()) {
-        for (TShape *part : zoneParts_[size_t(position.toInt())]) {
-            if (part)
-                part->setBrushColor(colour);
-        }
-    }
+    paintShape(SelectedShape, colour);
     const int code = treat::ZoneColorToCode(colour);
     if (code >= 0)
         SetZoneCode(SelectedShape, code);
@@ -84,14 +67,7 @@ void TForm1::spSkinSpeedButton26Click()
 {
     if (!SelectedShape)
         return;
-    SelectedShape->setBrushColor(Qt::white);
-    const QVariant position = SelectedShape->property("zonePosition");
-    if (position.isValid()) {
-        for (TShape *part : zoneParts_[size_t(position.toInt())]) {
-            if (part)
-                part->setBrushColor(Qt::white);
-        }
-    }
+    paintShape(SelectedShape, Qt::white);
     SetZoneCode(SelectedShape, treat::zcWhite);
 }
 
@@ -111,13 +87,13 @@ void TForm1::LoadZoneCodes()
 {
     spSkinSpeedButton26->setEnabled(false);
     ZoneCodes.fill(treat::zcWhite);
-    if (plat::db::Table *tests = CurrentTests())
+    if (plat::db::Table *tests = TreatmentTests())
         ZoneCodes = treat::ReadTypeZone(tests->FieldByName(QStringLiteral("TYPEZONE")).asString());
 }
 
 void TForm1::SaveZoneCodes()
 {
-    plat::db::Table *tests = CurrentTests();
+    plat::db::Table *tests = TreatmentTests();
     if (!tests)
         return;
     const QString text = treat::WriteTypeZone(ZoneCodes);

@@ -59,9 +59,6 @@ void TForm1::connectOpenPoint()
     pic4 = treat::DrawOpenPointHand(false, false);
     in_yan->setPicture(QImage());
 
-    Timer5 = new QTimer(this);
-    Timer5->setObjectName(QStringLiteral("Timer5"));
-    Timer5->setInterval(900);
     connect(Timer5, &QTimer::timeout, this, &TForm1::BlinkOpenPoint);
     connect(Button2, &QAbstractButton::clicked, this, &TForm1::ResetOpenPoint);
     connect(Button3, &QAbstractButton::clicked, this, &TForm1::ShowOpenPoint);

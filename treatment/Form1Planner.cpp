@@ -72,17 +72,20 @@ void informationBox(const QString &text, QWidget *parent)
     plat::messageBox(text, QString(), plat::MsgButtons::Ok, plat::MsgIcon::Information, parent);
 }
 
+// A swatch of a colour in a shadow-coloured frame.
+QImage framedSwatch(QSize size, uint32_t color)
+{
+    QImage img(size, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setPen(treat::ScreenColor(treat::clBtnShadow));
+    p.setBrush(treat::ScreenColor(color));
+    p.drawRect(0, 0, img.width() - 1, img.height() - 1);
+    return img;
+}
+
 QString langText(const char *key, const char *english)
 {
     return Lang().value(QLatin1String(key), QString::fromUtf8(english));
-}
-
-QTimer *plannerTimer(QObject *owner, const char *name, int interval)
-{
-    auto *t = new QTimer(owner);
-    t->setObjectName(QLatin1String(name));
-    t->setInterval(interval);
-    return t;
 }
 
 } // namespace
@@ -113,9 +116,6 @@ void TForm1::connectColorPlanner()
     PlannerLight = &deviceLight_;
     Tasks.setLight(&plannerLightSlot_);
 
-    TASKT = plannerTimer(this, "TASKT", 1000);
-    Timer2 = plannerTimer(this, "Timer2", 200);
-    Timer3 = plannerTimer(this, "Timer3", 1000);
     connect(TASKT, &QTimer::timeout, this, &TForm1::TASKTTimer);
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
     connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
@@ -347,13 +347,7 @@ void TForm1::trkColorFreqChange()
 void TForm1::PaintSwatch(uint32_t color)
 {
     SwatchColor = color;
-    QImage img(Image6->size(), QImage::Format_RGB32);
-    QPainter p(&img);
-    p.setPen(treat::ScreenColor(treat::clBtnShadow));
-    p.setBrush(treat::ScreenColor(color));
-    p.drawRect(0, 0, img.width() - 1, img.height() - 1);
-    p.end();
-    Image6->setPicture(img);
+    Image6->setPicture(framedSwatch(Image6->size(), color));
 }
 
 void TForm1::Image6MouseUp(Qt::MouseButton Button)
@@ -374,11 +368,7 @@ void TForm1::Image6MouseUp(Qt::MouseButton Button)
 
 void TForm1::PaintPaletteImage()
 {
-    Image12->resetCanvas(treat::ScreenColor(treat::clBtnFace));
-    QPainter p(&Image12->canvas());
-    treat::DrawPaletteCells(p, MAINCOLOR);
-    p.end();
-    Image12->update();
+    DrawPaletteImage(Image12, treat::ScreenColor(treat::clBtnFace));
 }
 
 void TForm1::Image12MouseMove(QPoint pos)
@@ -410,13 +400,7 @@ void TForm1::Timer2Timer()
     Label35->setText(QString::number(c[0]));
     Label34->setText(QString::number(c[1]));
     Label31->setText(QString::number(c[2]));
-    QImage img(Image13->size(), QImage::Format_RGB32);
-    QPainter p(&img);
-    p.setPen(treat::ScreenColor(treat::clBtnShadow));
-    p.setBrush(treat::ScreenColor(treat::MixerColor(t)));
-    p.drawRect(0, 0, img.width() - 1, img.height() - 1);
-    p.end();
-    Image13->setPicture(img);
+    Image13->setPicture(framedSwatch(Image13->size(), treat::MixerColor(t)));
 }
 
 void TForm1::BitBtn9Click()

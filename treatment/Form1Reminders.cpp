@@ -35,13 +35,7 @@ void TForm1::connectReminders()
     }
 
     Beep = [](int, int) { QApplication::beep(); };
-    Timer4 = new QTimer(this);
-    Timer4->setObjectName(QStringLiteral("Timer4"));
-    Timer4->setInterval(1000);
     connect(Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
-    TimerReminder = new QTimer(this);
-    TimerReminder->setObjectName(QStringLiteral("TimerReminder"));
-    TimerReminder->setInterval(1000);
     connect(TimerReminder, &QTimer::timeout, this, &TForm1::TimerReminderTimer);
     Timer4->start();
     TimerReminder->start();

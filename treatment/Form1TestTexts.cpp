@@ -21,12 +21,6 @@ using plat::db::Table;
 
 namespace {
 
-Table *CurrentTests()
-{
-    Table *t = DataModule1 ? DataModule1->TestsTable : nullptr;
-    return t && t->Active() && !t->IsEmpty() && t->currentIndex() >= 0 ? t : nullptr;
-}
-
 QString ResultCaption()
 {
     return Lang().value(QStringLiteral("Result_Test"), QStringLiteral("Results"));
@@ -104,7 +98,7 @@ void TForm1::connectTestTexts()
 
 void TForm1::LoadTestTexts()
 {
-    Table *tests = CurrentTests();
+    Table *tests = TreatmentTests();
     if (!tests)
         return;
     treat::LoadRichText(RichEdit, tests->FieldByName(QStringLiteral("RECOMENDATION")).asBytes());
@@ -128,7 +122,7 @@ void TForm1::LoadTestTexts()
 
 void TForm1::SaveTestTexts()
 {
-    Table *tests = CurrentTests();
+    Table *tests = TreatmentTests();
     if (!tests || tests->Eof())
         return;
     const bool recommendation = RichEdit->document()->isModified();

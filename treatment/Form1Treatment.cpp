@@ -37,14 +37,25 @@ using plat::db::Table;
 
 namespace {
 
-Table *TestsTableOrNull()
-{
-    return DataModule1 ? DataModule1->TestsTable : nullptr;
-}
-
 bool HasCurrentRow(const DataSet *ds)
 {
     return ds && ds->Active() && !ds->IsEmpty() && ds->currentIndex() >= 0;
+}
+
+// Calls fn for a shape, and for every other part of its zone when it stands for a zone.
+template <class Fn>
+void ForShapeParts(const std::array<std::array<TShape *, 4>, 52> &zoneParts, TShape *shape, Fn fn)
+{
+    if (!shape)
+        return;
+    fn(shape);
+    const QVariant position = shape->property("zonePosition");
+    if (!position.isValid())
+        return;
+    for (TShape *part : zoneParts[size_t(position.toInt())]) {
+        if (part && part != shape)
+            fn(part);
+    }
 }
 
 QString TestingDateText()
@@ -264,10 +275,16 @@ void TForm1::connectTreatmentData()
     };
 }
 
+Table *TForm1::TreatmentTests()
+{
+    Table *tests = DataModule1 ? DataModule1->TestsTable : nullptr;
+    return HasCurrentRow(tests) ? tests : nullptr;
+}
+
 QString TForm1::TreatmentClientCode() const
 {
-    Table *tests = TestsTableOrNull();
-    return HasCurrentRow(tests) ? tests->FieldByName(QStringLiteral("CODE_CLIENT")).asString() : QString();
+    Table *tests = TreatmentTests();
+    return tests ? tests->FieldByName(QStringLiteral("CODE_CLIENT")).asString() : QString();
 }
 
 // ---- opening the page ----------------------------------------------------------------------
@@ -578,7 +595,7 @@ bool SwitchPointSource(TForm1 &f, const PointSourceSwitch &s)
     for (QWidget *w : s.testControls)
         w->setVisible(toTest);
     if (toTest) {
-        if (HasCurrentRow(TestsTableOrNull()))
+        if (TForm1::TreatmentTests())
             s.loadTest();
         for (QWidget *w : s.testShown)
             w->show();
@@ -660,16 +677,12 @@ void TForm1::DateBox3Change()
 
 void TForm1::showShape(TShape *shape, bool visible)
 {
-    if (!shape)
-        return;
-    shape->setVisible(visible);
-    const QVariant position = shape->property("zonePosition");
-    if (position.isValid()) {
-        for (TShape *part : zoneParts_[size_t(position.toInt())]) {
-            if (part)
-                part->setVisible(visible);
-        }
-    }
+    ForShapeParts(zoneParts_, shape, [visible](TShape *s) { s->setVisible(visible); });
+}
+
+void TForm1::paintShape(TShape *shape, const QColor &colour)
+{
+    ForShapeParts(zoneParts_, shape, [&colour](TShape *s) { s->setBrushColor(colour); });
 }
 
 void TForm1::StopZoneBlink()

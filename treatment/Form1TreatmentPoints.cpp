@@ -77,9 +77,9 @@ void ExecMarkRow(const QString &sql, const QVariantList &params)
 }
 
 // Stores a list as the test's row (a changed row is rewritten, a missing one added); an
-// empty list deletes the row. The table component of the marks is refreshed.
-void StoreMarkRow(const MarkStore &store, plat::db::Table *table, const QDateTime &testDate, const QString &clientCode,
-                  const QString &list)
+// empty list deletes the row. Each change is committed at once; the table components of COLOR
+// and NEEDLE show nothing, so they are not read again for it.
+void StoreMarkRow(const MarkStore &store, const QDateTime &testDate, const QString &clientCode, const QString &list)
 {
     if (!DataModule1 || !testDate.isValid() || clientCode.isEmpty())
         return;
@@ -98,8 +98,6 @@ void StoreMarkRow(const MarkStore &store, plat::db::Table *table, const QDateTim
         ExecMarkRow(QStringLiteral("INSERT INTO %1 (ID_CLIENT, \"DATE\", %2) VALUES (?, ?, ?)").arg(tableName, QLatin1String(store.column)),
                     {clientCode, testDate, list});
     }
-    if (table && table->Active())
-        table->Refresh();
 }
 
 } // namespace
@@ -188,7 +186,7 @@ void TForm1::SaveColorResults()
 {
     if (TestsAtEnd())
         return;
-    StoreMarkRow(kColorStore, DataModule1->ColorNeedleTable, ColorPointsDate, TreatmentClientCode(),
+    StoreMarkRow(kColorStore, ColorPointsDate, TreatmentClientCode(),
                  ColorPointsEmpty() ? QString() : ColorPointMarkList());
 }
 
@@ -326,7 +324,7 @@ void TForm1::SaveNeedleResults()
     if (TestsAtEnd())
         return;
     const bool none = NeedlePointsEmpty();
-    StoreMarkRow(kNeedleStore, DataModule1->NeedleTable, NeedlesDate, TreatmentClientCode(),
+    StoreMarkRow(kNeedleStore, NeedlesDate, TreatmentClientCode(),
                  none ? QString() : NeedleMarkList());
 }
 
@@ -425,57 +423,65 @@ void ApplyRecipe(const treat::Recipe *recipe, int from, Apply apply)
 
 } // namespace
 
-void TForm1::ApplyColorRecipeLeft(const QString &letter, const QString &sign)
+void TForm1::applyColorRecipe(const QString &letter, const QString &sign, int from)
 {
-    ApplyRecipe(treat::ColorRecipe(letter, sign), 0, [this](int entry, int code) {
+    ApplyRecipe(treat::ColorRecipe(letter, sign), from, [this](int entry, int code) {
         SelectedShape = ColorPointTable[size_t(entry)].marker;
         SelectedShape->setBrushColor(treat::CodeToColor(code));
     });
+}
+
+void TForm1::applyNeedleRecipe(const QString &letter, const QString &sign, int from)
+{
+    ApplyRecipe(treat::NeedleRecipe(letter, sign), from, [this](int entry, int kind) {
+        SelectedShape = NeedlePointTable[size_t(entry)].marker;
+        NeedleTemplate = kind == 1 ? Image31_L : Image33_L;
+        PlaceNeedleImage(entry);
+        NeedleImages[size_t(entry)] = CurrentNeedleImage;
+    });
+}
+
+void TForm1::ApplyColorRecipeLeft(const QString &letter, const QString &sign)
+{
+    applyColorRecipe(letter, sign, 0);
 }
 
 void TForm1::ApplyColorRecipeRight(const QString &letter, const QString &sign)
 {
-    ApplyRecipe(treat::ColorRecipe(letter, sign), treat::kRightHandFirst, [this](int entry, int code) {
-        SelectedShape = ColorPointTable[size_t(entry)].marker;
-        SelectedShape->setBrushColor(treat::CodeToColor(code));
-    });
+    applyColorRecipe(letter, sign, treat::kRightHandFirst);
 }
 
 void TForm1::ApplyNeedleRecipeLeft(const QString &letter, const QString &sign)
 {
-    ApplyRecipe(treat::NeedleRecipe(letter, sign), 0, [this](int entry, int kind) {
-        SelectedShape = NeedlePointTable[size_t(entry)].marker;
-        NeedleTemplate = kind == 1 ? Image31_L : Image33_L;
-        PlaceNeedleImage(entry);
-        NeedleImages[size_t(entry)] = CurrentNeedleImage;
-    });
+    applyNeedleRecipe(letter, sign, 0);
 }
 
 void TForm1::ApplyNeedleRecipeRight(const QString &letter, const QString &sign)
 {
-    ApplyRecipe(treat::NeedleRecipe(letter, sign), treat::kRightHandFirst, [this](int entry, int kind) {
-        SelectedShape = NeedlePointTable[size_t(entry)].marker;
-        NeedleTemplate = kind == 1 ? Image31_L : Image33_L;
-        PlaceNeedleImage(entry);
-        NeedleImages[size_t(entry)] = CurrentNeedleImage;
-    });
+    applyNeedleRecipe(letter, sign, treat::kRightHandFirst);
+}
+
+// Picks the deviating values of the current test and calls apply(letter, sign, left) for
+// each of the four groups, left for the groups of the left hand.
+template <class Apply>
+void TForm1::applyRecipeGroups(Apply apply)
+{
+    PickDeviationValues();
+    for (int g = 0; g < treat::kRecipeGroups; ++g) {
+        const int v = DeviationValues[size_t(g)];
+        const QString sign = treat::DeviationSign(v, TestMean);
+        const QString letter(QLatin1Char(treat::GroupMeridian(g, v, TestValues)));
+        apply(letter, sign, treat::GroupIsLeft(g));
+    }
 }
 
 void TForm1::spSkinSpeedButton25Click()
 {
     ClearColorPoints();
-    if (ColorPointsByTest && LoadTestValues()) {
-        PickDeviationValues();
-        for (int g = 0; g < treat::kRecipeGroups; ++g) {
-            const int v = DeviationValues[size_t(g)];
-            const QString sign = treat::DeviationSign(v, TestMean);
-            const QString letter(QLatin1Char(treat::GroupMeridian(g, v, TestValues)));
-            if (treat::GroupIsLeft(g))
-                ApplyColorRecipeLeft(letter, sign);
-            else
-                ApplyColorRecipeRight(letter, sign);
-        }
-    }
+    if (ColorPointsByTest && LoadTestValues())
+        applyRecipeGroups([this](const QString &letter, const QString &sign, bool left) {
+            left ? ApplyColorRecipeLeft(letter, sign) : ApplyColorRecipeRight(letter, sign);
+        });
     if (ColorPointsByInquiry)
         ApplyInquirerColors();
     for (const ColorPointEntry &e : ColorPointTable) {
@@ -488,18 +494,10 @@ void TForm1::spSkinSpeedButton30_LClick()
 {
     TimerNeedle->stop();
     ClearNeedles();
-    if (NeedlesByTest && LoadTestValues()) {
-        PickDeviationValues();
-        for (int g = 0; g < treat::kRecipeGroups; ++g) {
-            const int v = DeviationValues[size_t(g)];
-            const QString sign = treat::DeviationSign(v, TestMean);
-            const QString letter(QLatin1Char(treat::GroupMeridian(g, v, TestValues)));
-            if (treat::GroupIsLeft(g))
-                ApplyNeedleRecipeLeft(letter, sign);
-            else
-                ApplyNeedleRecipeRight(letter, sign);
-        }
-    }
+    if (NeedlesByTest && LoadTestValues())
+        applyRecipeGroups([this](const QString &letter, const QString &sign, bool left) {
+            left ? ApplyNeedleRecipeLeft(letter, sign) : ApplyNeedleRecipeRight(letter, sign);
+        });
     if (NeedlesByInquiry)
         ApplyInquirerNeedles();
 }

@@ -49,13 +49,18 @@ void TFormCTab::FormCreate()
     DrawColorTable();
 }
 
-void TFormCTab::DrawColorTable()
+void DrawPaletteImage(TCanvasImage *image, const QColor &background)
 {
-    Image1->resetCanvas(treat::ScreenColor(treat::cl3DDkShadow));
-    QPainter p(&Image1->canvas());
+    image->resetCanvas(background);
+    QPainter p(&image->canvas());
     treat::DrawPaletteCells(p, MAINCOLOR);
     p.end();
-    Image1->update();
+    image->update();
+}
+
+void TFormCTab::DrawColorTable()
+{
+    DrawPaletteImage(Image1, treat::ScreenColor(treat::cl3DDkShadow));
 }
 
 void TFormCTab::Image1MouseMove(QPoint pos)

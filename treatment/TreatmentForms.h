@@ -34,3 +34,7 @@ protected:
 };
 
 extern FormOnFirstUse<TFormCTab> FormCTab;
+
+// Draws the cells of the palette MAINCOLOR into a picture control, on a fresh canvas of the
+// given background (the colour table and the planner's palette image).
+void DrawPaletteImage(TCanvasImage *image, const QColor &background);

@@ -4,6 +4,7 @@
 
 #include "core/SmallFiles.h"
 #include "tests/support/AppFixture.h"
+#include "tests/treatment/PlannerTestSupport.h"
 #include "treatment/CanvasImage.h"
 #include "treatment/Palette.h"
 #include "treatment/TreatmentForms.h"
@@ -17,24 +18,6 @@
 using namespace treat;
 
 namespace {
-
-class FakeLight : public ColorLight {
-public:
-    bool SendColor(uint8_t r, uint8_t g, uint8_t b, uint8_t f) override
-    {
-        calls.append(QStringLiteral("color %1 %2 %3 %4").arg(r).arg(g).arg(b).arg(f));
-        return accept;
-    }
-    void LightOff() override { calls.append(QStringLiteral("off")); }
-    QStringList take()
-    {
-        QStringList out = calls;
-        calls.clear();
-        return out;
-    }
-    QStringList calls;
-    bool accept = true;
-};
 
 class ColorPlannerPage : public q7test::AppFixture {
 protected:
@@ -60,13 +43,17 @@ protected:
         Form1->BitBtn1Click();
     }
     QTableWidget *grid() const { return c<QTableWidget>("spStringGrid1"); }
+    // A picture control as the screen shows it.
+    QImage shown(const char *image) const
+    {
+        const QImage shot = c<QWidget>(image)->grab().toImage();
+        return shot.scaled(shot.size() / shot.devicePixelRatio());
+    }
     QStringList messages() const { return answers.messages(); }
 
     q7test::DialogAnswers answers;
     FakeLight light;
 };
-
-constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 
 TEST_F(ColorPlannerPage, AddingAndEditingShowTheTasksAndTotals)
 {
@@ -284,7 +271,7 @@ TEST_F(ColorPlannerPage, SwatchTakesAColourFromTheDialogOrTheColourTable)
     });
     Form1->Image6MouseUp(Qt::RightButton);
     EXPECT_EQ(Form1->SwatchColor, plat::colorRef(10, 20, 30));
-    EXPECT_EQ(ctl<TCanvasImage>("Image6")->picture().pixelColor(30, 9), QColor(10, 20, 30));
+    EXPECT_EQ(shown("Image6").pixelColor(30, 9), QColor(10, 20, 30));
 
     // Left button: the colour table below the swatch; a hovered cell's colour on a click.
     Form1->Image6MouseUp(Qt::LeftButton);
@@ -318,7 +305,7 @@ TEST_F(ColorPlannerPage, ColourTableFramesTheHoveredCellAndShowsEveryRow)
 
 TEST_F(ColorPlannerPage, PaletteImageAndItsCells)
 {
-    const QImage img = ctl<TCanvasImage>("Image12")->picture();
+    const QImage img = shown("Image12");
     EXPECT_EQ(img.size(), QSize(237, 217));
     EXPECT_EQ(img.pixelColor(9, 9), QColor(Qt::red));
     EXPECT_EQ(img.pixel(0, 0), ScreenColor(clBtnShadow).rgb());
@@ -344,7 +331,7 @@ TEST_F(ColorPlannerPage, PaletteImageAndItsCells)
     Form1->Image12Click();
     EXPECT_EQ(offered, QColor(255, 128, 0));
     EXPECT_EQ(PaletteEntryColor(MAINCOLOR, 1), kBlue);
-    EXPECT_EQ(ctl<TCanvasImage>("Image12")->picture().pixelColor(26, 9), QColor(Qt::blue));
+    EXPECT_EQ(shown("Image12").pixelColor(26, 9), QColor(Qt::blue));
     answer = Qt::black;
     Form1->Image12Click();
     EXPECT_EQ(PaletteEntryColor(MAINCOLOR, 1), clBtnFace);
@@ -360,7 +347,7 @@ TEST_F(ColorPlannerPage, MixerPreviewAndAddColour)
     EXPECT_EQ(text("Label35"), "30");
     EXPECT_EQ(text("Label34"), "255");
     EXPECT_EQ(text("Label31"), "0");
-    EXPECT_EQ(ctl<TCanvasImage>("Image13")->picture().pixelColor(28, 28), QColor(70, 255, 0));
+    EXPECT_EQ(shown("Image13").pixelColor(28, 28), QColor(70, 255, 0));
 
     Form1->BitBtn9Click();
     EXPECT_EQ(light.take(), QStringList{"color 30 255 0 7"});
@@ -382,7 +369,7 @@ TEST_F(ColorPlannerPage, MixerPreviewAndAddColour)
 
     Form1->BitBtn10Click();
     EXPECT_EQ(PaletteEntryColor(MAINCOLOR, 7), plat::colorRef(70, 255, 0));
-    EXPECT_EQ(ctl<TCanvasImage>("Image12")->picture().pixelColor(17 * 7 + 9, 9), QColor(70, 255, 0));
+    EXPECT_EQ(shown("Image12").pixelColor(17 * 7 + 9, 9), QColor(70, 255, 0));
 
     // No colour mixed: both buttons ask for one; a failed preview does not start.
     for (const char *t : {"TrackBar1", "TrackBar2", "TrackBar3"})

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "tests/support/AppFixture.h"
+#include "tests/treatment/TreatmentTestData.h"
 #include "treatment/CanvasImage.h"
 #include "treatment/FilmWidget.h"
 
@@ -41,22 +42,8 @@ protected:
     // The treatment page opens for a client with a test.
     static void addClientWithATest()
     {
-        auto sql = [](const QString &text, const QVariantList &params) {
-            DataModule1->IBSQL1->setSql(text);
-            DataModule1->IBSQL1->ExecQuery(params);
-            DataModule1->IBTransaction1->CommitRetaining();
-        };
-        sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
-            "VALUES ('Q71', 'N', 'S', DATE '1970-01-01', '2', '0', CURRENT_DATE)",
-            {});
-        QString cols, marks;
-        QVariantList params{1, QStringLiteral("Q71"), QDateTime(QDate(2026, 7, 1), QTime(10, 0))};
-        for (const char *c : kTestLayout) {
-            cols += QStringLiteral(", ") + QLatin1String(c);
-            marks += QStringLiteral(", ?");
-            params << 100;
-        }
-        sql("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE" + cols + ") VALUES (?, ?, ?" + marks + ")", params);
+        treattest::addClient("Q71");
+        treattest::addTest(1, "Q71", QDateTime(QDate(2026, 7, 1), QTime(10, 0)));
         DataModule1->ClientIBTable->Refresh();
         DataModule1->ClientIBTable->First();
     }

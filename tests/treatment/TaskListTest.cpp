@@ -2,6 +2,7 @@
 // against a fake light.
 
 #include "tests/support/TestSupport.h"
+#include "tests/treatment/PlannerTestSupport.h"
 #include "treatment/TaskList.h"
 
 #include <QFile>
@@ -12,27 +13,6 @@
 using namespace treat;
 
 namespace {
-
-constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
-
-// Records what the player asks of the light: "color r g b f" and "off".
-class FakeLight : public ColorLight {
-public:
-    bool SendColor(uint8_t r, uint8_t g, uint8_t b, uint8_t f) override
-    {
-        calls.push_back(QStringLiteral("color %1 %2 %3 %4").arg(r).arg(g).arg(b).arg(f));
-        return accept;
-    }
-    void LightOff() override { calls.push_back(QStringLiteral("off")); }
-    QStringList take()
-    {
-        QStringList out = calls;
-        calls.clear();
-        return out;
-    }
-    QStringList calls;
-    bool accept = true;
-};
 
 TEST(TaskListFile, SavedBytesAreTheRecordsFollowedByZeros)
 {

@@ -3,6 +3,7 @@
 
 #include "core/SharedTypes.h"
 #include "tests/support/TestSupport.h"
+#include "tests/treatment/TreatmentTestData.h"
 #include "treatment/HandZones.h"
 #include "treatment/PointRecipes.h"
 #include "treatment/PointTables.h"
@@ -10,27 +11,9 @@
 #include <gtest/gtest.h>
 
 using namespace treat;
+using namespace treattest;
 
 namespace {
-
-// 24 values in TestLayout order, all v.
-eval::TestValueArray all(int v)
-{
-    eval::TestValueArray a;
-    a.fill(v);
-    return a;
-}
-
-// The TestLayout position of a meridian letter on a side.
-size_t at(char letter, bool left)
-{
-    for (size_t i = 0; i < 12; ++i) {
-        if (kTestLayoutMeridians[i] == letter)
-            return left ? i : 12 + i;
-    }
-    ADD_FAILURE() << letter;
-    return 0;
-}
 
 PointDigits digitsAll(int d)
 {

@@ -12,6 +12,7 @@
 #include "evaluation/TestStatistics.h"
 #include "sim/colorlight/ColorLightEmulator.h"
 #include "tests/support/AppFixture.h"
+#include "tests/treatment/TreatmentTestData.h"
 #include "treatment/HandZones.h"
 #include "treatment/PointTables.h"
 #include "treatment/Shape.h"
@@ -26,28 +27,13 @@
 #include <QTextEdit>
 
 using namespace treat;
+using namespace treattest;
 
 namespace {
 
 const QDateTime kDay1(QDate(2026, 3, 3), QTime(10, 15, 0, 250));
 const QDateTime kDay2(QDate(2026, 3, 10), QTime(9, 5));
 const QDateTime kDay3(QDate(2026, 3, 17), QTime(16, 40, 12));
-
-eval::TestValueArray all(int v)
-{
-    eval::TestValueArray a;
-    a.fill(v);
-    return a;
-}
-
-size_t at(char letter, bool left)
-{
-    for (size_t i = 0; i < 12; ++i) {
-        if (kTestLayoutMeridians[i] == letter)
-            return left ? i : 12 + i;
-    }
-    return 0;
-}
 
 class TreatmentPage : public q7test::AppFixture {
 protected:
@@ -59,12 +45,6 @@ protected:
         ASSERT_TRUE(DataModule1->IBDatabase1->Connected());
     }
 
-    static void sql(const QString &text, const QVariantList &params = {})
-    {
-        DataModule1->IBSQL1->setSql(text);
-        DataModule1->IBSQL1->ExecQuery(params);
-        DataModule1->IBTransaction1->CommitRetaining();
-    }
     // The first column of a select, as text (empty when there is no row).
     static QString scalar(const QString &text, const QVariantList &params = {})
     {
@@ -80,25 +60,6 @@ protected:
     static int count(const QString &table, const QString &client)
     {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_CLIENT = ?").arg(table), {client}).toInt();
-    }
-    static void addClient(const QString &code)
-    {
-        sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
-            "VALUES (?, 'N', 'S', DATE '1970-01-01', '2', '0', CURRENT_DATE)",
-            {code});
-    }
-    static void addTest(int key, const QString &client, const QDateTime &date, const eval::TestValueArray &values = all(100),
-                        const QVariant &typeZone = QVariant())
-    {
-        QString cols, marks;
-        QVariantList params{key, client, date, typeZone};
-        for (size_t i = 0; i < kTestLayout.size(); ++i) {
-            cols += QStringLiteral(", ") + QLatin1String(kTestLayout[i]);
-            marks += QStringLiteral(", ?");
-            params.append(values[i]);
-        }
-        sql("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE, TYPEZONE" + cols + ") VALUES (?, ?, ?, ?" + marks + ")",
-            params);
     }
     static void addTreatment(const QString &client, const QDateTime &date, const QString &language)
     {
