@@ -8,6 +8,7 @@
 #include "platform/Checkpoint.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "platform/db/Cursor.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,10 +17,23 @@
 #include <QSet>
 
 #include <exception>
+#include <vector>
 
 using plat::db::Table;
 
 namespace {
+
+bool &pullByDigests()
+{
+    static bool on = true;
+    return on;
+}
+
+bool &lastPullByDigests()
+{
+    static bool byDigests = false;
+    return byDigests;
+}
 
 QString &systemSource()
 {
@@ -65,11 +79,84 @@ bool sameColumns(Table *a, Table *b, const QStringList &names, int first)
     return true;
 }
 
+// A digest of the columns after the code of one row, as rowSelect reads them: equal rows
+// of two tables whose columns have the same types have equal digests; rows that differ
+// have equal digests with a chance of about 2^-128.
+struct RowDigest {
+    size_t a = 0;
+    size_t b = 0;
+    friend bool operator==(const RowDigest &, const RowDigest &) = default;
+};
+
+QString quoted(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+// What the comparison of two client lists reads of a table: the code, then the columns
+// names[1..] as they are stored, in no particular order (a sort would cost more than the
+// comparison). A blob column comes as two: its bytes when it is short (else NULL), then its
+// id, read only when the blob is long. blobIds marks the ids.
+QString rowSelect(Table *t, const QStringList &names, std::vector<bool> *blobIds)
+{
+    QStringList columns{quoted(t->Fields(0).fieldName())};
+    blobIds->assign(1, false);
+    for (qsizetype i = 1; i < names.size(); ++i) {
+        const plat::db::Field f = t->FieldByName(names[i]); // a missing column fails here
+        const QString c = quoted(f.fieldName());
+        if (f.dataType() == plat::db::FieldType::Blob || f.dataType() == plat::db::FieldType::TextBlob) {
+            columns << QStringLiteral("IIF(OCTET_LENGTH(%1) <= 2000, CAST(%1 AS VARCHAR(2000) CHARACTER SET OCTETS), NULL)").arg(c) << c;
+            blobIds->insert(blobIds->end(), {false, true});
+        } else {
+            columns << c;
+            blobIds->push_back(false);
+        }
+    }
+    return QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), quoted(t->tableName()));
+}
+
+RowDigest rowDigest(const plat::db::Cursor &c, const std::vector<bool> &blobIds)
+{
+    RowDigest d{0x243F6A8885A308D3u, 0x13198A2E03707344u};
+    const auto add = [&d](qint64 size, const char *data) {
+        d.a = qHashBits(&size, sizeof size, d.a);
+        d.b = qHashBits(&size, sizeof size, d.b);
+        if (size > 0) {
+            d.a = qHashBits(data, size_t(size), d.a);
+            d.b = qHashBits(data, size_t(size), d.b);
+        }
+    };
+    for (int i = 1; i < c.columnCount(); ++i) {
+        if (!blobIds[size_t(i)]) {
+            const QByteArrayView v = c.bytes(i);
+            add(c.isNull(i) ? -1 : v.size(), v.data());
+        } else if (c.isNull(i - 1) && !c.isNull(i)) { // a long blob
+            const QByteArray blob = c.value(i).toByteArray();
+            add(blob.size(), blob.constData());
+        } else {
+            add(-2, nullptr); // short or NULL: the column before says which
+        }
+    }
+    return d;
+}
+
+// Whether the rows of two selects compare by their digests: every column after the code
+// has the same type on both sides.
+bool sameTypes(const plat::db::Cursor &a, const plat::db::Cursor &b)
+{
+    if (a.columnCount() != b.columnCount())
+        return false;
+    for (int i = 1; i < a.columnCount(); ++i)
+        if (a.typeKey(i) != b.typeKey(i))
+            return false;
+    return true;
+}
+
 // The work of one synchronisation on the two open tables.
 class Synchronizer {
 public:
     Synchronizer(TData *d, QStringList names)
-        : local_(d->LocalTable), general_(d->GeneralTable), names_(std::move(names))
+        : d_(d), local_(d->LocalTable), general_(d->GeneralTable), names_(std::move(names))
     {
     }
 
@@ -104,8 +191,101 @@ public:
     }
 
     // Shared wins: changed and new clients come in, local clients the shared table lacks go
-    // (but never one whose push is owed).
+    // (but never one whose push is owed). A local row is compared with the shared row of
+    // the same code (the first local one in the table's order), and written only when a
+    // column differs.
     void pull(const OwedRecord &owed)
+    {
+        lastPullByDigests() = pullByDigests() && pullChanged(owed);
+        if (!lastPullByDigests())
+            pullRowByRow(owed);
+    }
+
+    // The pull through the digests of the rows: both lists are read once (codes and
+    // digests only, the local one kept as an index by code, the shared one walked), and
+    // only the rows whose digests differ are read in full, compared and written. Answers
+    // false, having written nothing, when the result could depend on the order of the rows
+    // (a code, without blanks, twice in one table), when the columns' types differ between
+    // the tables, or when so many rows differ that walking both tables is quicker.
+    bool pullChanged(const OwedRecord &owed)
+    {
+        plat::db::Cursor localRows(d_->LokalDatabase, d_->LokalTransaction, QStringLiteral("LocalTable"));
+        plat::db::Cursor generalRows(d_->GeneralDatabase, d_->GeneralTransaction, QStringLiteral("GeneralTable"));
+        std::vector<bool> blobIds, generalBlobIds;
+        localRows.open(rowSelect(local_, names_, &blobIds));
+        generalRows.open(rowSelect(general_, names_, &generalBlobIds));
+        if (blobIds != generalBlobIds || !sameTypes(localRows, generalRows))
+            return false;
+
+        struct LocalRow {
+            QString code; // as stored
+            RowDigest digest;
+            bool inGeneral = false;
+        };
+        QHash<QString, LocalRow> byCode; // by the code without blanks: the first row
+        while (localRows.next()) {
+            const QString stored = localRows.text(0);
+            const QString code = stored.trimmed();
+            if (byCode.contains(code))
+                return false; // which row is the first of the code is a matter of order
+            byCode.insert(code, {stored, rowDigest(localRows, blobIds)});
+        }
+
+        struct Change {
+            QString general; // code as stored in the shared table
+            QString local;   // code as stored locally; empty: a new client
+        };
+        std::vector<Change> changes;
+        while (generalRows.next()) {
+            const QString stored = generalRows.text(0);
+            const auto it = byCode.find(stored.trimmed());
+            if (it == byCode.end()) {
+                changes.push_back({stored, QString()});
+            } else {
+                if (it->inGeneral)
+                    return false; // the later row of a code wins: a matter of order
+                if (it->digest != rowDigest(generalRows, blobIds))
+                    changes.push_back({stored, it->code});
+                it->inGeneral = true;
+            }
+            if (changes.size() > kMostRowsNarrowed)
+                return false;
+        }
+        std::vector<QString> gone; // codes as stored locally
+        for (auto it = byCode.cbegin(); it != byCode.cend(); ++it)
+            if (!it->inGeneral && !owed.owes(it.key()))
+                gone.push_back(it->code);
+        if (changes.size() + gone.size() > kMostRowsNarrowed)
+            return false;
+        byCode.clear();
+
+        for (const Change &c : changes) {
+            narrowExactly(general_, c.general);
+            if (c.local.isEmpty()) {
+                narrowExactly(local_, c.general);
+                local_->Append();
+                copyColumns(general_, local_, names_, 0);
+                local_->Post();
+            } else {
+                narrowExactly(local_, c.local);
+                if (!sameColumns(general_, local_, names_, 1)) {
+                    local_->Edit();
+                    copyColumns(general_, local_, names_, 1);
+                    local_->Post();
+                }
+            }
+        }
+        for (const QString &code : gone) {
+            narrowExactly(local_, code);
+            local_->Delete();
+        }
+        local_->clearFilter();
+        general_->clearFilter();
+        return true;
+    }
+
+    // The pull walking both tables row by row.
+    void pullRowByRow(const OwedRecord &owed)
     {
         const QHash<QString, int> localRows = rowsByCode(local_);
         QSet<QString> generalCodes;
@@ -182,10 +362,21 @@ public:
     }
 
 private:
+    // Rows written one by one after the digests: beyond this many, walking both tables is
+    // quicker than narrowing them to every row (each narrowing is one indexed select).
+    static constexpr size_t kMostRowsNarrowed = 2000;
+
     // Only the rows whose first column, without surrounding blanks, is code.
     static void narrow(Table *t, const QString &code)
     {
         t->setFilter(QStringLiteral("TRIM(%1) = TRIM(CAST(? AS VARCHAR(100)))").arg(t->Fields(0).fieldName()), {code});
+        t->First();
+    }
+
+    // Only the row whose first column is code as stored (found through the key's index).
+    static void narrowExactly(Table *t, const QString &code)
+    {
+        t->setFilter(QStringLiteral("%1 = CAST(? AS VARCHAR(100))").arg(quoted(t->Fields(0).fieldName())), {code});
         t->First();
     }
 
@@ -203,6 +394,7 @@ private:
         return rows;
     }
 
+    TData *d_;
     Table *local_;
     Table *general_;
     QStringList names_;
@@ -249,6 +441,16 @@ void abandon(plat::db::Transaction *tr, plat::db::Database *db)
 }
 
 } // namespace
+
+void SetPullByDigests(bool on)
+{
+    pullByDigests() = on;
+}
+
+bool LastPullByDigests()
+{
+    return lastPullByDigests();
+}
 
 QString SystemSharedBaseSource()
 {

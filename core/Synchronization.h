@@ -67,6 +67,14 @@ QStringList PendingPushes(const QString &localPath);
 // it in the main window's status bar; an empty text clears the status bar's notice.
 void ReportSharedBaseProblem(const QString &text);
 
+// Whether a full pull compares the two lists by row digests and reads in full only the rows
+// that differ (true, the default), or walks both tables row by row. The results are the
+// same; tests compare the two, benchmarks measure them.
+void SetPullByDigests(bool on);
+// Whether the last full pull went by the digests (false: row by row, also when the digests
+// could not decide, see Synchronization.cpp).
+bool LastPullByDigests();
+
 // The connection prefix in effect (ConnectionPrefix of the main window, or Options.ini
 // [settings] ConnectionPrefix before there is one).
 QString CurrentConnectionPrefix();

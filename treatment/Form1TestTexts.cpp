@@ -70,11 +70,11 @@ void TForm1::connectTestTexts()
 {
     const TextOp ops[] = {TextOp::DeleteAll, TextOp::Cut,  TextOp::Copy,   TextOp::Paste, TextOp::Undo,
                           TextOp::Redo,      TextOp::Left, TextOp::Center, TextOp::Right, TextOp::Font};
-    const QToolButton *recommendation[] = {spSkinSpeedButton1_L, spSkinSpeedButton4_L,  spSkinSpeedButton5_L,
+    QToolButton *const recommendation[] = {spSkinSpeedButton1_L, spSkinSpeedButton4_L,  spSkinSpeedButton5_L,
                                            spSkinSpeedButton6_L, spSkinSpeedButton7_L,  spSkinSpeedButton8_L,
                                            spSkinSpeedButton12_L, spSkinSpeedButton13_L, spSkinSpeedButton11_L,
                                            spSkinSpeedButton2_L};
-    const QToolButton *results[] = {spSkinSpeedButton32, spSkinSpeedButton33, spSkinSpeedButton34, spSkinSpeedButton35,
+    QToolButton *const results[] = {spSkinSpeedButton32, spSkinSpeedButton33, spSkinSpeedButton34, spSkinSpeedButton35,
                                     spSkinSpeedButton36, spSkinSpeedButton37, spSkinSpeedButton38, spSkinSpeedButton39,
                                     spSkinSpeedButton40, spSkinSpeedButton41};
     const char *glyphs[] = {"edit-clear", "edit-cut", "edit-copy", "edit-paste", "edit-undo",
@@ -82,9 +82,8 @@ void TForm1::connectTestTexts()
                             "preferences-desktop-font"};
     const char *letters[] = {"⌫", "✂", "❐", "⇩", "↶", "↷", "⇤", "≡", "⇥", "F"};
     for (int k = 0; k < 10; ++k) {
-        for (auto [button, editor] : {std::pair{recommendation[k], static_cast<QTextEdit *>(RichEdit)},
-                                      std::pair{results[k], static_cast<QTextEdit *>(RxRichEdit1)}}) {
-            auto *b = const_cast<QToolButton *>(button);
+        for (auto [b, editor] : {std::pair{recommendation[k], static_cast<QTextEdit *>(RichEdit)},
+                                 std::pair{results[k], static_cast<QTextEdit *>(RxRichEdit1)}}) {
             const QIcon icon = QIcon::fromTheme(QLatin1String(glyphs[k]));
             if (icon.isNull())
                 b->setText(QString::fromUtf8(letters[k]));
