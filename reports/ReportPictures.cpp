@@ -18,28 +18,30 @@ QImage blankPicture(QSize logical, double scale)
     return img;
 }
 
-// Draws `source` (given in its own logical pixels, at `sourceScale`) into the picture,
-// as large as fits with its proportions kept, centred.
-void drawFitted(QImage &picture, const QImage &source)
+// Sets the painter so that `area` (in its own logical pixels) is drawn into the picture as
+// large as fits with its proportions kept, centred: drawn straight at the picture's
+// resolution, never through a second picture scaled down.
+void fitArea(QPainter &p, const QImage &picture, const QRect &area)
 {
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    QSize s = source.size().scaled(picture.size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((picture.width() - s.width()) / 2, (picture.height() - s.height()) / 2), s);
-    p.drawImage(target, source);
+    const QSizeF s = QSizeF(area.size()).scaled(QSizeF(picture.size()), Qt::KeepAspectRatio);
+    p.translate((picture.width() - s.width()) / 2, (picture.height() - s.height()) / 2);
+    p.scale(s.width() / area.width(), s.height() / area.height());
+    p.translate(-area.topLeft());
 }
 
-void renderChart(QChart *chart, QImage &img, QSize logical)
+// Draws the chart (laid out at its logical size) into `target` of the painter's device.
+void renderChart(QChart *chart, QPainter &p, const QRectF &target, QSize logical)
 {
     chart->setAnimationOptions(QChart::NoAnimation);
     QGraphicsScene scene;
     scene.addItem(chart);
     chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(logical)));
-    QPainter p(&img);
+    p.save();
+    p.setClipRect(target);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    scene.render(&p, QRectF(QPointF(0, 0), QSizeF(img.size())), QRectF(QPointF(0, 0), QSizeF(logical)));
-    p.end();
+    scene.render(&p, target, QRectF(QPointF(0, 0), QSizeF(logical)));
+    p.restore();
     scene.removeItem(chart);
 }
 
@@ -53,18 +55,20 @@ QRect pointHandsArea()
     return r.adjusted(-4, -16, 4, 4);
 }
 
-QImage pointHands(double scale, const std::function<void(QPainter &)> &marks)
+// The four point hands with the marks drawn by `marks` (in the hands' own logical pixels),
+// fitted into a picture of the logical size.
+QImage pointHands(QSize logical, double scale, const std::function<void(QPainter &)> &marks)
 {
     const QRect area = pointHandsArea();
-    QImage img = blankPicture(area.size(), scale);
+    QImage img = blankPicture(logical, scale);
     QPainter p(&img);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.scale(scale, scale);
-    p.translate(-area.topLeft());
+    fitArea(p, img, area);
     for (bool yin : {true, false})
         for (bool left : {true, false})
             p.drawImage(treat::PointHandRect(yin, left), treat::DrawPointHand(yin, left));
     marks(p);
+    p.end();
     return img;
 }
 
@@ -77,7 +81,8 @@ QImage RenderResultsChart(const std::function<void(eval::ResultsChart &)> &draw,
     {
         eval::ResultsChart rc(chart);
         draw(rc);
-        renderChart(chart, img, logical);
+        QPainter p(&img);
+        renderChart(chart, p, QRectF(img.rect()), logical);
     }
     delete chart;
     return img;
@@ -121,18 +126,18 @@ QImage RenderPair120(const eval::Pair120Data &pair, double scale)
     QImage img = blankPicture(kChartPictureSize, scale);
     const QSize cell(kChartPictureSize.width() / 2, kChartPictureSize.height() / 2);
     const eval::Chart120Data *charts[] = {&pair.chart2, &pair.chart3, &pair.chart4, &pair.chart5};
+    QPainter p(&img);
     for (int i = 0; i < 4; ++i) {
         auto *chart = new QChart;
         {
             eval::Chart120 c(chart, QStringLiteral("Series120"));
             c.show(*charts[i]);
-            QImage part = blankPicture(cell, scale);
-            renderChart(chart, part, cell);
-            QPainter p(&img);
-            p.drawImage(QPoint(int((i % 2) * cell.width() * scale), int((i / 2) * cell.height() * scale)), part);
+            const QSizeF part = QSizeF(cell) * scale;
+            renderChart(chart, p, QRectF(QPointF((i % 2) * part.width(), (i / 2) * part.height()), part), cell);
         }
         delete chart;
     }
+    p.end();
     return img;
 }
 
@@ -141,31 +146,28 @@ QImage RenderZoneHands(const treat::ZoneCodeArray &codes, QSize logical, double 
     const QRect left(treat::kZoneHandLeftAt, treat::kZoneHandSize);
     const QRect right(treat::kZoneHandRightAt, treat::kZoneHandSize);
     const QRect area = left.united(right).adjusted(-4, -4, 4, 4);
-    QImage hands = blankPicture(area.size(), scale);
-    {
-        QPainter p(&hands);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(scale, scale);
-        p.translate(-area.topLeft());
-        p.drawImage(left, treat::DrawZoneHand(true));
-        p.drawImage(right, treat::DrawZoneHand(false));
-        for (const treat::ZoneShapePlace &z : treat::ZoneShapePlaces()) {
-            QString name = z.name;
-            const qsizetype part = name.indexOf(u'_');
-            if (part >= 0)
-                name.truncate(part);
-            const int pos = treat::ZonePosition(name);
-            if (pos < 0 || codes[size_t(pos)] == treat::zcWhite)
-                continue;
-            QColor c = treat::ZoneCodeColor(codes[size_t(pos)]);
-            c.setAlpha(200);
-            p.setPen(QPen(Qt::black, 0.5));
-            p.setBrush(c);
-            p.drawRect(z.rect);
-        }
-    }
     QImage img = blankPicture(logical, scale);
-    drawFitted(img, hands);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    fitArea(p, img, area);
+    p.drawImage(left, treat::DrawZoneHand(true));
+    p.drawImage(right, treat::DrawZoneHand(false));
+    for (const treat::ZoneShapePlace &z : treat::ZoneShapePlaces()) {
+        QString name = z.name;
+        const qsizetype part = name.indexOf(u'_');
+        if (part >= 0)
+            name.truncate(part);
+        const int pos = treat::ZonePosition(name);
+        if (pos < 0 || codes[size_t(pos)] == treat::zcWhite)
+            continue;
+        QColor c = treat::ZoneCodeColor(codes[size_t(pos)]);
+        c.setAlpha(200);
+        p.setPen(QPen(Qt::black, 0.5));
+        p.setBrush(c);
+        p.drawRect(z.rect);
+    }
+    p.end();
     return img;
 }
 
@@ -190,7 +192,7 @@ bool HasNeedles(const treat::PointDigits &kinds)
 
 QImage RenderColorPoints(const treat::PointDigits &codes, QSize logical, double scale)
 {
-    const QImage hands = pointHands(scale, [&](QPainter &p) {
+    return pointHands(logical, scale, [&](QPainter &p) {
         const auto &points = treat::TreatmentPoints();
         for (int i = 0; i < treat::kPointCount; ++i) {
             bool known = false;
@@ -203,14 +205,11 @@ QImage RenderColorPoints(const treat::PointDigits &codes, QSize logical, double 
                                  treat::kMarkerSize + 2));
         }
     });
-    QImage img = blankPicture(logical, scale);
-    drawFitted(img, hands);
-    return img;
 }
 
 QImage RenderNeedles(const treat::PointDigits &kinds, QSize logical, double scale)
 {
-    const QImage hands = pointHands(scale, [&](QPainter &p) {
+    return pointHands(logical, scale, [&](QPainter &p) {
         const auto &points = treat::TreatmentPoints();
         for (int i = 0; i < treat::kPointCount; ++i) {
             const int kind = kinds[size_t(i)];
@@ -229,9 +228,6 @@ QImage RenderNeedles(const treat::PointDigits &kinds, QSize logical, double scal
             p.drawImage(marker + treat::NeedleOffset(kind), needle);
         }
     });
-    QImage img = blankPicture(logical, scale);
-    drawFitted(img, hands);
-    return img;
 }
 
 } // namespace reports

@@ -19,8 +19,11 @@
 
 namespace reports {
 
-// Pixels per logical pixel of a report picture (about 300 dots per inch on paper).
-inline constexpr double kPrintScale = 3.0;
+// Pixels per logical pixel of a report picture. A printed page shows a logical pixel at
+// 1/96 inch (the report's pictures, at most 655 wide, fill the width of the text), so the
+// pictures reach 192 dots per inch on paper. Drawing time and memory grow with the square of
+// the scale: 3 would draw and hold 2.25 times the pixels of a report (about 190 MB).
+inline constexpr double kPrintScale = 2.0;
 
 // Logical sizes of the pictures (as the report shows them).
 inline constexpr QSize kChartPictureSize{640, 450};

@@ -195,7 +195,7 @@ TEST_F(Composer, PicturesAreKeptAtPrintResolution)
     c.composeDefault(ticked({poHistogram}));
     ASSERT_EQ(c.pictures().size(), 1);
     const QImage img = doc.resource(QTextDocument::ImageResource, QUrl("report-picture:1")).value<QImage>();
-    EXPECT_EQ(img.size(), QSize(640 * 3, 450 * 3));
+    EXPECT_EQ(img.size(), QSize(640 * 2, 450 * 2)); // 192 dots per inch on paper
     // Not a blank picture: the bars are drawn in colour.
     int coloured = 0;
     for (int y = 0; y < img.height(); y += 7)
