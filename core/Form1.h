@@ -538,6 +538,9 @@ public:
     void SetOpenPointMode(int k);
     void ResetModeMenu();
     void ShowModeFilm();
+    // The description of the current mode from its memo (t1 to t4) into spSkinMemo21; the
+    // built-in English text when the language leaves the memo empty.
+    void ShowModeDescription();
     // The language text of a meridian letter ("a" -> "Lung"); empty for anything else.
     QString MeridianName(const QString &text) const;
     int OpenPointMode = treat::OpOpenPoint;

@@ -7,10 +7,12 @@
 #include "platform/Folders.h"
 
 #include <QPainter>
+#include <QPlainTextEdit>
 
 namespace {
 
-// Descriptions of the modes (shown until View is pressed).
+// Built-in descriptions of the modes (shown until View is pressed), the texts of the memos t1 to
+// t4 until a language gives its own.
 const char *const kModeTexts[4] = {
     "Open point: the calendar opens one point at a time. For the chosen date and time of day the "
     "year, month, day and two-hour pillars are worked out; the meridian of the two-hour period and the "
@@ -43,6 +45,12 @@ const MeridianText kMeridianTexts[12] = {
     {'C', "Stomach", "Stomach"},
 };
 
+// The film and description of a mode: 0 open point, 1 the element modes, 2 magnet, 3 colour.
+int modeFilm(int mode)
+{
+    return mode == treat::OpOpenPoint ? 0 : mode <= treat::OpEarth ? 1 : mode == treat::OpMagnet ? 2 : 3;
+}
+
 QString langText(const char *key, const char *english)
 {
     return Lang().value(QLatin1String(key), QString::fromUtf8(english));
@@ -58,6 +66,9 @@ void TForm1::connectOpenPoint()
     pic3 = treat::DrawOpenPointHand(true, false);
     pic4 = treat::DrawOpenPointHand(false, false);
     in_yan->setPicture(QImage());
+    QPlainTextEdit *const memos[4] = {t1, t2, t3, t4};
+    for (int i = 0; i < 4; ++i)
+        memos[i]->setPlainText(QString::fromUtf8(kModeTexts[i]));
 
     connect(Timer5, &QTimer::timeout, this, &TForm1::BlinkOpenPoint);
     connect(Button2, &QAbstractButton::clicked, this, &TForm1::ResetOpenPoint);
@@ -85,7 +96,7 @@ QString TForm1::MeridianName(const QString &text) const
 void TForm1::InitOpenPointTab()
 {
     OpenPointMode = treat::OpOpenPoint;
-    spSkinMemo21->setPlainText(QString::fromUtf8(kModeTexts[0]));
+    ShowModeDescription();
     ShockwaveFlash1->resize(264, 500);
     // The window face, as the film's background (0xRRGGBB).
     ShockwaveFlash1->setBackgroundColor(int(treat::ScreenColor(treat::clBtnFace).rgb() & 0xFFFFFF));
@@ -99,33 +110,37 @@ void TForm1::SetOpenPointMode(int k)
     ShowModeFilm();
     ResetModeMenu();
     if (k == treat::OpOpenPoint) {
-        OpenPointModeMenu->setDefaultAction(OpenPoint1);
+        Mode1->setDefaultAction(OpenPoint1);
     } else if (k >= treat::OpMetal && k <= treat::OpEarth) {
-        OpenPointModeMenu->setDefaultAction(Mjeng1->menuAction());
+        Mode1->setDefaultAction(Mjeng1->menuAction());
         Mjeng1->actions().at(k - treat::OpMetal)->setChecked(true);
     } else {
-        OpenPointModeMenu->setDefaultAction(Meridian1->menuAction());
+        Mode1->setDefaultAction(Meridian1->menuAction());
         Meridian1->actions().at(k - treat::OpMagnet)->setChecked(true);
     }
 }
 
 void TForm1::ResetModeMenu()
 {
-    OpenPointModeMenu->setDefaultAction(nullptr);
+    Mode1->setDefaultAction(nullptr);
     for (QMenu *menu : {Mjeng1, Meridian1}) {
         for (QAction *a : menu->actions())
             a->setChecked(false);
     }
 }
 
+void TForm1::ShowModeDescription()
+{
+    const int film = modeFilm(OpenPointMode);
+    const QPlainTextEdit *const memos[4] = {t1, t2, t3, t4};
+    const QString text = memos[film]->toPlainText();
+    spSkinMemo21->setPlainText(text.isEmpty() ? QString::fromUtf8(kModeTexts[film]) : text);
+}
+
 void TForm1::ShowModeFilm()
 {
-    const int film = OpenPointMode == treat::OpOpenPoint ? 1
-                     : OpenPointMode <= treat::OpEarth   ? 2
-                     : OpenPointMode == treat::OpMagnet  ? 3
-                                                         : 4;
-    spSkinMemo21->setPlainText(QString::fromUtf8(kModeTexts[film - 1]));
-    ShockwaveFlash1->setMovie(plat::programDir() + QStringLiteral("/point%1.swf").arg(film));
+    ShowModeDescription();
+    ShockwaveFlash1->setMovie(plat::programDir() + QStringLiteral("/point%1.swf").arg(modeFilm(OpenPointMode) + 1));
     const bool sides = OpenPointMode >= treat::OpMagnet;
     RadioButton1->setText(sides ? langText("RightSide", "Right side") : langText("Man", "Man"));
     RadioButton2->setText(sides ? langText("LeftSide", "Left side") : langText("Woman", "Woman"));

@@ -86,14 +86,10 @@ protected:
 };
 
 // Controls the key table names that the main window does not have: three captions of the
-// client page that its design does not show, and the treatment page's colour-zone caption,
-// results-tab date caption, colour-planner information caption, open-point menu bar (File,
-// Mode) and the four hidden memos holding the method descriptions.
+// client page that its design does not show.
 const QStringList &absentFromTheMainWindow()
 {
-    static const QStringList names = QStringLiteral("spSkinLabel1 spSkinLabel2 spSkinStdLabel10 spSkinLabel23 spSkinLabel26 "
-                                                    "Label25 File1 Mode1 t1 t2 t3 t4")
-                                         .split(u' ');
+    static const QStringList names = QStringLiteral("spSkinLabel1 spSkinLabel2 spSkinStdLabel10").split(u' ');
     return names;
 }
 
@@ -165,6 +161,34 @@ TEST_F(LanguageLoader, ACp1251FileReachesEveryWindowAndEnglishComesBack)
     EXPECT_EQ(in<QLabel>("Form6", "Label17")->text(), "Heigh conduction");
     EXPECT_EQ(pairs->itemText(0), "Meridian  A-I");
     EXPECT_TRUE(Form1->Results->chart().footerText().startsWith("B-L.intestine   J-Triple heater"));
+}
+
+TEST_F(LanguageLoader, TheOpenPointModeDescriptionsKeepTheirLanguageThroughModeChanges)
+{
+    writeLanguage("Russian", "charset=204",
+                  russian + "AboutTreatment=Открытая точка\r\nMagnetMethod=Магнит\r\nFile1=Файл\r\nMode1=Режим\r\n");
+    chooseLanguage("Russian");
+    start();
+    auto *description = ctl<QTextEdit>("spSkinMemo21");
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->toPlainText(), "Открытая точка");
+    EXPECT_EQ(caption("File1") + "|" + caption("Mode1"), "Файл|Режим");
+    // A mode whose text the file leaves out shows the built-in English description.
+    struct Case {
+        const char *menuItem, *startOfText;
+    };
+    for (const Case &c : {Case{"Magnet1", "Магнит"}, Case{"Metal1", "Two needles"}, Case{"Colour1", "Colour:"},
+                          Case{"OpenPoint1", "Открытая точка"}}) {
+        ctl<QAction>(c.menuItem)->trigger();
+        EXPECT_TRUE(description->toPlainText().startsWith(QString::fromUtf8(c.startOfText)))
+            << c.menuItem << ": " << description->toPlainText().toStdString();
+    }
+    // Back to English while the magnet mode is shown: its English description.
+    ctl<QAction>("Magnet1")->trigger();
+    chooseLanguage("default");
+    ApplyLanguage(Form1);
+    EXPECT_TRUE(description->toPlainText().startsWith("Magnet:")) << description->toPlainText().toStdString();
+    EXPECT_EQ(caption("Mode1"), "Mode");
 }
 
 TEST_F(LanguageLoader, AChangeOfLanguageFinishesThePageLeft)

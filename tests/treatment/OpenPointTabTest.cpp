@@ -133,7 +133,7 @@ TEST_F(OpenPointTab, ElementModesGiveTwoPoints)
 TEST_F(OpenPointTab, ModesSwitchTheMenuTheFilmAndThePanels)
 {
     Form1->SetOpenPointMode(3); // Wood
-    auto *modeMenu = ctl<QMenu>("OpenPointModeMenu");
+    auto *modeMenu = ctl<QMenu>("Mode1");
     EXPECT_EQ(modeMenu->defaultAction(), ctl<QMenu>("Mjeng1")->menuAction());
     EXPECT_TRUE(ctl<QAction>("Wood1")->isChecked());
     EXPECT_FALSE(ctl<QAction>("Metal1")->isChecked());
