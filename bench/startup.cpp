@@ -10,10 +10,14 @@
 // bench/fill-database.sh into Q7_BENCH_DATA, default build/bench/data-100k, and kept there).
 // Goals: start-up and idle memory within 2x of the floor.
 //
+// BM_StartupLanguage: the program on the small database with the shipped Russian language
+// file chosen, against the same program with English in the same run (goal: ratio 1.1 at most).
+//
 // Counters: ratio (program / floor), floor (the floor in ms or MB), peak_MB (the program's
 // peak resident memory), pss_MB.
 
 #include "BenchSupport.h"
+#include "platform/IniFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -133,10 +137,16 @@ struct Case {
     QTemporaryDir lock;
     QString base;
 
-    explicit Case(bool large) : base(q7bench::installDatabases(profile.path(), large))
+    // language: the value chosen in Options.ini after the first run (empty: English).
+    explicit Case(bool large, const QString &language = {}) : base(q7bench::installDatabases(profile.path(), large))
     {
         program(0);
         floor(0);
+        if (!language.isEmpty()) {
+            plat::IniFile(QFileInfo(base).absolutePath() + QStringLiteral("/Options.ini"))
+                .writeString(QStringLiteral("language"), QStringLiteral("value"), language);
+            program(0);
+        }
     }
     Measured program(int idleMs) { return runOnce(binDir() + QStringLiteral("/q7"), {}, profile.path(), lock.path(), idleMs); }
     Measured floor(int idleMs)
@@ -194,6 +204,24 @@ void BM_IdleMemory(benchmark::State &state)
     state.counters["pss_MB"] = programPss / n;
 }
 BENCHMARK(BM_IdleMemory)->ArgName("large")->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The program with the Russian language file against the program in English, both on the
+// small database, alternating in each iteration; the English start-up is the floor.
+void BM_StartupLanguage(benchmark::State &state)
+{
+    static Case russian(false, QStringLiteral("Russian"));
+    Case &english = theCase(false);
+    double englishTotal = 0, russianTotal = 0;
+    for (auto _ : state) {
+        const Measured e = english.program(0);
+        const Measured r = russian.program(0);
+        state.SetIterationTime(r.readySeconds);
+        englishTotal += e.readySeconds;
+        russianTotal += r.readySeconds;
+    }
+    q7bench::reportRatio(state, russianTotal, englishTotal, 1e3 / double(state.iterations()));
+}
+BENCHMARK(BM_StartupLanguage)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
