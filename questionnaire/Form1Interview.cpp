@@ -42,11 +42,6 @@ private:
     std::function<void()> click_;
 };
 
-QString text(const char *key, const char *english)
-{
-    return Lang().value(QLatin1String(key), QLatin1String(english));
-}
-
 bool questionsOpen()
 {
     return DataModule1 && DataModule1->Inquirer1Table->Active() && !DataModule1->Inquirer1Table->IsEmpty();
@@ -345,7 +340,7 @@ bool InquirerSteps::storeCurrentAnswer(TForm1 &f, bool removeWhenNoDegree)
     const quest::AnswerChoice c = currentChoice(f);
     if (c.degree >= 0) {
         if (quest::AnswerIncomplete(c)) {
-            plat::showMessage(text("Incorrect", "Incorrect record"), &f);
+            plat::showMessage(LangText("Incorrect", "Incorrect record"), &f);
             return false;
         }
         if (findBufferedAnswer(f)) {
@@ -411,9 +406,9 @@ void TForm1::spSkinButton6_LClick()
     const QString client = CurrentClientCode();
     const QDate today = plat::Clock::now().date();
     if (AnswerCount < 10) {
-        plat::showMessage(text("NotEnough", "Not enough answers"), this);
+        plat::showMessage(LangText("NotEnough", "Not enough answers"), this);
     } else if (quest::HasTreatmentOnDay(DataModule1, client, today)) {
-        plat::showMessage(text("Impossible", "It is impossible to accept your answers, because you have already "
+        plat::showMessage(LangText("Impossible", "It is impossible to accept your answers, because you have already "
                                              "answered the questions today"),
                           this);
     } else {
@@ -425,8 +420,8 @@ void TForm1::spSkinButton6_LClick()
             inquiryEventsQuiet_ = false;
         }
         if (auto *sourceBox = findChild<QComboBox *>(QStringLiteral("DateBox2")))
-            sourceBox->addItem(text("InquirerDate", "Inquirer date"));
-        plat::showMessage(text("Congratulations", "Congratulations! Your answers were successfully accepted"), this);
+            sourceBox->addItem(LangText("InquirerDate", "Inquirer date"));
+        plat::showMessage(LangText("Congratulations", "Congratulations! Your answers were successfully accepted"), this);
     }
     spSkinButton6_L->setDown(false);
 }

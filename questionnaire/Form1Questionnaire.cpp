@@ -41,11 +41,6 @@ bool databaseOpen()
     return DataModule1 && DataModule1->IBDatabase1->Connected() && DataModule1->Inquirer1Table->Active();
 }
 
-QString text(const char *key, const char *english)
-{
-    return Lang().value(QLatin1String(key), QLatin1String(english));
-}
-
 // The languages of the language files in the data folder, by their display names (key
 // name of section settings): English (default.lang) first, then the others by file name.
 QStringList languageFileNames(const QString &dataDir)
@@ -142,8 +137,8 @@ void InquirerSteps::showPasswordEntry(TForm1 &f)
     f.PasswordInfoLabel->setVisible(firstTime);
     f.RepeatPasswordLabel1->setVisible(firstTime);
     f.RepeatPasswordEdit1->setVisible(firstTime);
-    f.spSkinStdLabel28_L->setText(firstTime ? text("NewPasswordCaption", "enter new password")
-                                            : text("spSkinStdLabel28_L", "enter password"));
+    f.spSkinStdLabel28_L->setText(firstTime ? LangText("NewPasswordCaption", "enter new password")
+                                            : LangText("spSkinStdLabel28_L", "enter password"));
     f.spSkinPasswordEdit1_L->clear();
     f.RepeatPasswordEdit1->clear();
 }
@@ -160,9 +155,9 @@ void TForm1::spSkinButton7_LClick()
         if (stored.isEmpty()) {
             // No password yet: the one typed twice becomes it.
             if (typed.isEmpty()) {
-                plat::showMessage(text("PasswordEmpty", "The password must not be empty"), this);
+                plat::showMessage(LangText("PasswordEmpty", "The password must not be empty"), this);
             } else if (typed != RepeatPasswordEdit1->text()) {
-                plat::showMessage(text("PasswordsDiffer", "The two passwords differ"), this);
+                plat::showMessage(LangText("PasswordsDiffer", "The two passwords differ"), this);
             } else {
                 quest::StoreAdminPassword(DataModule1, quest::HashAdminPassword(typed));
                 opened = true;
@@ -173,7 +168,7 @@ void TForm1::spSkinButton7_LClick()
                 quest::StoreAdminPassword(DataModule1, quest::HashAdminPassword(typed));
             opened = true;
         } else {
-            plat::showMessage(text("IncorrectPassword", "Incorrect password"), this);
+            plat::showMessage(LangText("IncorrectPassword", "Incorrect password"), this);
         }
         if (opened)
             InquirerSteps::openAdministration(*this);
@@ -213,11 +208,11 @@ void TForm1::spSkinXFormButton1_LClick()
     const QString fresh = spSkinPasswordEdit3_L->text();
     const bool currentRight = stored.isEmpty() ? current.isEmpty() : quest::CheckAdminPassword(stored, current);
     if (!currentRight) {
-        plat::showMessage(text("IncorrectPassword", "Incorrect password"), this);
+        plat::showMessage(LangText("IncorrectPassword", "Incorrect password"), this);
     } else if (fresh.isEmpty()) {
-        plat::showMessage(text("PasswordEmpty", "The password must not be empty"), this);
+        plat::showMessage(LangText("PasswordEmpty", "The password must not be empty"), this);
     } else if (fresh != RepeatPasswordEdit2->text()) {
-        plat::showMessage(text("PasswordsDiffer", "The two passwords differ"), this);
+        plat::showMessage(LangText("PasswordsDiffer", "The two passwords differ"), this);
     } else {
         quest::StoreAdminPassword(DataModule1, quest::HashAdminPassword(fresh));
     }
@@ -414,7 +409,7 @@ void InquirerSteps::saveQuestion(TForm1 &f, bool insert)
     if (!databaseOpen() || f.spSkinComboBox4_L->currentIndex() < 0)
         return;
     if (!f.ValidateQuestion()) {
-        plat::showMessage(text("IncorrectRecord", "Incorrect record"), &f);
+        plat::showMessage(LangText("IncorrectRecord", "Incorrect record"), &f);
         return;
     }
     Table *t = DataModule1->Inquirer1Table;

@@ -17,11 +17,6 @@ using plat::db::Table;
 
 namespace {
 
-QString text(const char *key, const char *english)
-{
-    return Lang().value(QLatin1String(key), QLatin1String(english));
-}
-
 // The scroll events of STENCIL load the current stencil into the stencil editor and offer
 // its unsaved work for storing; tied once the data module exists.
 void connectStencilData()
@@ -130,17 +125,17 @@ reports::PrintCaptions TForm1::CurrentPrintCaptions()
     c.birthday = Label56_ll->text();
     c.registrationDate = Label57_ll->text();
     c.testDate = Label58_ll->text();
-    c.circleHist = text("CircleHist", "Circle diagram");
-    c.hist = text("Hist", "Histogram");
-    c.pointHist = text("PointHist", "Point diagram");
-    c.generalGraphics = text("GeneralGraphics", "General graphics");
+    c.circleHist = LangText("CircleHist", "Circle diagram");
+    c.hist = LangText("Hist", "Histogram");
+    c.pointHist = LangText("PointHist", "Point diagram");
+    c.generalGraphics = LangText("GeneralGraphics", "General graphics");
     c.zoneTreatment = Label70_ll->text();
     c.colorTreatment = Label71_ll->text();
     c.testNeedle = TestNeedleLabel->text();
     c.inquirerColor = InquirerColorLabel->text();
     c.inquirerNeedle = InquirerNeedleLabel->text();
-    c.test = text("Test", "test");
-    c.inquirer = text("Inquirer", "inquirer");
+    c.test = LangText("Test", "test");
+    c.inquirer = LangText("Inquirer", "inquirer");
     return c;
 }
 
@@ -287,7 +282,7 @@ bool TForm1::PrepareReportTables()
         tests->Locate(QStringLiteral("CODE_TEST"), {selected});
     ensureClientFilter(DataModule1->Inquirer_Treatment, QStringLiteral("ID_CLIENT"), code);
     if (tests->IsEmpty() && DataModule1->Inquirer_Treatment->IsEmpty()) {
-        plat::showMessage(text("Sorry", "Sorry, but your have't passed diagnostic test"), this);
+        plat::showMessage(LangText("Sorry", "Sorry, but your have't passed diagnostic test"), this);
         return false;
     }
     return true;
@@ -319,13 +314,13 @@ reports::ReportTexts TForm1::CurrentReportTexts()
     t.clientsData = Label54_ll->text();
     t.examinationGraphics = Label65_ll->text();
     t.recommendations = Label69_ll->text();
-    t.testTreatment = text("TestTreatmentLabel", "Test treatment");
-    t.inquirerTreatment = text("InquirerTreat", "Inquirer Treatment");
+    t.testTreatment = LangText("TestTreatmentLabel", "Test treatment");
+    t.inquirerTreatment = LangText("InquirerTreat", "Inquirer Treatment");
     t.colorZoneTab = spSkinPageControl1_L->tabText(spSkinPageControl1_L->indexOf(spSkinTabSheet1));
     t.colorPointTab = spSkinPageControl1_L->tabText(spSkinPageControl1_L->indexOf(spSkinTabSheet2));
     t.needlePointTab = spSkinPageControl1_L->tabText(spSkinPageControl1_L->indexOf(spSkinTabSheet3));
-    t.left = text("left", "Left");
-    t.right = text("right", "Right");
+    t.left = LangText("left", "Left");
+    t.right = LangText("right", "Right");
     return t;
 }
 

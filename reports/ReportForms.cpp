@@ -23,15 +23,6 @@ FormOnFirstUse<TForm10> Form10("Form10");
 
 using plat::db::Table;
 
-namespace {
-
-QString text(const char *key, const char *english)
-{
-    return Lang().value(QLatin1String(key), QLatin1String(english));
-}
-
-} // namespace
-
 // ---- the toolbar of the rich-text editors ------------------------------------------------------
 
 bool InsertPictureFile(QTextEdit *editor, const QString &path)
@@ -66,7 +57,7 @@ void ConnectRichToolbar(QWidget *form, const std::function<QTextEdit *()> &targe
     on("spSkinSpeedButton13_L", [target] { target()->setAlignment(Qt::AlignHCenter); });
     on("spSkinSpeedButton11_L", [target] { target()->setAlignment(Qt::AlignRight); });
     on("spSkinSpeedButton10_L", [target, form] {
-        const QString path = plat::openFileDialog(text("OpenPicture", "Open picture"),
+        const QString path = plat::openFileDialog(LangText("OpenPicture", "Open picture"),
                                                   QStringLiteral("JPEG Image (*.jpg)|*.jpg"), QString(), form);
         if (!path.isEmpty())
             InsertPictureFile(target(), path);
@@ -75,7 +66,7 @@ void ConnectRichToolbar(QWidget *form, const std::function<QTextEdit *()> &targe
         QObject::connect(fontButton, &QAbstractButton::clicked, form, [target, form] {
             QTextEdit *e = target();
             QFont f = e->currentFont();
-            if (plat::fontDialog(f, text("Font", "Font"), form)) {
+            if (plat::fontDialog(f, LangText("Font", "Font"), form)) {
                 e->setCurrentFont(f);
                 e->setFocus();
             }
@@ -168,7 +159,7 @@ bool TForm8::FormShow()
     Rich->setTextCursor(c);
     Rich->ensureCursorVisible();
     if (!ok)
-        plat::messageBox(text("ReportFailed", "The report could not be composed: ") + LastError, QString(),
+        plat::messageBox(LangText("ReportFailed", "The report could not be composed: ") + LastError, QString(),
                          plat::MsgButtons::Ok, plat::MsgIcon::Warning, this);
     return ok;
 }
@@ -288,7 +279,7 @@ void TForm10::StencilTableBeforeScroll()
 
 void TForm10::offerStore(StoreKind kind)
 {
-    if (plat::messageBox(text("SaveQuestion", "Do you want to save data?"), QString(), plat::MsgButtons::OkCancel, plat::MsgIcon::None, this) ==
+    if (plat::messageBox(LangText("SaveQuestion", "Do you want to save data?"), QString(), plat::MsgButtons::OkCancel, plat::MsgIcon::None, this) ==
         plat::MsgResult::Ok)
         StoreStencil(kind, true);
 }
@@ -305,24 +296,24 @@ bool TForm10::StoreStencil(StoreKind kind, bool fromQuestion)
     };
     if (kind == StoreKind::Append || fromQuestion) {
         if (name.isEmpty())
-            return refuse(text("MustWriteName", "You must write the name"));
+            return refuse(LangText("MustWriteName", "You must write the name"));
     }
     if (kind == StoreKind::Append && queue.isEmpty())
-        return refuse(text("MustChoosePrinterValue", "You must choose printer value"));
+        return refuse(LangText("MustChoosePrinterValue", "You must choose printer value"));
     const QStringList bad = reports::EntriesQueueCannotHold(queue);
     if (!bad.isEmpty())
-        return refuse(text("QueueCannotHold",
+        return refuse(LangText("QueueCannotHold",
                            "These report blocks cannot be kept in a stencil (a \"#\", or a leading \"&\"): ") +
                       bad.join(QStringLiteral(", ")));
     if (queueText.size() > reports::kStencilQueueLength)
-        return refuse(text("QueueTooLong", "The stencil holds too many report blocks to be kept."));
+        return refuse(LangText("QueueTooLong", "The stencil holds too many report blocks to be kept."));
     if (kind == StoreKind::Append) {
         if (name.size() > reports::kStencilNameLength)
-            return refuse(text("StencilNameTooLong", "The name is too long: at most 30 characters."));
+            return refuse(LangText("StencilNameTooLong", "The name is too long: at most 30 characters."));
         const int nameColumn = t->FieldByName(QStringLiteral("STENCIL_NAME")).index();
         for (int i = 0, n = t->RecordCount(); i < n; ++i)
             if (t->textAt(i, nameColumn).trimmed() == name)
-                return refuse(text("StencilNameUsed", "A stencil of this name exists already."));
+                return refuse(LangText("StencilNameUsed", "A stencil of this name exists already."));
     }
 
     storing_ = true;
@@ -413,7 +404,7 @@ void TForm10::FormClose()
 
 void TForm10::CreateButtonClick()
 {
-    plat::showMessage(text("Warning", "Stencil language must to be the same of application language then it will be used"),
+    plat::showMessage(LangText("Warning", "Stencil language must to be the same of application language then it will be used"),
                       this);
     // A change in progress is offered for storing first and ends here: the new stencil
     // never lands on the stencil that was being changed.

@@ -51,11 +51,6 @@ int modeFilm(int mode)
     return mode == treat::OpOpenPoint ? 0 : mode <= treat::OpEarth ? 1 : mode == treat::OpMagnet ? 2 : 3;
 }
 
-QString langText(const char *key, const char *english)
-{
-    return Lang().value(QLatin1String(key), QString::fromUtf8(english));
-}
-
 } // namespace
 
 void TForm1::connectOpenPoint()
@@ -88,7 +83,7 @@ QString TForm1::MeridianName(const QString &text) const
     const QString up = text.toUpper();
     for (const MeridianText &m : kMeridianTexts) {
         if (up == QLatin1Char(m.letter))
-            return langText(m.key, m.english);
+            return LangText(m.key, m.english);
     }
     return QString();
 }
@@ -142,8 +137,8 @@ void TForm1::ShowModeFilm()
     ShowModeDescription();
     ShockwaveFlash1->setMovie(plat::programDir() + QStringLiteral("/point%1.swf").arg(modeFilm(OpenPointMode) + 1));
     const bool sides = OpenPointMode >= treat::OpMagnet;
-    RadioButton1->setText(sides ? langText("RightSide", "Right side") : langText("Man", "Man"));
-    RadioButton2->setText(sides ? langText("LeftSide", "Left side") : langText("Woman", "Woman"));
+    RadioButton1->setText(sides ? LangText("RightSide", "Right side") : LangText("Man", "Man"));
+    RadioButton2->setText(sides ? LangText("LeftSide", "Left side") : LangText("Woman", "Woman"));
     ResetOpenPoint();
 }
 
@@ -160,12 +155,12 @@ void TForm1::ResetOpenPoint()
     RadioButton1->setChecked(true);
     RadioButton5->setChecked(true);
     ShockwaveFlash1->setVisible(true);
-    Label77->setText(langText("Year", "Year"));
-    Label78->setText(langText("Month", "Month"));
-    Label79->setText(langText("Day", "Day"));
-    Label80->setText(langText("Time", "Time"));
-    Label81->setText(langText("Point", "Point"));
-    Label82->setText(langText("Hand", "Hand"));
+    Label77->setText(LangText("Year", "Year"));
+    Label78->setText(LangText("Month", "Month"));
+    Label79->setText(LangText("Day", "Day"));
+    Label80->setText(LangText("Time", "Time"));
+    Label81->setText(LangText("Point", "Point"));
+    Label82->setText(LangText("Hand", "Hand"));
     Label83->setText(Meridian1->title());
     const bool byDate = OpenPointMode <= treat::OpEarth;
     Panel1->setVisible(byDate);
@@ -211,14 +206,14 @@ void TForm1::ShowOpenPoint()
         {Label77, "Year"}, {Label78, "Month"}, {Label79, "Day"}, {Label80, "Time"}};
     for (int i = 0; i < 4; ++i) {
         const QString &pillar = r[std::size_t(i)];
-        pillars[i].first->setText(langText(pillars[i].second, pillars[i].second) + u' ' + pillar + QStringLiteral(" - ")
+        pillars[i].first->setText(LangText(pillars[i].second, pillars[i].second) + u' ' + pillar + QStringLiteral(" - ")
                                   + MeridianName(pillar.left(1)) + QStringLiteral(", ") + MeridianName(pillar.mid(1, 1)));
     }
-    Label81->setText(langText("Point", "Point") + u' ' + r[4] + r[7]);
+    Label81->setText(LangText("Point", "Point") + u' ' + r[4] + r[7]);
     Label83->setText(Meridian1->title() + QStringLiteral(" - ") + MeridianName(r[4].left(1)));
 
     HandRightFlag = RadioButton1->isChecked();
-    Label82->setText(HandRightFlag ? langText("HandRight", "Hand right") : langText("HandLeft", "Hand left"));
+    Label82->setText(HandRightFlag ? LangText("HandRight", "Hand right") : LangText("HandLeft", "Hand left"));
     YangSideFlag = r[5] != QLatin1String("1");
     in_yan->setPicture(openPointPicture());
 

@@ -83,11 +83,6 @@ QImage framedSwatch(QSize size, uint32_t color)
     return img;
 }
 
-QString langText(const char *key, const char *english)
-{
-    return Lang().value(QLatin1String(key), QString::fromUtf8(english));
-}
-
 } // namespace
 
 void TForm1::connectColorPlanner()
@@ -196,8 +191,8 @@ void TForm1::FillTaskGrid()
 
 void TForm1::ShowProgramTotals()
 {
-    Label26->setText(langText("ColorCount", "Color count") + u' ' + QString::number(Tasks.TaskCount));
-    Label27->setText(langText("TotalTime", "Total time") + u' ' + treat::SecondsToClock(Tasks.TaskTotalSeconds));
+    Label26->setText(LangText("ColorCount", "Color count") + u' ' + QString::number(Tasks.TaskCount));
+    Label27->setText(LangText("TotalTime", "Total time") + u' ' + treat::SecondsToClock(Tasks.TaskTotalSeconds));
     Tasks.ListSecondsLeft = Tasks.TaskTotalSeconds;
 }
 
@@ -214,15 +209,15 @@ void TForm1::syncPlayer()
         if (!TASKT->isActive())
             TASKT->start();
         BitBtn7->setIcon(Image10->pixmap());
-        BitBtn7->setText(langText("PauseTask", "Pause task list"));
+        BitBtn7->setText(LangText("PauseTask", "Pause task list"));
     } else {
         TASKT->stop();
         BitBtn7->setIcon(Image11->pixmap());
-        BitBtn7->setText(langText("PlayTask", "Play task list"));
+        BitBtn7->setText(LangText("PlayTask", "Play task list"));
     }
     if (!Tasks.Playing && !Tasks.Paused()) {
-        Label27->setText(langText("TotalTime", "Total time") + QStringLiteral(" 00:00:00"));
-        Label87->setText(langText("Time", "Time") + QStringLiteral(" 00:00:00"));
+        Label27->setText(LangText("TotalTime", "Total time") + QStringLiteral(" 00:00:00"));
+        Label87->setText(LangText("Time", "Time") + QStringLiteral(" 00:00:00"));
     }
 }
 
@@ -326,8 +321,8 @@ void TForm1::TASKTTimer()
 {
     const treat::PlannerMessage m = Tasks.Step(uint8_t(trkColorFreq->value()));
     if (Tasks.Playing) {
-        Label27->setText(langText("TotalTime", "Total time") + u' ' + treat::SecondsToClock(Tasks.ListSecondsLeft));
-        Label87->setText(langText("Time", "Time") + u' ' + treat::SecondsToClock(Tasks.TaskSecondsLeft));
+        Label27->setText(LangText("TotalTime", "Total time") + u' ' + treat::SecondsToClock(Tasks.ListSecondsLeft));
+        Label87->setText(LangText("Time", "Time") + u' ' + treat::SecondsToClock(Tasks.TaskSecondsLeft));
         if (spStringGrid1->currentRow() != Tasks.TaskPosition)
             spStringGrid1->setCurrentCell(Tasks.TaskPosition, 0);
         return;
@@ -450,7 +445,7 @@ void TForm1::BitBtn10Click()
     }
     const QColor c = plat::fromColorRef(mixed);
     if (treat::AddPaletteColor(MAINCOLOR, uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue())) < 0) {
-        informationBox(langText("STR_LAGN39", "Palette is full."), this);
+        informationBox(LangText("STR_LAGN39", "Palette is full."), this);
         return;
     }
     PaintPaletteImage();
