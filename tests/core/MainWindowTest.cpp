@@ -36,16 +36,7 @@ protected:
                     zoneTimerRunningAtSave = Form1->TimerZone->isActive();
             };
         };
-        PageFinishers &f = Form1->Finishers;
-        f.SaveTestTexts = rec("SaveTestTexts");
-        f.SaveZoneCodes = rec("SaveZoneCodes");
-        f.SaveColorResults = rec("SaveColorResults");
-        f.SaveNeedleResults = rec("SaveNeedleResults");
-        f.SavePointColors = rec("SavePointColors");
-        f.SaveNeedleStates = rec("SaveNeedleStates");
-        f.SaveRemind = rec("SaveRemind");
-        f.DeleteBufer = rec("DeleteBufer");
-        f.FinishDiagnostics = rec("FinishDiagnostics");
+        q7test::RecordFinishers(Form1->Finishers, rec);
     }
     int visiblePanels() const
     {

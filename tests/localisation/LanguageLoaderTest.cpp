@@ -196,16 +196,7 @@ TEST_F(LanguageLoader, AChangeOfLanguageFinishesThePageLeft)
     start();
     QStringList calls;
     auto rec = [&calls](const char *name) { return [&calls, name] { calls << QLatin1String(name); }; };
-    PageFinishers &f = Form1->Finishers;
-    f.SaveTestTexts = rec("SaveTestTexts");
-    f.SaveZoneCodes = rec("SaveZoneCodes");
-    f.SaveColorResults = rec("SaveColorResults");
-    f.SaveNeedleResults = rec("SaveNeedleResults");
-    f.SavePointColors = rec("SavePointColors");
-    f.SaveNeedleStates = rec("SaveNeedleStates");
-    f.SaveRemind = rec("SaveRemind");
-    f.DeleteBufer = rec("DeleteBufer");
-    f.FinishDiagnostics = rec("FinishDiagnostics");
+    q7test::RecordFinishers(Form1->Finishers, rec);
     Form1->ZoneByTest = Form1->ColorPointsByTest = true;
     struct Case {
         int page;

@@ -45,4 +45,19 @@ protected:
     QList<plat::ShellRequest> shellRequests;
 };
 
+// Points every page-finishing step of the main window at the call rec(name) makes, name
+// being the step's own name.
+template <class Rec> void RecordFinishers(PageFinishers &f, Rec rec)
+{
+    f.SaveTestTexts = rec("SaveTestTexts");
+    f.SaveZoneCodes = rec("SaveZoneCodes");
+    f.SaveColorResults = rec("SaveColorResults");
+    f.SaveNeedleResults = rec("SaveNeedleResults");
+    f.SavePointColors = rec("SavePointColors");
+    f.SaveNeedleStates = rec("SaveNeedleStates");
+    f.SaveRemind = rec("SaveRemind");
+    f.DeleteBufer = rec("DeleteBufer");
+    f.FinishDiagnostics = rec("FinishDiagnostics");
+}
+
 } // namespace q7test

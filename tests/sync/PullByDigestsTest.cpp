@@ -11,6 +11,7 @@
 #include "platform/IniFile.h"
 #include "tests/support/DbSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/sync/SyncFixture.h"
 #include "tests/sync/SyncSupport.h"
 
 #include <QFile>
@@ -44,28 +45,13 @@ struct Outcome {
     bool byDigests = false;
 };
 
-class PullByDigests : public ::testing::Test {
+class PullByDigests : public synctest::SyncProfile {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(PrepareUserFolders(folders));
-        plat::IniFile ini(folders.dataDir + QStringLiteral("/Options.ini"));
-        ini.writeString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"), QString());
-        ASSERT_TRUE(StartLog(folders.dataDir));
-        SetSystemSharedBaseSource(nowhere.path() + QStringLiteral("/Commora.fdb"));
-        data = std::make_unique<TData>();
-        Data = data.get();
-    }
     void TearDown() override
     {
         SetPullByDigests(true);
-        data.reset();
-        CloseLog();
-        SetSystemSharedBaseSource(QStringLiteral("/opt/Commora Base/Commora.fdb"));
+        SyncProfile::TearDown();
     }
-
-    QString local() const { return folders.dataDir + QStringLiteral("/BASE.fdb"); }
-    QString shared() const { return folders.sharedBaseDir + QStringLiteral("/Commora.fdb"); }
 
     static QMap<QString, qint64> versions(const QString &path, const QString &table)
     {
@@ -140,11 +126,6 @@ protected:
         o.log = logSince(logFrom);
         return o;
     }
-
-    q7test::TempProfile profile;
-    QTemporaryDir nowhere;
-    plat::UserFolders folders;
-    std::unique_ptr<TData> data;
 };
 
 TEST_F(PullByDigests, WritesWhatTheRowByRowPullWrites)

@@ -14,6 +14,7 @@
 #include "tests/support/AppFixture.h"
 #include "tests/support/DbSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/sync/SyncFixture.h"
 #include "tests/sync/SyncSupport.h"
 
 #include <QDir>
@@ -32,29 +33,8 @@ using synctest::codes;
 
 namespace {
 
-class Sync : public ::testing::Test {
+class Sync : public synctest::SyncProfile {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(PrepareUserFolders(folders));
-        // Direct access: no attempt at a database server first.
-        plat::IniFile ini(folders.dataDir + QStringLiteral("/Options.ini"));
-        ini.writeString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"), QString());
-        ASSERT_TRUE(StartLog(folders.dataDir));
-        SetSystemSharedBaseSource(nowhere.path() + QStringLiteral("/Commora.fdb"));
-        data = std::make_unique<TData>();
-        Data = data.get();
-    }
-    void TearDown() override
-    {
-        data.reset();
-        CloseLog();
-        SetSystemSharedBaseSource(QStringLiteral("/opt/Commora Base/Commora.fdb"));
-        plat::setProgramDir(q7test::programDir());
-    }
-
-    QString local() const { return folders.dataDir + QStringLiteral("/BASE.fdb"); }
-    QString shared() const { return folders.sharedBaseDir + QStringLiteral("/Commora.fdb"); }
     // A shared database made from the template, with these clients.
     void makeShared(const QList<Client> &clients)
     {
@@ -79,10 +59,6 @@ protected:
     }
     bool attached() const { return Data->LokalDatabase->Connected() || Data->GeneralDatabase->Connected(); }
 
-    q7test::TempProfile profile;
-    QTemporaryDir nowhere;
-    plat::UserFolders folders;
-    std::unique_ptr<TData> data;
 };
 
 const QString kClients = QStringLiteral("CLIENTS");

@@ -1,0 +1,50 @@
+#pragma once
+// A temporary profile for the synchronisation tests: the user folders made, direct access to
+// the databases (no database server tried first), the session log started, the system copy
+// of the shared database pointed at an empty folder, and the data module made.
+
+#include "core/Data.h"
+#include "core/SessionLog.h"
+#include "core/Synchronization.h"
+#include "core/UserFolders.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "tests/support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace synctest {
+
+class SyncProfile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PrepareUserFolders(folders));
+        plat::IniFile ini(folders.dataDir + QStringLiteral("/Options.ini"));
+        ini.writeString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"), QString());
+        ASSERT_TRUE(StartLog(folders.dataDir));
+        SetSystemSharedBaseSource(nowhere.path() + QStringLiteral("/Commora.fdb"));
+        data = std::make_unique<TData>();
+        Data = data.get();
+    }
+    void TearDown() override
+    {
+        data.reset();
+        CloseLog();
+        SetSystemSharedBaseSource(QStringLiteral("/opt/Commora Base/Commora.fdb"));
+        plat::setProgramDir(q7test::programDir());
+    }
+
+    QString local() const { return folders.dataDir + QStringLiteral("/BASE.fdb"); }
+    QString shared() const { return folders.sharedBaseDir + QStringLiteral("/Commora.fdb"); }
+
+    q7test::TempProfile profile;
+    QTemporaryDir nowhere;
+    plat::UserFolders folders;
+    std::unique_ptr<TData> data;
+};
+
+} // namespace synctest
