@@ -56,15 +56,6 @@ protected:
         };
     }
 
-    static QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        plat::db::Query *q = DataModule1->IBSQL1;
-        q->setSql(sql);
-        q->ExecQuery(params);
-        const QVariant v = q->IsEmpty() ? QVariant() : q->Fields(0).value();
-        q->Close();
-        return v;
-    }
     static int clientCount() { return scalar("SELECT COUNT(*) FROM CLIENTS").toInt(); }
 
     // A client with the given columns (the others NULL); the list is re-read.

@@ -33,21 +33,6 @@ protected:
         language = Form1->CurrentLanguage.toUpper();
     }
 
-    static void sql(const QString &text, const QVariantList &params = {})
-    {
-        DataModule1->IBSQL1->setSql(text);
-        DataModule1->IBSQL1->ExecQuery(params);
-        DataModule1->IBTransaction1->CommitRetaining();
-    }
-    static QVariant scalar(const QString &text, const QVariantList &params = {})
-    {
-        plat::db::Query *q = DataModule1->IBSQL1;
-        q->setSql(text);
-        q->ExecQuery(params);
-        const QVariant v = q->IsEmpty() ? QVariant() : q->Fields(0).value();
-        q->Close();
-        return v;
-    }
     void addStencil(const QString &name, int priority, const QString &queue, const QString &lang = QString())
     {
         sql("INSERT INTO STENCIL (STENCIL_NAME, QUEUE, PRIORITY, LANGUAGE) VALUES (?, ?, ?, ?)",

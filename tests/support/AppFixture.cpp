@@ -55,6 +55,16 @@ QList<QVariantList> AppFixture::rows(const QString &select, const QVariantList &
     return readRows(q);
 }
 
+QVariant AppFixture::scalar(const QString &select, const QVariantList &params)
+{
+    plat::db::Query *q = DataModule1->IBSQL1;
+    q->setSql(select);
+    q->ExecQuery(params);
+    const QVariant v = q->IsEmpty() ? QVariant() : q->Fields(0).value();
+    q->Close();
+    return v;
+}
+
 void AppFixture::insertTest(int key, const QString &client, const QDateTime &when, const std::array<int, 24> &values)
 {
     QString cols, marks;

@@ -33,6 +33,8 @@ protected:
     static void sql(const QString &text, const QVariantList &params = {});
     // The rows of a select on that connection, each as its column values.
     static QList<QVariantList> rows(const QString &select, const QVariantList &params = {});
+    // The first value of a select on that connection (null when it gives no row).
+    static QVariant scalar(const QString &select, const QVariantList &params = {});
     // One test of a client in TESTS: its 24 values in measuring order (kTestLayout), or the
     // same value for all.
     static void insertTest(int key, const QString &client, const QDateTime &when, const std::array<int, 24> &values);
