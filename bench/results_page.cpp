@@ -52,6 +52,9 @@ struct Program {
     Program()
     {
         seed();
+        // No probe search while measuring: five seconds in, it would find the simulated probe
+        // and hold an iteration in the device notice's modal loop, then tick every 100 ms.
+        Form1->USB_FIND->stop();
         Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton3"))->click();
         chart.attach(Form1->findChild<QWidget *>(QStringLiteral("spSkinPanel3")));
     }
