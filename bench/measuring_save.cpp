@@ -7,7 +7,8 @@
 // bench/fill-database.sh, made once) or, with Q7_BENCH_SMALL set, the built empty ones.
 //
 // The first save after start-up is measured on its own (BM_FirstStoreTest24, run first,
-// once per process: run the program a few times): the store (StoreTest24, up to its commit,
+// once per process: run the program a few times), on the measuring page opened on the
+// client as the practitioner does before a test: the store (StoreTest24, up to its commit,
 // TESTS left on the posted row) against a first bare insert and commit on the same
 // connection just before it (its statement prepared then too), with the memory the store
 // keeps as kept_MB. The rest of the page path of a finished test, the results page shown on
@@ -263,6 +264,16 @@ int main(int argc, char **argv)
                                                "MATCHING (CODE_CLIENT)"));
     DataModule1->IBSQL1->ExecQuery();
     DataModule1->IBTransaction1->CommitRetaining();
+    // The practitioner opens the measuring page on the client (first in the list) before the
+    // test. The list is read again where it did not show the client yet (the empty database).
+    if (Form1->CurrentClientCode() != QLatin1String("Q71"))
+        DataModule1->ClientIBTable->RefreshFirst();
+    Form1->spSkinSpeedButton9Click();
+    QApplication::processEvents();
+    if (Form1->PageCode != pcMeasuring || Form1->CurrentClientCode() != QLatin1String("Q71")) {
+        std::fprintf(stderr, "the measuring page did not open on client Q71\n");
+        return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     DestroyApplicationForms(); // closes the database before the profile folder goes
