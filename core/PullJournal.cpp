@@ -42,11 +42,6 @@ void exec(Database *db, Transaction *tr, const QString &sql, const QVariantList 
     q.ExecQuery(params);
 }
 
-qint64 count(Database *db, Transaction *tr, const QString &sql, const QVariantList &params = {})
-{
-    return select(db, tr, sql, params).value(0).value(0).toLongLong();
-}
-
 } // namespace
 
 bool ensure(Database *db, const QString &table, QString *why, bool *added)
@@ -62,19 +57,38 @@ bool ensure(Database *db, const QString &table, QString *why, bool *added)
     tr.setObjectName(QStringLiteral("PullJournal"));
     tr.setDefaultDatabase(db);
     try {
-        const auto has = [&](const char *sql, const QVariantList &params) { return count(db, &tr, QLatin1String(sql), params) > 0; };
+        // One select tells what is there: the journal, its index, PULL_MARKS, the trigger; the
+        // code alone a key, compared as Firebird compares text by default (case and every
+        // character but trailing spaces count), so that '=' finds the one row of a code.
+        const QVariantList present =
+            select(db, &tr,
+                   QStringLiteral(
+                       "SELECT "
+                       "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CLIENT_JOURNAL'), "
+                       "(SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'CLIENT_JOURNAL_TRANS'), "
+                       "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PULL_MARKS'), "
+                       "(SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ? AND RDB$RELATION_NAME = ? "
+                       " AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0), "
+                       "(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS C "
+                       " JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                       " JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                       " WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE') "
+                       " AND I.RDB$SEGMENT_COUNT = 1 AND S.RDB$FIELD_NAME = 'CODE_CLIENT'), "
+                       "(SELECT COUNT(*) FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                       " WHERE R.RDB$RELATION_NAME = ? AND R.RDB$FIELD_NAME = 'CODE_CLIENT' "
+                       " AND COALESCE(R.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) = 0) "
+                       "FROM RDB$DATABASE"),
+                   {trigger, table, table, table})
+                .value(0);
+        const auto has = [&present](int i) { return present.value(i).toLongLong() > 0; };
         const QList<std::pair<bool, QString>> objects = {
-            {has("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CLIENT_JOURNAL'", {}),
-             QStringLiteral("CREATE TABLE CLIENT_JOURNAL (TRANS BIGINT NOT NULL, CODE VARCHAR(100))")},
-            {has("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'CLIENT_JOURNAL_TRANS'", {}),
-             QStringLiteral("CREATE INDEX CLIENT_JOURNAL_TRANS ON CLIENT_JOURNAL (TRANS)")},
-            {has("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PULL_MARKS'", {}),
+            {has(0), QStringLiteral("CREATE TABLE CLIENT_JOURNAL (TRANS BIGINT NOT NULL, CODE VARCHAR(100))")},
+            {has(1), QStringLiteral("CREATE INDEX CLIENT_JOURNAL_TRANS ON CLIENT_JOURNAL (TRANS)")},
+            {has(2),
              QStringLiteral("CREATE TABLE PULL_MARKS (DESK VARCHAR(40) NOT NULL PRIMARY KEY, TOKEN VARCHAR(40) NOT NULL, "
                             "LOCAL_MARK BIGINT NOT NULL, SHARED_MARK BIGINT NOT NULL, LOCAL_CREATED VARCHAR(40), "
                             "SHARED_CREATED VARCHAR(40), CLIENT_KEY BIGINT, PULLED_AT TIMESTAMP NOT NULL)")},
-            {has("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ? AND RDB$RELATION_NAME = ? "
-                 "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0",
-                 {trigger, table}),
+            {has(3),
              QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR %2 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32000 AS\n"
                             "BEGIN\n"
                             "  IF (DELETING OR (UPDATING AND OLD.CODE_CLIENT IS DISTINCT FROM NEW.CODE_CLIENT)) THEN\n"
@@ -86,25 +100,13 @@ bool ensure(Database *db, const QString &table, QString *why, bool *added)
                             "END")
                  .arg(trigger, table)},
         };
-        // The code alone is a key, compared as Firebird compares text by default (case
-        // and every character but trailing spaces count): '=' finds the one row of a code.
-        const bool keyed = has("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS C "
-                               "JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                               "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                               "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE') "
-                               "AND I.RDB$SEGMENT_COUNT = 1 AND S.RDB$FIELD_NAME = 'CODE_CLIENT'",
-                               {table});
-        const bool plainCompare = has("SELECT COUNT(*) FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
-                                      "WHERE R.RDB$RELATION_NAME = ? AND R.RDB$FIELD_NAME = 'CODE_CLIENT' "
-                                      "AND COALESCE(R.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) = 0",
-                                      {table});
         tr.Commit();
-        if (!keyed || !plainCompare) {
+        if (!has(4) || !has(5)) {
             *why = QStringLiteral("the client code of %1 is not a key compared plainly").arg(table);
             return false;
         }
-        for (const auto &[present, ddl] : objects) {
-            if (present)
+        for (const auto &[there, ddl] : objects) {
+            if (there)
                 continue;
             *added = true;
             exec(db, &tr, ddl);
@@ -190,6 +192,24 @@ void dropOwnRows(Database *db, Transaction *tr)
     exec(db, tr, QStringLiteral("DELETE FROM CLIENT_JOURNAL WHERE TRANS = CURRENT_TRANSACTION"));
 }
 
+namespace {
+int &threshold()
+{
+    static int rows = 1000;
+    return rows;
+}
+} // namespace
+
+int pruneThreshold()
+{
+    return threshold();
+}
+
+void setPruneThreshold(int rows)
+{
+    threshold() = rows;
+}
+
 void prune(Database *db, qint64 mark, bool shared)
 {
     Transaction tr;
@@ -203,7 +223,9 @@ void prune(Database *db, qint64 mark, bool shared)
                 return tr.Commit();
             mark = lowest.toLongLong();
         }
-        exec(db, &tr, QStringLiteral("DELETE FROM CLIENT_JOURNAL WHERE TRANS < ?"), {mark});
+        const QVariant below = select(db, &tr, QStringLiteral("SELECT COUNT(*) FROM CLIENT_JOURNAL WHERE TRANS < ?"), {mark}).value(0).value(0);
+        if (below.toLongLong() >= threshold())
+            exec(db, &tr, QStringLiteral("DELETE FROM CLIENT_JOURNAL WHERE TRANS < ?"), {mark});
         tr.Commit();
     } catch (const plat::db::Error &) {
         try {

@@ -83,8 +83,13 @@ bool changedCodes(plat::db::Database *db, plat::db::Transaction *tr, qint64 mark
 void dropOwnRows(plat::db::Database *db, plat::db::Transaction *tr);
 
 // Prunes the journal below mark (working database) or below the lowest mark of the desks'
-// rows after deleting stale ones (shared database), in a transaction of its own. Failures
-// (another desk pruning at the same moment) are ignored: the next pull prunes.
+// rows after deleting stale ones (shared database), in a transaction of its own, once at
+// least pruneThreshold() rows can go: pages emptied by deletes are given back to the
+// database, and a process killed in the middle of that leaves an unused page behind (a
+// validation warning), so the journal is pruned seldom and in bulk. Failures (another desk
+// pruning at the same moment) are ignored: a later pull prunes.
 void prune(plat::db::Database *db, qint64 mark, bool shared);
+int pruneThreshold();
+void setPruneThreshold(int rows); // tests
 
 } // namespace pulljournal
