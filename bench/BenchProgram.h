@@ -66,6 +66,11 @@ public:
     void paint()
     {
         QApplication::processEvents();
+        render();
+    }
+    // The panel painted once more into a picture of its own.
+    void render()
+    {
         QPainter p(&frame_);
         panel_->render(&p);
     }

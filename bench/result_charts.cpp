@@ -43,10 +43,10 @@ struct Page {
         QApplication::processEvents();
         frame = QImage(ui.spSkinPanel3->size(), QImage::Format_ARGB32_Premultiplied);
     }
-    // What reaches the screen after a drawing.
-    void paint()
+    // The chart panel painted once more into a picture of its own, after the pending events
+    // (which paint the shown panel) have run.
+    void render()
     {
-        QApplication::processEvents();
         QPainter p(&frame);
         ui.spSkinPanel3->render(&p);
     }
@@ -96,21 +96,39 @@ DotsRowReader dotsRow(int n)
 
 // Times the redraws of the chosen chart kind (the drawing of redraw n, then what reaches the
 // screen) and reports their ratio to the bare chart; `prepare(n)` runs untimed before each.
+// The counters split a redraw: draw_ms the drawing's own calls, events_ms the pending events
+// (the chart's layout and the panel's paint as the program shows it), render_ms the panel
+// painted once more into a picture (as the bare chart is too).
 template <class Draw, class Prepare = void (*)(int)>
 void measureRedraws(benchmark::State &state, Draw draw, Prepare prepare = [](int) {})
 {
     Page &p = page();
     q7bench::SectionTimer timer;
+    using Clock = std::chrono::steady_clock;
+    double spans[3] = {};
     int n = 0;
     for (auto _ : state) {
         prepare(n);
         timer.start();
+        const Clock::time_point t0 = Clock::now();
         draw(n);
-        p.paint();
+        const Clock::time_point t1 = Clock::now();
+        QApplication::processEvents();
+        const Clock::time_point t2 = Clock::now();
+        p.render();
+        const Clock::time_point t3 = Clock::now();
         timer.stop(state);
+        spans[0] += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        spans[1] += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        spans[2] += std::chrono::duration<double, std::milli>(t3 - t2).count();
         ++n;
     }
     q7bench::reportRatio(state, timer.mean(), bareChartSeconds());
+    if (n > 0) {
+        state.counters["draw_ms"] = spans[0] / n;
+        state.counters["events_ms"] = spans[1] / n;
+        state.counters["render_ms"] = spans[2] / n;
+    }
 }
 
 void BM_BarsBySide(benchmark::State &state)

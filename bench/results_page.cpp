@@ -3,7 +3,11 @@
 // scroll event reaches the page, which reads the row (LoadTestValues) and draws the chosen
 // chart; then the pending events run and the chart panel is painted. Next to it, in the same
 // run, the drawing alone with values already at hand, so that the cost of the page's
-// wiring shows as the difference. Target: under 16 ms (one frame) for every kind.
+// wiring shows as the difference: BM_ScrollRedraw reports its ratio to the drawing alone of
+// the same kind (measured before it) as the counter "ratio", and splits its time into
+// move_ms (the cursor moved, the row read and drawn), events_ms (the pending events: the
+// chart's layout and the panel's paint) and render_ms (the panel painted once more into a
+// picture, as the drawing alone is too). Target: under 16 ms (one frame) for every kind.
 //
 // The windows run offscreen on a temporary profile whose working database is a copy of the
 // built one, filled with one client's 1,000 tests.
@@ -11,6 +15,9 @@
 #include "BenchProgram.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <chrono>
+#include <map>
 
 namespace {
 
@@ -45,6 +52,9 @@ struct Program {
     Program()
     {
         seed();
+        // No probe search while measuring: five seconds in, it would find the simulated probe
+        // and hold an iteration in the device notice's modal loop, then tick every 100 ms.
+        Form1->USB_FIND->stop();
         Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton3"))->click();
         chart.attach(Form1->findChild<QWidget *>(QStringLiteral("spSkinPanel3")));
     }
@@ -80,35 +90,27 @@ void choose(int kind)
     }
 }
 
-// The scroll event's path: move, read the row, draw, paint.
-void BM_ScrollRedraw(benchmark::State &state)
+const char *kindName(int kind)
 {
-    const int kind = int(state.range(0));
-    choose(kind);
-    for (auto _ : state) {
-        Program::nextTest();
-        program->paint();
-    }
-    state.SetLabel(kind == 1 ? "bars by side" : kind == 2 ? "bars by meridian" : kind == 4 ? "pairs" : "circle");
+    return kind == 1 ? "bars by side" : kind == 2 ? "bars by meridian" : kind == 4 ? "pairs" : "circle";
 }
-BENCHMARK(BM_ScrollRedraw)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
 
-// The drawing alone, from values at hand (two tests in turn), on the same page.
-void BM_DrawOnly(benchmark::State &state)
-{
-    const int kind = int(state.range(0));
-    choose(kind);
-    eval::TestStats stats[2];
-    for (int n = 0; n < 2; ++n) {
-        Program::nextTest();
-        Form1->LoadTestValues();
-        stats[n] = Form1->CurrentTestStats();
+// The drawing alone of `kind` from values at hand (two tests in turn), on the same page.
+class DrawOnly {
+public:
+    explicit DrawOnly(int kind) : kind_(kind)
+    {
+        choose(kind);
+        for (eval::TestStats &s : stats_) {
+            Program::nextTest();
+            Form1->LoadTestValues();
+            s = Form1->CurrentTestStats();
+        }
     }
-    const QStringList labels = eval::DefaultCircleLabels();
-    int n = 0;
-    for (auto _ : state) {
-        const eval::TestStats &s = stats[n++ % 2];
-        switch (kind) {
+    void redraw()
+    {
+        const eval::TestStats &s = stats_[n_++ % 2];
+        switch (kind_) {
         case 1:
             Form1->Results->drawBarsBySide(s);
             break;
@@ -119,12 +121,76 @@ void BM_DrawOnly(benchmark::State &state)
             Form1->Results->drawPairs3D(s.values);
             break;
         default:
-            Form1->Results->drawCircleDiagram(s, labels, labels);
+            Form1->Results->drawCircleDiagram(s, labels_, labels_);
             break;
         }
         program->paint();
     }
-    state.SetLabel(kind == 1 ? "bars by side" : kind == 2 ? "bars by meridian" : kind == 4 ? "pairs" : "circle");
+
+private:
+    int kind_;
+    eval::TestStats stats_[2];
+    const QStringList labels_ = eval::DefaultCircleLabels();
+    int n_ = 0;
+};
+
+// The floor of the scroll path of `kind`: the mean of the drawing alone, measured once per
+// kind and run.
+double drawOnlySeconds(int kind)
+{
+    static std::map<int, double> seconds;
+    if (const auto it = seconds.find(kind); it != seconds.end())
+        return it->second;
+    DrawOnly draw(kind);
+    for (int i = 0; i < 5; ++i)
+        draw.redraw();
+    constexpr int kRounds = 40;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i)
+        draw.redraw();
+    return seconds[kind] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kRounds;
+}
+
+// The scroll event's path: move, read the row, draw, paint.
+void BM_ScrollRedraw(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    const double floor = drawOnlySeconds(kind);
+    choose(kind);
+    using Clock = std::chrono::steady_clock;
+    double spans[3] = {};
+    long n = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        Program::nextTest();
+        const Clock::time_point t1 = Clock::now();
+        QApplication::processEvents();
+        const Clock::time_point t2 = Clock::now();
+        program->chart.render();
+        const Clock::time_point t3 = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t3 - t0).count());
+        spans[0] += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        spans[1] += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        spans[2] += std::chrono::duration<double, std::milli>(t3 - t2).count();
+        ++n;
+    }
+    if (n > 0) {
+        q7bench::reportRatio(state, (spans[0] + spans[1] + spans[2]) / 1e3 / double(n), floor);
+        state.counters["move_ms"] = spans[0] / double(n);
+        state.counters["events_ms"] = spans[1] / double(n);
+        state.counters["render_ms"] = spans[2] / double(n);
+    }
+    state.SetLabel(kindName(kind));
+}
+BENCHMARK(BM_ScrollRedraw)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DrawOnly(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    DrawOnly draw(kind);
+    for (auto _ : state)
+        draw.redraw();
+    state.SetLabel(kindName(kind));
 }
 BENCHMARK(BM_DrawOnly)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
 

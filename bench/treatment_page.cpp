@@ -71,6 +71,9 @@ struct Program {
     Program()
     {
         seed();
+        // No probe search while measuring: five seconds in, it would find the simulated probe
+        // and hold an iteration in the device notice's modal loop, then tick every 100 ms.
+        Form1->USB_FIND->stop();
         page.attach(Form1->findChild<QWidget *>(QStringLiteral("TreatmentPanel")));
     }
     void paint() { page.paint(); }

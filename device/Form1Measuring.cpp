@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -331,14 +332,19 @@ void tellStoreFailed(const QString &reason, QWidget *parent)
                      QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, parent);
 }
 
-// Whether the client is in CLIENTS (a test belongs to a client that exists).
+// Whether the client is in CLIENTS (a test belongs to a client that exists). The check is
+// prepared once and kept with the data module (every save runs it).
 bool clientExists(const QString &clientCode)
 {
-    plat::db::Query q;
-    q.setObjectName(QStringLiteral("TestClientCheck"));
+    static QPointer<plat::db::Query> check;
+    if (!check || check->parent() != DataModule1) {
+        check = new plat::db::Query(DataModule1);
+        check->setObjectName(QStringLiteral("TestClientCheck"));
+        check->setSql(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE CODE_CLIENT = CAST(? AS VARCHAR(100))"));
+    }
+    plat::db::Query &q = *check;
     q.setDatabase(DataModule1->IBDatabase1);
     q.setTransaction(DataModule1->IBTransaction1);
-    q.setSql(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE CODE_CLIENT = CAST(? AS VARCHAR(100))"));
     q.setParams({clientCode});
     q.Open();
     const bool found = q.Fields(0).asInteger() > 0;

@@ -240,6 +240,13 @@ ColoredBars::ColoredBars(QChart *chart, const QString &name, QAbstractAxis *axis
     marks_->setMarkerSize(4);
     marks_->setColor(QColor(0, 0, 0, 0));
     marks_->setBorderColor(QColor(0, 0, 0, 0));
+    // Only the labels of the marks show: their markers are neither drawn nor outlined
+    // (an outline costs a stroked path per marker whenever the series makes them anew).
+    // The pen keeps its width, which places the labels.
+    QPen rim = marks_->pen();
+    rim.setStyle(Qt::NoPen);
+    marks_->setPen(rim);
+    marks_->setPointsVisible(false);
     marks_->setPointLabelsFormat(QStringLiteral("@yPoint"));
     marks_->setPointLabelsVisible(true);
     marks_->setPointLabelsClipping(false);
@@ -321,11 +328,12 @@ void ColoredBars::setShaded(bool shaded)
 
 void ColoredBars::rebuild()
 {
-    marks_->clearPointsConfiguration();
     if (points_.isEmpty()) {
         bars_->clear();
         barSet_.clear();
         marks_->clear();
+        if (!marks_->pointsConfiguration().isEmpty())
+            marks_->clearPointsConfiguration();
         hangingIndex_.clear();
         for (QGraphicsSimpleTextItem *text : std::as_const(hanging_))
             text->hide();
@@ -335,8 +343,8 @@ void ColoredBars::rebuild()
 
     // The sets stay from one drawing to the next: one per colour drawn so far, each holding
     // its bars' heights and 0 elsewhere, after the base set that lifts each bar to its lower
-    // end and is never seen. Only the values that change are replaced (building sets anew
-    // costs the chart far more).
+    // end and is never seen. Only the sets whose values change are touched (building sets
+    // anew costs the chart far more).
     QList<QBarSet *> sets = bars_->barSets();
     if (sets.isEmpty() || sets[0]->count() != n) {
         bars_->clear();
@@ -384,6 +392,16 @@ void ColoredBars::rebuild()
             sets[s]->append(values[s]);
             continue;
         }
+        // Each replaced value lays out every bar of the series again; a set with several
+        // changes is emptied and refilled instead, which lays them out twice in all.
+        int changed = 0;
+        for (int i = 0; i < n; ++i)
+            changed += sets[s]->at(i) != values[s][i];
+        if (changed > 1) {
+            sets[s]->remove(0, n);
+            sets[s]->append(values[s]);
+            continue;
+        }
         for (int i = 0; i < n; ++i) {
             if (sets[s]->at(i) != values[s][i])
                 sets[s]->replace(i, values[s][i]);
@@ -396,13 +414,18 @@ void ColoredBars::rebuild()
 
     // A mark above the lower end of a hanging bar would stand on the bar itself: these
     // marks are texts under the bar instead.
+    // The series makes its markers anew on every change of its point settings: they are
+    // set at once, and only when they differ from the last drawing's.
     hangingIndex_.clear();
+    QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> labelsOff;
     for (int i = 0; i < n; ++i) {
         if (useOrigin_ && points_[i].value < origin_) {
-            marks_->setPointConfiguration(i, QXYSeries::PointConfiguration::LabelVisibility, false);
+            labelsOff[i].insert(QXYSeries::PointConfiguration::LabelVisibility, false);
             hangingIndex_.append(i);
         }
     }
+    if (marks_->pointsConfiguration() != labelsOff)
+        marks_->setPointsConfiguration(labelsOff);
     while (hanging_.size() < hangingIndex_.size()) {
         auto *text = new QGraphicsSimpleTextItem(chart_);
         text->setFont(marks_->pointLabelsFont());
@@ -477,9 +500,9 @@ ResultsChart::ResultsChart(QChart *chart)
     setBottomLabels(labelsOf(BarsBySidePoints(TestStats{})));
 }
 
-void ResultsChart::switchAllOff()
+void ResultsChart::switchAllOff(bool axesShown)
 {
-    beginDrawing();
+    beginDrawing(axesShown);
     endDrawing();
 }
 
@@ -496,9 +519,9 @@ bool ResultsChart::axesVisible() const
     return axisY_->isVisible();
 }
 
-void ResultsChart::beginDrawing()
+void ResultsChart::beginDrawing(bool axesShown)
 {
-    setAxesVisible(true);
+    setAxesVisible(axesShown);
     // Series are switched off only at the end of a drawing, and only those it did not
     // switch on again: hiding and showing a series costs a relayout of the chart.
     pendingOff_.clear();

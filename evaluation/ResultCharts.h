@@ -144,10 +144,12 @@ public:
     QBarCategoryAxis *bottomAxis() const { return axisX_; }
     QValueAxis *leftAxis() const { return axisY_; }
 
-    void switchAllOff();
+    // Every series off; the axes shown or hidden as asked (each change of their visibility
+    // lays the chart out anew, so a drawing without axes never shows them in between).
+    void switchAllOff(bool axesShown = true);
     // A drawing made of several steps: beginDrawing, the series it shows, endDrawing, which
     // switches off every series the drawing did not show.
-    void beginDrawing();
+    void beginDrawing(bool axesShown = true);
     void endDrawing();
     // The axes; hidden under the circle diagram, shown again by every other drawing.
     void setAxesVisible(bool on);

@@ -319,9 +319,8 @@ void ResultsView::drawCircleDiagram(const TestStats &stats, const QStringList &l
 {
     setLegend(false, true);
     hide120Charts();
-    chart_->switchAllOff();
+    chart_->switchAllOff(false); // the diagram has no axes; the chart's would frame it oddly
     chart_->set3D(false);
-    chart_->setAxesVisible(false); // the diagram has no axes; the chart's would frame it oddly
     hideLegendMarks();
     ui_.CheckListBox1->hide();
     ui_.PaintBox1->setDiagram(CircleDiagramData{stats, labelsL, labelsR});
@@ -379,8 +378,7 @@ bool ResultsView::draw120Charts(int k, const DotsRowReader &row, const QStringLi
     ui_.Chart3->show();
     ui_.Chart4->show();
     ui_.Chart5->show();
-    chart_->switchAllOff();
-    chart_->setAxesVisible(false); // nothing of the chart below shows between the four
+    chart_->switchAllOff(false); // nothing of the chart below shows between the four
     hideLegendMarks();
     ui_.PaintBox1->hide();
     setLegend(false, false);

@@ -1107,6 +1107,7 @@ QString Table::ident(const QString &name) const
 
 void Table::prepareOpen()
 {
+    insertSql_.clear(); // the fields may have changed
     if (table_.isEmpty())
         throw Error(QStringLiteral("%1: no table name").arg(owner()));
     if (metaLoaded_)
@@ -1201,35 +1202,47 @@ QString Table::whereIdentity() const
 void Table::insertRow(std::vector<Cell> &cells, const std::vector<bool> &assigned)
 {
     const std::vector<Column> &cols = columns();
-    QStringList names;
-    QStringList marks;
     std::vector<Param> params;
+    params.reserve(cols.size());
     for (int i = 0; i < FieldCount(); ++i) {
-        if (!assigned[size_t(i)])
-            continue;
-        names << ident(cols[size_t(i)].name);
-        marks << QStringLiteral("?");
-        params.push_back(detail::paramFromCell(cols[size_t(i)], cells[size_t(i)]));
+        if (assigned[size_t(i)])
+            params.push_back(detail::paramFromCell(cols[size_t(i)], cells[size_t(i)]));
     }
-    QString sql = QStringLiteral("INSERT INTO ") + ident(table_);
-    if (names.isEmpty())
-        sql += QStringLiteral(" DEFAULT VALUES");
-    else
-        sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-               marks.join(QStringLiteral(", ")) + u')';
-    // The row's identity comes back as the server stored it (a key set by a trigger too).
+    // The statement's text depends on the fields set only (a form posts the same fields
+    // each time): it is made once per set of fields until the table re-opens.
     const std::vector<int> ids = identityColumns();
-    QStringList returning;
-    if (pk_.isEmpty())
-        returning << QStringLiteral("RDB$DB_KEY");
-    else
-        for (int c : ids)
-            returning << ident(cols[size_t(c)].name);
-    if (!returning.isEmpty())
-        sql += QStringLiteral(" RETURNING ") + returning.join(QStringLiteral(", "));
+    if (insertSql_.isEmpty() || insertAssigned_ != assigned) {
+        QStringList names;
+        QStringList marks;
+        for (int i = 0; i < FieldCount(); ++i) {
+            if (!assigned[size_t(i)])
+                continue;
+            names << ident(cols[size_t(i)].name);
+            marks << QStringLiteral("?");
+        }
+        QString sql = QStringLiteral("INSERT INTO ") + ident(table_);
+        if (names.isEmpty())
+            sql += QStringLiteral(" DEFAULT VALUES");
+        else
+            sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                   marks.join(QStringLiteral(", ")) + u')';
+        // The row's identity comes back as the server stored it (a key set by a trigger too).
+        QStringList returning;
+        if (pk_.isEmpty())
+            returning << QStringLiteral("RDB$DB_KEY");
+        else
+            for (int c : ids)
+                returning << ident(cols[size_t(c)].name);
+        if (!returning.isEmpty())
+            sql += QStringLiteral(" RETURNING ") + returning.join(QStringLiteral(", "));
+        insertSql_ = sql;
+        insertAssigned_ = assigned;
+    }
+    const bool returning = pk_.isEmpty() || !ids.empty();
+    const QString &sql = insertSql_;
     Statement *st = statement(sql);
     st->execute(transaction(), params);
-    if (returning.isEmpty())
+    if (!returning)
         return;
     const QByteArray out = st->packOutput();
     for (size_t k = 0; k < ids.size(); ++k) {

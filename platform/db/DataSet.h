@@ -392,6 +392,8 @@ private:
     bool sortFiltered_ = true;
     QStringList pk_;
     bool metaLoaded_ = false;
+    QString insertSql_; // the last INSERT made, for the fields in insertAssigned_
+    std::vector<bool> insertAssigned_;
 };
 
 // A statement of any kind. A select is read through the data-set interface (read-only);

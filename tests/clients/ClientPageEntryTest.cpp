@@ -154,9 +154,15 @@ TEST_F(ClientPageEntry, ATestIsNeverStoredForACodeNoClientHas)
     addClient("Q71", "Anna");
     Form1->spSkinSpeedButton9Click();
     ASSERT_EQ(Form1->PageCode, pcMeasuring);
+    // Her test is stored (the check of the client runs for every save, prepared once).
+    finishFullTest();
+    ASSERT_EQ(count("SELECT COUNT(*) FROM TESTS"), 1);
+    ASSERT_TRUE(dialogs.messages().isEmpty());
+    Form1->spSkinSpeedButton9Click();
+    ASSERT_EQ(Form1->PageCode, pcMeasuring);
     Form1->Measuring.TestClient = "Q799"; // a client that went away meanwhile
     finishFullTest();
-    EXPECT_EQ(count("SELECT COUNT(*) FROM TESTS"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TESTS"), 1);
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages()[0].contains("Q799 is not in the client list")) << dialogs.messages()[0].toStdString();
     EXPECT_TRUE(Form1->Measuring.HasUnsavedTest()) << "the measured values stay";

@@ -294,6 +294,45 @@ TEST(DataSets, RowOfAKeylessTableIsEditedAndDeletedInPlace)
     EXPECT_EQ(upperCodes(*t, "RESULTS_COLOR"), QStringLiteral("c"));
 }
 
+// A table makes its INSERT once per set of fields posted: rows that set other fields, one
+// after another and again after a re-open, store exactly the fields each one set.
+TEST(DataSets, InsertsOfDifferentFieldsStoreWhatEachSet)
+{
+    TempDatabase db(TempDatabase::Empty);
+    db.exec(QStringLiteral("CREATE TABLE KEYED (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, B VARCHAR(10))"));
+    db.exec(QStringLiteral("CREATE TABLE KEYLESS (A INTEGER, B VARCHAR(10))"));
+    struct Row {
+        int id;
+        const char *a; // "" leaves the field unset
+        const char *b;
+    };
+    const Row rows[] = {{1, "10", ""}, {2, "", "x"}, {3, "30", "y"}, {4, "40", ""}};
+    for (const char *name : {"KEYED", "KEYLESS"}) {
+        SCOPED_TRACE(name);
+        auto t = db.table(QLatin1String(name));
+        const bool keyed = QLatin1String(name) == QLatin1String("KEYED");
+        for (int pass = 0; pass < 2; ++pass) {
+            t->Open();
+            for (const Row &r : rows) {
+                t->Append();
+                if (keyed)
+                    t->FieldByName(QStringLiteral("ID")).setAsInteger(r.id + 10 * pass);
+                if (*r.a)
+                    t->FieldByName(QStringLiteral("A")).setAsString(QLatin1String(r.a));
+                if (*r.b)
+                    t->FieldByName(QStringLiteral("B")).setAsString(QLatin1String(r.b));
+                t->Post();
+            }
+            db.tr().CommitRetaining();
+            t->Close();
+        }
+        const QString sql = QStringLiteral("SELECT LIST(COALESCE(A, '-') || '/' || COALESCE(B, '-'), ',') FROM "
+                                           "(SELECT A, B FROM %1 ORDER BY RDB$DB_KEY)")
+                                .arg(QLatin1String(name));
+        EXPECT_EQ(db.scalar(sql).toString(), QStringLiteral("10/-,-/x,30/y,40/-,10/-,-/x,30/y,40/-"));
+    }
+}
+
 TEST(DataSets, JpegBlobRoundTripsByteForByte)
 {
     TempDatabase db;
