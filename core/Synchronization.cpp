@@ -496,6 +496,15 @@ struct Journals {
         usable = pulljournal::ensure(d->LokalDatabase, d->LocalTable->tableName(), &why, &localAdded) &&
                  pulljournal::ensure(d->GeneralDatabase, d->GeneralTable->tableName(), &why, &generalAdded);
         added = localAdded || generalAdded;
+        // The engine keeps some pages of new metadata in its cache past the commit: a crash
+        // before it writes them leaves the catalogue damaged. Detaching (the last
+        // attachment at start-up) makes it write everything.
+        for (auto [db, reopen] : {std::pair{d->LokalDatabase, localAdded}, std::pair{d->GeneralDatabase, generalAdded}}) {
+            if (reopen) {
+                db->Close();
+                db->Open();
+            }
+        }
         if (!usable)
             WriteLog(QStringLiteral("SYNCHR. The client lists are compared in full: no change journal (%1)").arg(why));
     }

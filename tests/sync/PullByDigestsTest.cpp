@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using synctest::Client;
 
 namespace {
@@ -338,23 +340,16 @@ TEST_F(PullByDigests, AReplacedFileOrACrashMakesTheNextPullAFullOne)
         EXPECT_TRUE(LastPullIncremental());
         EXPECT_EQ(nameOf(local(), kClients, QStringLiteral("Q72")), QStringLiteral("later"));
     };
-    {
-        SCOPED_TRACE("an older copy of the working database");
+    // An older copy of either file put back: the full pull finds the name the shared file
+    // holds then.
+    for (const auto &[file, name] : {std::pair{local(), QStringLiteral("second")}, std::pair{shared(), QStringLiteral("A")}}) {
+        SCOPED_TRACE(file == local() ? "an older copy of the working database" : "an older copy of the shared database");
         start();
-        putAside(local());
+        putAside(file);
         setName(shared(), kTable1, QStringLiteral("Q71"), QStringLiteral("second"));
         pull();
-        putBack(local());
-        expectFullThenIncremental(QStringLiteral("second"));
-    }
-    {
-        SCOPED_TRACE("an older copy of the shared database");
-        start();
-        putAside(shared());
-        setName(shared(), kTable1, QStringLiteral("Q71"), QStringLiteral("second"));
-        pull();
-        putBack(shared());
-        expectFullThenIncremental(QStringLiteral("A"));
+        putBack(file);
+        expectFullThenIncremental(name);
     }
     {
         SCOPED_TRACE("the shared database of another practice");
