@@ -2,6 +2,7 @@
 
 #include "core/DataModule1.h"
 #include "core/Form2.h"
+#include "core/IdleMemory.h"
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
 #include "core/SmallFiles.h"
@@ -314,6 +315,8 @@ void TForm1::FormShow()
     // 21.
     if (WaitForm)
         WaitForm->close();
+
+    ReleaseStartupMemory();
 }
 
 void TForm1::closeEvent(QCloseEvent *e)

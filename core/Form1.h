@@ -548,7 +548,7 @@ public:
     bool HandRightFlag = true;  // right-hand pictures
     bool YangSideFlag = false;  // back of the hand
     bool BlinkPhase = false;
-    QImage pic1, pic2, pic3, pic4; // right palm, left palm, right back, left back
+    mutable QImage pic1, pic2, pic3, pic4; // right palm, left palm, right back, left back (drawn on first use)
     QTimer *Timer5 = nullptr;
 
     // ---- Treatment planning: reminders (page 7, ReminderPanel) ---------------------------

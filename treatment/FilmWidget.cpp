@@ -1,6 +1,7 @@
 #include "treatment/FilmWidget.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMovie>
 #include <QPainter>
 
@@ -30,7 +31,8 @@ void TFilmWidget::setMovie(const QString &path)
             animation_ = nullptr;
         }
     }
-    if (pictureFile_.isEmpty() && QFileInfo(png).isFile() && still_.load(png))
+    // The still picture is decoded when the film is first drawn.
+    if (pictureFile_.isEmpty() && QFileInfo(png).isFile() && QImageReader(png).canRead())
         pictureFile_ = png;
     update();
 }
@@ -45,6 +47,8 @@ void TFilmWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgb(QRgb(background_)));
+    if (!animation_ && still_.isNull() && !pictureFile_.isEmpty())
+        still_.load(pictureFile_);
     const QPixmap frame = animation_ ? animation_->currentPixmap() : still_;
     if (frame.isNull())
         return;

@@ -56,10 +56,6 @@ int modeFilm(int mode)
 void TForm1::connectOpenPoint()
 {
     Ui::OpenPointTab::setupUi(spSkinTabSheet4);
-    pic1 = treat::DrawOpenPointHand(true, true);
-    pic2 = treat::DrawOpenPointHand(false, true);
-    pic3 = treat::DrawOpenPointHand(true, false);
-    pic4 = treat::DrawOpenPointHand(false, false);
     in_yan->setPicture(QImage());
     QPlainTextEdit *const memos[4] = {t1, t2, t3, t4};
     for (int i = 0; i < 4; ++i)
@@ -185,9 +181,11 @@ QChar TForm1::checkedOpenPointMeridian() const
 
 const QImage &TForm1::openPointPicture() const
 {
-    if (YangSideFlag)
-        return HandRightFlag ? pic3 : pic4;
-    return HandRightFlag ? pic1 : pic2;
+    // Each hand is drawn the first time it is shown (half a megabyte a picture).
+    QImage &pic = YangSideFlag ? (HandRightFlag ? pic3 : pic4) : (HandRightFlag ? pic1 : pic2);
+    if (pic.isNull())
+        pic = treat::DrawOpenPointHand(HandRightFlag, !YangSideFlag);
+    return pic;
 }
 
 void TForm1::ShowOpenPoint()
