@@ -31,6 +31,10 @@
 //     its mark deleted the row first, and the pull falls back to the full one.
 //  5. Codes journaled by the pull's own local transaction are dropped with it (the pull
 //     made those rows equal); the shared journal is kept whole for the other desks.
+//  6. A pull that cannot leave the lists equal (owed pushes, a merge, a code that is not
+//     plain) sets no marks; the earlier ones stay good, since everything written since
+//     them, that pull's writes too, is in the journals. A pull that had to add a journal or
+//     its trigger (changes before it went unjournaled) is a full one.
 
 #include <QString>
 #include <QStringList>
