@@ -269,12 +269,9 @@ void TForm1::FormShow()
     LoadUpdateSettings(UpdateForm.existing()); // the form, made later, takes them then
 
     // 7-8. Shared client list, then the working database.
-    std::unique_ptr<QObject> hold = HoldWorkingDatabase();
     SynchronizeClients();
     QString error;
-    const bool opened = OpenWorkingDatabase(&error);
-    hold.reset();
-    if (!opened) {
+    if (!OpenWorkingDatabase(&error)) {
         WriteLog(QStringLiteral("ERROR ") + error);
         if (WaitForm)
             WaitForm->close();

@@ -157,10 +157,6 @@ public:
 
     // ---- Working database ------------------------------------------------------------------
     bool OpenWorkingDatabase(QString *error);
-    // With the embedded engine, an attachment that keeps the working database open in the
-    // engine from the start-up pull to the data module's own attachment (null on a server or
-    // when the file cannot be attached: the steps themselves then say why).
-    std::unique_ptr<QObject> HoldWorkingDatabase() const;
     void SynchronizeClients();
     void DatabaseShowSteps();
     void DatabaseCloseSteps();

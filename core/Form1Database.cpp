@@ -7,36 +7,20 @@
 #include "core/DataModule1.h"
 #include "core/SessionLog.h"
 #include "core/Synchronization.h"
-#include "platform/db/Database.h"
 #include "zones/TemplateBox.h"
 
 #include <QComboBox>
 
 bool TForm1::OpenWorkingDatabase(QString *error)
 {
-    return DataModule1 && DataModule1->OpenWorkingDatabase(ConnectionPrefix, DataDir, error);
-}
-
-// The engine closes a database when its last attachment goes (flushing and dropping its
-// page cache and lock tables) and opens it again at the next attach: without the hold the
-// pull's detach and the data module's attach would do both at every start.
-std::unique_ptr<QObject> TForm1::HoldWorkingDatabase() const
-{
-    if (!ConnectionPrefix.isEmpty())
-        return nullptr;
-    auto hold = std::make_unique<plat::db::Database>();
-    try {
-        ApplyDatabaseLogin(hold.get());
-        hold->setDatabaseName(DataDir + QStringLiteral("/BASE.fdb"));
-        hold->Open();
-    } catch (const plat::db::Error &) {
-        return nullptr;
-    }
-    return hold;
+    const bool opened = DataModule1 && DataModule1->OpenWorkingDatabase(ConnectionPrefix, DataDir, error);
+    ReleaseWorkingDatabase(); // the pull's connection, held until this one is made
+    return opened;
 }
 
 void TForm1::SynchronizeClients()
 {
+    HoldWorkingDatabaseAfterPull();
     SynchronizeTable(DataDir + QStringLiteral("/BASE.fdb"), QStringLiteral("CLIENTS"), QString());
 }
 
