@@ -322,7 +322,9 @@ public:
 
     // The chart shown on the results page (0 until the page is first shown).
     int GraphKind() const { return Results ? Results->GraphKind() : 0; }
-    void ShowResultsPage();
+    // Shows the page on the current client's tests, TESTS on its first row, or (testKey)
+    // read again and on that test (one just stored) when the client has it.
+    void ShowResultsPage(int testKey = 0);
     void DrawBarsBySide();
     void DrawBarsByMeridian();
     void DrawPairs3D();
@@ -764,6 +766,7 @@ private:
     bool shown_ = false;
     bool closing_ = false;
     bool resultsDataConnected_ = false;
+    bool choosingResultsRows_ = false; // ShowResultsPage moves TESTS, then draws itself
     bool treatmentDataConnected_ = false;
     std::array<treat::ReminderRowControls, treat::kReminderCount> reminderRows_{};
     void loadReminderRow(int k);

@@ -471,13 +471,12 @@ void TForm1::ShowStoredTest24()
     // A test completed on the page opens the results page on that test (the practitioner
     // reads what was just measured); one stored while the practitioner goes to another
     // page leaves that page to follow, TESTS on its first row.
-    const bool showResults = !storingOnPageSwitch_;
-    if (showResults) {
-        ShowResultsPage();
+    if (!storingOnPageSwitch_) {
+        ShowResultsPage(storedTestKey_); // TESTS read again and on the stored test
         SetPageButtonDown(spSkinSpeedButton3);
+    } else if (DataModule1) {
+        refreshAt(DataModule1->TestsTable);
     }
-    if (DataModule1)
-        refreshAt(DataModule1->TestsTable, "CODE_TEST", showResults ? storedTestKey_ : 0);
 }
 
 void TForm1::ShowStoredTest120(bool fromNavigation)

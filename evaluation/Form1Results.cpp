@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QTableView>
 
 using plat::db::DataSet;
@@ -170,7 +171,7 @@ QList<eval::StoredTest> TForm1::ClientTests() const
     return tests ? ReadStoredTests(*tests) : QList<eval::StoredTest>();
 }
 
-void TForm1::ShowResultsPage()
+void TForm1::ShowResultsPage(int testKey)
 {
     EnsurePage(Page::Results);
     connectResultsData();
@@ -179,11 +180,24 @@ void TForm1::ShowResultsPage()
     PageCode = pcResults;
 
     // The client's tests, exactly this client's (the code is bound), each on its first row
-    // (also when the filter was this client's already and the table did not re-open).
+    // (also when the filter was this client's already and the table did not re-open), or
+    // TESTS read again and on the test asked for. The chart follows once, below.
     const QString code = CurrentClientCode();
-    for (Table *t : {TestsTableOrNull(), DotsTableOrNull()}) {
-        if (t && t->Active()) {
+    {
+        const QScopedValueRollback<bool> choosing(choosingResultsRows_, true);
+        for (Table *t : {TestsTableOrNull(), DotsTableOrNull()}) {
+            if (!t || !t->Active())
+                continue;
             FilterByClient(t, QStringLiteral("CODE_CLIENT"), code);
+            if (testKey != 0 && t == TestsTableOrNull()) {
+                try {
+                    t->Refresh();
+                    if (t->Locate(QStringLiteral("CODE_TEST"), {testKey}))
+                        continue;
+                } catch (const plat::db::Error &e) {
+                    WriteLog(QStringLiteral("ERROR ") + e.message());
+                }
+            }
             if (HasCurrentRow(t) && t->currentIndex() != 0)
                 t->First();
         }
@@ -364,7 +378,7 @@ void TForm1::spSkinComboBox3Change(int index)
 
 void TForm1::ResultsTestsAfterScroll()
 {
-    if (PageCode != pcResults || !Results || !HasCurrentRow(TestsTableOrNull()))
+    if (PageCode != pcResults || !Results || choosingResultsRows_ || !HasCurrentRow(TestsTableOrNull()))
         return;
     switch (Results->GraphKind()) {
     case 1:
