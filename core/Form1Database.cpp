@@ -13,11 +13,14 @@
 
 bool TForm1::OpenWorkingDatabase(QString *error)
 {
-    return DataModule1 && DataModule1->OpenWorkingDatabase(ConnectionPrefix, DataDir, error);
+    const bool opened = DataModule1 && DataModule1->OpenWorkingDatabase(ConnectionPrefix, DataDir, error);
+    ReleaseWorkingDatabase(); // the pull's connection, held until this one is made
+    return opened;
 }
 
 void TForm1::SynchronizeClients()
 {
+    HoldWorkingDatabaseAfterPull();
     SynchronizeTable(DataDir + QStringLiteral("/BASE.fdb"), QStringLiteral("CLIENTS"), QString());
 }
 

@@ -3,6 +3,7 @@
 #include "core/Data.h"
 #include "core/DataModule1.h"
 #include "core/Form1.h"
+#include "core/PullJournal.h"
 #include "core/SessionLog.h"
 #include "core/UserFolders.h"
 #include "platform/Checkpoint.h"
@@ -15,8 +16,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QRegularExpression>
+#include <QUuid>
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 using plat::db::Table;
@@ -34,6 +38,22 @@ bool &lastPullByDigests()
     static bool byDigests = false;
     return byDigests;
 }
+
+bool &pullIncremental()
+{
+    static bool on = true;
+    return on;
+}
+
+bool &lastPullIncremental()
+{
+    static bool incremental = false;
+    return incremental;
+}
+
+// HoldWorkingDatabaseAfterPull asked for the next pull; the connection is held.
+bool holdNext = false;
+bool held = false;
 
 QString &systemSource()
 {
@@ -58,6 +78,23 @@ QString sharedBasePath()
 QString codeOf(Table *t)
 {
     return t->Fields(0).asString().trimmed();
+}
+
+// A code without its trailing spaces, which Firebird's '=' ignores.
+QString withoutTrailingSpaces(const QString &stored)
+{
+    qsizetype n = stored.size();
+    while (n > 0 && stored[n - 1] == u' ')
+        --n;
+    return stored.left(n);
+}
+
+// Whether Firebird's '=' pairs the code with exactly the codes the pull pairs it with
+// (equal without surrounding blanks): no blank before it, none but spaces after it.
+bool plainCode(const QString &stored)
+{
+    const QString s = withoutTrailingSpaces(stored);
+    return s == s.trimmed();
 }
 
 // Sets the columns names[first..] of to's current row from from's (by name, values as
@@ -152,6 +189,10 @@ bool sameTypes(const plat::db::Cursor &a, const plat::db::Cursor &b)
     return true;
 }
 
+// Rows written one by one after the digests or the journals: beyond this many, walking both
+// tables is quicker than narrowing them to every row (each narrowing is one indexed select).
+constexpr size_t kMostRowsNarrowed = 2000;
+
 // The work of one synchronisation on the two open tables.
 class Synchronizer {
 public:
@@ -209,6 +250,7 @@ public:
     // the tables, or when so many rows differ that walking both tables is quicker.
     bool pullChanged(const OwedRecord &owed)
     {
+        plainCodes_ = true;
         plat::db::Cursor localRows(d_->LokalDatabase, d_->LokalTransaction, QStringLiteral("LocalTable"));
         plat::db::Cursor generalRows(d_->GeneralDatabase, d_->GeneralTransaction, QStringLiteral("GeneralTable"));
         std::vector<bool> blobIds, generalBlobIds;
@@ -226,6 +268,7 @@ public:
         while (localRows.next()) {
             const QString stored = localRows.text(0);
             const QString code = stored.trimmed();
+            plainCodes_ = plainCodes_ && plainCode(stored);
             if (byCode.contains(code))
                 return false; // which row is the first of the code is a matter of order
             byCode.insert(code, {stored, rowDigest(localRows, blobIds)});
@@ -238,6 +281,7 @@ public:
         std::vector<Change> changes;
         while (generalRows.next()) {
             const QString stored = generalRows.text(0);
+            plainCodes_ = plainCodes_ && plainCode(stored);
             const auto it = byCode.find(stored.trimmed());
             if (it == byCode.end()) {
                 changes.push_back({stored, QString()});
@@ -282,6 +326,45 @@ public:
         local_->clearFilter();
         general_->clearFilter();
         return true;
+    }
+
+    // Whether every code the last pull by digests read was plain (plainCode).
+    bool codesPlain() const { return plainCodes_; }
+
+    // The pull of the clients whose codes changed on either side since the lists were last
+    // equal (the journals, core/PullJournal.h): each code is looked up on both sides through
+    // the key and written as the pull by digests writes it. codes: plain, without trailing
+    // spaces, each once; the caller has made sure no owed push is pending. Answers the
+    // highest number of the codes "Q7<digits>" among them that the local list holds
+    // afterwards (-1: none).
+    qint64 pullJournaled(const QStringList &codes)
+    {
+        static const QRegularExpression numbered(QStringLiteral("^Q7([0-9]{1,17})$"));
+        qint64 highest = -1;
+        for (const QString &code : codes) {
+            narrowExactly(general_, code);
+            narrowExactly(local_, code);
+            const bool inGeneral = !general_->IsEmpty();
+            const bool inLocal = !local_->IsEmpty();
+            if (const QRegularExpressionMatch m = numbered.match(code); inGeneral && m.hasMatch())
+                highest = qMax(highest, m.captured(1).toLongLong());
+            if (inGeneral && inLocal) {
+                if (!sameColumns(general_, local_, names_, 1)) {
+                    local_->Edit();
+                    copyColumns(general_, local_, names_, 1);
+                    local_->Post();
+                }
+            } else if (inGeneral) {
+                local_->Append();
+                copyColumns(general_, local_, names_, 0);
+                local_->Post();
+            } else if (inLocal) {
+                local_->Delete();
+            }
+        }
+        local_->clearFilter();
+        general_->clearFilter();
+        return highest;
     }
 
     // The pull walking both tables row by row.
@@ -362,10 +445,6 @@ public:
     }
 
 private:
-    // Rows written one by one after the digests: beyond this many, walking both tables is
-    // quicker than narrowing them to every row (each narrowing is one indexed select).
-    static constexpr size_t kMostRowsNarrowed = 2000;
-
     // Only the rows whose first column, without surrounding blanks, is code.
     static void narrow(Table *t, const QString &code)
     {
@@ -398,6 +477,106 @@ private:
     Table *local_;
     Table *general_;
     QStringList names_;
+    bool plainCodes_ = false;
+};
+
+// The journals of both databases as a pull uses them: what it read before anything else
+// (the new marks) and the marks of the last pull that set them.
+struct Journals {
+    bool usable = false; // both databases have the journal
+    bool added = false;  // ... since now: this pull cannot trust them yet
+    pulljournal::Facts local, general;
+    pulljournal::Marks last;
+
+    // Adds the journals where missing; a database that cannot have one is logged.
+    void ensure(TData *d)
+    {
+        QString why;
+        bool localAdded = false, generalAdded = false;
+        usable = pulljournal::ensure(d->LokalDatabase, d->LocalTable->tableName(), &why, &localAdded) &&
+                 pulljournal::ensure(d->GeneralDatabase, d->GeneralTable->tableName(), &why, &generalAdded);
+        added = localAdded || generalAdded;
+        // The engine keeps some pages of new metadata in its cache past the commit: a crash
+        // before it writes them leaves the catalogue damaged. Detaching (the last
+        // attachment at start-up) makes it write everything.
+        for (auto [db, reopen] : {std::pair{d->LokalDatabase, localAdded}, std::pair{d->GeneralDatabase, generalAdded}}) {
+            if (reopen) {
+                db->Close();
+                db->Open();
+            }
+        }
+        if (!usable)
+            WriteLog(QStringLiteral("SYNCHR. The client lists are compared in full: no change journal (%1)").arg(why));
+    }
+
+    // Right after both transactions started, before anything else is read.
+    void readFacts(TData *d)
+    {
+        if (!usable)
+            return;
+        local = pulljournal::facts(d->LokalDatabase, d->LokalTransaction);
+        general = pulljournal::facts(d->GeneralDatabase, d->GeneralTransaction);
+        usable = local.mark >= 0 && general.mark >= 0 && !local.created.isEmpty() && !general.created.isEmpty();
+    }
+
+    // The codes changed on either side since the last marks, folded as Firebird compares
+    // them. False when the journals cannot be trusted or say too little (see PullJournal.h).
+    bool changedCodes(TData *d, int most, QStringList *codes)
+    {
+        try {
+            last = pulljournal::read(d->LokalDatabase, d->LokalTransaction);
+            if (!last.found || added)
+                return false;
+            const pulljournal::Marks shared = pulljournal::read(d->GeneralDatabase, d->GeneralTransaction, last.desk);
+            if (!shared.found || shared.token != last.token || last.localCreated != local.created ||
+                last.sharedCreated != general.created || shared.localMark != last.localMark || shared.sharedMark != last.sharedMark)
+                return false;
+            QStringList stored;
+            if (!pulljournal::changedCodes(d->LokalDatabase, d->LokalTransaction, last.localMark, most, &stored) ||
+                !pulljournal::changedCodes(d->GeneralDatabase, d->GeneralTransaction, last.sharedMark, most, &stored))
+                return false;
+            // A prune that went past this desk's mark deleted its row first.
+            const pulljournal::Marks again = pulljournal::read(d->GeneralDatabase, d->GeneralTransaction, last.desk);
+            if (!again.found || again.token != last.token)
+                return false;
+            QSet<QString> seen;
+            for (const QString &code : stored) {
+                if (!plainCode(code))
+                    return false;
+                const QString folded = withoutTrailingSpaces(code);
+                if (!seen.contains(folded)) {
+                    seen.insert(folded);
+                    *codes << folded;
+                }
+            }
+            return codes->size() <= most;
+        } catch (const plat::db::Error &) {
+            return false; // the journal's tables are not what they should be
+        }
+    }
+
+    // Writes the new marks with a fresh token on both sides and drops the journal rows of
+    // the pull's own local writes. Answers whether they were written.
+    bool setMarks(TData *d, qint64 clientKey)
+    {
+        pulljournal::Marks m;
+        m.desk = last.found ? last.desk : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m.localMark = local.mark;
+        m.sharedMark = general.mark;
+        m.localCreated = local.created;
+        m.sharedCreated = general.created;
+        m.clientKey = clientKey;
+        try {
+            pulljournal::write(d->GeneralDatabase, d->GeneralTransaction, m, false);
+            pulljournal::write(d->LokalDatabase, d->LokalTransaction, m, true);
+            pulljournal::dropOwnRows(d->LokalDatabase, d->LokalTransaction);
+            return true;
+        } catch (const plat::db::Error &) {
+            // Whatever was written leaves the tokens unequal: the next pull is a full one.
+            return false;
+        }
+    }
 };
 
 // CODE_CLIENT of TABLE1 becomes ten characters wide, its key PK_TABLE1 made again, in one
@@ -428,6 +607,42 @@ void widenGeneralKey(TData *d)
     d->GeneralTable->Open();
 }
 
+qint64 clientKey(TData *d)
+{
+    plat::db::Query q;
+    q.setObjectName(QStringLiteral("LocalTable"));
+    q.setDatabase(d->LokalDatabase);
+    q.setTransaction(d->LokalTransaction);
+    q.setSql(QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE"));
+    q.Open();
+    const qint64 key = q.Fields(0).asLargeInt();
+    q.Close();
+    return key;
+}
+
+// What MoveClientKeyPastCodes does after a pull by the journals, without reading every
+// code: the key generator was past every code after the pull that set the marks (it stood
+// at keyThen); the codes that came in or were made since are among the journaled ones, of
+// which highest is the highest number. False, having done nothing, when the generator went
+// back below keyThen (a repair): then only reading every code tells.
+bool moveClientKeyPast(TData *d, qint64 highest, qint64 keyThen)
+{
+    const qint64 key = clientKey(d);
+    if (keyThen < 0 || key < keyThen)
+        return false;
+    if (highest > key) {
+        plat::db::Query q;
+        q.setObjectName(QStringLiteral("LocalTable"));
+        q.setDatabase(d->LokalDatabase);
+        q.setTransaction(d->LokalTransaction);
+        q.setSql(QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, CAST(? AS BIGINT)) FROM RDB$DATABASE"));
+        q.setParams({highest - key});
+        q.Open();
+        q.Close();
+    }
+    return true;
+}
+
 void abandon(plat::db::Transaction *tr, plat::db::Database *db)
 {
     try {
@@ -445,6 +660,16 @@ void abandon(plat::db::Transaction *tr, plat::db::Database *db)
 void SetPullByDigests(bool on)
 {
     pullByDigests() = on;
+}
+
+void SetPullIncremental(bool on)
+{
+    pullIncremental() = on;
+}
+
+bool LastPullIncremental()
+{
+    return lastPullIncremental();
 }
 
 bool LastPullByDigests()
@@ -534,11 +759,25 @@ bool EnsureGeneralBaseFile(const QString &folder, bool *copied, QString *error)
     return true;
 }
 
+void HoldWorkingDatabaseAfterPull()
+{
+    holdNext = true;
+}
+
+void ReleaseWorkingDatabase()
+{
+    holdNext = false;
+    if (held && Data)
+        Data->LokalDatabase->Close();
+    held = false;
+}
+
 void SynchronizeTable(const QString &localPath, const QString &tableName, const QString &clientCode)
 {
     TData *d = Data;
     if (!d)
         return;
+    held = false;
     const QString code = clientCode.trimmed();
     const bool pull = code.isEmpty() || code == QLatin1String("0");
     QString error;
@@ -577,14 +816,20 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
         const QString prefix = CurrentConnectionPrefix();
         d->LokalDatabase->Close();
         ConnectDatabase(d->LokalDatabase, prefix, localPath);
-        d->LokalTransaction->StartTransaction();
         d->LocalTable->setTableName(tableName);
         d->LocalTable->clearFilter();
         d->GeneralTable->clearFilter();
 
         d->GeneralDatabase->Close();
         ConnectDatabase(d->GeneralDatabase, prefix, sharedBasePath());
+
+        // The pull of the clients reads only what the journals name when it can.
+        Journals journals;
+        if (pull && pullByDigests() && pullIncremental() && tableName.compare(QLatin1String("CLIENTS"), Qt::CaseInsensitive) == 0)
+            journals.ensure(d);
+        d->LokalTransaction->StartTransaction();
         d->GeneralTransaction->StartTransaction();
+        journals.readFacts(d);
 
         d->LocalTable->Open();
         d->GeneralTable->Open();
@@ -603,22 +848,45 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
                          .arg(written));
             plat::checkpoint("shared merge written");
         }
-        if (!pull)
+        const bool clients = tableName.compare(QLatin1String("CLIENTS"), Qt::CaseInsensitive) == 0;
+        bool marksSet = false;
+        bool keyMoved = false;
+        lastPullIncremental() = false;
+        if (!pull) {
             sync.push(code);
-        else if (!merge)
-            sync.pull(owed);
+        } else if (!merge) {
+            QStringList changed;
+            // Owed pushes can leave a client on one side only: those pulls are full ones.
+            const bool trusted = journals.usable && owed.isEmpty();
+            if (trusted && journals.changedCodes(d, int(kMostRowsNarrowed), &changed)) {
+                keyMoved = moveClientKeyPast(d, sync.pullJournaled(changed), journals.last.clientKey);
+                lastPullIncremental() = true;
+                lastPullByDigests() = false;
+            } else {
+                sync.pull(owed);
+            }
+        }
+        // New cards take codes above every code that came in.
+        if (pull && clients && !keyMoved)
+            MoveClientKeyPastCodes(d->LokalDatabase, d->LokalTransaction);
+        if (pull && !merge && journals.usable && owed.isEmpty() &&
+            (lastPullIncremental() || (lastPullByDigests() && sync.codesPlain())))
+            marksSet = journals.setMarks(d, clientKey(d));
         if (!pull)
             plat::checkpoint("shared push written");
-        // New cards take codes above every code that came in.
-        if (pull && tableName.compare(QLatin1String("CLIENTS"), Qt::CaseInsensitive) == 0)
-            MoveClientKeyPastCodes(d->LokalDatabase, d->LokalTransaction);
 
         d->LocalTable->Close();
         d->GeneralTable->Close();
         d->GeneralTransaction->Commit();
         plat::checkpoint("shared committed");
         d->LokalTransaction->Commit();
-        d->LokalDatabase->Close();
+        if (marksSet) {
+            pulljournal::prune(d->LokalDatabase, journals.local.mark, false);
+            pulljournal::prune(d->GeneralDatabase, 0, true);
+        }
+        held = pull && std::exchange(holdNext, false);
+        if (!held)
+            d->LokalDatabase->Close();
         d->GeneralDatabase->Close();
         if (!owed.isEmpty() && !WriteOwedRecord(localPath, {}, &error))
             ReportSharedBaseProblem(QStringLiteral("The record of pushes owed to the shared client database %1 cannot be cleared: %2")

@@ -24,7 +24,8 @@
 // window's status bar.
 // All work of one call runs in one transaction per database: an error rolls both back and
 // is logged as "ERROR DURING SYNCHR. " + the message; both connections are committed and
-// closed when a call ends, so nothing stays attached between calls.
+// closed when a call ends, so nothing stays attached between calls (but for the start-up's
+// pull, HoldWorkingDatabaseAfterPull).
 
 #include "core/OwedPushes.h"
 
@@ -35,6 +36,13 @@
 // clientCode: empty or "0" pulls the whole shared list, any other code pushes that client
 // (or its deletion) to the shared table. Errors are logged; nothing is thrown.
 void SynchronizeTable(const QString &localPath, const QString &tableName, const QString &clientCode);
+
+// Asks the next pull to keep its connection to the working database (committed, nothing
+// open) until ReleaseWorkingDatabase: at start-up the main connection is made right after
+// the pull, and the embedded engine would otherwise close the database and open it again
+// in between (a quarter of a second for a large one).
+void HoldWorkingDatabaseAfterPull();
+void ReleaseWorkingDatabase();
 
 // True when TABLE1 holds the client code (compared without surrounding blanks). Uses the
 // shared database the last synchronisation connected, else the one in SharedBaseDir; false
@@ -74,6 +82,14 @@ void SetPullByDigests(bool on);
 // Whether the last full pull went by the digests (false: row by row, also when the digests
 // could not decide, see Synchronization.cpp).
 bool LastPullByDigests();
+
+// Whether a pull of the clients reads only the clients that changed since the last pull
+// that left both lists equal, through the change journals of both databases
+// (core/PullJournal.h), when it can (true, the default), or always compares the whole
+// lists. The results are the same; tests compare the two, benchmarks measure them.
+void SetPullIncremental(bool on);
+// Whether the last pull went by the journals.
+bool LastPullIncremental();
 
 // The connection prefix in effect (ConnectionPrefix of the main window, or Options.ini
 // [settings] ConnectionPrefix before there is one).

@@ -1,14 +1,18 @@
 // The start-up pull compares the two client lists by row digests and reads in full only the
-// rows that differ. Its result must be the one of the pull that walks both tables row by
-// row: the same rows written on each side, the same values, the same log lines. Each case
-// runs both ways on fresh databases and compares.
+// rows that differ; once the lists were equal, it reads only the clients the change journals
+// of both databases name. Its result must be the one of the pull that walks both tables row
+// by row: the same rows written on each side, the same values, the same client key, the same
+// log lines. Each case runs every way on fresh databases and compares.
 
 #include "core/Data.h"
+#include "core/PullJournal.h"
 #include "core/SessionLog.h"
 #include "core/Synchronization.h"
 #include "core/UserFolders.h"
 #include "platform/Folders.h"
+#include "platform/Checkpoint.h"
 #include "platform/IniFile.h"
+#include "platform/db/Db.h"
 #include "tests/support/DbSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/sync/SyncFixture.h"
@@ -19,6 +23,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using synctest::Client;
 
@@ -42,15 +48,41 @@ struct Outcome {
     QList<QVariantList> local, shared;
     QStringList localWritten, sharedWritten;
     QStringList log;
+    qint64 clientKey = 0;
     bool byDigests = false;
+    bool incremental = false;
 };
+
+enum class Mode { RowByRow, Digests, Incremental };
 
 class PullByDigests : public synctest::SyncProfile {
 protected:
     void TearDown() override
     {
+        pulljournal::setPruneThreshold(1000);
         SetPullByDigests(true);
+        SetPullIncremental(true);
         SyncProfile::TearDown();
+    }
+
+    void pull(Mode mode = Mode::Incremental)
+    {
+        SetPullByDigests(mode != Mode::RowByRow);
+        SetPullIncremental(mode == Mode::Incremental);
+        SynchronizeTable(local(), kClients, QString());
+    }
+    void expectEqualLists()
+    {
+        const QString all = QStringLiteral("SELECT * FROM %1 ORDER BY CODE_CLIENT");
+        EXPECT_EQ(synctest::rows(local(), all.arg(kClients)), synctest::rows(shared(), all.arg(kTable1)));
+    }
+    void setName(const QString &path, const QString &table, const QString &code, const QString &name)
+    {
+        synctest::exec(path, QStringLiteral("UPDATE %1 SET NAME = ? WHERE CODE_CLIENT = ?").arg(table), {name, code});
+    }
+    QString nameOf(const QString &path, const QString &table, const QString &code)
+    {
+        return synctest::client(path, table, code).name;
     }
 
     static QMap<QString, qint64> versions(const QString &path, const QString &table)
@@ -89,16 +121,60 @@ protected:
         QStringList owed;                // codes whose push is owed
         QStringList localWritten;        // what the pull must write locally
         bool byDigests = true;           // whether the digests can decide
+        bool incremental = true;         // whether the journals can decide
+        QList<Client> base = {};         // both lists at an earlier pull (local, shared, SQL after it)
     };
 
-    Outcome run(const Case &c, bool byDigests)
+    // The case's databases, then the pull the mode names. Without a base, the incremental
+    // mode starts from the case's local list on both sides, pulled once; the shared list
+    // then becomes the case's.
+    // Each case pulled the reference way, then every other way from modes.
+    void expectSameEveryWay(const QList<Case> &cases, Mode reference, const QList<Mode> &modes)
+    {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            const Outcome ref = run(c, reference);
+            EXPECT_EQ(ref.byDigests, reference == Mode::Digests && c.byDigests);
+            EXPECT_FALSE(ref.incremental);
+            for (Mode mode : modes) {
+                SCOPED_TRACE(mode == Mode::Digests ? "by digests" : "by the journals");
+                const Outcome o = run(c, mode);
+                if (mode == Mode::Digests) {
+                    EXPECT_EQ(o.byDigests, c.byDigests);
+                }
+                EXPECT_EQ(o.incremental, mode == Mode::Incremental && c.incremental);
+                EXPECT_EQ(o.localWritten, c.localWritten);
+                EXPECT_EQ(o.localWritten, ref.localWritten);
+                EXPECT_EQ(o.sharedWritten, ref.sharedWritten);
+                EXPECT_EQ(o.local, ref.local);
+                EXPECT_EQ(o.shared, ref.shared);
+                EXPECT_EQ(o.clientKey, ref.clientKey);
+                EXPECT_EQ(o.log, ref.log);
+                EXPECT_FALSE(o.log.join(u'\n').contains(QLatin1String("ERROR"))) << o.log.join(u'\n').toStdString();
+            }
+        }
+    }
+
+    Outcome run(const Case &c, Mode mode)
     {
         QFile::remove(local());
         QFile::remove(shared());
         QFile::remove(OwedRecordPath(local()));
         EXPECT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
         EXPECT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
-        for (const Client &x : c.local)
+        const bool derived = c.base.isEmpty() && mode == Mode::Incremental;
+        const QList<Client> base = derived ? c.local : c.base;
+        for (const Client &x : base) {
+            synctest::addClient(local(), kClients, x);
+            synctest::addClient(shared(), kTable1, x);
+        }
+        if (!base.isEmpty()) {
+            pull();
+            EXPECT_FALSE(LastPullIncremental()); // the first pull sets the marks
+            if (derived)
+                synctest::exec(shared(), QStringLiteral("DELETE FROM TABLE1"));
+        }
+        for (const Client &x : derived ? QList<Client>() : c.local)
             synctest::addClient(local(), kClients, x);
         for (const Client &x : c.shared)
             synctest::addClient(shared(), kTable1, x);
@@ -113,11 +189,12 @@ protected:
         const auto sharedBefore = versions(shared(), kTable1);
         const qsizetype logFrom = q7test::readFile(SessionLogPath()).size();
 
-        SetPullByDigests(byDigests);
-        SynchronizeTable(local(), kClients, QString());
+        pull(mode);
 
         Outcome o;
         o.byDigests = LastPullByDigests();
+        o.incremental = LastPullIncremental();
+        o.clientKey = synctest::scalar(local(), QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE")).toLongLong();
         const QString all = QStringLiteral("SELECT * FROM %1 ORDER BY CODE_CLIENT");
         o.local = synctest::rows(local(), all.arg(kClients));
         o.shared = synctest::rows(shared(), all.arg(kTable1));
@@ -156,23 +233,41 @@ TEST_F(PullByDigests, WritesWhatTheRowByRowPullWrites)
         {"owed pushes go first and are not undone",
          {{"Q71", "A"}, {"Q75", "local"}, {"Q77", "new here"}},
          {{"Q71", "A"}, {"Q75", "shared"}},
-         {}, {}, {"Q75", "Q77"}, {}},
-        {"a code twice in the shared list", {{"Q76", "A"}}, {{" Q76", "B"}, {"Q76", "C"}}, {}, {}, {}, {"Q76"}, false},
+         {}, {}, {"Q75", "Q77"}, {}, true, false},
+        {"a code twice in the shared list", {{"Q76", "A"}}, {{" Q76", "B"}, {"Q76", "C"}}, {}, {}, {}, {"Q76"}, false, false},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const Outcome rowByRow = run(c, false);
-        const Outcome byDigests = run(c, true);
-        EXPECT_FALSE(rowByRow.byDigests);
-        EXPECT_EQ(byDigests.byDigests, c.byDigests);
-        EXPECT_EQ(byDigests.localWritten, c.localWritten);
-        EXPECT_EQ(byDigests.localWritten, rowByRow.localWritten);
-        EXPECT_EQ(byDigests.sharedWritten, rowByRow.sharedWritten);
-        EXPECT_EQ(byDigests.local, rowByRow.local);
-        EXPECT_EQ(byDigests.shared, rowByRow.shared);
-        EXPECT_EQ(byDigests.log, rowByRow.log);
-        EXPECT_FALSE(byDigests.log.join(u'\n').contains(QLatin1String("ERROR"))) << byDigests.log.join(u'\n').toStdString();
-    }
+    expectSameEveryWay(cases, Mode::RowByRow, {Mode::Digests, Mode::Incremental});
+}
+
+TEST_F(PullByDigests, ReadsWhatChangedOnEitherSideBetweenTwoPulls)
+{
+    const QList<Client> base = {{"Q71", "A"}, {"Q72", "B"}, {"Q73", "C"}};
+    const QString local = QStringLiteral("UPDATE CLIENTS SET %1 WHERE CODE_CLIENT = '%2'");
+    const QString shared = QStringLiteral("UPDATE TABLE1 SET %1 WHERE CODE_CLIENT = '%2'");
+    // Beyond the cases above, run from an equal start with the shared list changed.
+    const QList<Case> cases = {
+        {"nothing changed", {}, {}, {}, {}, {}, {}, true, true, base},
+        {"a client added here", {{"Q74", "new here"}}, {}, {}, {}, {}, {"Q74"}, true, true, base},
+        {"a name changed here", {}, {}, {local.arg("NAME = 'x'", "Q72")}, {}, {}, {"Q72"}, true, true, base},
+        {"a name changed and changed back", {}, {}, {}, {shared.arg("NAME = 'x'", "Q72"), shared.arg("NAME = 'B'", "Q72")}, {}, {}, true, true, base},
+        {"a delete and an insert of another code on each side",
+         {{"Q76", "new here"}}, {{"Q75", "new there"}},
+         {"DELETE FROM CLIENTS WHERE CODE_CLIENT = 'Q73'"}, {"DELETE FROM TABLE1 WHERE CODE_CLIENT = 'Q72'"},
+         {}, {"Q72", "Q73", "Q75", "Q76"}, true, true, base},
+        {"both sides at once",
+         {{"Q77", "new here"}}, {},
+         {local.arg("NAME = 'here'", "Q71"), local.arg("CITY = 'here'", "Q73")},
+         {shared.arg("CITY = 'there'", "Q71"), "DELETE FROM TABLE1 WHERE CODE_CLIENT = 'Q73'"},
+         {}, {"Q71", "Q73", "Q77"}, true, true, base},
+        {"a code changed in the shared list", {}, {}, {}, {shared.arg("CODE_CLIENT = 'Q79'", "Q71")}, {}, {"Q71", "Q79"}, true, true, base},
+        {"a blank after a new shared code", {}, {{"Q74 ", "D"}}, {}, {shared.arg("COMMENT = 'note'", "Q72 ")}, {}, {"Q72", "Q74 "}, true, true, base},
+        {"a blank before a new shared code", {}, {{" Q78", "D"}}, {}, {}, {}, {" Q78"}, true, false, base},
+        {"the client key past a code that came in", {}, {{"Q7500", "D"}}, {}, {}, {}, {"Q7500"}, true, true, base},
+        {"the client key set back by a repair", {}, {}, {"SET GENERATOR GEN_CLIENTS_ID TO 1"}, {}, {}, {}, true, true, base},
+        {"the client key past a code made here", {{"Q7600", "new here"}}, {{"Q7600", "the same"}}, {}, {}, {}, {"Q7600"}, true, true, base},
+    };
+    // The pull by digests is the row-by-row pull's equal (above).
+    expectSameEveryWay(cases, Mode::Digests, {Mode::Incremental});
 }
 
 TEST_F(PullByDigests, TheTestedNamesAndPhotosCollideInFirebirdsHash)
@@ -189,7 +284,7 @@ TEST_F(PullByDigests, TheTestedNamesAndPhotosCollideInFirebirdsHash)
 TEST_F(PullByDigests, ManyChangedRowsAreWalkedRowByRow)
 {
     // A shared list that is new to this desk: every row is written, through the walk.
-    Case c{"many new clients", {{"Q7", "not in the shared list"}}, {}, {}, {}, {}, {QStringLiteral("Q7")}, false};
+    Case c{"many new clients", {{"Q7", "not in the shared list"}}, {}, {}, {}, {}, {QStringLiteral("Q7")}, false, false};
     for (int i = 1; i <= 2100; ++i)
         c.localWritten << QStringLiteral("Q7%1").arg(i);
     c.localWritten.sort();
@@ -198,10 +293,178 @@ TEST_F(PullByDigests, ManyChangedRowsAreWalkedRowByRow)
         "INSERT INTO TABLE1 (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q7' || :I, 'N', 'S', DATE '1980-01-01', DATE '2024-01-01'); "
         "I = I + 1; END END");
     c.sharedSql = {insert};
-    const Outcome o = run(c, true);
-    EXPECT_FALSE(o.byDigests);
-    EXPECT_EQ(o.localWritten, c.localWritten);
-    EXPECT_EQ(o.local.size(), 2100);
+    for (Mode mode : {Mode::Digests, Mode::Incremental}) {
+        const Outcome o = run(c, mode);
+        EXPECT_FALSE(o.byDigests);
+        EXPECT_FALSE(o.incremental);
+        EXPECT_EQ(o.localWritten, c.localWritten);
+        EXPECT_EQ(o.local.size(), 2100);
+    }
+}
+
+// The journals are trusted only for the files and the moment the last pull left: a file put
+// back from an older copy, one from elsewhere, a crash between the two commits, a desk's
+// marks pruned away make the next pull a full one, which sets the marks again.
+TEST_F(PullByDigests, AReplacedFileOrACrashMakesTheNextPullAFullOne)
+{
+    const QList<Client> base = {{"Q71", "A"}, {"Q72", "B"}};
+    const auto start = [&] {
+        QFile::remove(local());
+        QFile::remove(shared());
+        ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
+        ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
+        for (const Client &x : base) {
+            synctest::addClient(local(), kClients, x);
+            synctest::addClient(shared(), kTable1, x);
+        }
+        pull();
+        pull();
+        ASSERT_TRUE(LastPullIncremental());
+    };
+    const QString aside = nowhere.path() + QStringLiteral("/aside.fdb");
+    const auto putAside = [&](const QString &file) {
+        QFile::remove(aside);
+        ASSERT_TRUE(QFile::copy(file, aside));
+    };
+    const auto putBack = [&](const QString &file) {
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(aside, file));
+    };
+    const auto expectFullThenIncremental = [&](const QString &name) {
+        pull();
+        EXPECT_FALSE(LastPullIncremental());
+        EXPECT_EQ(nameOf(local(), kClients, QStringLiteral("Q71")), name);
+        expectEqualLists();
+        setName(shared(), kTable1, QStringLiteral("Q72"), QStringLiteral("later"));
+        pull();
+        EXPECT_TRUE(LastPullIncremental());
+        EXPECT_EQ(nameOf(local(), kClients, QStringLiteral("Q72")), QStringLiteral("later"));
+    };
+    // An older copy of either file put back: the full pull finds the name the shared file
+    // holds then.
+    for (const auto &[file, name] : {std::pair{local(), QStringLiteral("second")}, std::pair{shared(), QStringLiteral("A")}}) {
+        SCOPED_TRACE(file == local() ? "an older copy of the working database" : "an older copy of the shared database");
+        start();
+        putAside(file);
+        setName(shared(), kTable1, QStringLiteral("Q71"), QStringLiteral("second"));
+        pull();
+        putBack(file);
+        expectFullThenIncremental(name);
+    }
+    {
+        SCOPED_TRACE("the shared database of another practice");
+        start();
+        QFile::remove(shared());
+        ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
+        synctest::addClient(shared(), kTable1, {"Q71", "other"});
+        synctest::addClient(shared(), kTable1, {"Q72", "B"});
+        expectFullThenIncremental(QStringLiteral("other"));
+    }
+    {
+        SCOPED_TRACE("a crash between the commits of the shared and the working database");
+        start();
+        setName(shared(), kTable1, QStringLiteral("Q71"), QStringLiteral("second"));
+        struct Killed {}; // past every error handler and without a commit
+        plat::setCheckpointHook([](const char *name) {
+            if (QByteArray(name) == "shared committed")
+                throw Killed{};
+        });
+        EXPECT_THROW(pull(), Killed);
+        plat::setCheckpointHook({});
+        // The process is gone: the working database's transaction never commits.
+        Data->LokalTransaction->Rollback();
+        Data->GeneralDatabase->Close();
+        Data->LokalDatabase->Close();
+        EXPECT_EQ(nameOf(local(), kClients, QStringLiteral("Q71")), QStringLiteral("A"));
+        expectFullThenIncremental(QStringLiteral("second"));
+    }
+    {
+        SCOPED_TRACE("this desk's marks pruned by another desk");
+        start();
+        synctest::exec(shared(), QStringLiteral("UPDATE PULL_MARKS SET PULLED_AT = DATEADD(-40 DAY TO CURRENT_TIMESTAMP)"));
+        synctest::exec(shared(), QStringLiteral("INSERT INTO PULL_MARKS (DESK, TOKEN, LOCAL_MARK, SHARED_MARK, PULLED_AT) "
+                                                "VALUES ('another desk', 't', 0, 2147483647, CURRENT_TIMESTAMP)"));
+        setName(shared(), kTable1, QStringLiteral("Q71"), QStringLiteral("second"));
+        // The other desk's pull drops this desk's row and prunes the journal below its own mark.
+        synctest::exec(shared(), QStringLiteral("DELETE FROM PULL_MARKS WHERE PULLED_AT < DATEADD(-30 DAY TO CURRENT_TIMESTAMP)"));
+        synctest::exec(shared(), QStringLiteral("DELETE FROM CLIENT_JOURNAL WHERE TRANS < (SELECT MIN(SHARED_MARK) FROM PULL_MARKS)"));
+        expectFullThenIncremental(QStringLiteral("second"));
+    }
+    {
+        SCOPED_TRACE("a journal trigger dropped and made again");
+        start();
+        synctest::exec(shared(), QStringLiteral("DROP TRIGGER TABLE1_JOURNAL"));
+        setName(shared(), kTable1, QStringLiteral("Q71"), QStringLiteral("second"));
+        expectFullThenIncremental(QStringLiteral("second"));
+    }
+}
+
+TEST_F(PullByDigests, AChangeCommittedWhileThePullRanComesWithTheNext)
+{
+    ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
+    ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
+    for (const Client &x : QList<Client>{{"Q71", "A"}, {"Q72", "B"}}) {
+        synctest::addClient(local(), kClients, x);
+        synctest::addClient(shared(), kTable1, x);
+    }
+    pull();
+    // Another desk's transaction, begun before the pull and committed after it.
+    plat::db::Database other;
+    other.setDatabaseName(shared());
+    other.setLogin(QStringLiteral("SYSDBA"), QString());
+    other.Open();
+    plat::db::Transaction tr;
+    tr.setDefaultDatabase(&other);
+    tr.StartTransaction();
+    plat::db::Query q;
+    q.setDatabase(&other);
+    q.setTransaction(&tr);
+    q.setSql(QStringLiteral("UPDATE TABLE1 SET NAME = 'late' WHERE CODE_CLIENT = 'Q71'"));
+    q.ExecQuery();
+    pull();
+    EXPECT_TRUE(LastPullIncremental());
+    EXPECT_EQ(nameOf(local(), kClients, QStringLiteral("Q71")), QStringLiteral("A"));
+    // A later transaction, committed before the next pull, and a third after that pull.
+    setName(shared(), kTable1, QStringLiteral("Q72"), QStringLiteral("soon"));
+    tr.Commit();
+    other.Close();
+    pull();
+    EXPECT_TRUE(LastPullIncremental());
+    EXPECT_EQ(nameOf(local(), kClients, QStringLiteral("Q71")), QStringLiteral("late"));
+    EXPECT_EQ(nameOf(local(), kClients, QStringLiteral("Q72")), QStringLiteral("soon"));
+    expectEqualLists();
+}
+
+TEST_F(PullByDigests, TheJournalsKeepOnlyWhatAPullStillNeeds)
+{
+    ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
+    ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
+    synctest::addClient(local(), kClients, {"Q71", "A"});
+    synctest::addClient(shared(), kTable1, {"Q71", "A"});
+    pulljournal::setPruneThreshold(1);
+    pull();
+    const QString journal = QStringLiteral("SELECT COUNT(*) FROM CLIENT_JOURNAL");
+    // The clients written here by a pull are not journaled for the next one.
+    synctest::addClient(shared(), kTable1, {"Q72", "B"});
+    pull();
+    EXPECT_EQ(synctest::scalar(local(), journal).toInt(), 0);
+    // The shared journal keeps what a desk that has not pulled since needs.
+    synctest::exec(shared(), QStringLiteral("INSERT INTO PULL_MARKS (DESK, TOKEN, LOCAL_MARK, SHARED_MARK, PULLED_AT) "
+                                            "VALUES ('behind', 't', 0, 0, CURRENT_TIMESTAMP)"));
+    setName(shared(), kTable1, QStringLiteral("Q71"), QStringLiteral("x"));
+    setName(local(), kClients, QStringLiteral("Q72"), QStringLiteral("y"));
+    pull();
+    pull();
+    EXPECT_TRUE(LastPullIncremental());
+    EXPECT_EQ(synctest::scalar(local(), journal).toInt(), 0);
+    EXPECT_EQ(synctest::rows(shared(), QStringLiteral("SELECT DISTINCT CODE FROM CLIENT_JOURNAL")), QList<QVariantList>{{QStringLiteral("Q71")}});
+    // A desk that has not pulled for long is dropped, and with it what only it needed.
+    synctest::exec(shared(), QStringLiteral("UPDATE PULL_MARKS SET PULLED_AT = DATEADD(-40 DAY TO CURRENT_TIMESTAMP) WHERE DESK = 'behind'"));
+    pull();
+    EXPECT_TRUE(LastPullIncremental());
+    EXPECT_EQ(synctest::scalar(shared(), journal).toInt(), 0);
+    EXPECT_EQ(synctest::scalar(shared(), QStringLiteral("SELECT COUNT(*) FROM PULL_MARKS")).toInt(), 1);
+    expectEqualLists();
 }
 
 } // namespace

@@ -1,0 +1,238 @@
+#include "core/PullJournal.h"
+
+#include "platform/db/Db.h"
+
+#include <QRegularExpression>
+
+namespace pulljournal {
+
+namespace {
+
+using plat::db::Database;
+using plat::db::Query;
+using plat::db::Transaction;
+
+QList<QVariantList> select(Database *db, Transaction *tr, const QString &sql, const QVariantList &params = {})
+{
+    Query q;
+    q.setObjectName(QStringLiteral("PullJournal"));
+    q.setDatabase(db);
+    q.setTransaction(tr);
+    q.setSql(sql);
+    q.setParams(params);
+    q.Open();
+    QList<QVariantList> rows;
+    for (; !q.Eof(); q.Next()) {
+        QVariantList row;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            row << q.Fields(i).value();
+        rows << row;
+    }
+    q.Close();
+    return rows;
+}
+
+void exec(Database *db, Transaction *tr, const QString &sql, const QVariantList &params = {})
+{
+    Query q;
+    q.setObjectName(QStringLiteral("PullJournal"));
+    q.setDatabase(db);
+    q.setTransaction(tr);
+    q.setSql(sql);
+    q.ExecQuery(params);
+}
+
+} // namespace
+
+bool ensure(Database *db, const QString &table, QString *why, bool *added)
+{
+    *added = false;
+    static const QRegularExpression plainName(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
+    if (!plainName.match(table).hasMatch()) {
+        *why = QStringLiteral("the table name %1 is not a plain one").arg(table);
+        return false;
+    }
+    const QString trigger = table + QStringLiteral("_JOURNAL");
+    Transaction tr;
+    tr.setObjectName(QStringLiteral("PullJournal"));
+    tr.setDefaultDatabase(db);
+    try {
+        // One select tells what is there: the journal, its index, PULL_MARKS, the trigger; the
+        // code alone a key, compared as Firebird compares text by default (case and every
+        // character but trailing spaces count), so that '=' finds the one row of a code.
+        const QVariantList present =
+            select(db, &tr,
+                   QStringLiteral(
+                       "SELECT "
+                       "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CLIENT_JOURNAL'), "
+                       "(SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'CLIENT_JOURNAL_TRANS'), "
+                       "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PULL_MARKS'), "
+                       "(SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ? AND RDB$RELATION_NAME = ? "
+                       " AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0), "
+                       "(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS C "
+                       " JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                       " JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                       " WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE') "
+                       " AND I.RDB$SEGMENT_COUNT = 1 AND S.RDB$FIELD_NAME = 'CODE_CLIENT'), "
+                       "(SELECT COUNT(*) FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                       " WHERE R.RDB$RELATION_NAME = ? AND R.RDB$FIELD_NAME = 'CODE_CLIENT' "
+                       " AND COALESCE(R.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) = 0) "
+                       "FROM RDB$DATABASE"),
+                   {trigger, table, table, table})
+                .value(0);
+        const auto has = [&present](int i) { return present.value(i).toLongLong() > 0; };
+        const QList<std::pair<bool, QString>> objects = {
+            {has(0), QStringLiteral("CREATE TABLE CLIENT_JOURNAL (TRANS BIGINT NOT NULL, CODE VARCHAR(100))")},
+            {has(1), QStringLiteral("CREATE INDEX CLIENT_JOURNAL_TRANS ON CLIENT_JOURNAL (TRANS)")},
+            {has(2),
+             QStringLiteral("CREATE TABLE PULL_MARKS (DESK VARCHAR(40) NOT NULL PRIMARY KEY, TOKEN VARCHAR(40) NOT NULL, "
+                            "LOCAL_MARK BIGINT NOT NULL, SHARED_MARK BIGINT NOT NULL, LOCAL_CREATED VARCHAR(40), "
+                            "SHARED_CREATED VARCHAR(40), CLIENT_KEY BIGINT, PULLED_AT TIMESTAMP NOT NULL)")},
+            {has(3),
+             QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR %2 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32000 AS\n"
+                            "BEGIN\n"
+                            "  IF (DELETING OR (UPDATING AND OLD.CODE_CLIENT IS DISTINCT FROM NEW.CODE_CLIENT)) THEN\n"
+                            "    INSERT INTO CLIENT_JOURNAL (TRANS, CODE) VALUES (CURRENT_TRANSACTION, OLD.CODE_CLIENT);\n"
+                            "  IF (NOT DELETING) THEN\n"
+                            "    INSERT INTO CLIENT_JOURNAL (TRANS, CODE) VALUES (CURRENT_TRANSACTION, NEW.CODE_CLIENT);\n"
+                            "  WHEN ANY DO\n"
+                            "    INSERT INTO CLIENT_JOURNAL (TRANS, CODE) VALUES (CURRENT_TRANSACTION, NULL);\n"
+                            "END")
+                 .arg(trigger, table)},
+        };
+        tr.Commit();
+        if (!has(4) || !has(5)) {
+            *why = QStringLiteral("the client code of %1 is not a key compared plainly").arg(table);
+            return false;
+        }
+        for (const auto &[there, ddl] : objects) {
+            if (there)
+                continue;
+            *added = true;
+            exec(db, &tr, ddl);
+            tr.Commit();
+        }
+        return true;
+    } catch (const plat::db::Error &e) {
+        try {
+            tr.Rollback();
+        } catch (const plat::db::Error &) {
+        }
+        *why = e.message();
+        return false;
+    }
+}
+
+Facts facts(Database *db, Transaction *tr)
+{
+    const QVariantList r = select(db, tr,
+                                  QStringLiteral("SELECT MON$OLDEST_ACTIVE, CURRENT_TRANSACTION, CAST(MON$CREATION_DATE AS VARCHAR(40)) "
+                                                 "FROM MON$DATABASE"))
+                               .value(0);
+    Facts f;
+    if (r.size() == 3 && !r[0].isNull()) {
+        f.mark = qMin(r[0].toLongLong(), r[1].toLongLong());
+        f.created = r[2].toString();
+    }
+    return f;
+}
+
+Marks read(Database *db, Transaction *tr, const QString &desk)
+{
+    const QString sql = QStringLiteral("SELECT DESK, TOKEN, LOCAL_MARK, SHARED_MARK, LOCAL_CREATED, SHARED_CREATED, CLIENT_KEY FROM PULL_MARKS");
+    const QList<QVariantList> rows = desk.isEmpty() ? select(db, tr, sql) : select(db, tr, sql + QStringLiteral(" WHERE DESK = ?"), {desk});
+    Marks m;
+    if (rows.size() != 1)
+        return m;
+    const QVariantList &r = rows.front();
+    m.desk = r[0].toString();
+    m.token = r[1].toString();
+    m.localMark = r[2].toLongLong();
+    m.sharedMark = r[3].toLongLong();
+    m.localCreated = r[4].toString();
+    m.sharedCreated = r[5].toString();
+    m.clientKey = r[6].isNull() ? -1 : r[6].toLongLong();
+    m.found = true;
+    return m;
+}
+
+void write(Database *db, Transaction *tr, const Marks &m, bool onlyRow)
+{
+    exec(db, tr,
+         QStringLiteral("UPDATE OR INSERT INTO PULL_MARKS (DESK, TOKEN, LOCAL_MARK, SHARED_MARK, LOCAL_CREATED, SHARED_CREATED, CLIENT_KEY, "
+                        "PULLED_AT) VALUES (?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP) MATCHING (DESK)"),
+         {m.desk, m.token, m.localMark, m.sharedMark, m.localCreated, m.sharedCreated, m.clientKey});
+    if (onlyRow)
+        exec(db, tr, QStringLiteral("DELETE FROM PULL_MARKS WHERE DESK <> ?"), {m.desk});
+}
+
+bool changedCodes(Database *db, Transaction *tr, qint64 mark, int most, QStringList *codes)
+{
+    Query q;
+    q.setObjectName(QStringLiteral("PullJournal"));
+    q.setDatabase(db);
+    q.setTransaction(tr);
+    q.setSql(QStringLiteral("SELECT DISTINCT CODE FROM CLIENT_JOURNAL WHERE TRANS >= ?"));
+    q.setParams({mark});
+    q.Open();
+    bool known = true;
+    for (; !q.Eof(); q.Next()) {
+        if (q.Fields(0).isNull() || codes->size() >= most) {
+            known = false;
+            break;
+        }
+        *codes << q.Fields(0).asString();
+    }
+    q.Close();
+    return known;
+}
+
+void dropOwnRows(Database *db, Transaction *tr)
+{
+    exec(db, tr, QStringLiteral("DELETE FROM CLIENT_JOURNAL WHERE TRANS = CURRENT_TRANSACTION"));
+}
+
+namespace {
+int &threshold()
+{
+    static int rows = 1000;
+    return rows;
+}
+} // namespace
+
+int pruneThreshold()
+{
+    return threshold();
+}
+
+void setPruneThreshold(int rows)
+{
+    threshold() = rows;
+}
+
+void prune(Database *db, qint64 mark, bool shared)
+{
+    Transaction tr;
+    tr.setObjectName(QStringLiteral("PullJournal"));
+    tr.setDefaultDatabase(db);
+    try {
+        if (shared) {
+            exec(db, &tr, QStringLiteral("DELETE FROM PULL_MARKS WHERE PULLED_AT < DATEADD(? DAY TO CURRENT_TIMESTAMP)"), {-kStaleDays});
+            const QVariant lowest = select(db, &tr, QStringLiteral("SELECT MIN(SHARED_MARK) FROM PULL_MARKS")).value(0).value(0);
+            if (lowest.isNull())
+                return tr.Commit();
+            mark = lowest.toLongLong();
+        }
+        const QVariant below = select(db, &tr, QStringLiteral("SELECT COUNT(*) FROM CLIENT_JOURNAL WHERE TRANS < ?"), {mark}).value(0).value(0);
+        if (below.toLongLong() >= threshold())
+            exec(db, &tr, QStringLiteral("DELETE FROM CLIENT_JOURNAL WHERE TRANS < ?"), {mark});
+        tr.Commit();
+    } catch (const plat::db::Error &) {
+        try {
+            tr.Rollback();
+        } catch (const plat::db::Error &) {
+        }
+    }
+}
+
+} // namespace pulljournal
