@@ -738,6 +738,8 @@ private:
     void connectTestTexts();
     void openTreatmentByInquiry();
     void openTreatmentByTest();
+    void EnsureTreatmentPictures();
+    bool treatmentPicturesRead_ = false;
     void switchColorLight();
     void showShape(TShape *shape, bool visible);
     // Gives a shape a brush colour, and every part of its zone when it stands for a zone.

@@ -117,21 +117,6 @@ void TForm1::connectTreatmentPage()
                              std::pair{static_cast<QScrollArea *>(InquirerBox3), InquirerScroll2}})
         BindScrollBar(area, bar);
 
-    // Pictures drawn beside the program; the needles are transparent on white.
-    lhand->setPixmap(ProgramPicture(treat::ZoneHandFile(true)));
-    rhand->setPixmap(ProgramPicture(treat::ZoneHandFile(false)));
-    h2l->setPixmap(ProgramPicture(treat::PointHandFile(true, true)));
-    hl->setPixmap(ProgramPicture(treat::PointHandFile(false, true)));
-    hr->setPixmap(ProgramPicture(treat::PointHandFile(false, false)));
-    h2r->setPixmap(ProgramPicture(treat::PointHandFile(true, false)));
-    Image26_L->setPixmap(h2l->pixmap());
-    Image27_L->setPixmap(hl->pixmap());
-    Image28_L->setPixmap(hr->pixmap());
-    Image29_L->setPixmap(h2r->pixmap());
-    int kind = 1;
-    for (QLabel *needle : {Image31_L, Image32_L, Image33_L})
-        needle->setPixmap(ProgramPicture(treat::NeedleFile(kind++), true));
-
     buildTreatmentShapes();
 
     TreatmentCharts[0] = std::make_unique<eval::TreatmentChart>(ChartTreatment->chart(), QStringLiteral("BarSeries5"),
@@ -373,12 +358,35 @@ void TForm1::switchColorLight()
     ComDeviceConnected = true;
 }
 
+// The pictures drawn beside the program are read when the page is first opened; the
+// needles are transparent on white.
+void TForm1::EnsureTreatmentPictures()
+{
+    if (treatmentPicturesRead_)
+        return;
+    treatmentPicturesRead_ = true;
+    lhand->setPixmap(ProgramPicture(treat::ZoneHandFile(true)));
+    rhand->setPixmap(ProgramPicture(treat::ZoneHandFile(false)));
+    h2l->setPixmap(ProgramPicture(treat::PointHandFile(true, true)));
+    hl->setPixmap(ProgramPicture(treat::PointHandFile(false, true)));
+    hr->setPixmap(ProgramPicture(treat::PointHandFile(false, false)));
+    h2r->setPixmap(ProgramPicture(treat::PointHandFile(true, false)));
+    Image26_L->setPixmap(h2l->pixmap());
+    Image27_L->setPixmap(hl->pixmap());
+    Image28_L->setPixmap(hr->pixmap());
+    Image29_L->setPixmap(h2r->pixmap());
+    int kind = 1;
+    for (QLabel *needle : {Image31_L, Image32_L, Image33_L})
+        needle->setPixmap(ProgramPicture(treat::NeedleFile(kind++), true));
+}
+
 // The client has questionnaire treatments but no test.
 void TForm1::openTreatmentByInquiry()
 {
     spSkinPageControl1_L->setCurrentWidget(spSkinTabSheet2);
     RichEdit->clear();
     RxRichEdit1->clear();
+    EnsureTreatmentPictures();
     ShowOnlyPanel(TreatmentPanel);
     PageCodeHold filling(PageCode, pcTreatmentBusy, pcTreatment);
     InquirerGrid->show();
@@ -419,6 +427,7 @@ void TForm1::openTreatmentByTest()
         DataModule1->LastTestDate = tests->FieldByName(QStringLiteral("TEST_DATE")).asDateTime();
         tests->First();
     }
+    EnsureTreatmentPictures();
     ShowOnlyPanel(TreatmentPanel);
     InquirerGrid->hide();
     InquirerBox->hide();
