@@ -27,29 +27,11 @@ using plat::db::Table;
 
 namespace {
 
-bool &pullByDigests()
-{
-    static bool on = true;
-    return on;
-}
-
-bool &lastPullByDigests()
-{
-    static bool byDigests = false;
-    return byDigests;
-}
-
-bool &pullIncremental()
-{
-    static bool on = true;
-    return on;
-}
-
-bool &lastPullIncremental()
-{
-    static bool incremental = false;
-    return incremental;
-}
+// How the full pull goes (SetPullByDigests, SetPullIncremental) and how the last one went.
+bool pullByDigestsOn = true;
+bool lastPullWasByDigests = false;
+bool pullIncrementalOn = true;
+bool lastPullWasIncremental = false;
 
 // HoldWorkingDatabaseAfterPull asked for the next pull; the connection is held.
 bool holdNext = false;
@@ -237,8 +219,8 @@ public:
     // column differs.
     void pull(const OwedRecord &owed)
     {
-        lastPullByDigests() = pullByDigests() && pullChanged(owed);
-        if (!lastPullByDigests())
+        lastPullWasByDigests = pullByDigestsOn && pullChanged(owed);
+        if (!lastPullWasByDigests)
             pullRowByRow(owed);
     }
 
@@ -659,22 +641,22 @@ void abandon(plat::db::Transaction *tr, plat::db::Database *db)
 
 void SetPullByDigests(bool on)
 {
-    pullByDigests() = on;
+    pullByDigestsOn = on;
 }
 
 void SetPullIncremental(bool on)
 {
-    pullIncremental() = on;
+    pullIncrementalOn = on;
 }
 
 bool LastPullIncremental()
 {
-    return lastPullIncremental();
+    return lastPullWasIncremental;
 }
 
 bool LastPullByDigests()
 {
-    return lastPullByDigests();
+    return lastPullWasByDigests;
 }
 
 QString SystemSharedBaseSource()
@@ -825,7 +807,7 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
 
         // The pull of the clients reads only what the journals name when it can.
         Journals journals;
-        if (pull && pullByDigests() && pullIncremental() && tableName.compare(QLatin1String("CLIENTS"), Qt::CaseInsensitive) == 0)
+        if (pull && pullByDigestsOn && pullIncrementalOn && tableName.compare(QLatin1String("CLIENTS"), Qt::CaseInsensitive) == 0)
             journals.ensure(d);
         d->LokalTransaction->StartTransaction();
         d->GeneralTransaction->StartTransaction();
@@ -851,7 +833,7 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
         const bool clients = tableName.compare(QLatin1String("CLIENTS"), Qt::CaseInsensitive) == 0;
         bool marksSet = false;
         bool keyMoved = false;
-        lastPullIncremental() = false;
+        lastPullWasIncremental = false;
         if (!pull) {
             sync.push(code);
         } else if (!merge) {
@@ -860,8 +842,8 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
             const bool trusted = journals.usable && owed.isEmpty();
             if (trusted && journals.changedCodes(d, int(kMostRowsNarrowed), &changed)) {
                 keyMoved = moveClientKeyPast(d, sync.pullJournaled(changed), journals.last.clientKey);
-                lastPullIncremental() = true;
-                lastPullByDigests() = false;
+                lastPullWasIncremental = true;
+                lastPullWasByDigests = false;
             } else {
                 sync.pull(owed);
             }
@@ -870,7 +852,7 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
         if (pull && clients && !keyMoved)
             MoveClientKeyPastCodes(d->LokalDatabase, d->LokalTransaction);
         if (pull && !merge && journals.usable && owed.isEmpty() &&
-            (lastPullIncremental() || (lastPullByDigests() && sync.codesPlain())))
+            (lastPullWasIncremental || (lastPullWasByDigests && sync.codesPlain())))
             marksSet = journals.setMarks(d, clientKey(d));
         if (!pull)
             plat::checkpoint("shared push written");

@@ -10,7 +10,6 @@
 #include "core/Synchronization.h"
 #include "core/UserFolders.h"
 #include "platform/Folders.h"
-#include "platform/Checkpoint.h"
 #include "platform/IniFile.h"
 #include "platform/db/Db.h"
 #include "tests/support/DbSupport.h"
@@ -364,17 +363,8 @@ TEST_F(PullByDigests, AReplacedFileOrACrashMakesTheNextPullAFullOne)
         SCOPED_TRACE("a crash between the commits of the shared and the working database");
         start();
         setName(shared(), kTable1, QStringLiteral("Q71"), QStringLiteral("second"));
-        struct Killed {}; // past every error handler and without a commit
-        plat::setCheckpointHook([](const char *name) {
-            if (QByteArray(name) == "shared committed")
-                throw Killed{};
-        });
-        EXPECT_THROW(pull(), Killed);
-        plat::setCheckpointHook({});
         // The process is gone: the working database's transaction never commits.
-        Data->LokalTransaction->Rollback();
-        Data->GeneralDatabase->Close();
-        Data->LokalDatabase->Close();
+        killedAt("shared committed", [this] { pull(); });
         EXPECT_EQ(nameOf(local(), kClients, QStringLiteral("Q71")), QStringLiteral("A"));
         expectFullThenIncremental(QStringLiteral("second"));
     }

@@ -7,6 +7,7 @@
 #include "core/SessionLog.h"
 #include "core/Synchronization.h"
 #include "core/UserFolders.h"
+#include "platform/Checkpoint.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "tests/support/TestSupport.h"
@@ -40,6 +41,24 @@ protected:
 
     QString local() const { return folders.dataDir + QStringLiteral("/BASE.fdb"); }
     QString shared() const { return folders.sharedBaseDir + QStringLiteral("/Commora.fdb"); }
+
+    // Runs step until it reaches the checkpoint, then leaves everything as a killed process
+    // would: past every error handler, nothing more committed, both connections gone.
+    template <class Step> void killedAt(const char *checkpoint, Step step)
+    {
+        struct Killed {};
+        const QByteArray name(checkpoint);
+        plat::setCheckpointHook([name](const char *reached) {
+            if (name == reached)
+                throw Killed{};
+        });
+        EXPECT_THROW(step(), Killed);
+        plat::setCheckpointHook({});
+        Data->GeneralTransaction->Rollback();
+        Data->LokalTransaction->Rollback();
+        Data->GeneralDatabase->Close();
+        Data->LokalDatabase->Close();
+    }
 
     q7test::TempProfile profile;
     QTemporaryDir nowhere;

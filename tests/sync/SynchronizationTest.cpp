@@ -8,7 +8,6 @@
 #include "core/SessionLog.h"
 #include "core/Synchronization.h"
 #include "core/UserFolders.h"
-#include "platform/Checkpoint.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "tests/support/AppFixture.h"
@@ -240,12 +239,6 @@ TEST_F(Sync, OwedPushesKeepWhatTheyOwe)
     EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
 }
 
-namespace {
-// Thrown from a checkpoint: leaves SynchronizeTable the way the end of the process would,
-// past every error handler and without a commit.
-struct Killed {};
-} // namespace
-
 TEST_F(Sync, ACrashDuringTheFirstMergeMergesAgainAtTheNextStart)
 {
     addLocal({{"Q71", "A"}, {"Q72", "B"}});
@@ -253,17 +246,8 @@ TEST_F(Sync, ACrashDuringTheFirstMergeMergesAgainAtTheNextStart)
     addClient(installed, kTable1, {"Q79", "other desk"});
     SetSystemSharedBaseSource(installed);
 
-    plat::setCheckpointHook([](const char *name) {
-        if (QByteArray(name) == "shared merge written")
-            throw Killed{};
-    });
-    EXPECT_THROW(pull(), Killed);
-    plat::setCheckpointHook({});
     // The process is gone: its transactions never commit.
-    Data->GeneralTransaction->Rollback();
-    Data->LokalTransaction->Rollback();
-    Data->GeneralDatabase->Close();
-    Data->LokalDatabase->Close();
+    killedAt("shared merge written", [this] { pull(); });
     ASSERT_TRUE(QFileInfo::exists(shared())); // the copy was made
     EXPECT_EQ(codes(shared(), kTable1), QStringList{"Q79"});
 
