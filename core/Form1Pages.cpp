@@ -49,6 +49,10 @@ void TForm1::EnsurePage(Page page)
         makePrintPage();
         panel = PrintPanel;
         break;
+    case Page::Treatment:
+        makeTreatmentPage();
+        panel = TreatmentPanel;
+        break;
     case Page::Questionnaire:
         makeQuestionnairePage();
         panel = InquirerPanel;
