@@ -18,7 +18,7 @@ struct Program {
     Program()
     {
         for (TForm1::Page p : {TForm1::Page::Measuring, TForm1::Page::Results, TForm1::Page::ZoneTesting,
-                               TForm1::Page::TemplateEditor})
+                               TForm1::Page::TemplateEditor, TForm1::Page::Treatment})
             Form1->EnsurePage(p);
         for (const char *h : lang::WindowHolders())
             lang::HolderWindow(QLatin1String(h), true);

@@ -74,6 +74,8 @@ struct Program {
         // No probe search while measuring: five seconds in, it would find the simulated probe
         // and hold an iteration in the device notice's modal loop, then tick every 100 ms.
         Form1->USB_FIND->stop();
+        // The page's making (its first opening) is not part of what is measured.
+        Form1->EnsurePage(TForm1::Page::Treatment);
         page.attach(Form1->findChild<QWidget *>(QStringLiteral("TreatmentPanel")));
     }
     void paint() { page.paint(); }

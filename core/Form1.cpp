@@ -208,7 +208,7 @@ void TForm1::FormCreate()
 
     // 11. The twenty legend marks of the comparison are made with the results page's view.
 
-    // 12-13. Colour grids and swatch frames.
+    // 12-13. Colour grids and swatch frames (drawn when the treatment page is made).
     InitColorGrids();
 
     // 14. No colour device yet.
@@ -219,7 +219,7 @@ void TForm1::FormCreate()
     PaletteUnreadable = LoadPalette(DataDir + QStringLiteral("/palette.cfg"), MAINCOLOR) == PaletteLoad::Unreadable;
     PaintPaletteImage();
 
-    // 18. Open point.
+    // 18. Open point (its tab shows it when the treatment page is made).
     InitOpenPointTab();
 
     Timer1->start();
@@ -297,7 +297,7 @@ void TForm1::FormShow()
     // 11-12. Language (shows the client page).
     ApplyLanguage(this);
 
-    // 13-15. Point tables and print options.
+    // 13-15. Point tables (their markers join them with the treatment page) and print options.
     BuildColorPointTable();
     BuildNeedlePointTable();
     BuildPrintItems();

@@ -135,7 +135,7 @@ public:
     // connected, what it shows filled from the state that waits for it) the first time
     // EnsurePage asks for it. Whatever reaches a page's controls from outside the page's
     // own handlers calls EnsurePage first; pageMade is emitted once the page exists.
-    enum class Page { Measuring, Results, ZoneTesting, TemplateEditor, Forum, Print };
+    enum class Page { Measuring, Results, ZoneTesting, TemplateEditor, Forum, Print, Treatment };
     void EnsurePage(Page page);
     bool PageMade(Page page) const { return (pagesMade_ & (1u << unsigned(page))) != 0; }
     void LeavePage(const LeaveSteps &steps);
@@ -733,6 +733,7 @@ private:
     void connectResultsData();
     void chooseResultsChart(int kind);
     void connectTreatmentPage();
+    void makeTreatmentPage();
     void connectTreatmentData();
     void buildTreatmentShapes();
     void connectTestTexts();
@@ -751,7 +752,9 @@ private:
     // Runs the point recipes of the four groups of deviating values of the current test.
     template <class Apply> void applyRecipeGroups(Apply apply);
     void connectColorPlanner();
+    void makeColorPlanner();
     void connectOpenPoint();
+    void makeOpenPointTab();
     void connectReminders();
     void connectZoneTesting();
     void connectQuestionnaire();

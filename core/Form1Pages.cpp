@@ -34,6 +34,10 @@ void TForm1::EnsurePage(Page page)
         makePrintPage();
         panel = PrintPanel;
         break;
+    case Page::Treatment:
+        makeTreatmentPage();
+        panel = TreatmentPanel;
+        break;
     }
     emit pageMade(panel);
 }

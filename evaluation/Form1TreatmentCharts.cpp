@@ -42,6 +42,7 @@ void drawChart(eval::TreatmentChart &chart, const eval::TestStats &stats, const 
 
 void TForm1::DrawResultTables()
 {
+    EnsurePage(Page::Treatment);
     // The three pictures show one test: loaded and drawn once. A value that cannot be read
     // leaves the grid without values in the first picture.
     if (!LoadTestValues()) {
@@ -55,6 +56,7 @@ void TForm1::DrawResultTables()
 
 void TForm1::DrawTreatmentChart()
 {
+    EnsurePage(Page::Treatment);
     if (!LoadTestValues())
         return;
     const QDateTime date = testDate();

@@ -117,6 +117,7 @@ reports::PrintCaptions TForm1::CurrentPrintCaptions()
 {
     EnsurePage(Page::Print);
     // The three treatment captions are those of the treatment page's tabs.
+    EnsurePage(Page::Treatment);
     TestNeedleLabel->setText(spSkinPageControl1_L->tabText(spSkinPageControl1_L->indexOf(spSkinTabSheet3)));
     InquirerColorLabel->setText(spSkinPageControl1_L->tabText(spSkinPageControl1_L->indexOf(spSkinTabSheet2)));
     InquirerNeedleLabel->setText(TestNeedleLabel->text());
@@ -316,6 +317,7 @@ reports::ReportTexts TForm1::CurrentReportTexts()
     t.recommendations = Label69_ll->text();
     t.testTreatment = LangText("TestTreatmentLabel", "Test treatment");
     t.inquirerTreatment = LangText("InquirerTreat", "Inquirer Treatment");
+    EnsurePage(Page::Treatment);
     t.colorZoneTab = spSkinPageControl1_L->tabText(spSkinPageControl1_L->indexOf(spSkinTabSheet1));
     t.colorPointTab = spSkinPageControl1_L->tabText(spSkinPageControl1_L->indexOf(spSkinTabSheet2));
     t.needlePointTab = spSkinPageControl1_L->tabText(spSkinPageControl1_L->indexOf(spSkinTabSheet3));

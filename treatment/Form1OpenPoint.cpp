@@ -53,7 +53,15 @@ int modeFilm(int mode)
 
 } // namespace
 
+// At construction: the blink's timer. The tab's controls are made with the treatment page
+// (makeOpenPointTab).
 void TForm1::connectOpenPoint()
+{
+    connect(Timer5, &QTimer::timeout, this, &TForm1::BlinkOpenPoint);
+}
+
+// The open-point tab on spSkinTabSheet4, on the mode chosen (the open point at start-up).
+void TForm1::makeOpenPointTab()
 {
     Ui::OpenPointTab::setupUi(spSkinTabSheet4);
     in_yan->setPicture(QImage());
@@ -61,7 +69,6 @@ void TForm1::connectOpenPoint()
     for (int i = 0; i < 4; ++i)
         memos[i]->setPlainText(QString::fromUtf8(kModeTexts[i]));
 
-    connect(Timer5, &QTimer::timeout, this, &TForm1::BlinkOpenPoint);
     connect(Button2, &QAbstractButton::clicked, this, &TForm1::ResetOpenPoint);
     connect(Button3, &QAbstractButton::clicked, this, &TForm1::ShowOpenPoint);
     connect(View1, &QAction::triggered, this, &TForm1::ShowOpenPoint);
@@ -72,6 +79,7 @@ void TForm1::connectOpenPoint()
                                                {Magnet1, treat::OpMagnet},       {Colour1, treat::OpColour}};
     for (auto [action, mode] : modes)
         connect(action, &QAction::triggered, this, [this, m = mode] { SetOpenPointMode(m); });
+    InitOpenPointTab();
 }
 
 QString TForm1::MeridianName(const QString &text) const
@@ -84,9 +92,12 @@ QString TForm1::MeridianName(const QString &text) const
     return QString();
 }
 
+// At start-up the mode is the open point; the tab shows it when it is made.
 void TForm1::InitOpenPointTab()
 {
     OpenPointMode = treat::OpOpenPoint;
+    if (!PageMade(Page::Treatment))
+        return;
     ShowModeDescription();
     ShockwaveFlash1->resize(264, 500);
     // The window face, as the film's background (0xRRGGBB).
@@ -122,6 +133,8 @@ void TForm1::ResetModeMenu()
 
 void TForm1::ShowModeDescription()
 {
+    if (!PageMade(Page::Treatment))
+        return;
     const int film = modeFilm(OpenPointMode);
     const QPlainTextEdit *const memos[4] = {t1, t2, t3, t4};
     const QString text = memos[film]->toPlainText();

@@ -85,7 +85,20 @@ QImage framedSwatch(QSize size, uint32_t color)
 
 } // namespace
 
+// At construction: the light of the player and the planner's timers. The panel's controls
+// are made with the treatment page (makeColorPlanner).
 void TForm1::connectColorPlanner()
+{
+    PlannerLight = &deviceLight_;
+    Tasks.setLight(&plannerLightSlot_);
+
+    connect(TASKT, &QTimer::timeout, this, &TForm1::TASKTTimer);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
+}
+
+// The colour planner on ColorPanel, showing the task list, the swatch and the palette.
+void TForm1::makeColorPlanner()
 {
     Ui::ColorPlanner::setupUi(ColorPanel);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
@@ -108,13 +121,6 @@ void TForm1::connectColorPlanner()
         }
         return img;
     }());
-    PlannerLight = &deviceLight_;
-    Tasks.setLight(&plannerLightSlot_);
-
-    connect(TASKT, &QTimer::timeout, this, &TForm1::TASKTTimer);
-    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
-    connect(Timer3, &QTimer::timeout, this, &TForm1::Timer3Timer);
-
     connect(BitBtn1, &QAbstractButton::clicked, this, &TForm1::BitBtn1Click);
     connect(BitBtn2, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
     connect(BitBtn3, &QAbstractButton::clicked, this, &TForm1::BitBtn3Click);
@@ -139,8 +145,13 @@ void TForm1::connectColorPlanner()
     connect(spStringGrid1, &QTableWidget::currentCellChanged, spStringGrid1->viewport(),
             qOverload<>(&QWidget::update));
 
-    PaintSwatch(treat::clBtnFace);
+    PaintSwatch(SwatchColor);
     Image13->resetCanvas(treat::ScreenColor(treat::clBtnFace));
+    InitColorGrids();
+    if (Tasks.TaskCount > 0)
+        FillTaskGrid();
+    PaintPaletteImage();
+    // The mixer's refresh and the preview's countdown run while the planner exists.
     Timer2->start();
     Timer3->start();
 }
@@ -152,8 +163,11 @@ void TForm1::ShowColorPanel()
 
 // ---- Task grid -------------------------------------------------------------------------------
 
+// The grids and the palette belong to the page: drawn when it is made.
 void TForm1::InitColorGrids()
 {
+    if (!PageMade(Page::Treatment))
+        return;
     spStringGrid1->clearContents();
     spStringGrid1->setRowCount(0);
     spStringGrid1->setColumnWidth(0, 30);
@@ -342,7 +356,8 @@ void TForm1::trkColorFreqChange()
 void TForm1::PaintSwatch(uint32_t color)
 {
     SwatchColor = color;
-    Image6->setPicture(framedSwatch(Image6->size(), color));
+    if (PageMade(Page::Treatment))
+        Image6->setPicture(framedSwatch(Image6->size(), color));
 }
 
 void TForm1::Image6MouseUp(Qt::MouseButton Button)
@@ -363,7 +378,8 @@ void TForm1::Image6MouseUp(Qt::MouseButton Button)
 
 void TForm1::PaintPaletteImage()
 {
-    DrawPaletteImage(Image12, treat::ScreenColor(treat::clBtnFace));
+    if (PageMade(Page::Treatment))
+        DrawPaletteImage(Image12, treat::ScreenColor(treat::clBtnFace));
 }
 
 void TForm1::Image12MouseMove(QPoint pos)

@@ -105,7 +105,17 @@ void ResizeAlgorithmButton(QWidget *button, QWidget *label, QWidget *clear, QWid
 
 } // namespace
 
+// At construction: the blink timers. The page's controls are made on first use
+// (makeTreatmentPage).
 void TForm1::connectTreatmentPage()
+{
+    connect(TimerZone, &QTimer::timeout, this, &TForm1::TimerZoneTimer);
+    connect(TimerNeedle, &QTimer::timeout, this, &TForm1::TimerNeedleTimer);
+}
+
+// The treatment page's controls: the tabs with their shapes and charts, the colour planner
+// and the open point, showing what waited for them.
+void TForm1::makeTreatmentPage()
 {
     Ui::TreatmentPage::setupUi(TreatmentPanel);
 
@@ -132,8 +142,6 @@ void TForm1::connectTreatmentPage()
     // A choice of the practitioner switches the source; filling the boxes does not.
     connect(DateBox2, &QComboBox::activated, this, [this] { DateBox2Change(); });
     connect(DateBox3, &QComboBox::activated, this, [this] { DateBox3Change(); });
-    connect(TimerZone, &QTimer::timeout, this, &TForm1::TimerZoneTimer);
-    connect(TimerNeedle, &QTimer::timeout, this, &TForm1::TimerNeedleTimer);
     for (TShape *swatch : {Shape6, Shape7, Shape8, Shape9, Shape10, Shape11, Shape12, Shape13, Shape14, Shape15})
         connect(swatch, &TShape::mouseDown, this, &TForm1::Shape6MouseDown);
     auto *needles = new ClickWatcher(this);
@@ -152,6 +160,12 @@ void TForm1::connectTreatmentPage()
         connect(button, &QAbstractButton::clicked, this, handler);
     connectTestTexts();
     spSkinPageControl1_LChange(spSkinPageControl1_L->currentIndex());
+
+    makeColorPlanner();
+    makeOpenPointTab();
+    // The point tables made at start-up find their markers now.
+    BuildColorPointTable();
+    BuildNeedlePointTable();
 }
 
 // The zone shapes and the point markers, made from the tables of their places.
@@ -201,26 +215,30 @@ void TForm1::buildTreatmentShapes()
     }
 }
 
+// The markers belong to the page: until it is made the entries have none.
 void TForm1::BuildColorPointTable()
 {
     const auto &points = treat::TreatmentPoints();
+    const bool made = PageMade(Page::Treatment);
     for (int i = 0; i < treat::kPointCount; ++i) {
         ColorPointTable[size_t(i)].name = QLatin1String(points[size_t(i)].name);
-        ColorPointTable[size_t(i)].marker = treatmentColorContents->findChild<TShape *>(QLatin1String(points[size_t(i)].colorMarker));
+        ColorPointTable[size_t(i)].marker =
+            made ? treatmentColorContents->findChild<TShape *>(QLatin1String(points[size_t(i)].colorMarker)) : nullptr;
     }
 }
 
 void TForm1::BuildNeedlePointTable()
 {
     const auto &points = treat::TreatmentPoints();
+    const bool made = PageMade(Page::Treatment);
     for (int i = 0; i < treat::kPointCount; ++i) {
         NeedlePointEntry &e = NeedlePointTable[size_t(i)];
         e.name = QLatin1String(points[size_t(i)].name);
-        e.marker = treatmentNeedleContents->findChild<TShape *>(QLatin1String(points[size_t(i)].needleMarker));
+        e.marker = made ? treatmentNeedleContents->findChild<TShape *>(QLatin1String(points[size_t(i)].needleMarker)) : nullptr;
         e.kind = treat::kNoNeedle;
         e.keptDigit = -1;
     }
-    NeedleTemplate = Image31_L;
+    NeedleTemplate = made ? Image31_L : nullptr;
 }
 
 // The grids of the page and the scroll events of TESTS are tied to the data module when the
@@ -276,6 +294,7 @@ QString TForm1::TreatmentClientCode() const
 
 void TForm1::spSkinSpeedButton4Click()
 {
+    EnsurePage(Page::Treatment);
     connectTreatmentData();
     // Pressed on the page itself: what the page shows is stored before it is filled anew.
     if (PageCode == pcTreatment) {
@@ -710,7 +729,8 @@ void TForm1::StopNeedleBlink()
 
 void TForm1::LeaveTreatmentBusy()
 {
-    spSkinSpeedButton25->setEnabled(false);
+    if (PageMade(Page::Treatment))
+        spSkinSpeedButton25->setEnabled(false);
     SetInquiryViewActive(0);
 }
 

@@ -108,6 +108,8 @@ TEST_F(LanguageLoader, WithoutAFileTheBuiltInEnglishTextsShow)
     Form1->EnsurePage(TForm1::Page::Measuring);
     EXPECT_EQ(caption("Label11") + caption("Label10") + caption("Label8"), "1S2S3S");
     EXPECT_EQ(caption("Label47"), "name");
+    Form1->EnsurePage(TForm1::Page::Treatment);
+    EXPECT_EQ(caption("Label26"), "Color count ");
     EXPECT_EQ(Form1->findChild<QChartView *>("ChartTreatment")->chart()->title(), "Left" + QString(37, u' ') + "Right");
     EXPECT_EQ(Lang().value("ColorPointInfo", ""), "");
     EXPECT_EQ(DataModule1->Power_L, "power: ");
@@ -129,6 +131,8 @@ TEST_F(LanguageLoader, ACp1251FileReachesEveryWindowAndEnglishComesBack)
     Form1->EnsurePage(TForm1::Page::Measuring); // a page made after the language was applied
     EXPECT_EQ(caption("Label11"), "1с");
     EXPECT_EQ(caption("Label13"), "Point") << "no text in the file: the built-in one";
+    Form1->EnsurePage(TForm1::Page::Treatment); // the treatment page too
+    EXPECT_EQ(caption("Label26"), "Число цветов ");
     EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton4_L")->toolTip(), "Вырезать");
     EXPECT_EQ(Lang().value("msgnotname", "You have not entered a name"), "Вы не ввели имя");
     EXPECT_EQ(Form1->findChild<QChartView *>("ChartTreatment")->chart()->title(), "Лево" + QString(37, u' ') + "Право");
@@ -156,6 +160,7 @@ TEST_F(LanguageLoader, ACp1251FileReachesEveryWindowAndEnglishComesBack)
     EXPECT_EQ(caption("Manual1"), "About");
     EXPECT_EQ(caption("Label88"), "Birth date");
     EXPECT_EQ(caption("Label11"), "1S");
+    EXPECT_EQ(caption("Label26"), "Color count ");
     EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton4_L")->toolTip(), "Cut");
     EXPECT_EQ(comboItems(in<QComboBox>("ColorSettingsForm", "RedBox")), (QStringList{"Red", "Green", "Blue"}));
     EXPECT_EQ(in<QLabel>("Form6", "Label17")->text(), "Heigh conduction");
@@ -169,6 +174,7 @@ TEST_F(LanguageLoader, TheOpenPointModeDescriptionsKeepTheirLanguageThroughModeC
                   russian + "AboutTreatment=Открытая точка\r\nMagnetMethod=Магнит\r\nFile1=Файл\r\nMode1=Режим\r\n");
     chooseLanguage("Russian");
     start();
+    Form1->EnsurePage(TForm1::Page::Treatment);
     auto *description = ctl<QTextEdit>("spSkinMemo21");
     ASSERT_TRUE(description);
     EXPECT_EQ(description->toPlainText(), "Открытая точка");
@@ -298,7 +304,8 @@ TEST_F(LanguageLoader, EveryKeyOfTheTableReachesAControlOrAText)
 {
     start();
     for (TForm1::Page p : {TForm1::Page::Measuring, TForm1::Page::Results, TForm1::Page::ZoneTesting,
-                           TForm1::Page::TemplateEditor, TForm1::Page::Forum, TForm1::Page::Print})
+                           TForm1::Page::TemplateEditor, TForm1::Page::Forum, TForm1::Page::Print,
+                           TForm1::Page::Treatment})
         Form1->EnsurePage(p);
     for (const char *h : lang::WindowHolders()) {
         QWidget *w = lang::HolderWindow(QLatin1String(h), true);

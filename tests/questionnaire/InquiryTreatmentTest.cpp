@@ -33,6 +33,7 @@ protected:
     {
         QuestionnaireFixture::SetUp();
         addClient("Q71");
+        Form1->EnsurePage(TForm1::Page::Treatment);
     }
 
     static void addTreatment(const QDateTime &day, const QString &language = QStringLiteral("ENGLISH"),

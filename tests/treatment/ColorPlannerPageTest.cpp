@@ -26,6 +26,7 @@ protected:
         AppFixture::SetUp();
         createForms();
         showMainWindow();
+        Form1->EnsurePage(TForm1::Page::Treatment);
         Form1->TASKT->stop();
         Form1->Timer2->stop();
         Form1->Timer3->stop();

@@ -23,6 +23,7 @@ protected:
     {
         WindowFixture::SetUp();
         start({});
+        Form1->EnsurePage(TForm1::Page::Treatment);
         Form1->TASKT->stop();
         Form1->Timer3->stop();
         Form1->Timer2->stop();

@@ -23,6 +23,7 @@
 #include <QScatterSeries>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTableView>
 #include <QTextEdit>
 
@@ -119,6 +120,46 @@ protected:
 };
 
 } // namespace
+
+// The page is made by its first opening, not at start-up: the point tables wait for their
+// markers, the planner's swatch for its colour, and the timers that tick on every page do
+// not reach for its controls meanwhile.
+TEST_F(TreatmentPage, IsMadeByItsFirstOpeningWithWhatWaitedForIt)
+{
+    EXPECT_FALSE(Form1->PageMade(TForm1::Page::Treatment));
+    EXPECT_FALSE(Form1->findChild<QWidget *>("ChartTreatment"));
+    EXPECT_FALSE(Form1->findChild<QWidget *>("spStringGrid1"));
+    EXPECT_FALSE(Form1->Timer2->isActive());
+    EXPECT_EQ(Form1->ColorPointTable[3].name, "A9");
+    EXPECT_EQ(Form1->NeedlePointTable[63].name, "A9");
+    EXPECT_FALSE(colorMarker(3));
+    // Leaving the page by every route before it exists touches nothing of it.
+    for (int page : {int(pcTreatment), int(pcTreatmentBusy)}) {
+        Form1->PageCode = page;
+        Form1->TimerZone->start();
+        Form1->TimerNeedle->start();
+        Form1->TimerZoneTimer();
+        Form1->TimerNeedleTimer();
+        Form1->spSkinSpeedButton1Click();
+        EXPECT_EQ(Form1->PageCode, pcClients);
+    }
+    Form1->PaintSwatch(0x00FF00);
+    Form1->ShowModeDescription();
+
+    seedThreeTests();
+    open();
+    ASSERT_TRUE(Form1->PageMade(TForm1::Page::Treatment));
+    EXPECT_EQ(Form1->PageCode, pcTreatment);
+    for (int entry : {0, 3, 63, 119}) {
+        EXPECT_EQ(colorMarker(entry), shape(QLatin1String(treat::TreatmentPoints()[size_t(entry)].colorMarker))) << entry;
+        EXPECT_EQ(needleMarker(entry), shape(QLatin1String(treat::TreatmentPoints()[size_t(entry)].needleMarker))) << entry;
+    }
+    EXPECT_EQ(Form1->NeedleTemplate, ctl<QLabel>("Image31_L"));
+    EXPECT_EQ(Form1->SwatchColor, 0x00FF00u);
+    EXPECT_TRUE(Form1->Timer2->isActive());
+    EXPECT_TRUE(ctl<QTextEdit>("spSkinMemo21")->toPlainText().startsWith("Open point:"));
+    EXPECT_EQ(ctl<QTableWidget>("spSkinStringGrid2")->rowCount(), 13);
+}
 
 TEST_F(TreatmentPage, OpensOnTheFirstTestWithTheSourcesOfTheClient)
 {
