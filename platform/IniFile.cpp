@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 namespace plat {
 namespace {
 
@@ -38,14 +40,28 @@ QByteArray IniFile::codePage() const
     return codePage_;
 }
 
+IniFile::Stamp IniFile::stampOf(const QString &path)
+{
+    // One stat call: readers call this before every read (definition files read a thousand
+    // values at start-up).
+    Stamp st;
+    struct stat sb {};
+    if (::stat(QFile::encodeName(path).constData(), &sb) != 0)
+        return st;
+    st.exists = true;
+    st.size = qint64(sb.st_size);
+    st.mtimeNs = qint64(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec;
+    st.ctimeNs = qint64(sb.st_ctim.tv_sec) * 1000000000 + sb.st_ctim.tv_nsec;
+    st.inode = quint64(sb.st_ino);
+    st.device = quint64(sb.st_dev);
+    return st;
+}
+
 void IniFile::refresh() const
 {
-    QFileInfo fi(path_);
-    QDateTime stamp = fi.exists() ? fi.lastModified() : QDateTime();
-    qint64 size = fi.exists() ? fi.size() : -1;
-    if (!loaded_ || stamp != stamp_ || size != size_) {
+    const Stamp stamp = stampOf(path_);
+    if (!loaded_ || !(stamp == stamp_)) {
         stamp_ = stamp;
-        size_ = size;
         load();
     }
 }
@@ -105,6 +121,7 @@ void IniFile::decodeLines() const
 void IniFile::parse() const
 {
     sections_.clear();
+    sectionIndex_.clear();
     Section pre{QString(), -1, -1, {}};
     sections_.append(pre);
     for (int i = 0; i < lines_.size(); ++i) {
@@ -117,6 +134,9 @@ void IniFile::parse() const
         if (line.startsWith(u'[')) {
             int close = line.indexOf(u']');
             QString name = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed();
+            const QString folded = name.toCaseFolded();
+            if (!sectionIndex_.contains(folded)) // the first section of a name wins
+                sectionIndex_.insert(folded, int(sections_.size()));
             sections_.append(Section{name, i, i, {}});
             continue;
         }
@@ -135,11 +155,8 @@ void IniFile::parse() const
 
 const IniFile::Section *IniFile::findSection(const QString &name) const
 {
-    for (const Section &s : sections_) {
-        if (s.headerLine >= 0 && sameName(s.name, name.trimmed()))
-            return &s;
-    }
-    return nullptr;
+    const auto it = sectionIndex_.constFind(name.trimmed().toCaseFolded());
+    return it == sectionIndex_.cend() ? nullptr : &sections_[*it];
 }
 
 const IniFile::Key *IniFile::findKey(const Section *s, const QString &name) const
@@ -241,9 +258,7 @@ bool IniFile::save() const
         return false;
     if (!f.commit())
         return false;
-    QFileInfo fi(path_);
-    stamp_ = fi.lastModified();
-    size_ = fi.size();
+    stamp_ = stampOf(path_);
     return true;
 }
 

@@ -18,6 +18,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -92,9 +93,17 @@ private:
     mutable QStringList lines_;        // decoded, without line ends (and without the BOM)
     mutable QList<QByteArray> raw_;    // the bytes of each line as in the file, line end included
     mutable QList<Section> sections_;
+    mutable QHash<QString, int> sectionIndex_; // case-folded name -> first section of it
     mutable bool loaded_ = false;
-    mutable QDateTime stamp_;
-    mutable qint64 size_ = -1;
+    // What the file was when it was read: a change of any of these reads it again.
+    struct Stamp {
+        bool exists = false;
+        qint64 size = -1, mtimeNs = 0, ctimeNs = 0;
+        quint64 inode = 0, device = 0;
+        bool operator==(const Stamp &) const = default;
+    };
+    static Stamp stampOf(const QString &path);
+    mutable Stamp stamp_;
 };
 
 } // namespace plat

@@ -2,6 +2,9 @@
 #include "platform/IniFile.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -23,6 +26,25 @@ TEST_F(IniFileTest, NamesAreCaseInsensitiveAndFirstMatchWins)
     EXPECT_EQ(ini.readString("SETTINGS", "connectionPREFIX"), "localhost:");
     EXPECT_EQ(ini.readString("settings", "Other", "def"), "def"); // only the first section counts
     EXPECT_TRUE(ini.sectionExists("sEtTiNgS"));
+
+    writeFile(file("u.ini"), "[\xC3\x84rzte]\nk=1\n[\xC3\xA4RZTE]\nk=2\n"); // UTF-8 "Ärzte", "äRZTE"
+    EXPECT_EQ(IniFile(file("u.ini")).readString(QStringLiteral(" \u00e4rzte "), "K"), "1");
+}
+
+TEST_F(IniFileTest, AFileReplacedWithTheSameSizeAndTimeIsReadAgain)
+{
+    writeFile(file(), "[s]\nk=1\n");
+    IniFile ini(file());
+    ASSERT_EQ(ini.readString("s", "k"), "1");
+    const QDateTime written = QFileInfo(file()).lastModified();
+    writeFile(file("new.ini"), "[s]\nk=2\n");
+    QFile replacement(file("new.ini"));
+    ASSERT_TRUE(replacement.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(replacement.setFileTime(written, QFileDevice::FileModificationTime));
+    replacement.close();
+    ASSERT_TRUE(QFile::remove(file()));
+    ASSERT_TRUE(QFile::rename(file("new.ini"), file()));
+    EXPECT_EQ(ini.readString("s", "k"), "2");
 }
 
 TEST_F(IniFileTest, ValuesAreVerbatim)
