@@ -316,7 +316,7 @@ void TForm1::FormShow()
     if (WaitForm)
         WaitForm->close();
 
-    ReleaseStartupMemory();
+    ReleaseStartupMemory(this);
 }
 
 void TForm1::closeEvent(QCloseEvent *e)

@@ -1,11 +1,48 @@
 #include "core/IdleMemory.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QStyle>
+#include <QTimer>
+#include <QWidget>
 
 #include <malloc.h>
 
-void ReleaseStartupMemory()
+namespace {
+
+constexpr int kTrimDelayMs = 250;
+
+void returnFreedHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+// Returns the freed heap a little after the watched window's first drawing, when the
+// events that follow the first screen (the rest of its painting, focus, a first key) are done.
+class TrimAfterFirstPaint : public QObject {
+public:
+    explicit TrimAfterFirstPaint(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(kTrimDelayMs, this, [this] {
+                returnFreedHeap();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void ReleaseStartupMemory(QWidget *window)
 {
     if (qApp && !qApp->styleSheet().isEmpty()) {
         if (QStyle *style = QApplication::style()) {
@@ -15,7 +52,8 @@ void ReleaseStartupMemory()
             style->polish(qApp);
         }
     }
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    if (window)
+        new TrimAfterFirstPaint(window);
+    else
+        returnFreedHeap();
 }

@@ -4,9 +4,12 @@
 //
 // The skin's style sheet keeps a table of drawing rules for every widget it has styled, and
 // styles every widget of the window when it is loaded, the hidden pages' too (about 7 KB a
-// widget, over a thousand widgets). The tables are only a cache: dropping them all lets the
-// widgets that are drawn make theirs again on their next drawing, and the hidden pages make
-// theirs when they are first shown. Then the memory the start-up freed (the tables, the
-// start-up pull's rows) goes back to the system.
+// widget). The tables are only a cache: dropping them all lets the widgets that are drawn
+// make theirs again on their next drawing, and the hidden pages make theirs when they are
+// first shown. Then the memory the start-up freed (the tables, the start-up pull's rows)
+// goes back to the system: that walks the whole heap, so it waits until the window has been
+// drawn for the first time (the practitioner sees the page meanwhile).
 
-void ReleaseStartupMemory();
+class QWidget;
+
+void ReleaseStartupMemory(QWidget *window);
