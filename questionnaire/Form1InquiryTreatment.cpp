@@ -309,14 +309,19 @@ void logSkipped(const QStringList &skipped)
 
 } // namespace
 
+// Without the treatment page no marks are shown: nothing to store.
 void TForm1::SavePointColors()
 {
+    if (!PageMade(Page::Treatment))
+        return;
     if (Table *t = currentTreatment())
         storeMarks(t, QStringLiteral("POINT"), ColorPointsEmpty() ? QString() : ColorPointMarkList());
 }
 
 void TForm1::SaveNeedleStates()
 {
+    if (!PageMade(Page::Treatment))
+        return;
     if (Table *t = currentTreatment())
         storeMarks(t, QStringLiteral("NEED"), NeedlePointsEmpty() ? QString() : NeedleMarkList());
 }

@@ -122,7 +122,7 @@ void TForm1::LoadTestTexts()
 void TForm1::SaveTestTexts()
 {
     Table *tests = TreatmentTests();
-    if (!tests || tests->Eof())
+    if (!tests || tests->Eof() || !PageMade(Page::Treatment))
         return;
     const bool recommendation = RichEdit->document()->isModified();
     const bool result = !RxRichEdit1->isReadOnly() && RxRichEdit1->document()->isModified() &&

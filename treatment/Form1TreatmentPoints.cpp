@@ -182,9 +182,11 @@ void TForm1::LoadColorResults(const QDateTime &testDate, const QString &clientCo
     SelectedShape = nullptr;
 }
 
+// The marks live on the page's markers: without the page there is nothing to store (an empty
+// list would delete the stored row).
 void TForm1::SaveColorResults()
 {
-    if (TestsAtEnd())
+    if (TestsAtEnd() || !PageMade(Page::Treatment))
         return;
     StoreMarkRow(kColorStore, ColorPointsDate, TreatmentClientCode(),
                  ColorPointsEmpty() ? QString() : ColorPointMarkList());
@@ -321,7 +323,7 @@ void TForm1::LoadNeedleResults(const QDateTime &testDate, const QString &clientC
 
 void TForm1::SaveNeedleResults()
 {
-    if (TestsAtEnd())
+    if (TestsAtEnd() || !PageMade(Page::Treatment))
         return;
     const bool none = NeedlePointsEmpty();
     StoreMarkRow(kNeedleStore, NeedlesDate, TreatmentClientCode(),

@@ -133,20 +133,39 @@ TEST_F(TreatmentPage, IsMadeByItsFirstOpeningWithWhatWaitedForIt)
     EXPECT_EQ(Form1->ColorPointTable[3].name, "A9");
     EXPECT_EQ(Form1->NeedlePointTable[63].name, "A9");
     EXPECT_FALSE(colorMarker(3));
-    // Leaving the page by every route before it exists touches nothing of it.
+    // Leaving the page by every route before it exists touches nothing of it, and stores no
+    // marks in place of those kept.
+    seedThreeTests();
+    PointDigits d;
+    d.fill(pcBlack);
+    d[3] = pcGreen;
+    sql("INSERT INTO COLOR (ID_CLIENT, \"DATE\", RESULTS_COLOR) VALUES ('Q71', ?, ?)", {kDay1, WritePointMarkList(d, 2)});
+    d.fill(0);
+    d[3] = 1;
+    sql("INSERT INTO NEEDLE (ID_CLIENT, \"DATE\", RESULTS_NEEDLE) VALUES ('Q71', ?, ?)", {kDay1, WritePointMarkList(d, 0)});
+    addTreatment("Q71", kDay2, Form1->CurrentLanguage.toUpper());
+    refreshAndChoose("Q71");
+    DataModule1->TestsTable->First();
     for (int page : {int(pcTreatment), int(pcTreatmentBusy)}) {
         Form1->PageCode = page;
+        Form1->ZoneByTest = Form1->ColorPointsByTest = Form1->NeedlesByTest = true;
+        Form1->ColorPointsByInquiry = Form1->NeedlesByInquiry = true;
+        Form1->ColorPointsDate = Form1->NeedlesDate = kDay1;
         Form1->TimerZone->start();
         Form1->TimerNeedle->start();
         Form1->TimerZoneTimer();
         Form1->TimerNeedleTimer();
         Form1->spSkinSpeedButton1Click();
         EXPECT_EQ(Form1->PageCode, pcClients);
+        EXPECT_EQ(count("COLOR", "Q71"), 1);
+        EXPECT_EQ(count("NEEDLE", "Q71"), 1);
     }
+    Form1->ZoneByTest = Form1->ColorPointsByTest = Form1->NeedlesByTest = false;
+    Form1->ColorPointsByInquiry = Form1->NeedlesByInquiry = false;
     Form1->PaintSwatch(0x00FF00);
     Form1->ShowModeDescription();
 
-    seedThreeTests();
+    refreshAndChoose("Q71");
     open();
     ASSERT_TRUE(Form1->PageMade(TForm1::Page::Treatment));
     EXPECT_EQ(Form1->PageCode, pcTreatment);
@@ -154,7 +173,8 @@ TEST_F(TreatmentPage, IsMadeByItsFirstOpeningWithWhatWaitedForIt)
         EXPECT_EQ(colorMarker(entry), shape(QLatin1String(treat::TreatmentPoints()[size_t(entry)].colorMarker))) << entry;
         EXPECT_EQ(needleMarker(entry), shape(QLatin1String(treat::TreatmentPoints()[size_t(entry)].needleMarker))) << entry;
     }
-    EXPECT_EQ(Form1->NeedleTemplate, ctl<QLabel>("Image31_L"));
+    EXPECT_EQ(colorMarker(3)->brushColor(), QColor(0, 128, 0)) << "the marks kept show";
+    EXPECT_EQ(Form1->NeedlePointTable[3].kind, 1);
     EXPECT_EQ(Form1->SwatchColor, 0x00FF00u);
     EXPECT_TRUE(Form1->Timer2->isActive());
     EXPECT_TRUE(ctl<QTextEdit>("spSkinMemo21")->toPlainText().startsWith("Open point:"));
