@@ -25,6 +25,7 @@ DotsReadResult ReadDotsIni(const QString &path, TDotPoints &dots)
     DotsReadResult result;
     result.fileFound = QFileInfo(path).isFile() && QFileInfo(path).isReadable();
     const plat::IniFile ini(path);
+    ini.freeze(); // 1,300 values read in one pass
     QSet<int> cells[4];
     QStringList missing;
     for (int j = 1; j <= kDotCount; ++j) {

@@ -59,6 +59,8 @@ IniFile::Stamp IniFile::stampOf(const QString &path)
 
 void IniFile::refresh() const
 {
+    if (frozen_ && loaded_)
+        return;
     const Stamp stamp = stampOf(path_);
     if (!loaded_ || !(stamp == stamp_)) {
         stamp_ = stamp;

@@ -38,6 +38,12 @@ public:
     // already read: for a file that names its own code page inside it.
     void setCodePage(const QByteArray &codePage);
 
+    // Every read looks at the file first and reads it again when it has changed. A reader of
+    // many values in one pass (definition files) freezes the object: from then on reads see
+    // the file as it was at the first read after freezing, without looking at the disk again
+    // (a write still starts from the file on disk).
+    void freeze() const { frozen_ = true; }
+
     QString readString(const QString &section, const QString &key, const QString &def = {}) const;
     // Decimal or hexadecimal ("0x1F", "$1F") integer; anything else gives def.
     int readInteger(const QString &section, const QString &key, int def) const;
@@ -95,6 +101,7 @@ private:
     mutable QList<Section> sections_;
     mutable QHash<QString, int> sectionIndex_; // case-folded name -> first section of it
     mutable bool loaded_ = false;
+    mutable bool frozen_ = false;
     // What the file was when it was read: a change of any of these reads it again.
     struct Stamp {
         bool exists = false;

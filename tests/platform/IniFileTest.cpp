@@ -171,6 +171,20 @@ TEST_F(IniFileTest, TwoObjectsOnOneFileSeeEachOthersWrites)
     EXPECT_EQ(c.readString("s", "other"), "2");
 }
 
+TEST_F(IniFileTest, AFrozenObjectReadsTheFileOnceAndWritesOverTheFileOnDisk)
+{
+    writeFile(file(), "[s]\nk=1\n");
+    IniFile frozen(file());
+    frozen.freeze();
+    ASSERT_EQ(frozen.readString("s", "k"), "1");
+    IniFile(file()).writeString("s", "k", "2");
+    EXPECT_EQ(frozen.readString("s", "k"), "1"); // the pass sees one version of the file
+    frozen.writeString("s", "other", "3");       // does not drop the other writer's value
+    IniFile now(file());
+    EXPECT_EQ(now.readString("s", "k"), "2");
+    EXPECT_EQ(now.readString("s", "other"), "3");
+}
+
 TEST_F(IniFileTest, Cp1251RoundTrip)
 {
     const QString russian = QString::fromUtf8("Русский язык");
