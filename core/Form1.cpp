@@ -69,7 +69,8 @@ void ReleaseInstanceLock()
 }
 
 // The pages made on first use start without controls (null pointers).
-TForm1::TForm1(QWidget *parent) : QMainWindow(parent), Ui::MeasuringPage(), Ui::ResultsPage()
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent), Ui::MeasuringPage(), Ui::ResultsPage(), Ui::InquirerPage(), Ui::ReminderPage()
 {
     Ui::Form1Frame::setupUi(this);
     Ui::ClientPage::setupUi(spSkinPanel1);
@@ -117,8 +118,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), Ui::MeasuringPage(), Ui::
     connectColorPlanner();
     connectOpenPoint();
     connectReminders();
-    connectQuestionnaire();
-    connectZoneTesting(); // its editor's tab joins the questionnaire administration
+    connectZoneTesting();
     connectPrintPage();
     connectLocalisation();
     connectOnline();

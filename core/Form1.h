@@ -135,7 +135,7 @@ public:
     // connected, what it shows filled from the state that waits for it) the first time
     // EnsurePage asks for it. Whatever reaches a page's controls from outside the page's
     // own handlers calls EnsurePage first; pageMade is emitted once the page exists.
-    enum class Page { Measuring, Results, ZoneTesting, TemplateEditor, Forum, Print, Treatment };
+    enum class Page { Measuring, Results, ZoneTesting, TemplateEditor, Forum, Print, Treatment, Questionnaire, Reminders };
     void EnsurePage(Page page);
     bool PageMade(Page page) const { return (pagesMade_ & (1u << unsigned(page))) != 0; }
     void LeavePage(const LeaveSteps &steps);
@@ -584,6 +584,8 @@ public:
 private:
     void makeZoneTestingPage();
     QWidget *makeTemplateEditorTab();
+    // The administration's page control makes the template editor's tab when first shown.
+    void watchAdministrationPages();
     zones::ZoneTestingPage *zoneTesting_ = nullptr;
     zones::TemplateEditor *templateEditor_ = nullptr;
 
@@ -655,6 +657,7 @@ private:
     int questionCount_ = 0;            // questions of the running interview
     QString interviewLanguage_;        // CurrentLanguage when the interview started
     bool questionnaireDataConnected_ = false;
+    bool questionGridConnected_ = false; // the question list on the administration's grid
     bool inquiryEventsQuiet_ = false;  // the questionnaire moves INQUIRER_TREATMENT itself
     bool adminShownBefore_ = false;
 public:
@@ -756,8 +759,9 @@ private:
     void connectOpenPoint();
     void makeOpenPointTab();
     void connectReminders();
+    void makeReminderPage();
     void connectZoneTesting();
-    void connectQuestionnaire();
+    void makeQuestionnairePage();
     void connectMaintenance();
     void connectPrintPage();
     void makePrintPage();

@@ -4,6 +4,20 @@
 
 #include <QButtonGroup>
 
+namespace {
+
+// The skin styles a page's controls before the language gives them their fonts, as it does
+// for the controls made with the window (a control styled later loses the font it was given
+// when its own style sheet changes).
+void polishPage(QWidget *panel)
+{
+    panel->ensurePolished();
+    for (QWidget *w : panel->findChildren<QWidget *>())
+        w->ensurePolished();
+}
+
+} // namespace
+
 void TForm1::EnsurePage(Page page)
 {
     if (PageMade(page))
@@ -24,6 +38,7 @@ void TForm1::EnsurePage(Page page)
         panel = DiagnosticPanel;
         break;
     case Page::TemplateEditor:
+        EnsurePage(Page::Questionnaire); // the tab joins the administration's page control
         panel = makeTemplateEditorTab();
         break;
     case Page::Forum:
@@ -37,6 +52,16 @@ void TForm1::EnsurePage(Page page)
     case Page::Treatment:
         makeTreatmentPage();
         panel = TreatmentPanel;
+        break;
+    case Page::Questionnaire:
+        makeQuestionnairePage();
+        panel = InquirerPanel;
+        polishPage(panel);
+        break;
+    case Page::Reminders:
+        makeReminderPage();
+        panel = ReminderPanel;
+        polishPage(panel);
         break;
     }
     emit pageMade(panel);

@@ -5,6 +5,7 @@
 #include "core/Form1.h"
 
 #include "core/DataModule1.h"
+#include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
 #include "platform/db/DataSource.h"
 #include "questionnaire/InquiryHistory.h"
@@ -175,10 +176,11 @@ void TForm1::BuildInquiryHistory()
     DataModule1->HistoryLeft = 10;
     DataModule1->HistoryCount = 0;
     quest::AnswerWords words;
-    words.acute = spSkinStdLabel18_L->text();
-    words.chronic = spSkinStdLabel27_L->text();
-    words.left = spSkinStdLabel19_L->text();
-    words.right = spSkinStdLabel20_L->text();
+    // The interview's captions, as the language gives them (that page may not exist yet).
+    words.acute = LangText("spSkinStdLabel18_L", "less than two weeks");
+    words.chronic = LangText("spSkinStdLabel27_L", "over two weeks");
+    words.left = LangText("spSkinStdLabel19_L", "left");
+    words.right = LangText("spSkinStdLabel20_L", "right");
     words.both = DataModule1->Both;
     const quest::HistoryPrefixes prefixes{DataModule1->Degree_L, DataModule1->Power_L, DataModule1->Side_L};
     std::array<InquiryHistoryRow *, 3> last{};

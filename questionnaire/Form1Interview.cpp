@@ -122,6 +122,7 @@ void TForm1::spSkinSpeedButton5Click()
 
 void TForm1::StartInquirer()
 {
+    EnsurePage(Page::Questionnaire);
     InquirerSteps::connectData(*this);
     PageCode = pcInterview;
     CancelClientEdit();

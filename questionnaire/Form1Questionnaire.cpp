@@ -60,9 +60,10 @@ QStringList languageFileNames(const QString &dataDir)
 
 } // namespace
 
-void TForm1::connectQuestionnaire()
+// The page of the interview and of the questionnaire administration (Page::Questionnaire),
+// made by the first entry into either.
+void TForm1::makeQuestionnairePage()
 {
-    // The page of the interview and of the questionnaire administration.
     Ui::InquirerPage::setupUi(InquirerPanel);
     connectMaintenance();
 
@@ -75,17 +76,24 @@ void TForm1::connectQuestionnaire()
     connect(spSkinButton2_L, &QAbstractButton::clicked, this, &TForm1::spSkinButton2_LClick);
     connect(spSkinButton3_L, &QAbstractButton::clicked, this, &TForm1::spSkinButton3_LClick);
     InquirerSteps::connectInterview(*this);
+    watchAdministrationPages();
 }
 
 void InquirerSteps::connectData(TForm1 &f)
 {
-    if (f.questionnaireDataConnected_ || !DataModule1)
+    if (!DataModule1)
         return;
-    f.questionnaireDataConnected_ = true;
-    DataModule1->Inquirer1TableBeforeScroll = [&f](DataSet &) { f.Inquirer1TableBeforeScroll(); };
-    DataModule1->Inquirer1TableAfterScroll = [&f](DataSet &) { f.Inquirer1TableAfterScroll(); };
-    DataModule1->Inquirer_TreatmentBeforeScroll = [&f](DataSet &) { f.Inquirer_TreatmentBeforeScroll(); };
-    DataModule1->Inquirer_TreatmentAfterScroll = [&f](DataSet &) { f.Inquirer_TreatmentAfterScroll(); };
+    if (!f.questionnaireDataConnected_) {
+        f.questionnaireDataConnected_ = true;
+        DataModule1->Inquirer1TableBeforeScroll = [&f](DataSet &) { f.Inquirer1TableBeforeScroll(); };
+        DataModule1->Inquirer1TableAfterScroll = [&f](DataSet &) { f.Inquirer1TableAfterScroll(); };
+        DataModule1->Inquirer_TreatmentBeforeScroll = [&f](DataSet &) { f.Inquirer_TreatmentBeforeScroll(); };
+        DataModule1->Inquirer_TreatmentAfterScroll = [&f](DataSet &) { f.Inquirer_TreatmentAfterScroll(); };
+    }
+    // The question grid lives on the questionnaire's page: tied once that page exists.
+    if (f.questionGridConnected_ || !f.PageMade(TForm1::Page::Questionnaire))
+        return;
+    f.questionGridConnected_ = true;
     auto *model = new plat::db::TableModel(DataModule1->Inquirer1DataSourse, f.DBGrid5_L);
     model->attachView(f.DBGrid5_L);
     f.DBGrid5_L->horizontalHeader()->setDefaultSectionSize(60);
@@ -113,6 +121,7 @@ void InquirerSteps::connectData(TForm1 &f)
 
 void TForm1::Inquireradministration1Click()
 {
+    EnsurePage(Page::Questionnaire);
     spSkinSpeedButton30->setVisible(false);
     LeaveSteps steps;
     steps.treatment = steps.reminders = steps.interview = steps.finishAlways = true;
@@ -195,6 +204,7 @@ void InquirerSteps::openAdministration(TForm1 &f)
 
 void TForm1::OpenInquirerAdministration()
 {
+    EnsurePage(Page::Questionnaire);
     AdminBusy busy(*this);
     InquirerSteps::openAdministration(*this);
 }

@@ -12,7 +12,8 @@ class TForm1;
 
 struct InquirerSteps {
     // Ties the questionnaire to the data module once it exists: the scroll events of
-    // INQUIRER1 and INQUIRER_TREATMENT and the question grid. Runs once.
+    // INQUIRER1 and INQUIRER_TREATMENT, and the question grid once the page exists. Each
+    // is tied once.
     static void connectData(TForm1 &f);
 
     // Administration.

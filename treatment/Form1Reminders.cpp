@@ -1,5 +1,6 @@
 // The reminder page of the main window (ReminderPanel): ten named countdowns, checked every
-// second on every page.
+// second on every page. The countdowns live in Reminders; the page (Page::Reminders, made by
+// its first showing) shows and edits them.
 
 #include "core/DataModule1.h"
 #include "core/Form1.h"
@@ -14,6 +15,15 @@
 using treat::kReminderCount;
 
 void TForm1::connectReminders()
+{
+    Beep = [](int, int) { QApplication::beep(); };
+    connect(Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
+    connect(TimerReminder, &QTimer::timeout, this, &TForm1::TimerReminderTimer);
+    Timer4->start();
+    TimerReminder->start();
+}
+
+void TForm1::makeReminderPage()
 {
     Ui::ReminderPage::setupUi(ReminderPanel);
     const std::array<treat::ReminderRowControls, kReminderCount> rows{{
@@ -33,12 +43,6 @@ void TForm1::connectReminders()
         connect(row.armed, &QCheckBox::toggled, this, [this, box = row.armed] { CheckBox1Click(box); });
         connect(row.minutes, &QLineEdit::textChanged, this, [this, edit = row.minutes] { Edit12Change(edit); });
     }
-
-    Beep = [](int, int) { QApplication::beep(); };
-    connect(Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
-    connect(TimerReminder, &QTimer::timeout, this, &TForm1::TimerReminderTimer);
-    Timer4->start();
-    TimerReminder->start();
 }
 
 static void informationBox(const QString &text, QWidget *parent)
@@ -65,6 +69,7 @@ void TForm1::spSkinSpeedButton8Click()
 
 void TForm1::ShowReminders()
 {
+    EnsurePage(Page::Reminders);
     Timer4->start();
     PageCode = pcReminders;
     ReminderPanel->setVisible(true);
@@ -85,6 +90,7 @@ void TForm1::ShowReminders()
 
 void TForm1::LoadReminderControls()
 {
+    EnsurePage(Page::Reminders);
     ReminderRowsLoading = true;
     for (int k = 0; k < kReminderCount; ++k)
         reminderRows_[std::size_t(k)].name->setText(Reminders[std::size_t(k)].name);
@@ -105,6 +111,8 @@ void TForm1::LoadReminderControls()
 
 void TForm1::loadReminderRow(int k)
 {
+    if (!PageMade(Page::Reminders))
+        return; // the page shows the entries when it is first shown
     const treat::ReminderRowControls &row = reminderRows_[std::size_t(k)];
     ReminderRowsLoading = true;
     row.armed->setChecked(Reminders[std::size_t(k)].armed);
@@ -169,6 +177,8 @@ void TForm1::Edit12Change(QLineEdit *Sender)
 
 void TForm1::SaveRemind()
 {
+    if (!PageMade(Page::Reminders))
+        return; // nothing typed: the entries hold it all
     const QDateTime now = plat::Clock::now();
     for (int k = 0; k < kReminderCount; ++k) {
         const treat::ReminderRowControls &row = reminderRows_[std::size_t(k)];
@@ -186,6 +196,8 @@ void TForm1::SaveRemind()
 
 void TForm1::Timer4Timer()
 {
+    if (!PageMade(Page::Reminders))
+        return; // the page sets the clock column of the free rows when it is shown
     const QString now = treat::ReminderTimeText(plat::Clock::now().time());
     for (const treat::ReminderRowControls &row : reminderRows_) {
         if (!row.armed->isChecked())

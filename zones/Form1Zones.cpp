@@ -38,6 +38,10 @@ private:
 void TForm1::connectZoneTesting()
 {
     connect(TestTimer2, &QTimer::timeout, this, &TForm1::TestTimer2Timer);
+}
+
+void TForm1::watchAdministrationPages()
+{
     // The template editor's tab is made when the administration's pages are first shown.
     new ShowWatcher(spSkinPageControl1, [this] { EnsurePage(Page::TemplateEditor); });
 }

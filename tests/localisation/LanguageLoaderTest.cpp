@@ -82,7 +82,10 @@ protected:
         "ColorCount=Число цветов\r\n"
         "meridian=Меридиан\r\n"
         "DBGrid=Дата теста\r\n"
-        "msgnotname=Вы не ввели имя\r\n");
+        "msgnotname=Вы не ввели имя\r\n"
+        "spSkinStdLabel13_L=язык\r\n"
+        "lbImportingData=Перенос данных\r\n"
+        "Label47=имя\r\n");
 };
 
 // Controls the key table names that the main window does not have: three captions of the
@@ -107,6 +110,7 @@ TEST_F(LanguageLoader, WithoutAFileTheBuiltInEnglishTextsShow)
     EXPECT_EQ(caption("Label95"), "Zip Code");
     Form1->EnsurePage(TForm1::Page::Measuring);
     EXPECT_EQ(caption("Label11") + caption("Label10") + caption("Label8"), "1S2S3S");
+    Form1->EnsurePage(TForm1::Page::Reminders);
     EXPECT_EQ(caption("Label47"), "name");
     Form1->EnsurePage(TForm1::Page::Treatment);
     EXPECT_EQ(caption("Label26"), "Color count ");
@@ -149,6 +153,14 @@ TEST_F(LanguageLoader, ACp1251FileReachesEveryWindowAndEnglishComesBack)
     EXPECT_EQ(memo("Form6", "Memo7"), "Лёгкие");
     Form1->EnsurePage(TForm1::Page::Results);
     EXPECT_EQ(Form1->Results->chart().footerText(), "Нижняя строка 1\nНижняя строка 2");
+    EXPECT_FALSE(ctl<QLabel>("spSkinStdLabel13_L"));
+    EXPECT_FALSE(ctl<QLabel>("Label47"));
+    Form1->EnsurePage(TForm1::Page::Questionnaire);
+    Form1->EnsurePage(TForm1::Page::Reminders);
+    EXPECT_EQ(caption("spSkinStdLabel13_L"), "язык");
+    EXPECT_EQ(caption("lbImportingData"), "Перенос данных");
+    EXPECT_EQ(caption("spSkinStdLabel28_L"), "enter password") << "no text in the file: the built-in one";
+    EXPECT_EQ(caption("Label47"), "имя");
     auto *pairs = ctl<QComboBox>("spSkinComboBox3");
     ASSERT_GT(pairs->count(), 0);
     EXPECT_EQ(pairs->itemText(0), "Меридиан  A-I");
@@ -165,6 +177,8 @@ TEST_F(LanguageLoader, ACp1251FileReachesEveryWindowAndEnglishComesBack)
     EXPECT_EQ(comboItems(in<QComboBox>("ColorSettingsForm", "RedBox")), (QStringList{"Red", "Green", "Blue"}));
     EXPECT_EQ(in<QLabel>("Form6", "Label17")->text(), "Heigh conduction");
     EXPECT_EQ(pairs->itemText(0), "Meridian  A-I");
+    EXPECT_EQ(caption("spSkinStdLabel13_L"), "language");
+    EXPECT_EQ(caption("Label47"), "name");
     EXPECT_TRUE(Form1->Results->chart().footerText().startsWith("B-L.intestine   J-Triple heater"));
 }
 
@@ -305,7 +319,7 @@ TEST_F(LanguageLoader, EveryKeyOfTheTableReachesAControlOrAText)
     start();
     for (TForm1::Page p : {TForm1::Page::Measuring, TForm1::Page::Results, TForm1::Page::ZoneTesting,
                            TForm1::Page::TemplateEditor, TForm1::Page::Forum, TForm1::Page::Print,
-                           TForm1::Page::Treatment})
+                           TForm1::Page::Treatment, TForm1::Page::Questionnaire, TForm1::Page::Reminders})
         Form1->EnsurePage(p);
     for (const char *h : lang::WindowHolders()) {
         QWidget *w = lang::HolderWindow(QLatin1String(h), true);

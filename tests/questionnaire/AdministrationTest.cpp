@@ -147,6 +147,7 @@ TEST_F(Questions, AnImportThatFailsHalfWayLeavesNothingAndIsRetried)
 
 TEST_F(Administration, TheFirstOpeningSetsAPasswordTypedTwice)
 {
+    EXPECT_FALSE(Form1->PageMade(TForm1::Page::Questionnaire)) << "made by its first entry";
     Form1->Inquireradministration1Click();
     EXPECT_EQ(Form1->PageCode, pcInquirerAdmin);
     EXPECT_TRUE(ctl<QWidget>("PasswordPanel")->isVisibleTo(Form1));

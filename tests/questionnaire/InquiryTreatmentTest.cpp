@@ -97,6 +97,7 @@ TEST_F(InquiryTreatment, TheHistoryShowsTheFirstRunOfTheTreatmentDaysAnswersInEa
     };
     for (const char *box : {"InquirerBox", "InquirerBox2", "InquirerBox3"})
         EXPECT_EQ(lines(box), expected) << box;
+    EXPECT_FALSE(Form1->PageMade(TForm1::Page::Questionnaire)) << "the interview's words come from the language";
     EXPECT_EQ(DataModule1->HistoryCount, 2);
     EXPECT_EQ(DataModule1->HistoryTop, 160);
 

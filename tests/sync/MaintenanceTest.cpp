@@ -151,6 +151,7 @@ protected:
     QString sharedPath() const { return profile.makerDir() + QStringLiteral("/Commora Base/Commora.fdb"); }
     void runImport(const QString &path, bool password = false, bool normalize = false)
     {
+        Form1->EnsurePage(TForm1::Page::Questionnaire);
         ctl<QLineEdit>("edOldBasePath")->setText(path);
         ctl<QCheckBox>("rbImPass")->setChecked(password);
         ctl<QCheckBox>("rbNormGens")->setChecked(normalize);
@@ -419,6 +420,7 @@ TEST_F(Maintenance, ConnectionSwitchesWriteTheOptionsFile)
     EXPECT_EQ(plat::IniFile(options).readString("settings", "ConnectionPrefix"), "localhost:");
 
     // Showing the tab marks the prefix in effect; another value leaves both as they are.
+    Form1->EnsurePage(TForm1::Page::Questionnaire);
     auto *local = ctl<QRadioButton>("rbLocalProtocol");
     auto *net = ctl<QRadioButton>("rbNetProtocol");
     Form1->ConnectionPrefix = QString();

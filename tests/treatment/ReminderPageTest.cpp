@@ -23,9 +23,11 @@ protected:
         Form1->Timer4->stop();
         Form1->TimerReminder->stop();
         Form1->Beep = [this](int hz, int ms) { beeps.append(QStringLiteral("%1/%2").arg(hz).arg(ms)); };
-        Form1->spSkinSpeedButton8Click();
+        if (openPage)
+            Form1->spSkinSpeedButton8Click();
         plat::clearAskedDialogs();
     }
+    bool openPage = true;
 
     QCheckBox *armed(int r) const { return ctl<QCheckBox>(qPrintable(QStringLiteral("CheckBox%1").arg(r))); }
     QCheckBox *message(int r) const { return ctl<QCheckBox>(qPrintable(QStringLiteral("CheckBox%1").arg(9 + 2 * r))); }
@@ -205,6 +207,43 @@ TEST_F(ReminderPage, LeavingThePageAndClosingStoreTheRows)
     EXPECT_TRUE(sound(2)->isChecked());
     EXPECT_FALSE(armed(2)->isChecked());
     EXPECT_EQ(begin(2)->text(), "16:00:00");
+}
+
+// The countdowns run on every page, also before the reminder page was ever shown.
+class ReminderPageNeverShown : public ReminderPage {
+protected:
+    ReminderPageNeverShown() { openPage = false; }
+};
+
+TEST_F(ReminderPageNeverShown, AnArmedReminderFiresAndThePageShowsItWhenFirstShown)
+{
+    EXPECT_FALSE(Form1->PageMade(TForm1::Page::Reminders));
+    treat::TReminder &tea = Form1->Reminders[4];
+    tea.name = "Tea";
+    tea.minutes = 2;
+    tea.begin = QDateTime(day, QTime(10, 0, 0));
+    tea.message = tea.sound = tea.armed = true;
+    tickAt(QDateTime(day, QTime(10, 2, 0)));
+    EXPECT_TRUE(tea.armed);
+    EXPECT_TRUE(answers.messages().isEmpty());
+    tickAt(QDateTime(day, QTime(10, 2, 1)));
+    EXPECT_FALSE(tea.armed);
+    EXPECT_EQ(answers.messages(), QStringList{"Tea  Time out"});
+    EXPECT_EQ(beeps, QStringList{"1000/1000"});
+    // Leaving a page and closing keep the entries as they are; nothing made the page.
+    Form1->spSkinSpeedButton1Click();
+    Form1->SaveRemind();
+    EXPECT_EQ(Form1->Reminders[4].name, "Tea");
+    EXPECT_FALSE(Form1->PageMade(TForm1::Page::Reminders));
+
+    plat::Clock::set(QDateTime(day, QTime(11, 0, 0)));
+    Form1->spSkinSpeedButton8Click();
+    EXPECT_EQ(name(5)->text(), "Tea");
+    EXPECT_EQ(minutes(5)->text(), "2");
+    EXPECT_TRUE(message(5)->isChecked());
+    EXPECT_FALSE(armed(5)->isChecked());
+    EXPECT_EQ(begin(5)->text(), "11:00:00");
+    EXPECT_FALSE(name(5)->isReadOnly());
 }
 
 } // namespace
