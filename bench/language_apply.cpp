@@ -18,7 +18,8 @@ struct Program {
     Program()
     {
         for (TForm1::Page p : {TForm1::Page::Measuring, TForm1::Page::Results, TForm1::Page::ZoneTesting,
-                               TForm1::Page::TemplateEditor, TForm1::Page::Treatment})
+                               TForm1::Page::TemplateEditor, TForm1::Page::Treatment,
+                               TForm1::Page::Questionnaire, TForm1::Page::Reminders})
             Form1->EnsurePage(p);
         for (const char *h : lang::WindowHolders())
             lang::HolderWindow(QLatin1String(h), true);
