@@ -62,7 +62,7 @@ void IniFile::refresh() const
     if (frozen_ && loaded_)
         return;
     const Stamp stamp = stampOf(path_);
-    if (!loaded_ || !(stamp == stamp_)) {
+    if (!loaded_ || stamp != stamp_) {
         stamp_ = stamp;
         load();
     }

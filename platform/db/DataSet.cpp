@@ -1,5 +1,6 @@
 #include "platform/db/DataSet.h"
 
+#include "platform/db/Cursor.h"
 #include "platform/db/FbInternal.h"
 
 #include <algorithm>
@@ -1112,24 +1113,19 @@ void Table::prepareOpen()
         throw Error(QStringLiteral("%1: no table name").arg(owner()));
     if (metaLoaded_)
         return;
-    if (!database() || !database()->Connected())
-        throw Error(QStringLiteral("%1: the database is not connected").arg(owner()));
     Transaction *tr = transaction();
     if (!tr)
         throw Error(QStringLiteral("%1: no transaction").arg(owner()));
-    // Read once per table: the statement goes right after (every prepared statement holds
-    // engine memory for as long as it lives).
-    Statement st(database(), owner());
-    st.prepare(tr, QStringLiteral(
-        "SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c JOIN RDB$INDEX_SEGMENTS s "
-        "ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME WHERE c.RDB$RELATION_NAME = ? AND "
-        "c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY s.RDB$FIELD_POSITION"));
-    st.execute(tr, paramsOf({table_}));
+    // Read once per table through a cursor of its own, freed right after (a prepared
+    // statement holds engine memory for as long as it lives).
+    Cursor keys(database(), tr, owner());
+    keys.open(QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c JOIN RDB$INDEX_SEGMENTS s "
+                             "ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME WHERE c.RDB$RELATION_NAME = ? AND "
+                             "c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY s.RDB$FIELD_POSITION"),
+              {table_});
     pk_.clear();
-    while (st.fetch()) {
-        const QByteArray row = st.packOutput();
-        pk_ << detail::cellToString(st.columns()[0], detail::cellOf(row, 0), {});
-    }
+    while (keys.next())
+        pk_ << keys.text(0);
     metaLoaded_ = true;
 }
 

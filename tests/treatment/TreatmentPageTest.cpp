@@ -84,6 +84,17 @@ protected:
         addTest(4, "Q72", kDay1);
         refreshAndChoose("Q71");
     }
+    // Stored for Q71's first test: point 3 marked green and needled.
+    void storeMarksOfPoint3()
+    {
+        PointDigits d;
+        d.fill(pcBlack);
+        d[3] = pcGreen;
+        sql("INSERT INTO COLOR (ID_CLIENT, \"DATE\", RESULTS_COLOR) VALUES ('Q71', ?, ?)", {kDay1, WritePointMarkList(d, 2)});
+        d.fill(0);
+        d[3] = 1;
+        sql("INSERT INTO NEEDLE (ID_CLIENT, \"DATE\", RESULTS_NEEDLE) VALUES ('Q71', ?, ?)", {kDay1, WritePointMarkList(d, 0)});
+    }
     void open()
     {
         Form1->spSkinSpeedButton1Click();
@@ -136,13 +147,7 @@ TEST_F(TreatmentPage, IsMadeByItsFirstOpeningWithWhatWaitedForIt)
     // Leaving the page by every route before it exists touches nothing of it, and stores no
     // marks in place of those kept.
     seedThreeTests();
-    PointDigits d;
-    d.fill(pcBlack);
-    d[3] = pcGreen;
-    sql("INSERT INTO COLOR (ID_CLIENT, \"DATE\", RESULTS_COLOR) VALUES ('Q71', ?, ?)", {kDay1, WritePointMarkList(d, 2)});
-    d.fill(0);
-    d[3] = 1;
-    sql("INSERT INTO NEEDLE (ID_CLIENT, \"DATE\", RESULTS_NEEDLE) VALUES ('Q71', ?, ?)", {kDay1, WritePointMarkList(d, 0)});
+    storeMarksOfPoint3();
     addTreatment("Q71", kDay2, Form1->CurrentLanguage.toUpper());
     refreshAndChoose("Q71");
     DataModule1->TestsTable->First();
@@ -309,13 +314,7 @@ TEST_F(TreatmentPage, MarksOfATestSurviveMovingToAnotherTestAndBack)
 TEST_F(TreatmentPage, AnEmptyListDeletesItsRowWhenThePageIsLeft)
 {
     seedThreeTests();
-    PointDigits d;
-    d.fill(pcBlack);
-    d[3] = pcGreen;
-    sql("INSERT INTO COLOR (ID_CLIENT, \"DATE\", RESULTS_COLOR) VALUES ('Q71', ?, ?)", {kDay1, WritePointMarkList(d, 2)});
-    d.fill(0);
-    d[3] = 1;
-    sql("INSERT INTO NEEDLE (ID_CLIENT, \"DATE\", RESULTS_NEEDLE) VALUES ('Q71', ?, ?)", {kDay1, WritePointMarkList(d, 0)});
+    storeMarksOfPoint3();
     refreshAndChoose("Q71");
     open();
     EXPECT_EQ(colorMarker(3)->brushColor(), QColor(0, 128, 0));
