@@ -743,6 +743,50 @@ TEST_F(TreatmentPage, SwitchingTheSourceOfPointsStoresTheMarksBeingLeft)
     EXPECT_TRUE(hidden("InquirerGrid3"));
 }
 
+// The page button pressed again while a questionnaire treatment's points or needles are
+// shown: they are stored as shown, and the test's marks that the page then loads never reach
+// that treatment.
+TEST_F(TreatmentPage, PressingThePageButtonAgainKeepsTheQuestionnaireTreatmentsOwnMarks)
+{
+    struct Case {
+        const char *box, *column;
+        int testDigit, ownDigit, blank;
+    };
+    const Case cases[] = {{"DateBox2", "POINT", pcGreen, pcRed, pcBlack}, {"DateBox3", "NEED", 1, 3, kNoNeedle}};
+    for (const Case &c : cases) {
+        sql("DELETE FROM TESTS");
+        sql("DELETE FROM COLOR");
+        sql("DELETE FROM NEEDLE");
+        sql("DELETE FROM INQUIRER_TREATMENT");
+        sql("DELETE FROM CLIENTS");
+        seedThreeTests();
+        storeMarksOfPoint3(); // the first test: point 3 green and needled (kind 1)
+        PointDigits own;
+        own.fill(c.blank);
+        own[0] = c.ownDigit;
+        sql(QStringLiteral("INSERT INTO INQUIRER_TREATMENT (ID_CLIENT, DATE_INQUIRER, LANGUAGE, ZONE, %1) "
+                           "VALUES ('Q71', ?, ?, '', ?)").arg(QLatin1String(c.column)),
+            {kDay2, Form1->CurrentLanguage.toUpper(), WritePointMarkList(own, c.blank)});
+        refreshAndChoose("Q71");
+        open();
+        auto *box = ctl<QComboBox>(c.box);
+        ASSERT_EQ(box->count(), 2) << c.box;
+        box->setCurrentIndex(1);
+        emit box->activated(1);
+
+        Form1->spSkinSpeedButton4Click();
+        EXPECT_EQ(Form1->PageCode, pcTreatment) << c.box;
+        const PointDigits kept =
+            ReadPointMarkList(scalar(QStringLiteral("SELECT %1 FROM INQUIRER_TREATMENT").arg(QLatin1String(c.column))));
+        EXPECT_EQ(kept[0], c.ownDigit) << c.box;
+        EXPECT_EQ(kept[3], c.blank) << c.box << ": the test's mark was stored into the treatment";
+        // The page shows the first test again, with its own marks.
+        EXPECT_EQ(flags(), (QList<bool>{true, true, true, false, false, false})) << c.box;
+        EXPECT_EQ(colorMarker(3)->brushColor(), QColor(0, 128, 0)) << c.box;
+        EXPECT_EQ(Form1->NeedlePointTable[3].kind, 1) << c.box;
+    }
+}
+
 TEST_F(TreatmentPage, EachPressOfThePageButtonLinksOrUnlinksTheSerialColourLight)
 {
     q7sim::ColorLightEmulator light;
