@@ -644,6 +644,38 @@ TEST_F(TreatmentPage, PointRecipesFromTheTest)
     EXPECT_FALSE(Form1->TimerNeedle->isActive());
 }
 
+// The needle tab's "Zone Algorithm" pressed while a needle marker blinks in its hidden
+// phase, with the needles from the test and from a questionnaire treatment's answers.
+TEST_F(TreatmentPage, TheNeedleAlgorithmOverABlinkingMarkerLeavesItShown)
+{
+    seedThreeTests();
+    addTreatment("Q71", kDay2, Form1->CurrentLanguage.toUpper());
+    sql("INSERT INTO INQUIRER1 (ID, LANGUAGE, TEXT, COLOR, NEEDLE) VALUES (900, ?, 'q', '', 'A14#1&')",
+        {Form1->CurrentLanguage.toUpper()});
+    sql("INSERT INTO INQUIRER_CLIENT (ID, ID_CLIENT, ID_INQUIRER, DATE_INQUIRER, LANGUAGE, DEGREE, POWER, SIDE) "
+        "VALUES (1, 'Q71', 900, ?, ?, '60', 'O ', 'L ')",
+        {kDay2, Form1->CurrentLanguage.toUpper()});
+    refreshAndChoose("Q71");
+    open();
+    ctl<QTabWidget>("spSkinPageControl1_L")->setCurrentWidget(ctl<QWidget>("spSkinTabSheet3"));
+    for (int source : {0, 1}) {
+        auto *box = ctl<QComboBox>("DateBox3");
+        box->setCurrentIndex(source);
+        emit box->activated(source);
+        TShape *blinking = needleMarker(10); // E13, in no recipe and no answer
+        Form1->Shape137_LMouseDown(blinking);
+        Form1->TimerZoneTimer();
+        ASSERT_TRUE(blinking->isHidden()) << source;
+        Form1->spSkinSpeedButton30_LClick();
+        EXPECT_FALSE(blinking->isHidden()) << source;
+        EXPECT_FALSE(Form1->NeedlePointsEmpty()) << source << ": the button placed needles";
+        EXPECT_NE(Form1->SelectedShape, blinking) << source;
+        for (int t = 0; t < 10; ++t)
+            Form1->TimerZoneTimer();
+        EXPECT_FALSE(blinking->isHidden()) << source;
+    }
+}
+
 TEST_F(TreatmentPage, MarksShowTheirColoursOnScreen)
 {
     seedThreeTests();
