@@ -103,7 +103,15 @@ QString FormatFrequency(double hz)
 {
     if (!std::isfinite(hz))
         hz = 0;
-    return QLocale::c().toString(hz, 'g', 15);
+    return QLocale::c().toString(hz, 'f', QLocale::FloatingPointShortest);
+}
+
+QString FrequencyField(const PrescriptionStep &step)
+{
+    double stored = 0;
+    if (!step.frequencyText.isEmpty() && ParseFrequency(step.frequencyText, &stored) && stored == step.frequency)
+        return step.frequencyText;
+    return FormatFrequency(step.frequency);
 }
 
 bool ParseFrequency(const QString &text, double *hz)
@@ -176,7 +184,7 @@ QString WritePointPrescription(const QList<PrescriptionStep> &steps)
         return QStringLiteral("%");
     QString out = QStringLiteral("!");
     for (const PrescriptionStep &s : steps) {
-        out += QString::number(s.color) + u'!' + flagText(s.colorShown) + u'!' + FormatFrequency(s.frequency) + u'!' +
+        out += QString::number(s.color) + u'!' + flagText(s.colorShown) + u'!' + FrequencyField(s) + u'!' +
                QString::number(s.duration) + u'!' + QString::number(s.signalKind) + u'!' + flagText(s.signalShown) +
                u'!' + flagText(s.upper) + u'!' + flagText(s.lower) + u'?';
     }
@@ -198,6 +206,7 @@ ReadResult<PrescriptionStep> ReadPointPrescription(const QString &text)
                 error = QStringLiteral("'%1' is not a valid floating point value").arg(f[2]);
                 return false;
             }
+            s.frequencyText = f[2];
             if (!intField(f[3], &s.duration, error) || !intField(f[4], &s.signalKind, error))
                 return false;
             for (auto [index, target] : {std::pair{1, &s.colorShown}, std::pair{5, &s.signalShown},

@@ -431,7 +431,7 @@ void ZoneTestingPage::ShowPointPrescription()
         separator->setFrameShape(QFrame::HLine);
         separator->setFrameShadow(QFrame::Sunken);
         separator->setGeometry(7, t + 26, 175, 9);
-        auto *frequency = new QLabel(FormatFrequency(s.frequency) + u' ' + LangText("HzD", "Hz"), area);
+        auto *frequency = new QLabel(FrequencyField(s) + u' ' + LangText("HzD", "Hz"), area);
         frequency->setGeometry(47, t + 3, 91, 13);
         frequency->setAlignment(Qt::AlignCenter);
         auto *duration = new QLabel(QString::number(s.duration) + u' ' + LangText("SecD", "Sec"), area);

@@ -131,8 +131,11 @@ TEST(PointPrescription, ReadsAndWritesTheStepsExactly)
          "!16777215!-1!1!10!1!0!0!-1?16777215!0!1!10!1!-1!0!-1?%"},
         {"a frequency with a fraction", "!255!0!2.5!900!4!-1!-1!0?%", {step(255, false, 2.5, 900, 4, true, true, false)},
          "!255!0!2.5!900!4!-1!-1!0?%"},
-        {"a frequency written with a decimal comma", "!255!0!2,5!0!5!-1!-1!0?%",
-         {step(255, false, 2.5, 0, 5, true, true, false)}, "!255!0!2.5!0!5!-1!-1!0?%"},
+        {"a frequency written with a decimal comma is written back as it stood", "!255!0!2,5!0!5!-1!-1!0?%",
+         {step(255, false, 2.5, 0, 5, true, true, false)}, "!255!0!2,5!0!5!-1!-1!0?%"},
+        {"frequencies with more digits than three", "!0!0!1.23456!10!1!-1!0!-1?0!0!0.0004!10!1!-1!0!-1?%",
+         {step(0, false, 1.23456, 10, 1, true, false, true), step(0, false, 0.0004, 10, 1, true, false, true)},
+         "!0!0!1.23456!10!1!-1!0!-1?0!0!0.0004!10!1!-1!0!-1?%"},
         {"the largest frequency", "!0!0!1000000000!1!1!-1!0!-1?%", {step(0, false, 1e9, 1, 1, true, false, true)},
          "!0!0!1000000000!1!1!-1!0!-1?%"},
         {"a signal kind outside 1 to 5 is kept", "!0!0!1!10!7!-1!0!-1?%", {step(0, false, 1, 10, 7, true, false, true)},
@@ -179,6 +182,14 @@ TEST(PointPrescription, FrequenciesIgnoreTheLocale)
     QLocale::setDefault(QLocale(QLocale::German));
     EXPECT_EQ(FormatFrequency(2.5), "2.5");
     EXPECT_EQ(FormatFrequency(12), "12");
+    // Every digit the value has, never an exponent.
+    EXPECT_EQ(FormatFrequency(0.0004), "0.0004");
+    EXPECT_EQ(FormatFrequency(1e9), "1000000000");
+    EXPECT_EQ(FormatFrequency(0.1 + 0.2), "0.30000000000000004");
+    // A frequency changed after it was read is written as its new value.
+    PrescriptionStep changed = ReadPointPrescription("!0!0!2,5!10!1!-1!0!-1?%").items.at(0);
+    changed.frequency = 3;
+    EXPECT_EQ(WritePointPrescription({changed}), "!0!0!3!10!1!-1!0!-1?%");
     double hz = 0;
     EXPECT_TRUE(ParseFrequency("0,25", &hz));
     EXPECT_DOUBLE_EQ(hz, 0.25);
