@@ -1,5 +1,7 @@
 #include "zones/PhotoPoints.h"
 
+#include "zones/MarkerPlaces.h"
+
 #include <QLocale>
 #include <QStringList>
 #include <cmath>
@@ -170,6 +172,8 @@ ReadResult<PhotoPoint> ReadPhotoPointList(const QString &text)
                                           if (!intField(f[1], &p.top, error) || !intField(f[2], &p.left, error) ||
                                               !intField(f[3], &color, error))
                                               return false;
+                                          p.top = BoundMarkerCoordinate(p.top);
+                                          p.left = BoundMarkerCoordinate(p.left);
                                           p.color = color;
                                           p.description = f[4];
                                           p.prescription = f[5];

@@ -20,7 +20,8 @@
 //
 // Readers never read past the end of a text. A field that does not convert, or a text
 // that ends before its closing mark, ends the read: what was read before stays, and the
-// error text says what went wrong. An empty text reads as "no points" / "no steps".
+// error text says what went wrong. An empty text reads as "no points" / "no steps". A
+// marker's top and left are bounded when read (BoundMarkerCoordinate, MarkerPlaces.h).
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,5 @@
 #include "tests/support/TestSupport.h"
+#include "zones/MarkerPlaces.h"
 #include "zones/PhotoPoints.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,43 @@ TEST(PhotoPointList, DamagedTextsStopTheReadAndKeepWhatCameBefore)
         EXPECT_FALSE(r.ok());
         EXPECT_EQ(r.items.size(), c.points);
     }
+}
+
+TEST(PhotoPointList, MarkerPositionsAreBoundedWhenReadAndPlacedBesideTheirLabels)
+{
+    // Positions another program or a damaged database wrote: each within the limit.
+    const ReadResult<PhotoPoint> r = ReadPhotoPointList(
+        "#1#2147483647#-2147483648#0#d#%#Far&2#-1000001#1000001#0#d#%#Farther&3#-3#999999#0#d#%#Edge&$");
+    ASSERT_TRUE(r.ok());
+    const QList<QPoint> read{{kMarkerLimit, -kMarkerLimit}, {-kMarkerLimit, kMarkerLimit}, {-3, 999999}};
+    for (int i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(r.items.at(i).top, read[i].x()) << i;
+        EXPECT_EQ(r.items.at(i).left, read[i].y()) << i;
+    }
+
+    // The editor: the marker at the stored spot (14 x 14 around it while selected), its
+    // number 13 above and 7 left.
+    const EditorMarkerPlaces far = EditorPlaces(r.items[0].top, r.items[0].left, true);
+    EXPECT_EQ(far.marker, QRect(-kMarkerLimit - 3, kMarkerLimit - 3, 14, 14));
+    EXPECT_EQ(far.numberLabel, QPoint(-kMarkerLimit - 7, kMarkerLimit - 13));
+    EXPECT_EQ(EditorPlaces(97, 97, false).marker, QRect(97, 97, 8, 8));
+
+    // Zone testing: scaled (top, left, factor) -> (x, y), bounded again after scaling.
+    const struct {
+        int top, left;
+        float fit;
+        QPoint at;
+    } scaled[] = {{400, 500, 0.5575f, {279, 223}},
+                  {kMarkerLimit, -kMarkerLimit, 600.0f, {-kMarkerLimit, kMarkerLimit}},
+                  {400, 500, 0.0f, {500, 400}}, // no factor (no picture): unscaled
+                  {2147483647, 1, 1.0f, {1, kMarkerLimit}}};
+    for (const auto &c : scaled)
+        EXPECT_EQ(ScaledMarkerPosition(c.top, c.left, c.fit), c.at) << c.top << " " << c.left << " " << c.fit;
+    const ZoneMarkerPlaces large = ZonePlaces({10, 20}, true);
+    EXPECT_EQ(large.marker, QRect(2, 12, 25, 25));
+    EXPECT_EQ(large.valueLabel, QRect(2, 18, 25, 25));
+    EXPECT_EQ(large.numberLabel, QRect(-5, 5, 10, 13));
+    EXPECT_EQ(ZonePlaces({10, 20}, false).valueLabel, QRect(2, 18, 0, 0));
 }
 
 TEST(PhotoPointList, TheWriterDropsWhatWouldBreakARecord)
