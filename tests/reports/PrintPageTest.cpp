@@ -367,6 +367,54 @@ TEST_F(PrintPage, DeleteWithANewStencilPendingRemovesThePressedStencil)
     }
 }
 
+// Minimised and restored as the task bar does it: the window system's hide and show.
+static void minimiseAndRestore(QWidget *w)
+{
+    w->setWindowState(Qt::WindowMinimized);
+    w->setWindowState(Qt::WindowNoState);
+}
+
+TEST_F(PrintPage, RestoringTheMinimisedWindowsKeepsTheirWork)
+{
+    addClient("Q7905", "Ida", "Holm");
+    addTest(9005, "Q7905", QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    sql("INSERT INTO STENCIL (STENCIL_NAME, QUEUE, PRIORITY, LANGUAGE, HEADER) VALUES ('H', 'Name#&', 1, ?, ?)",
+        {language, QByteArray("<p>stencil header</p>")});
+    openPrintPage();
+
+    // The stencil editor keeps a new stencil being entered and a change being made.
+    Form10->show();
+    Form10->CreateButtonClick();
+    Form10->NameEdit()->setText("Kept");
+    Form10->SetQueue({"Birthday"});
+    minimiseAndRestore(Form10.get());
+    EXPECT_TRUE(Form10->NewStencilPending);
+    Form10->spSkinButton1Click();
+    EXPECT_EQ(scalar("SELECT QUEUE FROM STENCIL WHERE STENCIL_NAME = 'Kept'").toString(), "Birthday#&");
+    Form10->ChangeButtonClick();
+    Form10->SetQueue({"Name", "Birthday"});
+    minimiseAndRestore(Form10.get());
+    Form10->spSkinButton1Click();
+    EXPECT_EQ(scalar("SELECT QUEUE FROM STENCIL WHERE STENCIL_NAME = 'Kept'").toString(), "Name#Birthday#&");
+    Form10->hide();
+
+    // The report window keeps the stencil report and the practitioner's edit of it.
+    box()->setCurrentIndex(0);
+    Form1->spSkinComboBox4CloseUp();
+    ASSERT_TRUE(Form1->PrepareReportTables());
+    Form10->UseStencil = true;
+    Form8->show();
+    ASSERT_TRUE(Form8->report()->toPlainText().startsWith("stencil header"));
+    QTextCursor end(Form8->report()->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText("practitioner's note");
+    minimiseAndRestore(Form8.get());
+    const QString report = Form8->report()->toPlainText();
+    EXPECT_TRUE(report.startsWith("stencil header")) << report.toStdString();
+    EXPECT_TRUE(report.endsWith("practitioner's note"));
+    Form8->hide();
+}
+
 TEST_F(PrintPage, QueueEntriesMoveUpAndDown)
 {
     openPrintPage();
