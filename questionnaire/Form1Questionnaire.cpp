@@ -5,6 +5,7 @@
 
 #include "core/DataModule1.h"
 #include "core/LanguageTexts.h"
+#include "localisation/LanguageFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
@@ -263,7 +264,7 @@ void TForm1::EnsureQuestions(const QString &language)
     if (!questions->IsEmpty())
         return;
     const QList<quest::QuestionDefinition> found = quest::ReadQuestionDefinitions(
-        plat::programDir() + QStringLiteral("/Inquirer.ini"), quest::LanguageFilePath(DataDir, language));
+        plat::programDir() + QStringLiteral("/Inquirer.ini"), lang::FileOfLanguage(DataDir, language));
     if (found.isEmpty())
         return;
     try {
