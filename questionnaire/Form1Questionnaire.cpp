@@ -203,13 +203,6 @@ void InquirerSteps::openAdministration(TForm1 &f)
     }
 }
 
-void TForm1::OpenInquirerAdministration()
-{
-    EnsurePage(Page::Questionnaire);
-    AdminBusy busy(*this);
-    InquirerSteps::openAdministration(*this);
-}
-
 void TForm1::spSkinXFormButton1_LClick()
 {
     if (!DataModule1 || !DataModule1->IBDatabase1->Connected())
