@@ -460,8 +460,13 @@ void TForm10::DeleteButtonClick()
     Table *t = DataModule1->StencilTable;
     if (t->IsEmpty())
         return;
+    // The row deleted is the one that was current when Delete was pressed. Storing a pending
+    // new stencil first moves the table onto it; an appended row stands after the rows read,
+    // so the pressed row keeps its place.
+    const int pressed = t->RecNo();
     StencilTableBeforeScroll();
-    // The row deleted is the one that was current when Delete was pressed.
+    if (t->RecNo() != pressed)
+        t->setRecNo(pressed);
     storing_ = true;
     try {
         t->Delete();

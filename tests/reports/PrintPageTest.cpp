@@ -341,6 +341,32 @@ TEST_F(PrintPage, DeleteRemovesTheCurrentStencil)
     EXPECT_EQ(Form1->PrintTicks(), PrintTicks{});
 }
 
+TEST_F(PrintPage, DeleteWithANewStencilPendingRemovesThePressedStencil)
+{
+    struct Case {
+        plat::MsgResult answer;
+        QStringList left;
+    };
+    for (const Case &c : {Case{plat::MsgResult::Ok, {"A:0", "C:0"}}, Case{plat::MsgResult::Cancel, {"A:0"}}}) {
+        SCOPED_TRACE(c.answer == plat::MsgResult::Ok ? "saved" : "dropped");
+        sql("DELETE FROM STENCIL");
+        addStencil("A", 0, "Name#&");
+        addStencil("B", 1, "Histogram#&");
+        DataModule1->StencilTable->Refresh();
+        openPrintPage();
+        ASSERT_EQ(Form10->NameEdit()->text(), "B");
+        Form10->CreateButtonClick();
+        Form10->NameEdit()->setText("C");
+        Form10->SetQueue({"Birthday"});
+        dialogs.setResult(c.answer);
+        plat::clearAskedDialogs();
+        Form10->DeleteButtonClick();
+        EXPECT_EQ(dialogs.messages(), QStringList({"Do you want to save data?"}));
+        EXPECT_EQ(priorities(), c.left);
+        EXPECT_FALSE(Form10->NewStencilPending);
+    }
+}
+
 TEST_F(PrintPage, QueueEntriesMoveUpAndDown)
 {
     openPrintPage();
