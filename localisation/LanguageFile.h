@@ -52,6 +52,8 @@ public:
 
     const QString &path() const { return path_; }
     bool exists() const { return exists_; }
+    // Larger than any language file (plat::IniFile::kMaxFileBytes): read as empty.
+    bool tooLarge() const { return ini_->tooLarge(); }
     // The [Font] entries as the language font reads them.
     QString fontName() const;  // default "Arial"
     int fontCharset() const;   // default 1; not a number gives 1

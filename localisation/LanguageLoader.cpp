@@ -10,6 +10,7 @@
 #include "evaluation/ResultsView.h"
 #include "localisation/LanguageFile.h"
 #include "localisation/LanguageKeyTable.h"
+#include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/db/DbError.h"
 
@@ -478,6 +479,13 @@ void ApplyLanguage(TForm1 *form)
     const QString path = IsSafeLanguageName(value) ? LanguageFilePath(form->DataDir, value) : QString();
     const LanguageFile file(path);
     g_appliedFile = path;
+    if (file.tooLarge()) {
+        const QString text = LangText("LanguageFileTooLarge", "The language file %1 is larger than %2 KB and was not read.")
+                                 .arg(path)
+                                 .arg(plat::IniFile::kMaxFileBytes / 1024);
+        WriteLog(text);
+        plat::messageBox(text);
+    }
 
     // 5. The language font.
     form->LanguageFontCharset = file.fontCharset();

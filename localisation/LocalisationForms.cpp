@@ -347,9 +347,11 @@ void TFormMain::writeReferenceColumn()
 bool TFormMain::writeFile(const QString &path, bool withTexts, const QString &settingsName)
 {
     // The file is written in the code page of its (new) character set.
-    const QByteArray oldCp = lang::LanguageFile(path).codePage();
+    // A file too large to be a language file is left alone: the writes below refuse it.
+    const lang::LanguageFile old(path);
+    const QByteArray oldCp = old.codePage();
     const QByteArray newCp = lang::CodePageOfCharset(FileCharset);
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path) && !old.tooLarge())
         recode(path, QFileInfo(path).size() ? oldCp : newCp, newCp);
     plat::IniFile ini(path, newCp);
     bool ok = true;
@@ -490,11 +492,13 @@ bool TFormMain::FetchDownloadList()
     fetchingList_ = true;
     QStringList names;
     QString error;
-    const bool fetched = FetchLanguageList(&names, &error);
+    bool tooLarge = false;
+    const bool fetched = FetchLanguageList(&names, &error, &tooLarge);
     fetchingList_ = false;
     if (!fetched) {
         WriteLog(QStringLiteral("Language list: ") + error);
-        plat::messageBox(QStringLiteral("Download Error"));
+        plat::messageBox(tooLarge ? TooLargeText(kLanguageListLimit, LanguageListUrl().toString())
+                                  : QStringLiteral("Download Error"));
         return false;
     }
     if (!FormSelect)
@@ -587,17 +591,26 @@ bool TFormSelect::DownloadLanguage(const QString &name)
         return false;
     }
     downloading_ = true;
-    const HttpResult r = HttpGet(LanguageFileUrl(name), CurrentProxySettings());
+    // A language file larger than the loader reads is refused, as sent or once its lines end
+    // in CR LF.
+    const qint64 limit = plat::IniFile::kMaxFileBytes;
+    const HttpResult r = HttpGet(LanguageFileUrl(name), CurrentProxySettings(), limit);
     downloading_ = false;
+    const QString tooLarge = TooLargeText(limit, name + QStringLiteral(".lang"));
     if (!r.ok) {
         WriteLog(QStringLiteral("Language download: ") + r.error);
-        plat::messageBox(QStringLiteral("Download Error"));
+        plat::messageBox(r.tooLarge ? tooLarge : QStringLiteral("Download Error"));
         return false;
     }
     // The file holds the answer's lines, each ended by CR LF whatever ended it on the server.
     QByteArray bytes;
     for (const QByteArray &line : SplitLineBytes(r.body))
         bytes += line + "\r\n";
+    if (bytes.size() > limit) {
+        WriteLog(QStringLiteral("Language download: %1 is %2 bytes with CR LF line ends").arg(name).arg(bytes.size()));
+        plat::messageBox(tooLarge);
+        return false;
+    }
     QDir().mkpath(lang::LanguagesDir(dataDir()));
     QSaveFile f(lang::LanguageFilePath(dataDir(), name));
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {

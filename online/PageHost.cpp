@@ -45,10 +45,7 @@ WebPagePlugin *plugin()
         return nullptr;
     }
     WriteLog(QStringLiteral("Web pages: loaded ") + WebPagePluginPath());
-    s.plugin->setProxyLogin([] {
-        const ProxySettings p = CurrentProxySettings();
-        return std::pair{p.login, p.password};
-    });
+    s.plugin->setProxy([] { return ToNetworkProxy(CurrentProxySettings()); });
     return s.plugin;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -50,6 +51,12 @@ int CompareVersions(const QString &a, const QString &b)
     return 0;
 }
 
+bool IsPlainVersion(const QString &version)
+{
+    static const QRegularExpression plain(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+    return version.size() <= 32 && plain.match(version).hasMatch();
+}
+
 UpdateOutcome DownloadUpdate(const QString &updateBase, const QString &folder, const QString &localVersion,
                              const ProxySettings &proxy)
 {
@@ -65,9 +72,17 @@ UpdateOutcome DownloadUpdate(const QString &updateBase, const QString &folder, c
     for (const QString &f : {ini, exe, bat})
         QFile::remove(f);
 
-    const HttpResult version = HttpGet(JoinUrl(updateBase, QStringLiteral("update/update.ini")), proxy);
+    auto get = [&](const char *name, qint64 limit) {
+        HttpResult r = HttpGet(JoinUrl(updateBase, QStringLiteral("update/") + QLatin1String(name)), proxy, limit);
+        if (r.tooLarge && out.tooLargeFile.isEmpty()) {
+            out.tooLargeFile = QLatin1String(name);
+            out.tooLargeLimit = limit;
+        }
+        return r;
+    };
+    const HttpResult version = get("update.ini", kUpdateIniLimit);
     if (!version.ok) {
-        out.kind = UpdateOutcome::CheckFailed;
+        out.kind = version.tooLarge ? UpdateOutcome::TooLarge : UpdateOutcome::CheckFailed;
         out.error = version.error;
         return out;
     }
@@ -75,18 +90,28 @@ UpdateOutcome DownloadUpdate(const QString &updateBase, const QString &folder, c
         out.kind = UpdateOutcome::LocalError;
         return out;
     }
-    out.remoteVersion = plat::IniFile(ini).readString(QStringLiteral("settings"), QStringLiteral("version"),
-                                                      QStringLiteral("1"));
+    const QString remote = plat::IniFile(ini).readString(QStringLiteral("settings"), QStringLiteral("version"),
+                                                         QStringLiteral("1")).trimmed();
+    if (!IsPlainVersion(remote)) {
+        out.kind = UpdateOutcome::CheckFailed;
+        out.error = QStringLiteral("update.ini names no version of digits and dots");
+        return out;
+    }
+    out.remoteVersion = remote;
     if (CompareVersions(localVersion, out.remoteVersion) >= 0) {
         out.kind = UpdateOutcome::UpToDate;
         return out;
     }
+    if (QUrl(updateBase).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        out.kind = UpdateOutcome::NotSecure;
+        out.error = QStringLiteral("the update server %1 does not use https").arg(updateBase);
+        return out;
+    }
 
-    const HttpResult script = HttpGet(JoinUrl(updateBase, QStringLiteral("update/update.bat")), proxy);
-    const HttpResult program =
-        script.ok ? HttpGet(JoinUrl(updateBase, QStringLiteral("update/update.exe")), proxy) : HttpResult{};
+    const HttpResult script = get("update.bat", kUpdaterLimit);
+    const HttpResult program = script.ok ? get("update.exe", kUpdaterLimit) : HttpResult{};
     if (!script.ok || !program.ok) {
-        out.kind = UpdateOutcome::DownloadFailed;
+        out.kind = (script.tooLarge || program.tooLarge) ? UpdateOutcome::TooLarge : UpdateOutcome::DownloadFailed;
         out.error = !script.ok ? script.error : program.error;
         return out;
     }

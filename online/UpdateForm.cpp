@@ -140,6 +140,18 @@ void TUpdateForm::DownloadClick()
     case UpdateOutcome::DownloadFailed:
         WriteLog(QStringLiteral("Update: version %1 could not be downloaded (%2)").arg(RemoteVersion, out.error));
         break;
+    case UpdateOutcome::TooLarge:
+        WriteLog(QStringLiteral("Update: %1 refused (%2)").arg(out.tooLargeFile, out.error));
+        plat::messageBox(TooLargeText(out.tooLargeLimit, out.tooLargeFile), QStringLiteral("Error"), plat::MsgButtons::Ok,
+                         plat::MsgIcon::None, this);
+        break;
+    case UpdateOutcome::NotSecure:
+        WriteLog(QStringLiteral("Update: version %1 offered, not downloaded: %2").arg(RemoteVersion, out.error));
+        plat::messageBox(LangText("UpdateNotSecure", "Version %1 is offered by an update server without https: "
+                                                     "it was not downloaded.")
+                             .arg(RemoteVersion),
+                         QStringLiteral("Update"), plat::MsgButtons::Ok, plat::MsgIcon::None, this);
+        break;
     case UpdateOutcome::LocalError:
         WriteLog(QStringLiteral("Update: ") + out.error);
         plat::messageBox(Lang().value(QStringLiteral("ErrorConnect"), QStringLiteral("Error connect")),

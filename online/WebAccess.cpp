@@ -1,5 +1,6 @@
 #include "online/WebAccess.h"
 
+#include "core/LanguageTexts.h"
 #include "online/ProxyStore.h"
 #include "platform/IniFile.h"
 
@@ -72,7 +73,14 @@ QUrl UpdateServerUrl(const QString &path)
     return JoinUrl(config().updateServer, path);
 }
 
-HttpResult HttpGet(const QUrl &url, const ProxySettings &proxy, int timeoutMs)
+QString TooLargeText(qint64 limit, const QString &what)
+{
+    return LangText("DownloadTooLarge", "The server sent more than %1 KB for %2: it was refused.")
+        .arg(limit / 1024)
+        .arg(what);
+}
+
+HttpResult HttpGet(const QUrl &url, const ProxySettings &proxy, qint64 maxBytes, int timeoutMs)
 {
     HttpResult result;
     QNetworkAccessManager manager;
@@ -81,18 +89,46 @@ HttpResult HttpGet(const QUrl &url, const ProxySettings &proxy, int timeoutMs)
     request.setRawHeader("Accept", "text/html, */*");
     request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
     request.setTransferTimeout(timeoutMs);
+    // A redirection never leaves https for http, whatever the default of this Qt.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = manager.get(request);
+    // The body is taken as it arrives, so that no more than the limit (and one piece of the
+    // network's) is ever held; the announced length ends a request before its body comes.
+    reply->setReadBufferSize(64 * 1024);
+    QByteArray body;
+    auto tooLong = [&](qint64 size) {
+        if (size <= maxBytes || result.tooLarge)
+            return;
+        result.tooLarge = true;
+        reply->abort();
+    };
     QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        if (const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader); length.isValid())
+            tooLong(length.toLongLong());
+    });
+    QObject::connect(reply, &QIODevice::readyRead, &loop, [&] {
+        if (result.tooLarge)
+            return;
+        body += reply->read(maxBytes + 1 - body.size());
+        tooLong(body.size());
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
+    if (!result.tooLarge) {
+        body += reply->read(maxBytes + 1 - body.size());
+        tooLong(body.size());
+    }
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError) {
+    if (result.tooLarge) {
+        result.error = QStringLiteral("the answer is longer than %1 bytes").arg(maxBytes);
+    } else if (reply->error() != QNetworkReply::NoError) {
         result.error = reply->errorString();
     } else if (result.status >= 400) {
         result.error = QStringLiteral("HTTP status %1").arg(result.status);
     } else {
-        result.body = reply->readAll();
+        result.body = body;
         result.ok = true;
     }
     delete reply;
@@ -113,9 +149,11 @@ QUrl LanguageFileUrl(const QString &name)
     return url;
 }
 
-bool FetchLanguageList(QStringList *names, QString *error)
+bool FetchLanguageList(QStringList *names, QString *error, bool *tooLarge)
 {
-    const HttpResult r = HttpGet(LanguageListUrl(), CurrentProxySettings());
+    const HttpResult r = HttpGet(LanguageListUrl(), CurrentProxySettings(), kLanguageListLimit);
+    if (tooLarge)
+        *tooLarge = r.tooLarge;
     if (!r.ok) {
         if (error)
             *error = r.error;

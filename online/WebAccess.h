@@ -64,18 +64,29 @@ struct HttpResult {
     int status = 0;        // HTTP status, 0 without an answer
     QByteArray body;
     QString error;         // why it failed (for the session log)
+    bool tooLarge = false; // the answer was longer than the request's limit: none of it is kept
 };
 
 // GET url through the proxy and wait for the whole answer (window events go on meanwhile, so
 // callers guard against being run again). Sends Accept "text/html, */*" and the program's
-// user agent. Gives up after timeoutMs without data.
-HttpResult HttpGet(const QUrl &url, const ProxySettings &proxy, int timeoutMs = 30000);
+// user agent. Gives up after timeoutMs without data. An answer longer than maxBytes (as its
+// length is announced, or as it arrives) ends the request at once: every file the program
+// fetches has a size that fits it, and memory stays bounded whatever a server sends.
+inline constexpr qint64 kDefaultAnswerLimit = 1024 * 1024;
+HttpResult HttpGet(const QUrl &url, const ProxySettings &proxy, qint64 maxBytes = kDefaultAnswerLimit,
+                   int timeoutMs = 30000);
+
+// The message of an answer refused for its size: "The server sent more than <limit> KB for
+// <what>: it was refused." (language key "DownloadTooLarge").
+QString TooLargeText(qint64 limit, const QString &what);
 
 
 // The language files on the main web server: the folder's address answers the list of
 // names, one a line; name + ".lang" in it is one file.
 QUrl LanguageListUrl();
 QUrl LanguageFileUrl(const QString &name);
+// A list of names (at most 100 characters each) longer than this is refused.
+inline constexpr qint64 kLanguageListLimit = 64 * 1024;
 // Fetches the list through the proxy in force. Answers false (with the reason in error) when
-// the request fails.
-bool FetchLanguageList(QStringList *names, QString *error = nullptr);
+// the request fails; *tooLarge tells a list longer than its limit.
+bool FetchLanguageList(QStringList *names, QString *error = nullptr, bool *tooLarge = nullptr);

@@ -5,13 +5,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QNetworkProxy>
 #include <QPair>
 #include <QString>
 #include <QUrl>
 #include <QtPlugin>
 
 #include <functional>
-#include <utility>
 
 class QWidget;
 
@@ -39,9 +39,10 @@ public:
     virtual ~WebPagePlugin() = default;
     // A new page inside parent.
     virtual WebPage *createPage(QWidget *parent) = 0;
-    // Answers the proxy's login and password when the proxy asks for them.
-    virtual void setProxyLogin(std::function<std::pair<QString, QString>()> login) = 0;
+    // The proxy in force, with its login: asked at every load, so that the first page after a
+    // change of the proxy goes through the new one.
+    virtual void setProxy(std::function<QNetworkProxy()> proxy) = 0;
 };
 
-#define Q7WebPagePlugin_iid "org.vantrel.q7.WebPagePlugin/1"
+#define Q7WebPagePlugin_iid "org.vantrel.q7.WebPagePlugin/2"
 Q_DECLARE_INTERFACE(WebPagePlugin, Q7WebPagePlugin_iid)

@@ -34,6 +34,12 @@ IniFile::IniFile(const QString &path, const QByteArray &codePage)
 {
 }
 
+bool IniFile::tooLarge() const
+{
+    refresh();
+    return tooLarge_;
+}
+
 QByteArray IniFile::codePage() const
 {
     refresh();
@@ -76,7 +82,10 @@ void IniFile::load() const
     QByteArray raw;
     QFile f(path_);
     if (f.open(QIODevice::ReadOnly))
-        raw = f.readAll();
+        raw = f.read(kMaxFileBytes + 1); // never more, whatever the file grew to
+    tooLarge_ = raw.size() > kMaxFileBytes;
+    if (tooLarge_)
+        raw.clear();
     if (raw.contains("\r\n"))
         eol_ = "\r\n";
     // Each line keeps its bytes (line end included); only its text is decoded.
@@ -328,7 +337,7 @@ bool IniFile::writeStrings(const QString &section, const QList<QPair<QString, QS
         changed = true;
         parse();
     }
-    return !changed || save();
+    return !changed || (!tooLarge_ && save());
 }
 
 bool IniFile::writeInteger(const QString &section, const QString &key, int value)

@@ -11,6 +11,9 @@
 //    writer changes something, and then only the lines the writer changes are new: every
 //    other byte of the file stays as it was (a line's bytes are decoded for reading, never
 //    re-encoded), whatever the code page or the line ends;
+//  - a file larger than kMaxFileBytes is none of the program's (they are a few KiB: a
+//    damaged file, or another one under the name): it reads as empty without being read,
+//    and no writer replaces it;
 //  - a file a writer creates is readable by its owner alone (options hold a login);
 //  - each write goes to the file at once (replacing it atomically), so several readers
 //    and writers of one file in one process see each other's changes;
@@ -31,6 +34,10 @@ public:
     // codePage: the file's code page ("CP1251" ...). Empty: UTF-8 when the file is valid
     // UTF-8 (or missing), else the legacy code page (see CodePage.h).
     explicit IniFile(const QString &path, const QByteArray &codePage = {});
+
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+    // The file is larger than kMaxFileBytes: it reads as empty and writers answer false.
+    bool tooLarge() const;
 
     const QString &path() const { return path_; }
     QByteArray codePage() const;
@@ -102,6 +109,7 @@ private:
     mutable QHash<QString, int> sectionIndex_; // case-folded name -> first section of it
     mutable bool loaded_ = false;
     mutable bool frozen_ = false;
+    mutable bool tooLarge_ = false;
     // What the file was when it was read: a change of any of these reads it again.
     struct Stamp {
         bool exists = false;

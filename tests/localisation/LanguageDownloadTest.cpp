@@ -108,6 +108,51 @@ TEST_F(LanguageDownload, TheChosenFileArrivesInTheLanguagesFolderAndTheEditorLis
     EXPECT_TRUE(filesOutsideLanguages().isEmpty()) << filesOutsideLanguages().join(", ").toStdString();
 }
 
+TEST_F(LanguageDownload, AnswersLargerThanTheirFilesAreRefusedAndNothingIsStored)
+{
+    auto refused = [](qint64 limit, const QString &what) {
+        return QStringLiteral("The server sent more than %1 KB for %2: it was refused.").arg(limit / 1024).arg(what);
+    };
+    // A list longer than any list of names, its length announced or not.
+    for (const bool announced : {true, false}) {
+        server.route(kFolder, Answer{200, QByteArray(kLanguageListLimit + 1, 'a'), "text/plain", announced});
+        EXPECT_FALSE(editor->FetchDownloadList()) << announced;
+        EXPECT_EQ(dialogs.messages().last(), refused(kLanguageListLimit, LanguageListUrl().toString())) << announced;
+    }
+
+    // A language file larger than the loader reads, as sent or once its lines end in CR LF,
+    // leaves the local file as it was; one that fits arrives.
+    writeFile(languagesDir() + "Deutsch.lang", "[settings]\r\nname=Deutsch\r\n");
+    server.route(kFolder, Answer{200, "Deutsch\n"});
+    ASSERT_TRUE(editor->FetchDownloadList());
+    choose("Deutsch");
+    const qint64 limit = plat::IniFile::kMaxFileBytes;
+    const QByteArray head = "[settings]\r\nname=Gro\xdf\r\n";
+    struct Case {
+        QByteArray body;
+        bool announced, stored;
+    };
+    const Case cases[] = {
+        {head + QByteArray(limit + 1 - head.size(), ';'), true, false},
+        {head + QByteArray(limit + 1 - head.size(), ';'), false, false},
+        {QByteArray(limit / 2 + 1, '\n'), true, false},
+        {head + QByteArray(limit - head.size() - 2, ';') + "\r\n", true, true},
+    };
+    for (const Case &c : cases) {
+        const QByteArray before = readFile(languagesDir() + "Deutsch.lang");
+        const qsizetype messages = dialogs.messages().size();
+        server.route(kFolder + "Deutsch.lang", Answer{200, c.body, "text/plain", c.announced});
+        FormSelect->OkButtonClick();
+        ASSERT_EQ(dialogs.messages().size(), messages + 1) << c.body.size();
+        if (c.stored) {
+            EXPECT_EQ(readFile(languagesDir() + "Deutsch.lang"), c.body) << c.body.size();
+        } else {
+            EXPECT_EQ(dialogs.messages().last(), refused(limit, "Deutsch.lang")) << c.body.size();
+            EXPECT_EQ(readFile(languagesDir() + "Deutsch.lang"), before) << c.body.size();
+        }
+    }
+}
+
 TEST_F(LanguageDownload, FailuresShowDownloadErrorAndHostileNamesNeverReachTheServerOrTheDisk)
 {
     // No list: the download window stays empty and is not offered.

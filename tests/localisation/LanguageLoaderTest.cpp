@@ -298,6 +298,22 @@ TEST_F(LanguageLoader, ChoosingAnEditFontWritesItAndCancellingWritesNothing)
     EXPECT_EQ(ctl<QWidget>("spSkinEdit1")->font().pointSize(), 14);
 }
 
+TEST_F(LanguageLoader, ALanguageFileLargerThanAnyLanguageIsRefusedAtStart)
+{
+    // The Russian texts, then comment lines past the largest file the loader reads.
+    writeLanguage("Russian", "charset=204", russian);
+    QByteArray bytes = readFile(languagesDir() + "Russian.lang");
+    while (bytes.size() <= plat::IniFile::kMaxFileBytes)
+        bytes += ';' + QByteArray(78, 'x') + "\r\n";
+    writeFile(languagesDir() + "Russian.lang", bytes);
+    chooseLanguage("Russian");
+    start();
+    EXPECT_EQ(caption("Manual1"), "About");
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"The language file " + languagesDir() + "Russian.lang is larger than 1024 KB and was not read."});
+    EXPECT_EQ(readFile(languagesDir() + "Russian.lang"), bytes);
+}
+
 TEST_F(LanguageLoader, HostileOrOddLanguageNamesNeverCutTheStartUpShort)
 {
     for (const char *value : {"../Options", "O'Brien%_"}) {

@@ -15,6 +15,8 @@
 #include <QFrame>
 #include <QTemporaryDir>
 
+#include <optional>
+
 using q7test::Answer;
 using q7test::LoopbackHttp;
 using q7test::readFile;
@@ -56,7 +58,8 @@ protected:
         return out;
     }
 
-    LoopbackHttp server;
+    std::optional<q7test::TrustedTls> trusted{std::in_place}; // the update server's certificate
+    LoopbackHttp server{LoopbackHttp::Transport::Tls};
     QTemporaryDir dir;
 };
 
@@ -96,7 +99,7 @@ TEST_F(UpdateServer, FetchesNothingMoreWhenNothingNewerIsOfferedOrTheCheckFails)
         {"", "1", UpdateOutcome::CheckFailed, ""},
     };
     for (const Case &c : cases) {
-        LoopbackHttp s;
+        LoopbackHttp s(LoopbackHttp::Transport::Tls);
         if (!c.iniAnswer.isEmpty())
             s.route("/u/update/update.ini", Answer{200, c.iniAnswer});
         s.route("/u/update/update.bat", Answer{200, "x"});
@@ -122,6 +125,42 @@ TEST_F(UpdateServer, KeepsNoUpdaterFileWhenOneOfThemFails)
     writeFile(dir.path() + "/blocked", "x");
     EXPECT_EQ(DownloadUpdate(base(), dir.path() + "/blocked/UpDate", "1", ProxySettings{}).kind,
               UpdateOutcome::LocalError);
+}
+
+TEST_F(UpdateServer, FetchesTheUpdaterOnlyOverVerifiedHttpsAndTakesOnlyAPlainVersion)
+{
+    struct Case {
+        const char *what;
+        LoopbackHttp::Transport transport;
+        bool trusted;
+        QByteArray version;
+        UpdateOutcome::Kind kind;
+        const char *remote;
+        qsizetype requests; // of update.ini, update.bat, update.exe in this order
+    } cases[] = {
+        {"https, certificate trusted", LoopbackHttp::Transport::Tls, true, "3", UpdateOutcome::Downloaded, "3", 3},
+        {"https, certificate unknown", LoopbackHttp::Transport::Tls, false, "3", UpdateOutcome::CheckFailed, "", 0},
+        {"http", LoopbackHttp::Transport::Plain, true, "3", UpdateOutcome::NotSecure, "3", 1},
+        {"http, nothing newer", LoopbackHttp::Transport::Plain, true, "2", UpdateOutcome::UpToDate, "2", 1},
+        {"letters", LoopbackHttp::Transport::Tls, true, "3 <b>now</b>", UpdateOutcome::CheckFailed, "", 1},
+        {"a dot last", LoopbackHttp::Transport::Tls, true, "3.", UpdateOutcome::CheckFailed, "", 1},
+        {"too long", LoopbackHttp::Transport::Tls, true, "3" + QByteArray(32, '0'), UpdateOutcome::CheckFailed, "", 1},
+    };
+    for (const Case &c : cases) {
+        trusted.reset();
+        if (c.trusted)
+            trusted.emplace();
+        LoopbackHttp s(c.transport);
+        s.route("/u/update/update.ini", Answer{200, "[settings]\nversion=" + c.version + "\n"});
+        s.route("/u/update/update.bat", Answer{200, "x"});
+        s.route("/u/update/update.exe", Answer{200, "x"});
+        const UpdateOutcome out = DownloadUpdate(s.url("u/"), folder(), "2", ProxySettings{});
+        EXPECT_EQ(out.kind, c.kind) << c.what;
+        EXPECT_EQ(out.remoteVersion, QLatin1String(c.remote)) << c.what;
+        const QList<QByteArray> all{"/u/update/update.ini", "/u/update/update.bat", "/u/update/update.exe"};
+        EXPECT_EQ(s.paths(), all.first(c.requests)) << c.what;
+        EXPECT_EQ(QFile::exists(folder() + "/update.bat"), c.kind == UpdateOutcome::Downloaded) << c.what;
+    }
 }
 
 namespace {
@@ -165,7 +204,8 @@ protected:
     }
 
     KeyringScope keyring;
-    LoopbackHttp server;
+    q7test::TrustedTls trusted;
+    LoopbackHttp server{LoopbackHttp::Transport::Tls};
 };
 
 } // namespace
@@ -201,6 +241,17 @@ TEST_F(UpdateFormTest, StartsTheUpdaterOnlyWhenThePractitionerSaysSoThenClosesNo
     EXPECT_TRUE(log.contains("Closing form:"));
     EXPECT_TRUE(log.contains("RefreshReminder()"));
     EXPECT_TRUE(exited());
+}
+
+TEST_F(UpdateFormTest, AnUpdateIniLargerThanItsLimitIsRefusedWithAMessage)
+{
+    server.route("/programs/halvani_pro/update/update.ini",
+                 Answer{200, "[settings]\nversion=3\n" + QByteArray(kUpdateIniLimit, ';')});
+    UpdateForm->DownloadClick();
+    EXPECT_EQ(dialogs.messages(), QStringList{"The server sent more than 64 KB for update.ini: it was refused."});
+    EXPECT_EQ(server.paths(), QList<QByteArray>{"/programs/halvani_pro/update/update.ini"});
+    EXPECT_FALSE(QFile::exists(profile.dataDir() + "/UpDate/update.ini"));
+    EXPECT_EQ(version(), "2.9");
 }
 
 TEST_F(UpdateFormTest, FailuresRecordNoVersion)
@@ -239,5 +290,20 @@ TEST_F(UpdateFormTest, FailuresRecordNoVersion)
     ASSERT_EQ(plat::askedDialogs().size(), 1);
     EXPECT_EQ(plat::askedDialogs()[0].text, "Error connect");
     EXPECT_EQ(plat::askedDialogs()[0].title, "Error");
+    EXPECT_EQ(version(), "2.9");
+}
+
+TEST_F(UpdateFormTest, AnUpdateServerWithoutHttpsTellsItsVersionAndNothingMore)
+{
+    LoopbackHttp plain;
+    plain.route("/programs/halvani_pro/update/update.ini", Answer{200, "[settings]\nversion=3\n"});
+    ASSERT_TRUE(plat::IniFile(options()).writeString("Online", "UpdateServer", plain.url("programs/halvani_pro")));
+    LoadUpdateSettings(UpdateForm);
+    dialogs.setResult(plat::MsgResult::Yes);
+    UpdateForm->DownloadClick();
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Version 3 is offered by an update server without https: it was not downloaded."});
+    EXPECT_EQ(plain.paths(), QList<QByteArray>{"/programs/halvani_pro/update/update.ini"});
+    EXPECT_TRUE(started().isEmpty());
     EXPECT_EQ(version(), "2.9");
 }

@@ -79,6 +79,32 @@ TEST(WebAccess, GetsAWholeAnswerAndReportsFailures)
     EXPECT_EQ(refused.status, 0);
 }
 
+TEST(WebAccess, AnAnswerLongerThanItsLimitIsRefusedWithoutBeingKept)
+{
+    LoopbackHttp server;
+    const qint64 limit = 64 * 1024;
+    struct Case {
+        const char *path;
+        qint64 size;
+        bool announced;
+        bool ok;
+    } cases[] = {
+        {"/fits", limit, true, true},
+        {"/fits-unannounced", limit, false, true},
+        {"/over", limit + 1, true, false},
+        {"/over-unannounced", limit + 1, false, false},
+        {"/endless", 32 * limit, false, false},
+    };
+    for (const Case &c : cases) {
+        server.route(c.path, Answer{200, QByteArray(c.size, 'x'), "text/plain", c.announced});
+        const HttpResult r = HttpGet(QUrl(server.url(QLatin1String(c.path + 1))), ProxySettings{}, limit);
+        EXPECT_EQ(r.ok, c.ok) << c.path;
+        EXPECT_EQ(r.tooLarge, !c.ok) << c.path;
+        EXPECT_EQ(r.body.size(), c.ok ? c.size : 0) << c.path;
+        EXPECT_EQ(r.error.isEmpty(), c.ok) << c.path;
+    }
+}
+
 TEST(WebAccess, RequestsGoThroughTheProxyWithItsLogin)
 {
     LoopbackHttp proxy;

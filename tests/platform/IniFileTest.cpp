@@ -98,6 +98,25 @@ TEST_F(IniFileTest, BadFilesReadAsDefaultsAndStayUntouched)
     EXPECT_EQ(IniFile(dir.path()).readString("a", "b", "d"), "d");
 }
 
+TEST_F(IniFileTest, AFileLargerThanAnyOfOursReadsAsEmptyAndNoWriterReplacesIt)
+{
+    // A file of the largest size is read; one byte more and it is none of the program's.
+    for (const qint64 size : {IniFile::kMaxFileBytes, IniFile::kMaxFileBytes + 1}) {
+        QByteArray bytes = "[a]\r\nk=v\r\n";
+        bytes += ';' + QByteArray(size - bytes.size() - 1, 'x');
+        ASSERT_EQ(bytes.size(), size);
+        writeFile(file(), bytes);
+        IniFile ini(file());
+        const bool fits = size <= IniFile::kMaxFileBytes;
+        EXPECT_EQ(ini.readString("a", "k", "def"), fits ? "v" : "def") << size;
+        EXPECT_EQ(ini.tooLarge(), !fits) << size;
+        EXPECT_EQ(ini.writeString("a", "n", "w"), fits) << size;
+        if (!fits) {
+            EXPECT_EQ(readFile(file()), bytes) << size;
+        }
+    }
+}
+
 TEST_F(IniFileTest, WritesKeepOtherLinesAndOrder)
 {
     writeFile(file(), "; options\r\n[About]\r\nName=Anna\r\n\r\n[settings]\r\nConnectionPrefix=localhost:\r\n");

@@ -1,15 +1,40 @@
 #include "tests/support/LoopbackHttp.h"
 
+#include "tests/support/TestSupport.h"
+
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
 namespace q7test {
 
-LoopbackHttp::LoopbackHttp() : server_(new QTcpServer(this))
+namespace {
+
+QSslCertificate loopbackCertificate()
 {
+    return QSslCertificate(readFile(sourceDir() + QStringLiteral("/tests/support/tls/loopback-cert.pem")));
+}
+
+} // namespace
+
+LoopbackHttp::LoopbackHttp(Transport transport) : tls_(transport == Transport::Tls)
+{
+    if (tls_) {
+        auto *tls = new QSslServer(this);
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(loopbackCertificate());
+        config.setPrivateKey(QSslKey(readFile(sourceDir() + QStringLiteral("/tests/support/tls/loopback-key.pem")),
+                                     QSsl::Ec));
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls->setSslConfiguration(config);
+        server_ = tls;
+    } else {
+        server_ = new QTcpServer(this);
+    }
     server_->listen(QHostAddress::LocalHost, 0);
-    connect(server_, &QTcpServer::newConnection, this, &LoopbackHttp::onConnection);
+    connect(server_, &QTcpServer::pendingConnectionAvailable, this, &LoopbackHttp::onConnection);
 }
 
 LoopbackHttp::~LoopbackHttp() = default;
@@ -21,7 +46,8 @@ quint16 LoopbackHttp::port() const
 
 QString LoopbackHttp::url(const QString &folder) const
 {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(port()) + folder;
+    return QStringLiteral("%1://127.0.0.1:%2/").arg(tls_ ? QStringLiteral("https") : QStringLiteral("http")).arg(port()) +
+           folder;
 }
 
 void LoopbackHttp::route(const QByteArray &path, const Answer &answer)
@@ -92,19 +118,38 @@ void LoopbackHttp::onData(QTcpSocket *s)
 
         QByteArray head;
         QByteArray body;
+        bool announceLength = true;
         if (!proxyAuth_.isEmpty() && r.headers.value("proxy-authorization") != proxyAuth_) {
             head = "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"loopback\"\r\n";
         } else if (auto it = routes_.constFind(r.path); it != routes_.constEnd()) {
             head = "HTTP/1.1 " + QByteArray::number(it->status) + (it->status < 400 ? " OK" : " Error") +
                    "\r\nContent-Type: " + it->contentType + "\r\n";
             body = it->body;
+            announceLength = it->announceLength;
         } else {
             head = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\n";
             body = "not found";
         }
+        if (!announceLength) {
+            s->write(head + "Connection: close\r\n\r\n" + body);
+            s->disconnectFromHost();
+            return;
+        }
         s->write(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         s->flush();
     }
+}
+
+TrustedTls::TrustedTls() : before_(QSslConfiguration::defaultConfiguration())
+{
+    QSslConfiguration trusting = before_;
+    trusting.addCaCertificate(loopbackCertificate());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+}
+
+TrustedTls::~TrustedTls()
+{
+    QSslConfiguration::setDefaultConfiguration(before_);
 }
 
 } // namespace q7test
