@@ -309,8 +309,8 @@ void TForm1::FormShow()
     // 19. Reminders.
     LoadReminders();
 
-    // 20. Language editor.
-    PrepareLanguageEditor(this);
+    // 20. Nothing here: the language editor, made on first use, selects the current language
+    // and loads its grid when it is made.
 
     // 21.
     if (WaitForm)

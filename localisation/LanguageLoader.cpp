@@ -10,6 +10,7 @@
 #include "evaluation/ResultsView.h"
 #include "localisation/LanguageFile.h"
 #include "localisation/LanguageKeyTable.h"
+#include "localisation/LocalisationForms.h"
 #include "platform/IniFile.h"
 #include "platform/db/DbError.h"
 
@@ -423,6 +424,9 @@ static void applyHolderMembers(const QString &holder)
     if (holder == QLatin1String("ColorSettingsForm")) {
         if (auto *w = qobject_cast<TColorSettingsForm *>(HolderWindow(holder, false)))
             w->ApplyLanguage(text);
+    } else if (holder == QLatin1String("FormMain")) {
+        if (auto *w = qobject_cast<TFormMain *>(HolderWindow(holder, false)))
+            w->ShowHeaderRow();
     }
 }
 
@@ -540,8 +544,4 @@ void ApplyLanguage(TForm1 *form)
         });
     }
     guarded("questions", [form] { form->EnsureQuestions(form->CurrentLanguage); });
-}
-
-void PrepareLanguageEditor(TForm1 *)
-{
 }

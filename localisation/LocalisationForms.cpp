@@ -29,6 +29,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 FormOnFirstUse<TFormMain> FormMain("FormMain");
 FormOnFirstUse<TRedactorForm> RedactorForm("RedactorForm");
 FormOnFirstUse<TFormSelect> FormSelect("FormSelect");
@@ -69,6 +71,20 @@ void layOut(QDialog *dialog, QWidget *control, std::initializer_list<QPushButton
         h->addWidget(b);
     v->addLayout(h);
 }
+
+// An editable box that reports the opening of its list before the list shows.
+class DropDownBox : public QComboBox {
+public:
+    DropDownBox(QWidget *parent, std::function<void()> onDropDown) : QComboBox(parent), onDropDown_(std::move(onDropDown)) {}
+    void showPopup() override
+    {
+        onDropDown_();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> onDropDown_;
+};
 
 QString dataDir()
 {
@@ -116,7 +132,7 @@ TFormMain::TFormMain(QWidget *parent) : QDialog(parent)
     resize(640, 520);
     Label3 = new QLabel(QStringLiteral("Select language"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Languages = new QComboBox(this);
+    Languages = new DropDownBox(this, [this] { LanguagesDropDown(); });
     Languages->setObjectName(QStringLiteral("Languages"));
     Languages->setEditable(true);
     Languages->setInsertPolicy(QComboBox::NoInsert);
@@ -270,10 +286,15 @@ void TFormMain::LoadLanguageGrid(const QString &path)
         SetCell(1, r + 1, reference.text(keys[r], QString()));
         SetCell(2, r + 1, file.text(keys[r], QString()));
     }
+    ShowHeaderRow();
+    Strings->setFont(Form1 ? Form1->EditFont : Strings->font());
+}
+
+void TFormMain::ShowHeaderRow()
+{
     Strings->setHorizontalHeaderLabels({Lang().value(QStringLiteral("Key"), QStringLiteral("Key")),
                                         Lang().value(QStringLiteral("DefaultValue"), QStringLiteral("Default Value")),
                                         Lang().value(QStringLiteral("CurrentValue"), QStringLiteral("Current Value"))});
-    Strings->setFont(Form1 ? Form1->EditFont : Strings->font());
 }
 
 void TFormMain::BoxCharsetChange()
