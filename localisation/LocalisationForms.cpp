@@ -72,10 +72,13 @@ void layOut(QDialog *dialog, QWidget *control, std::initializer_list<QPushButton
     v->addLayout(h);
 }
 
-// An editable box that reports the opening of its list before the list shows.
+// A box that reports the opening of its list before the list shows.
 class DropDownBox : public QComboBox {
 public:
-    DropDownBox(QWidget *parent, std::function<void()> onDropDown) : QComboBox(parent), onDropDown_(std::move(onDropDown)) {}
+    DropDownBox(QWidget *parent, std::function<void()> onDropDown)
+        : QComboBox(parent), onDropDown_(std::move(onDropDown))
+    {
+    }
     void showPopup() override
     {
         onDropDown_();
@@ -204,7 +207,7 @@ TFormMain::TFormMain(QWidget *parent) : QDialog(parent)
     DefaultLanguageFile = lang::LanguageFilePath(dataDir(), QLatin1String(lang::kDefaultName));
     Selecting = true;
     FillLanguageList();
-    // The current language is selected (the main window's first showing did this at start).
+    // The current language is selected and its file loaded into the grid.
     if (Form1) {
         const QString current = lang::FileOfLanguage(dataDir(), Form1->CurrentLanguage);
         for (int i = 0; i < Languages->count(); ++i) {

@@ -1,6 +1,6 @@
 // The language editor, the value editor and the language download: files written in their
 // own code page, Accept making the edited file current, names that could leave the languages
-// folder refused.
+// folder refused, the list read again when it opens.
 
 #include "localisation/LanguageFile.h"
 #include "localisation/LocalisationForms.h"
@@ -209,7 +209,8 @@ TEST_F(LanguageEditor, TheGridHeaderFollowsTheLanguageAccepted)
 {
     start();
     writeLanguage("Russian", "name=Arial\r\ncharset=204\r\nsize=8",
-                  QStringLiteral("A=Альфа\r\nB=Бета\r\nC=Гамма\r\nKey=Ключ\r\nDefaultValue=Образец\r\nCurrentValue=Перевод\r\n"));
+                  QStringLiteral("A=Альфа\r\nB=Бета\r\nC=Гамма\r\n"
+                                 "Key=Ключ\r\nDefaultValue=Образец\r\nCurrentValue=Перевод\r\n"));
     auto header = [this] {
         QStringList out;
         for (int c = 0; c < 3; ++c)
@@ -219,7 +220,8 @@ TEST_F(LanguageEditor, TheGridHeaderFollowsTheLanguageAccepted)
     const struct {
         const char *language;
         QStringList header;
-    } cases[] = {{"Russian", {"Ключ", "Образец", "Перевод"}}, {"English", {"Key", "Default Value", "Current Value"}}};
+    } cases[] = {{"Russian", {"Ключ", "Образец", "Перевод"}},
+                 {"English", {"Key", "Default Value", "Current Value"}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
         select(c.language);
