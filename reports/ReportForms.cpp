@@ -80,8 +80,19 @@ TForm8::TForm8(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
     setObjectName(QStringLiteral("Form8"));
-    ConnectRichToolbar(this, [this] { return Rich; }, spSkinSpeedButton2_L);
+    ConnectRichToolbar(this, [this] { return Rich; }, nullptr);
+    connect(spSkinSpeedButton2_L, &QAbstractButton::clicked, this, &TForm8::spSkinSpeedButton2_LClick);
     connect(spSkinSpeedButton1, &QAbstractButton::clicked, this, &TForm8::spSkinSpeedButton1Click);
+}
+
+void TForm8::spSkinSpeedButton2_LClick()
+{
+    QFont f = DialogFont;
+    if (!plat::fontDialog(f, LangText("Font", "Font"), this))
+        return;
+    DialogFont = f;
+    Rich->setCurrentFont(f);
+    Rich->setFocus();
 }
 
 void TForm8::showEvent(QShowEvent *e)
@@ -135,7 +146,8 @@ bool TForm8::FormShow()
             queue = editor->Queue();
         }
         const reports::PrintTicks ticks = Form1->PrintTicks();
-        ComposeProgress->setRange(0, useStencil ? int(queue.size()) : composer.sectionCount(ticks));
+        composer.reportFont = DialogFont;
+        ComposeProgress->setRange(0, useStencil ? composer.sectionCount(queue) : composer.sectionCount(ticks));
         ComposeProgress->setValue(0);
         ComposeProgress->setVisible(true);
         composer.onSection = [this](const QString &) {

@@ -47,6 +47,11 @@ public:
     int ProgressSteps = 0;
     // True while a report is being composed (the window shows its progress meanwhile).
     bool Composing = false;
+    // The report font: the font dialog's font, which keeps the practitioner's last choice
+    // from report to report.
+    QFont DialogFont = reports::ReportFont(8);
+    // The font button: the dialog, then its font for the selection and the reports to come.
+    void spSkinSpeedButton2_LClick();
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -636,3 +636,49 @@ TEST_F(PrintPage, AClientWithOnlyAnInquiryTreatmentGetsItsReport)
     for (const ReportComposer::Picture &p : Form8->Pictures)
         EXPECT_EQ(p.size, QSize(650, 190));
 }
+
+TEST_F(PrintPage, TheFontChosenInTheReportWindowCarriesIntoTheNextReport)
+{
+    addClient("Q7908", "Ole", "Berg");
+    addTest(9008, "Q7908", QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    addStencil("S", 1, "Name#Birthday#&");
+    openPrintPage();
+    QFont chosen("DejaVu Sans", 14);
+    chosen.setBold(true);
+    dialogs.setResponder([chosen](const plat::DialogRequest &r) {
+        plat::DialogAnswer a;
+        a.result = plat::MsgResult::Ok;
+        a.accepted = r.kind == plat::DialogRequest::Font;
+        a.font = chosen;
+        return a;
+    });
+    const auto print = [this] { Form1->spSkinSpeedButton33_LClick(); };
+    printAndClose(print, [] { Form8->findChild<QAbstractButton *>("spSkinSpeedButton2_L")->click(); });
+    QTextCharFormat birthday;
+    printAndClose(print, [&] {
+        for (QTextBlock b = Form8->report()->document()->begin(); b.isValid(); b = b.next())
+            if (b.text().startsWith("     Birthday"))
+                birthday = b.begin().fragment().charFormat();
+    });
+    // The line after the first block takes the report font, in the report's fixed-pitch face.
+    EXPECT_EQ(birthday.font().pointSize(), 14);
+    EXPECT_TRUE(birthday.font().bold());
+    EXPECT_EQ(birthday.font().family(), ReportFont().family());
+}
+
+TEST_F(PrintPage, AStencilReportFillsItsProgress)
+{
+    addClient("Q7909", "Pia", "Lund");
+    addTest(9009, "Q7909", QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    addStencil("S", 1, "Name#Foo#Histogram#Birthday#General graphics#&");
+    openPrintPage();
+    int value = -1, maximum = -1;
+    printAndClose([&] { Form1->spSkinSpeedButton33_LClick(); },
+                  [&] {
+                      auto *bar = Form8->findChild<QProgressBar *>("ComposeProgress");
+                      value = bar->value();
+                      maximum = bar->maximum();
+                  });
+    EXPECT_EQ(maximum, 2) << "two of the entries are sections";
+    EXPECT_EQ(value, maximum);
+}
