@@ -12,6 +12,7 @@
 #include "localisation/LanguageKeyTable.h"
 #include "platform/IniFile.h"
 #include "platform/db/DbError.h"
+#include "reports/ReportForms.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -539,6 +540,9 @@ void ApplyLanguage(TForm1 *form)
                 DataModule1->ClientIBTable->First();
         });
     }
+    // 10. The stencil editor is emptied.
+    if (Form10.existing())
+        Form10->LanguageApplied();
     guarded("questions", [form] { form->EnsureQuestions(form->CurrentLanguage); });
 }
 

@@ -218,9 +218,27 @@ TForm10::TForm10(QWidget *parent) : QDialog(parent)
     if (DataModule1) {
         auto *model = new plat::db::TableModel(DataModule1->StencilDataSource, StencilGrid);
         model->setColumns({QStringLiteral("STENCIL_NAME")});
-        model->setColumnTitle(0, StencilLabel->text());
         model->attachView(StencilGrid);
+        refreshGridTitle();
     }
+}
+
+void TForm10::refreshGridTitle()
+{
+    if (auto *model = qobject_cast<plat::db::TableModel *>(StencilGrid->model()))
+        model->setColumnTitle(0, StencilLabel->text());
+}
+
+void TForm10::LanguageApplied()
+{
+    NewStencilPending = StencilChangePending = false;
+    ClearStencilEditors();
+    spSkinListBox1->clear();
+    setEditing(false);
+    spSkinEdit1->setEnabled(false);
+    ChangeButton->setEnabled(true);
+    spSkinButton1->setEnabled(false);
+    refreshGridTitle();
 }
 
 QStringList TForm10::Queue() const
@@ -395,6 +413,7 @@ void TForm10::showEvent(QShowEvent *e)
 
 void TForm10::FormShow()
 {
+    refreshGridTitle(); // a window made after the language run has its texts since
     NewStencilPending = false;
     StencilChangePending = false;
     ChangeButton->setEnabled(true);

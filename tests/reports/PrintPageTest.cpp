@@ -682,3 +682,32 @@ TEST_F(PrintPage, AStencilReportFillsItsProgress)
     EXPECT_EQ(maximum, 2) << "two of the entries are sections";
     EXPECT_EQ(value, maximum);
 }
+
+TEST_F(PrintPage, ALanguageSwitchEmptiesTheOpenStencilEditor)
+{
+    addStencil("Mine", 1, "Name#&");
+    addStencil("Russian one", 0, "Birthday#&", "RUSSIAN");
+    openPrintPage();
+    Form10->show();
+    ASSERT_EQ(Form10->NameEdit()->text(), "Mine");
+    Form10->ChangeButtonClick();
+    Form10->SetQueue({"Histogram"});
+    auto *grid = Form10->findChild<QTableView *>("StencilGrid");
+    struct Case {
+        const char *language, *stencil, *title;
+    };
+    for (const Case &c : {Case{"Russian", "Russian one", "Шаблоны"}, Case{"default", "Mine", "Stencils"}}) {
+        SCOPED_TRACE(c.language);
+        useLanguage(c.language);
+        EXPECT_EQ(Form10->NameEdit()->text(), "");
+        EXPECT_TRUE(Form10->Header()->toPlainText().isEmpty());
+        EXPECT_TRUE(Form10->Footer()->toPlainText().isEmpty());
+        EXPECT_TRUE(Form10->Queue().isEmpty());
+        EXPECT_FALSE(Form10->StencilChangePending) << "an emptied editor has nothing to store";
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(grid->model()->index(0, 0).data().toString(), c.stencil);
+        EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8(c.title));
+        Form10->spSkinButton1Click();
+        EXPECT_EQ(queues(), QStringList({"Mine:Name#&", "Russian one:Birthday#&"}));
+    }
+}
