@@ -119,7 +119,6 @@ TForm1::TForm1(QWidget *parent)
     connectOpenPoint();
     connectReminders();
     connectZoneTesting();
-    connectPrintPage();
     connectLocalisation();
     connectOnline();
 }
@@ -297,11 +296,10 @@ void TForm1::FormShow()
     // 11-12. Language (shows the client page).
     ApplyLanguage(this);
 
-    // 13-15. Point tables (their markers join them with the treatment page) and print options.
+    // 13-14. Point tables (their markers join them with the treatment page). 15: the print
+    // options are constant data (reports/PrintOptions.h) and need no building.
     BuildColorPointTable();
     BuildNeedlePointTable();
-    BuildPrintItems();
-    InitPrintState();
 
     // 16-18. Empty the template buffer, fill the template boxes, first client.
     DatabaseShowSteps();

@@ -667,8 +667,6 @@ public:
     // the stencil box and the print button. The ticks live in the check boxes; the report
     // blocks are made from the page's current captions.
     void spSkinSpeedButton7Click();
-    void BuildPrintItems();
-    void InitPrintState();
     void ShowPrintPanel();
     void ListStencils();
     void spSkinSpeedButton33_LClick(); // print
@@ -763,7 +761,6 @@ private:
     void connectZoneTesting();
     void makeQuestionnairePage();
     void connectMaintenance();
-    void connectPrintPage();
     void makePrintPage();
     void connectLocalisation();
     void connectOnline();

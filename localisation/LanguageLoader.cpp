@@ -409,12 +409,7 @@ static void finishMainWindowTexts(TForm1 *f)
             head->move(ctl->x() + ctl->width() / 2 - textWidth(head) / 2, head->y());
         }
     }
-    if (QWidget *box = widget("spSkinCheckRadioBox1_ll")) {
-        for (const char *n : {"Label64_ll", "Label66_ll", "Label72_ll"}) {
-            if (QWidget *l = widget(n))
-                l->move(box->x() - textWidth(l) - 10, l->y());
-        }
-    }
+    // The print captions of the print page's groups stand in their groups' layouts.
 }
 
 // Texts held by the windows themselves.

@@ -711,3 +711,26 @@ TEST_F(PrintPage, ALanguageSwitchEmptiesTheOpenStencilEditor)
         EXPECT_EQ(queues(), QStringList({"Mine:Name#&", "Russian one:Birthday#&"}));
     }
 }
+
+TEST_F(PrintPage, GroupTitlesAndPrintCaptionsStandApartInBothShippedLanguages)
+{
+    // The main window at its start-up size; a report makes the treatment page, after which
+    // the language's finishing steps run again.
+    for (const char *language : {"default", "Russian"}) {
+        SCOPED_TRACE(language);
+        useLanguage(language);
+        openPrintPage();
+        Form1->EnsurePage(TForm1::Page::Treatment);
+        QApplication::processEvents();
+        for (const auto &[title, caption] : {std::pair{"Label54_ll", "Label64_ll"}, std::pair{"Label65_ll", "Label66_ll"},
+                                             std::pair{"Label69_ll", "Label72_ll"}}) {
+            auto *t = Form1->findChild<QLabel *>(title);
+            auto *c = Form1->findChild<QLabel *>(caption);
+            const QRect tr(t->mapTo(Form1, QPoint()), t->size());
+            const QRect cr(c->mapTo(Form1, QPoint()), c->size());
+            EXPECT_FALSE(tr.intersects(cr)) << title << " and " << caption;
+            EXPECT_GE(t->width(), t->sizeHint().width()) << title << " shows its whole text";
+            EXPECT_GE(c->width(), c->sizeHint().width()) << caption << " shows its whole text";
+        }
+    }
+}
