@@ -196,7 +196,12 @@ TEST_F(Administration, TheFirstOpeningSetsAPasswordTypedTwice)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM PASSWORD").toInt(), 1);
     // The first opening shows the template editor's tab; the question tab holds the first
     // language and its questions.
-    EXPECT_EQ(ctl<QTabWidget>("spSkinPageControl1")->currentWidget()->objectName(), "spSkinTabSheetDiag_D1");
+    auto *tabs = ctl<QTabWidget>("spSkinPageControl1");
+    EXPECT_EQ(tabs->currentWidget()->objectName(), "spSkinTabSheetDiag_D1");
+    QStringList order;
+    for (int i = 0; i < tabs->count(); ++i)
+        order << tabs->widget(i)->objectName();
+    EXPECT_EQ(order, (QStringList{"spSkinTabSheet6", "spSkinTabSheetDiag_D1", "spSkinTabSheet8", "spSkinTabSheet7"}));
     EXPECT_EQ(ctl<QComboBox>("spSkinComboBox4_L")->currentText(), "English");
     EXPECT_EQ(gridTexts().size(), 12);
     EXPECT_EQ(editorText(), "Question 1");
