@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 #include "questionnaire/InterviewPictures.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -291,6 +292,21 @@ TEST_F(Interview, ALockedPresetIgnoresRealClicks)
     Form1->spSkinButton5_LClick();
     EXPECT_EQ(bufferAnswers(), (QList<QVariantList>{{"Q71", "1", "100", "O ", "LP", "ENGLISH"},
                                                     {"Q71", "2", "80", "X ", "L ", "ENGLISH"}}));
+}
+
+TEST_F(Interview, AssistiveTechnologyReadsTheQuestionAndItsComment)
+{
+    exec("UPDATE INQUIRER1 SET COMMENTS = 'Since <when>?' WHERE TEXT = 'Question 2'");
+    DataModule1->Inquirer1Table->Refresh();
+    const auto read = [this](const char *name) {
+        return QAccessible::queryAccessibleInterface(ctl<QWidget>(name))->text(QAccessible::Name);
+    };
+    Form1->spSkinSpeedButton5Click();
+    EXPECT_EQ(read("spSkinStdLabel6_LL"), "Question 1");
+    EXPECT_EQ(read("Label58_L"), "");
+    Form1->spSkinButton5_LClick();
+    EXPECT_EQ(read("spSkinStdLabel6_LL"), "Question 2");
+    EXPECT_EQ(read("Label58_L"), "Since <when>?");
 }
 
 TEST_F(Interview, TheChosenSideIsShownInBlue)
