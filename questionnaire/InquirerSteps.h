@@ -19,6 +19,8 @@ struct InquirerSteps {
     // Administration.
     static void showPasswordEntry(TForm1 &f);
     static void openAdministration(TForm1 &f);
+    // The language of the entry chosen in the language box.
+    static QString boxLanguage(TForm1 &f);
     static void clearEditorBoxes(TForm1 &f);
     static void clearEditor(TForm1 &f); // text and boxes; the memo keeps its text
     static void fillEditor(TForm1 &f);  // from the current question

@@ -6,6 +6,7 @@
 
 #include "core/DataModule1.h"
 #include "core/SessionLog.h"
+#include "localisation/LocalisationForms.h"
 #include "platform/db/DataSource.h"
 #include "questionnaire/AdminPassword.h"
 
@@ -402,4 +403,27 @@ TEST_F(Administration, ChangeAndDeleteActOnTheCurrentQuestionOfTheLanguageShown)
     Form1->spSkinButton2_LClick();
     Form1->spSkinButton3_LClick();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM INQUIRER1").toInt(), 0);
+}
+
+TEST_F(Administration, TheLanguageBoxListsTheLanguageEditorsLanguages)
+{
+    writeFile(languagesDir + "/Chinese.lang", "[settings]\nname=Chinese\n[language]\n");
+    writeFile(languagesDir + "/Nameless.lang", "[language]\nQuestion1=Nameless\n");
+    writeFile(languagesDir + "/pt.BR.lang", "[settings]\nname=Portugu\xc3\xaas (Brasil)\n[language]\nQuestion1=Dor?\n");
+    enterAdministration("pw");
+    const auto items = [](QComboBox *box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    };
+    const QStringList listed = items(ctl<QComboBox>("spSkinComboBox4_L"));
+    EXPECT_EQ(listed, items(FormMain->Languages));
+    EXPECT_EQ(listed, (QStringList{"Chinese", "English", "Deutsch", "", QString::fromUtf8("Portugu\xc3\xaas (Brasil)"),
+                               "Russian"}));
+
+    // An entry stands for the language of its file, as the interview names it.
+    chooseLanguage(QString::fromUtf8("Portugu\xc3\xaas (Brasil)"));
+    EXPECT_EQ(gridTexts(), QStringList{"Dor?"});
+    EXPECT_EQ(rows("SELECT LANGUAGE FROM INQUIRER1 WHERE TEXT = 'Dor?'"), (QList<QVariantList>{{"PT.BR"}}));
 }
