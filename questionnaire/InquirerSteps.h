@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QColor;
 class QLabel;
 class QWidget;
 class TForm1;
@@ -49,5 +50,6 @@ struct InquirerSteps {
     static void chooseDegree(TForm1 &f, int index);
     static void clearDegree(TForm1 &f, int index);
     static void chooseSide(TForm1 &f, bool left, bool chosen);
-    static void setCaptionColor(QLabel *caption, const QString &cssColor);
+    // An invalid colour is the page's own text colour.
+    static void setCaptionColor(QLabel *caption, const QColor &color);
 };

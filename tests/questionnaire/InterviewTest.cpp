@@ -332,6 +332,37 @@ TEST_F(Interview, TheChosenSideIsShownInBlue)
     EXPECT_FALSE(blueInk("spSkinStdLabel19_L"));
 }
 
+TEST_F(Interview, ASideCaptionKeepsTheLanguageFontAfterBeingBlue)
+{
+    // The application's font differs from the language's in size, so that a caption falling
+    // back to it shows.
+    struct AppFont {
+        QFont saved = QApplication::font();
+        ~AppFont() { QApplication::setFont(saved); }
+    } appFont;
+    QApplication::setFont(QFont(appFont.saved.family(), 15));
+    const auto shown = [](QLabel *l) {
+        l->ensurePolished();
+        const QFontInfo info(l->font());
+        return info.family() + u' ' + QString::number(info.pointSizeF());
+    };
+    const QFontInfo language(Form1->LanguageFont);
+    const QString languageFont = language.family() + u' ' + QString::number(language.pointSizeF());
+    Form1->spSkinSpeedButton5Click();
+    QLabel *left = label("spSkinStdLabel19_L");
+    QLabel *right = label("spSkinStdLabel20_L");
+    struct Step {
+        const char *what;
+        void (TForm1::*click)();
+    };
+    for (const Step &s : {Step{"blue", &TForm1::Image17_LClick}, Step{"back", &TForm1::Image19_LClick},
+                          Step{"right blue", &TForm1::Image18_LClick}, Step{"next question", &TForm1::spSkinButton5_LClick}}) {
+        (Form1->*s.click)();
+        EXPECT_EQ(shown(left), languageFont) << s.what;
+        EXPECT_EQ(shown(right), languageFont) << s.what;
+    }
+}
+
 TEST_F(Interview, TheBodyPicturesFollowTheClientsSex)
 {
     const auto pictureOf = [](const char *label) { return Form1->findChild<QLabel *>(label)->pixmap().toImage(); };
