@@ -343,6 +343,7 @@ void InquirerSteps::fillEditor(TForm1 &f)
 {
     Table *t = DataModule1->Inquirer1Table;
     f.spSkinEdit2_L->setText(t->FieldByName(QStringLiteral("TEXT")).asString());
+    f.spSkinEdit2_L->setCursorPosition(0); // a long question shows its beginning
     f.spSkinMemo1_L->setPlainText(t->FieldByName(QStringLiteral("COMMENTS")).asString());
     const QString side = t->FieldByName(QStringLiteral("SIDE")).asString();
     f.spSkinCheckRadioBox1_L->setChecked(quest::SideHasLeft(side));
