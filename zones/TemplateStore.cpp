@@ -88,6 +88,17 @@ QList<TemplatePage> TemplateStore::Pages(const QString &name)
     return pages;
 }
 
+bool TemplateStore::Exists(const QString &name)
+{
+    plat::db::Query q;
+    q.setDatabase(db_);
+    q.setTransaction(tr_);
+    q.setSql(QStringLiteral("SELECT FIRST 1 ID FROM DIAGNOSTICS WHERE TRIM(NAME) = ?"));
+    q.setParams({name.trimmed()});
+    q.Open();
+    return !q.IsEmpty();
+}
+
 PictureValue TemplateStore::Picture(int pageId)
 {
     plat::db::Query q;

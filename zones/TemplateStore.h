@@ -61,6 +61,8 @@ public:
     // The pages of a template in key order.
     QList<TemplatePage> Pages(const QString &name);
     PictureValue Picture(int pageId);
+    // A template of this name is saved.
+    bool Exists(const QString &name);
 
     // One step, all or nothing, committed retaining: the rows of `replaced` are deleted
     // (none when it is empty), then one row per page is appended under name with the two

@@ -529,3 +529,64 @@ TEST_F(TemplateEditorTest, EnteringZoneTestingLeavesTheEditorsWorkAlone)
     EXPECT_EQ(kept[0]["POINTS"].toString(), "#1#37#37#16777215#point description#%#P&$");
     EXPECT_EQ(kept[1]["PICTURE"].toByteArray(), readFile(page2));
 }
+
+TEST_F(TemplateEditorTest, ASavedTemplateIsReplacedOnlyWhenThePractitionerSaysSoAndNeverMergedInto)
+{
+    const QString hand = "#1#5#5#0#old#%#Old&$";
+    const QString foot = "#1#6#6#0#foot#%#Foot&$";
+    const QString made = "#1#27#27#16777215#point description#%#New&$";          // a new template's page
+    const QString footAndNew = "#1#6#6#0#foot#%#Foot&2#27#27#16777215#point description#%#New&$"; // Foot's, changed
+    const struct {
+        const char *what;
+        const char *opened; // the template opened first ("" for a new one)
+        const char *savedAs;
+        bool replace;       // the answer to the replace question
+        bool asked;
+        QStringList handRows, footRows; // POINTS of the rows of each name afterwards
+        bool workKept;
+    } cases[] = {
+        {"a new template under a saved name, not replaced", "", "Hand", false, true, {hand}, {foot}, true},
+        {"a new template under a saved name, replaced", "", "Hand", true, true, {made}, {foot}, false},
+        {"an opened template renamed to another's name, not replaced", "Foot", "Hand", false, true, {hand}, {foot}, true},
+        {"an opened template renamed to another's name, replaced", "Foot", "Hand", true, true, {footAndNew}, {foot},
+         false},
+        {"an opened template saved under its own name", "Foot", "Foot", false, false, {hand}, {footAndNew}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        e().ResetTemplateEditor();
+        sql("DELETE FROM DIAGNOSTICS");
+        storeTemplate("Hand", {{1, hand, jpeg({64, 48})}});
+        storeTemplate("Foot", {{2, foot, jpeg({64, 48})}});
+        e().FillTemplateBox();
+        dialogs.setResult(plat::MsgResult::Yes);
+        if (*c.opened)
+            choose(c.opened);
+        else
+            addPage(page1);
+        place("New", 30, 30);
+        projectName()->setText(c.savedAs);
+        const QString question = "Do you want to replace the saved project " + QString(c.savedAs) + " ?";
+        dialogs.setResponder([&](const plat::DialogRequest &r) {
+            plat::DialogAnswer a;
+            a.result = r.text == question && !c.replace ? plat::MsgResult::No : plat::MsgResult::Yes;
+            return a;
+        });
+        plat::clearAskedDialogs();
+        e().spSkinButtonDiag_D3Click();
+        dialogs.setResponder({});
+        EXPECT_EQ(dialogs.messages().contains(question), c.asked) << dialogs.messages().join(" | ").toStdString();
+        auto points = [this](const QString &name) {
+            QStringList out;
+            for (const QVariantMap &row : saved(name))
+                out << row["POINTS"].toString();
+            return out;
+        };
+        EXPECT_EQ(points("Hand"), c.handRows);
+        EXPECT_EQ(points("Foot"), c.footRows);
+        EXPECT_EQ(e().PageShown(), c.workKept);
+        if (c.workKept) {
+            EXPECT_EQ(e().EditorPointList().back()->Name, "New");
+        }
+    }
+}
