@@ -536,6 +536,7 @@ ListComp *TemplateEditor::makePoint(int top, int left, int32_t color, const QStr
         memo->setTextCursor(c);
     });
     points_.push_back(std::move(node));
+    newest_ = p;
     updateBoxArea();
     return p;
 }
@@ -686,17 +687,22 @@ void TemplateEditor::spSkinButtonDiag_D14Click()
 
 void TemplateEditor::spSkinButtonDiag_D5Click()
 {
-    // Only a selected point of this page takes a colour.
-    if (!PointSelected || !current_)
+    // The selected point takes the colour; without a selection, the point placed or loaded
+    // last on this page. A marker of another page (or of another page of the program) never.
+    const bool selected = PointSelected && current_;
+    ListComp *p = selected ? current_ : newest_;
+    if (!p || p->Deleted)
         return;
-    QColor c = current_->Marker->brushColor();
+    QColor c = p->Marker->brushColor();
     if (!plat::colorDialog(c, QString(), spSkinTabSheetDiag_D1))
         return;
     ConfirmPointRename();
-    current_->Color = int32_t(plat::toColorRef(c));
-    current_->Marker->setBrushColor(plat::fromColorRef(uint32_t(current_->Color)));
-    endSelection();
-    spSkinEditDiag_D1->clear();
+    p->Color = int32_t(plat::toColorRef(c));
+    p->Marker->setBrushColor(plat::fromColorRef(uint32_t(p->Color)));
+    if (selected) {
+        endSelection();
+        spSkinEditDiag_D1->clear();
+    }
     setModified();
 }
 
@@ -804,6 +810,7 @@ void TemplateEditor::HidePagePoints()
     for (const auto &p : points_)
         DiscardWidgets({p->Marker, p->Box, p->NumberLabel});
     points_.clear();
+    newest_ = nullptr;
     hasList_ = false;
     NextPointBoxTop = 0;
     EditorPointCount = 0;

@@ -152,6 +152,7 @@ private:
     std::vector<std::unique_ptr<ListComp>> points_;
     bool hasList_ = false;
     ListComp *current_ = nullptr;
+    ListComp *newest_ = nullptr; // the point placed or loaded last on the page shown
     QPointer<TShape> blinking_;
     int blinkCount_ = 0;
     bool modified_ = false;

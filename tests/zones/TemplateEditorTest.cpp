@@ -410,12 +410,6 @@ TEST_F(TemplateEditorTest, DeleteModeBlinkAndColourActOnlyOnThisPagesPoints)
     addPage(page1);
     ListComp *a = place("A", 30, 30);
 
-    // "set color" without a selected point does nothing, and asks nothing.
-    plat::clearAskedDialogs();
-    e().spSkinButtonDiag_D5Click();
-    EXPECT_TRUE(plat::askedDialogs().isEmpty());
-    EXPECT_EQ(markerColour(a), QColor(Qt::white));
-
     // A point deleted while it still blinks does not come back.
     e().ShapeCol_D5MouseDown(a);
     e().spSkinButtonDiag_D4Click();
@@ -432,6 +426,25 @@ TEST_F(TemplateEditorTest, DeleteModeBlinkAndColourActOnlyOnThisPagesPoints)
     e().BlinkTimerTick();
     EXPECT_FALSE(b->Marker->isHidden());
     EXPECT_FALSE(e().BlinkTimer->isActive());
+
+    // "set color" right after a point is placed colours that point, the newest one.
+    place("Z", 70, 70);
+    ListComp *z = e().EditorPointList().back().get();
+    e().ShapeCol_D5MouseDown(b);
+    e().ImageDiag_D2MouseDown(65, 65); // b moved, not placed: z stays the newest
+    dialogs.setColor(QColor(0, 0, 255));
+    e().spSkinButtonDiag_D5Click();
+    EXPECT_EQ(z->Color, 0xFF0000);
+    EXPECT_EQ(markerColour(z), QColor(0, 0, 255));
+    EXPECT_EQ(markerColour(b), QColor(Qt::white));
+    e().ShapeCol_D5MouseDown(z);
+    e().spSkinButtonDiag_D4Click();
+    // Deleted, it takes no colour and nothing is asked: no marker is coloured that the
+    // practitioner does not see on this page.
+    plat::clearAskedDialogs();
+    e().spSkinButtonDiag_D5Click();
+    EXPECT_TRUE(plat::askedDialogs().isEmpty());
+    dialogs.setColor(QColor());
 
     // The armed delete mode survives placing a point; the next marker click deletes it
     // without a question.
@@ -456,12 +469,27 @@ TEST_F(TemplateEditorTest, DeleteModeBlinkAndColourActOnlyOnThisPagesPoints)
     // With a point selected, its marker takes the colour chosen.
     addPage(page1);
     ListComp *d = place("D", 30, 30);
+    place("E", 60, 60);
     e().ShapeCol_D5MouseDown(d);
     dialogs.setColor(QColor(255, 0, 0));
     e().spSkinButtonDiag_D5Click();
     EXPECT_EQ(d->Color, 0x0000FF);
     EXPECT_EQ(markerColour(d), QColor(255, 0, 0));
     EXPECT_FALSE(e().PointSelected);
+
+    // A new page has no point of its own yet: the last page's markers are out of reach.
+    addPage(page2);
+    plat::clearAskedDialogs();
+    e().spSkinButtonDiag_D5Click();
+    EXPECT_TRUE(plat::askedDialogs().isEmpty());
+    // Back on the first page, the point loaded last is the newest.
+    e().spSkinButtonDiag_D6Click();
+    dialogs.setColor(QColor(0, 255, 0));
+    e().spSkinButtonDiag_D5Click();
+    ASSERT_EQ(e().EditorPointList().size(), 2u);
+    EXPECT_EQ(e().EditorPointList()[1]->Name, "E");
+    EXPECT_EQ(markerColour(e().EditorPointList()[1].get()), QColor(0, 255, 0));
+    EXPECT_EQ(markerColour(e().EditorPointList()[0].get()), QColor(255, 0, 0));
 }
 
 TEST_F(TemplateEditorTest, PagesThresholdsAndTypedSeparators)
