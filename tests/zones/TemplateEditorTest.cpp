@@ -216,19 +216,31 @@ TEST_F(TemplateEditorTest, ASessionMakesSavesReopensEditsRenamesAndDeletesATempl
     EXPECT_TRUE(buffer().isEmpty());
 }
 
-TEST_F(TemplateEditorTest, PagesAreReadInKeyOrderSoAResavedTemplateStaysInOrder)
+TEST_F(TemplateEditorTest, RowsAreReadInKeyOrderWhateverOrderTheDatabaseReturnsThem)
 {
-    // Rows of 1 A, 2 A, 3 B, 4 C; A deleted and stored again: the new rows may take the
-    // freed places in the table, the order of the keys is kept.
+    // Rows stored out of the order of their keys (3 B, 2 A, 4 C, 1 A), as a database returns
+    // them after deletions: names are listed and pages read in key order all the same.
     const QByteArray pic = jpeg({64, 48});
-    storeTemplate("A", {{1, "$", pic}, {2, "$", pic}});
     storeTemplate("B", {{3, "$", pic}});
+    storeTemplate("A", {{2, "#1#5#5#0#d#%#Second&$", pic}});
     storeTemplate("C", {{4, "$", pic}});
+    storeTemplate("A", {{1, "#1#5#5#0#d#%#First&$", pic}});
     sql("SET GENERATOR GEN_CLIENTS_ID TO 10");
     e().FillTemplateBox();
+    EXPECT_EQ(boxItems(), (QStringList{"saved projects", "A", "B", "C"}));
+    Form1->GoToNewDiagClick();
+    ASSERT_EQ(zonePage().ZonePointCount, 2);
+    EXPECT_EQ(zonePage().ZonePointList()[0]->Name, "First");
+    EXPECT_EQ(zonePage().ShownPageId(), 1);
+    Form1->Inquireradministration1Click();
+
+    // A deleted and stored again: the new rows may take the freed places in the table, the
+    // order of the keys is kept.
     choose("A");
+    EXPECT_EQ(e().EditorPointList().front()->Name, "First");
     place("X", 10, 10);
     e().spSkinButtonDiag_D2Click();
+    EXPECT_EQ(e().EditorPointList().front()->Name, "Second");
     place("Y", 20, 20);
     e().spSkinButtonDiag_D3Click();
     const QList<QVariantMap> a = saved("A");
@@ -245,9 +257,9 @@ TEST_F(TemplateEditorTest, PagesAreReadInKeyOrderSoAResavedTemplateStaysInOrder)
     EXPECT_EQ(ids, (QList<int>{3, 4, 11, 12}));
 
     choose("A");
-    EXPECT_EQ(e().EditorPointList().front()->Name, "X");
+    EXPECT_EQ(e().EditorPointList().back()->Name, "X");
     e().spSkinButtonDiag_D2Click();
-    EXPECT_EQ(e().EditorPointList().front()->Name, "Y");
+    EXPECT_EQ(e().EditorPointList().back()->Name, "Y");
 
     // BUFER1 has no key of its own: its pages come in the order of their IDs.
     sql("DELETE FROM BUFER1");

@@ -411,3 +411,71 @@ TEST_F(ZoneTesting, AWholeTemplateIsMeasuredWithTheSimulatedProbe)
     EXPECT_EQ(z().Current(), point(5)) << "the test stays at the last point";
     EXPECT_EQ(z().ShownPageId(), 102);
 }
+
+TEST_F(ZoneTesting, APictureThatCannotBeShownIsLoggedAndTheWorkGoesOn)
+{
+    start();
+    storeTemplate("Pictures", {{601, "#1#5#5#0#a#%#Empty&$", QByteArray("")},
+                               {602, "#1#6#6#0#b#%#Unreadable&$", QByteArray("not a picture")},
+                               {603, "#1#7#7#0#c#%#Fine&$", jpeg({64, 48})}});
+    enter();
+    auto *picture = ctl<zones::ScaledPicture>("ImageL_D2");
+    auto errors = [this] {
+        QStringList out;
+        for (const QString &line : logLines()) {
+            if (line.startsWith("ERROR"))
+                out << line;
+        }
+        return out;
+    };
+    // An empty picture shows no picture and is no error.
+    EXPECT_EQ(z().ShownPageId(), 601);
+    EXPECT_TRUE(picture->picture().isNull());
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
+
+    // Each way to the unreadable page writes its own line, shows no picture and goes on.
+    const struct {
+        const char *what;
+        std::function<void()> move;
+        const char *prefix;
+    } moves[] = {
+        {"next", [this] { z().NextZonePoint(); }, "ERROR while loading BLOB: "},
+        {"back",
+         [this] {
+             z().NextZonePoint();
+             z().spSkinButtonL_D6Click();
+         },
+         "ERROR while loading BLOB to ImageL_D2: "},
+        {"a box clicked",
+         [this] {
+             z().spSkinGroupBoxL_3Resize(point(1));
+             z().spSkinGroupBoxL_3Resize(point(2));
+         },
+         "ERROR "},
+    };
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.what);
+        const qsizetype before = errors().size();
+        m.move();
+        const QStringList added = errors().mid(before);
+        ASSERT_EQ(added.size(), 1) << added.join(" | ").toStdString();
+        EXPECT_EQ(added[0], QString::fromLatin1(m.prefix) + "JPEG error: the picture cannot be read");
+        EXPECT_EQ(z().ShownPageId(), 602);
+        EXPECT_TRUE(picture->picture().isNull());
+        EXPECT_EQ(z().Current(), point(2));
+        EXPECT_TRUE(markerShown(2));
+    }
+
+    // The template editor: the same line, and the page's points are there.
+    Form1->Inquireradministration1Click();
+    zones::TemplateEditor &editor = Form1->TemplateEditor();
+    editor.FillTemplateBox();
+    editor.templateBox()->setCurrentIndex(1);
+    editor.spSkinComboBoxDiag_D1Change();
+    const qsizetype before = errors().size();
+    editor.spSkinButtonDiag_D2Click();
+    EXPECT_EQ(errors().mid(before), QStringList{"ERROR while loading BLOB: JPEG error: the picture cannot be read"});
+    ASSERT_EQ(editor.EditorPointList().size(), 1u);
+    EXPECT_EQ(editor.EditorPointList()[0]->Name, "Unreadable");
+    EXPECT_TRUE(editor.PageShown());
+}
