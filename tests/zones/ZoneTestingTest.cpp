@@ -6,6 +6,8 @@
 
 #include "core/DataModule1.h"
 #include "device/DeviceLibrary.h"
+#include "localisation/LanguageLoader.h"
+#include "platform/IniFile.h"
 #include "zones/TemplateEditor.h"
 #include "zones/ZoneTesting.h"
 #include "zones/ZoneWidgets.h"
@@ -51,6 +53,12 @@ protected:
         enter();
     }
     zones::ZoneTestingPage &z() { return zonePage(); }
+    // A language run with one of the shipped files ("default", "Russian").
+    void switchLanguage(const char *value)
+    {
+        plat::IniFile(Form1->DataDir + "/Options.ini").writeString("language", "value", QLatin1String(value));
+        ApplyLanguage(Form1);
+    }
     ListCompL *point(int number) { return z().ZonePointList().at(size_t(number - 1)).get(); }
     bool markerShown(int number) { return point(number)->Marker->isVisibleTo(Form1); }
     void tick(int times = 1)
@@ -410,6 +418,30 @@ TEST_F(ZoneTesting, AWholeTemplateIsMeasuredWithTheSimulatedProbe)
     EXPECT_EQ(point(4)->ValueLabel->text(), QString::number(zones::ZoneCalibrationCurve(1022)));
     EXPECT_EQ(z().Current(), point(5)) << "the test stays at the last point";
     EXPECT_EQ(z().ShownPageId(), 102);
+}
+
+TEST_F(ZoneTesting, TheTemplateBoxesFollowALanguageSwitch)
+{
+    enterOnT();
+    zones::TemplateEditor &editor = Form1->TemplateEditor();
+    QComboBox *boxes[] = {ctl<QComboBox>("spSkinComboBoxL_D1"), editor.templateBox()};
+    const struct {
+        const char *language, *noTemplate;
+    } runs[] = {{"Russian", "сохранённые проекты"}, {"default", "saved projects"}};
+    for (const auto &run : runs) {
+        switchLanguage(run.language);
+        for (QComboBox *box : boxes) {
+            SCOPED_TRACE(box->objectName().toStdString() + " in " + run.language);
+            EXPECT_EQ(box->itemText(0), QString::fromUtf8(run.noTemplate));
+            EXPECT_EQ(box->itemText(1), "T");
+        }
+    }
+    // Choosing "no template" in the new language empties the page.
+    switchLanguage("Russian");
+    enter();
+    boxes[0]->setCurrentIndex(0);
+    z().spSkinComboBoxL_D1Change();
+    EXPECT_FALSE(z().HasPointList());
 }
 
 TEST_F(ZoneTesting, APictureThatCannotBeShownIsLoggedAndTheWorkGoesOn)
