@@ -444,6 +444,40 @@ TEST_F(ZoneTesting, TheTemplateBoxesFollowALanguageSwitch)
     EXPECT_FALSE(z().HasPointList());
 }
 
+TEST_F(ZoneTesting, PrescriptionRowsShowTheirWholeTextsInEitherLanguage)
+{
+    start();
+    storeTemplate("Long", {{401, "#1#5#5#0#d#!255!-1!1000000000!900!1!0!0!-1?0!0!0.0004!120!2!-1!-1!0?"
+                                 "0!0!1.23456789!5!1!-1!0!-1?#Steps&$",
+                            jpeg({64, 48})}});
+    const struct {
+        const char *language, *seconds, *hertz;
+    } runs[] = {{"default", "900 Sec", "1000000000 Hz"}, {"Russian", "900 с", "1000000000 Гц"}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.language);
+        switchLanguage(run.language);
+        enter();
+        ASSERT_EQ(z().PrescriptionRows().size(), 3u);
+        QStringList texts;
+        for (const zones::PrescriptionRow &row : z().PrescriptionRows()) {
+            for (QWidget *w : row.controls) {
+                auto *label = qobject_cast<QLabel *>(w);
+                if (!label || label->text().isEmpty())
+                    continue;
+                texts << label->text();
+                const QFontMetrics fm = label->fontMetrics();
+                const QRect room = label->contentsRect();
+                EXPECT_LE(fm.horizontalAdvance(label->text()), room.width()) << label->text().toStdString();
+                EXPECT_LE(fm.height(), room.height()) << label->text().toStdString();
+                EXPECT_GE(label->x(), 0);
+            }
+        }
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(run.seconds))) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(run.hertz)));
+        EXPECT_EQ(Form1->LanguageFont.family(), z().PrescriptionRows()[0].controls.last()->font().family());
+    }
+}
+
 TEST_F(ZoneTesting, APictureThatCannotBeShownIsLoggedAndTheWorkGoesOn)
 {
     start();
