@@ -18,6 +18,7 @@ namespace plat::db {
 class Database;
 class Transaction;
 class StoredProc;
+class Query;
 } // namespace plat::db
 
 namespace zones {
@@ -77,6 +78,8 @@ public:
 private:
     int newKey();
     void exec(const QString &sql, const QVariantList &params);
+    // q set to sql on the working transaction and opened.
+    void open(plat::db::Query &q, const QString &sql, const QVariantList &params = {});
     plat::db::Database *db_;
     plat::db::Transaction *tr_;
     plat::db::StoredProc *keys_;
