@@ -371,6 +371,22 @@ void ApplyLanguageNamed(const char *value)
     ApplyLanguage(Form1);
 }
 
+// The main window's size as it opens, and the size of the other pictures.
+QSize gDefaultSize;
+const QSize kPictureSize(1100, 700);
+
+// The administration behind its password on one of its tabs, at the main window's default size.
+void showAdministrationTab(const char *tab)
+{
+    Form1->resize(gDefaultSize);
+    if (!Form1->findChild<QWidget *>(QStringLiteral("spSkinPanel2"))->isVisible()) {
+        Form1->Inquireradministration1Click();
+        setText("spSkinPasswordEdit1_L", QStringLiteral("demo-password"));
+        Form1->spSkinButton7_LClick();
+    }
+    showTab(tab);
+}
+
 // Each page as a practitioner reaches it.
 QList<Scene> scenes()
 {
@@ -442,9 +458,11 @@ QList<Scene> scenes()
              Form8->show();
          },
          [] { return static_cast<QWidget *>(Form8.get()); }, [] { Form8->hide(); }},
-        // The first opening of the administration asks for a new password, twice.
+        // The first opening of the administration asks for a new password, twice; then its
+        // tabs in their order, at the main window's default size.
         {"administration-password.png",
          [] {
+             Form1->resize(gDefaultSize);
              Form1->Inquireradministration1Click();
              setText("spSkinPasswordEdit1_L", QStringLiteral("demo-password"));
              setText("RepeatPasswordEdit1", QStringLiteral("demo-password"));
@@ -452,10 +470,27 @@ QList<Scene> scenes()
         {"administration.png",
          [] {
              Form1->spSkinButton7_LClick();
-             showTab("spSkinTabSheet6");
+             showAdministrationTab("spSkinTabSheet6");
              DataModule1->Inquirer1Table->setRecNo(3);
          }},
-        {"maintenance.png", [] { showTab("spSkinTabSheet7"); }},
+        {"administration-diagnostics.png", [] { showAdministrationTab("spSkinTabSheetDiag_D1"); }},
+        {"administration-change-password.png", [] { showAdministrationTab("spSkinTabSheet8"); }},
+        {"maintenance.png", [] { showAdministrationTab("spSkinTabSheet7"); }},
+        // The same in Russian, on the questions of that language.
+        {"administration-russian.png",
+         [] {
+             ApplyLanguageNamed("Russian");
+             showAdministrationTab("spSkinTabSheet6");
+             auto *languages = Form1->findChild<QComboBox *>(QStringLiteral("spSkinComboBox4_L"));
+             languages->setCurrentIndex(languages->findText(QStringLiteral("Russian")));
+             Form1->spSkinComboBox4_LCloseUp();
+             DataModule1->Inquirer1Table->setRecNo(3);
+         }},
+        {"administration-change-password-russian.png", [] { showAdministrationTab("spSkinTabSheet8"); }, {},
+         [] {
+             ApplyLanguageNamed("default");
+             Form1->resize(kPictureSize);
+         }},
         // The interview of the first client on its third question (whose power is preset),
         // the first two answered.
         {"interview.png",
@@ -645,7 +680,8 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
 
     CreateApplicationForms();
-    Form1->resize(1100, 700);
+    gDefaultSize = Form1->size().expandedTo(Form1->minimumSize());
+    Form1->resize(kPictureSize);
     Form1->show();
     QApplication::processEvents();
     seedDemonstration();
