@@ -221,7 +221,7 @@ zones::TemplateEditor &makeDemonstrationTemplate()
     Form1->spSkinButton7_LClick();
     showTab("spSkinTabSheetDiag_D1");
     zones::TemplateEditor &e = Form1->TemplateEditor();
-    const QString steps = QStringLiteral("!255!-1!1!60!1!0!0!-1?16777215!0!2.5!120!5!-1!-1!0?65280!-1!1!30!1!0!-1!0?%");
+    const QString steps = QStringLiteral("!255!-1!1!60!1!0!0!-1?16777215!0!2.5!900!5!-1!-1!0?65280!-1!1!30!1!0!-1!0?%");
     answerEditor(QStringLiteral(Q7_BIN_DIR "/hands.jpg"));
     e.spSkinButtonDiag_D12Click();
     placePoint(e, "Heart", 175, 300, steps);
@@ -609,8 +609,18 @@ QList<Scene> scenes()
              Form1->GoToNewDiagClick();
              zoneProbeTouches(72, 25, true);
              zoneProbeTouches(95, 30, true);
-             zoneProbeTouches(40, 14, false);
+             zoneProbeTouches(40, 14, true); // on to Liver, whose steps are shown
          }},
+        // The same test in the second shipped language (the step of 900 seconds written whole).
+        {"zone-testing-russian.png",
+         [] {
+             ApplyLanguageNamed("Russian");
+             Form1->GoToNewDiagClick();
+             zoneProbeTouches(72, 25, true);
+             zoneProbeTouches(95, 30, true);
+             zoneProbeTouches(40, 14, true); // on to Liver, whose steps are shown
+         },
+         {}, [] { ApplyLanguageNamed("default"); }},
         // The online services, with a loopback server in place of the maker's.
         {"proxy-settings.png",
          [] {
