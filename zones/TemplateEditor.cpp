@@ -5,6 +5,7 @@
 #include "core/SessionLog.h"
 #include "platform/Dialogs.h"
 #include "platform/WinColor.h"
+#include "zones/MarkerPlaces.h"
 #include "zones/PhotoPoints.h"
 #include "zones/TemplateBox.h"
 #include "zones/ZoneWidgets.h"
@@ -456,11 +457,9 @@ void TemplateEditor::placeMarker(ListComp *p, bool enlarged)
 {
     if (!p->Marker)
         return;
-    if (enlarged)
-        p->Marker->setGeometry(p->Left - 3, p->Top - 3, 14, 14);
-    else
-        p->Marker->setGeometry(p->Left, p->Top, 8, 8);
-    p->NumberLabel->move(p->Left - 7, p->Top - 13);
+    const EditorMarkerPlaces at = EditorPlaces(p->Top, p->Left, enlarged);
+    p->Marker->setGeometry(at.marker);
+    p->NumberLabel->move(at.numberLabel);
 }
 
 ListComp *TemplateEditor::makePoint(int top, int left, int32_t color, const QString &name,
@@ -574,14 +573,14 @@ void TemplateEditor::ImageDiag_D2MouseDown(int X, int Y)
     if (!PointSelected || !current_) {
         // A marker still blinking is shown for good before the next one blinks.
         stopBlink(true);
-        ListComp *p = makePoint(Y - 3, X - 3, int32_t(kWhite), spSkinEditDiag_D1->text(),
+        ListComp *p = makePoint(BoundMarkerCoordinate(Y - 3LL), BoundMarkerCoordinate(X - 3LL), int32_t(kWhite), spSkinEditDiag_D1->text(),
                                 LangText("PointTextD", "point description"), QStringLiteral("%"));
         blinking_ = p->Marker;
         blinkCount_ = 0;
         BlinkTimer->start();
     } else {
-        current_->Top = Y - 3;
-        current_->Left = X - 3;
+        current_->Top = BoundMarkerCoordinate(Y - 3LL);
+        current_->Left = BoundMarkerCoordinate(X - 3LL);
         placeMarker(current_, false);
         PointSelected = false;
         current_ = nullptr;

@@ -6,6 +6,7 @@
 #include "core/SharedTypes.h"
 #include "platform/Dialogs.h"
 #include "platform/WinColor.h"
+#include "zones/MarkerPlaces.h"
 #include "zones/TemplateBox.h"
 #include "zones/ZoneWidgets.h"
 
@@ -177,24 +178,16 @@ void ZoneTestingPage::spSkinPanelL_D1Resize()
 
 QPoint ZoneTestingPage::MarkerPosition(const ListCompL *p) const
 {
-    const QPoint origin = ImageL_D2->pos();
-    return origin + QPoint(RoundToInt(double(p->RecordLeft) * double(fit_)), RoundToInt(double(p->RecordTop) * double(fit_)));
+    return ImageL_D2->pos() + ScaledMarkerPosition(p->RecordTop, p->RecordLeft, fit_);
 }
 
 void ZoneTestingPage::placePoint(ListCompL *p, bool current)
 {
-    const QPoint at = MarkerPosition(p);
-    const int l = at.x(), t = at.y();
     // The marker of the current point and of a measured one is drawn large, with its value.
-    const bool big = current || !p->ValueLabel->text().isEmpty();
-    if (big) {
-        p->Marker->setGeometry(l - 8, t - 8, 25, 25);
-        p->ValueLabel->setGeometry(l - 8, t - 2, 25, 25);
-    } else {
-        p->Marker->setGeometry(l, t, 8, 8);
-        p->ValueLabel->setGeometry(l - 8, t - 2, 0, 0);
-    }
-    p->NumberLabel->setGeometry(l - 15, t - 15, 10, 13);
+    const ZoneMarkerPlaces at = ZonePlaces(MarkerPosition(p), current || !p->ValueLabel->text().isEmpty());
+    p->Marker->setGeometry(at.marker);
+    p->ValueLabel->setGeometry(at.valueLabel);
+    p->NumberLabel->setGeometry(at.numberLabel);
 }
 
 void ZoneTestingPage::LoadTemplatePoints()
@@ -431,7 +424,7 @@ void ZoneTestingPage::ShowPointPrescription()
         separator->setFrameShape(QFrame::HLine);
         separator->setFrameShadow(QFrame::Sunken);
         separator->setGeometry(7, t + 26, 175, 9);
-        auto *frequency = new QLabel(FormatFrequency(s.frequency) + u' ' + LangText("HzD", "Hz"), area);
+        auto *frequency = new QLabel(FrequencyField(s) + u' ' + LangText("HzD", "Hz"), area);
         frequency->setGeometry(47, t + 3, 91, 13);
         frequency->setAlignment(Qt::AlignCenter);
         auto *duration = new QLabel(QString::number(s.duration) + u' ' + LangText("SecD", "Sec"), area);
