@@ -623,8 +623,6 @@ public:
     void spSkinButton3_LClick(); // delete
     void Inquirer1TableBeforeScroll();
     void Inquirer1TableAfterScroll();
-    // Opens the administration itself (spSkinPanel2) on the administration page.
-    void OpenInquirerAdministration();
     // The questions of a language (exactly that language): INQUIRER1 filtered to them,
     // imported from Inquirer.ini beside the program when the language has none.
     void EnsureQuestions(const QString &language);

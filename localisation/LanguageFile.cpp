@@ -48,6 +48,12 @@ QString FileNameOfLanguage(const QString &language)
     return language == QLatin1String(kEnglish) ? QString::fromLatin1(kDefaultName) : language;
 }
 
+QString FileOfLanguage(const QString &dataDir, const QString &language)
+{
+    const QString name = FileNameOfLanguage(language);
+    return IsSafeLanguageName(name) ? LanguageFilePath(dataDir, name) : QString();
+}
+
 int ParseCharset(const QString &text)
 {
     bool ok = false;

@@ -35,6 +35,9 @@ QString NameFromPath(const QString &path);
 // the value otherwise. And back: the file name of a program language name.
 QString CurrentLanguageOf(const QString &optionsValue);
 QString FileNameOfLanguage(const QString &language);
+// The file of a program language name (its file name by the rule above, "English" reading
+// default.lang); empty for a name that could leave the languages folder.
+QString FileOfLanguage(const QString &dataDir, const QString &language);
 
 // A character set number written as text: a decimal integer, anything else gives 1.
 int ParseCharset(const QString &text);

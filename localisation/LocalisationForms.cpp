@@ -190,7 +190,7 @@ TFormMain::TFormMain(QWidget *parent) : QDialog(parent)
     FillLanguageList();
     // The current language is selected (the main window's first showing did this at start).
     if (Form1) {
-        const QString current = lang::LanguageFilePath(dataDir(), lang::FileNameOfLanguage(Form1->CurrentLanguage));
+        const QString current = lang::FileOfLanguage(dataDir(), Form1->CurrentLanguage);
         for (int i = 0; i < Languages->count(); ++i) {
             if (Languages->itemData(i).toString() == current)
                 Languages->setCurrentIndex(i);

@@ -24,21 +24,24 @@ using plat::db::Table;
 namespace {
 
 // Runs a routine when the left mouse button is released over a widget (pictures and
-// captions that act as buttons).
+// captions that act as buttons). A disabled widget ignores the click, as a button does: the
+// event filter sees the mouse events of disabled widgets too.
 class ClickHook : public QObject {
 public:
-    ClickHook(QWidget *w, std::function<void()> click) : QObject(w), click_(std::move(click))
+    ClickHook(QWidget *w, std::function<void()> click) : QObject(w), widget_(w), click_(std::move(click))
     {
         w->installEventFilter(this);
     }
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton &&
+            widget_->isEnabled())
             click_();
         return false;
     }
 
 private:
+    QWidget *widget_;
     std::function<void()> click_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/DataModule1.h"
 #include "core/LanguageTexts.h"
+#include "localisation/LanguageFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
@@ -202,13 +203,6 @@ void InquirerSteps::openAdministration(TForm1 &f)
     }
 }
 
-void TForm1::OpenInquirerAdministration()
-{
-    EnsurePage(Page::Questionnaire);
-    AdminBusy busy(*this);
-    InquirerSteps::openAdministration(*this);
-}
-
 void TForm1::spSkinXFormButton1_LClick()
 {
     if (!DataModule1 || !DataModule1->IBDatabase1->Connected())
@@ -263,7 +257,7 @@ void TForm1::EnsureQuestions(const QString &language)
     if (!questions->IsEmpty())
         return;
     const QList<quest::QuestionDefinition> found = quest::ReadQuestionDefinitions(
-        plat::programDir() + QStringLiteral("/Inquirer.ini"), quest::LanguageFilePath(DataDir, language));
+        plat::programDir() + QStringLiteral("/Inquirer.ini"), lang::FileOfLanguage(DataDir, language));
     if (found.isEmpty())
         return;
     try {

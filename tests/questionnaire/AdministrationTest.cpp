@@ -118,6 +118,13 @@ TEST_F(Questions, EachLanguageIsImportedOnceByItsExactName)
     EXPECT_EQ(questionCount("ENGLISH"), 12);
     EXPECT_EQ(DataModule1->Inquirer1Table->RecordCount(), 1);
 
+    // A name with a dot is the whole name: "pt.BR" reads pt.BR.lang, never pt.lang.
+    writeFile(languagesDir + "/pt.lang", "[language]\nQuestion1=Portuguese\n");
+    writeFile(languagesDir + "/pt.BR.lang", "[language]\nQuestion1=Brazilian\nQuestion2=Brazilian 2\n");
+    Form1->EnsureQuestions("pt.BR");
+    EXPECT_EQ(questionRows("PT.BR").value(1).value(0), "Brazilian 2");
+    EXPECT_EQ(questionCount("PT.BR"), 2);
+
     // Names with quotes or wildcards are values, never SQL.
     writeFile(languagesDir + "/O'Hara%_.lang", "[language]\nQuestion4=Quoted\n");
     Form1->EnsureQuestions("O'Hara%_");

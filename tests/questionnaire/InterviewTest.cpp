@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 using namespace q7test;
 
@@ -260,6 +261,36 @@ TEST_F(Interview, AQuestionsOwnPowerAndSideAreShownLocked)
     Form1->spSkinButton4_LClick();
     for (const char *free : {"spSkinStdLabel18_L", "spSkinStdLabel27_L", "Image17_L", "Image18_L"})
         EXPECT_TRUE(ctl<QWidget>(free)->isEnabled()) << free;
+}
+
+TEST_F(Interview, ALockedPresetIgnoresRealClicks)
+{
+    const auto click = [this](const char *name) { QTest::mouseClick(ctl<QWidget>(name), Qt::LeftButton); };
+    Form1->spSkinSpeedButton5Click();
+    // Question 1 has no preset: clicks choose.
+    for (const char *choice : {"Image5_L", "spSkinStdLabel27_L", "Image17_L", "Image18_L"})
+        click(choice);
+    EXPECT_TRUE(shown("Image10_L"));
+    EXPECT_TRUE(shown("Image16_L"));
+    EXPECT_TRUE(shown("Image19_L"));
+    EXPECT_TRUE(shown("Image20_L"));
+    click("Label106"); // the tick box answers like its caption
+    EXPECT_TRUE(shown("Image15_L"));
+    EXPECT_FALSE(shown("Image16_L"));
+    Form1->spSkinButton5_LClick();
+
+    // Question 2 is chronic and left by itself: its power and side ignore every click.
+    ASSERT_EQ(question(), "Question 2");
+    click("Image6_L");
+    for (const char *locked : {"spSkinStdLabel18_L", "Label106", "Image18_L", "Image19_L"})
+        click(locked);
+    EXPECT_TRUE(shown("Image16_L"));
+    EXPECT_FALSE(shown("Image15_L"));
+    EXPECT_TRUE(shown("Image19_L"));
+    EXPECT_FALSE(shown("Image20_L"));
+    Form1->spSkinButton5_LClick();
+    EXPECT_EQ(bufferAnswers(), (QList<QVariantList>{{"Q71", "1", "100", "O ", "LP", "ENGLISH"},
+                                                    {"Q71", "2", "80", "X ", "L ", "ENGLISH"}}));
 }
 
 TEST_F(Interview, TheChosenSideIsShownInBlue)
