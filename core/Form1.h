@@ -241,7 +241,7 @@ public:
     void TimerAutoNextTimer() { Measuring.TimerAutoNextTimer(); }
     void PointDiagnosticTimerTimer() { Measuring.PointDiagnosticTimerTimer(); }
     void Colorsettings1Click();
-    // Gives the colour settings dialog this window's device state.
+    // Gives the colour light (the colour settings' state) this window's device state.
     void ConnectColorSettings();
     void Correct1Click();
     void FinishDiagnostics();

@@ -7,6 +7,7 @@
 #include "core/Application.h"
 #include "core/DataModule1.h"
 #include "core/Form1.h"
+#include "device/ColorSettingsForm.h"
 #include "device/DeviceLibrary.h"
 #include "device/Form5.h"
 #include "evaluation/Form6.h"
@@ -574,7 +575,12 @@ QList<Scene> scenes()
          }},
         // The client and results pages in the second shipped language, then the language editor.
         {"client-page-russian.png", [] { ApplyLanguageNamed("Russian"); }},
+        // The colour settings, made on first use in the language then in force.
+        {"colour-settings-russian.png", [] { ColorSettingsForm->show(); },
+         [] { return static_cast<QWidget *>(ColorSettingsForm.get()); }, [] { ColorSettingsForm->reject(); }},
         {"results-russian.png", [] { showResultsOfFirstClient(); }, {}, [] { ApplyLanguageNamed("default"); }},
+        {"colour-settings.png", [] { ColorSettingsForm->show(); },
+         [] { return static_cast<QWidget *>(ColorSettingsForm.get()); }, [] { ColorSettingsForm->reject(); }},
         {"language-editor.png", [] { FormMain->show(); }, [] { return static_cast<QWidget *>(FormMain); },
          [] { FormMain->hide(); }},
         {"language-download.png",
