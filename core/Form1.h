@@ -241,7 +241,7 @@ public:
     void TimerAutoNextTimer() { Measuring.TimerAutoNextTimer(); }
     void PointDiagnosticTimerTimer() { Measuring.PointDiagnosticTimerTimer(); }
     void Colorsettings1Click();
-    // Gives the colour settings dialog this window's device state.
+    // Gives the colour light (the colour settings' state) this window's device state.
     void ConnectColorSettings();
     void Correct1Click();
     void FinishDiagnostics();
@@ -622,13 +622,9 @@ public:
     void spSkinButton3_LClick(); // delete
     void Inquirer1TableBeforeScroll();
     void Inquirer1TableAfterScroll();
-    // Opens the administration itself (spSkinPanel2) on the administration page.
-    void OpenInquirerAdministration();
     // The questions of a language (exactly that language): INQUIRER1 filtered to them,
     // imported from Inquirer.ini beside the program when the language has none.
     void EnsureQuestions(const QString &language);
-    // Languages the administration's box offers (the language editor's list; tests set it).
-    std::function<QStringList()> InquirerLanguageNames;
 
     // Services of the treatment page: the inquiry view of its three tabs, the history of
     // the answers of the shown questionnaire treatment, its marks (POINT and NEED of the
