@@ -626,8 +626,6 @@ public:
     // The questions of a language (exactly that language): INQUIRER1 filtered to them,
     // imported from Inquirer.ini beside the program when the language has none.
     void EnsureQuestions(const QString &language);
-    // Languages the administration's box offers (the language editor's list; tests set it).
-    std::function<QStringList()> InquirerLanguageNames;
 
     // Services of the treatment page: the inquiry view of its three tabs, the history of
     // the answers of the shown questionnaire treatment, its marks (POINT and NEED of the
