@@ -550,6 +550,7 @@ public:
     bool HandRightFlag = true;  // right-hand pictures
     bool YangSideFlag = false;  // back of the hand
     bool BlinkPhase = false;
+    std::array<uint32_t, 4> ColourModeColors{}; // the colour mode's marks, chosen at View
     mutable QImage pic1, pic2, pic3, pic4; // right palm, left palm, right back, left back (drawn on first use)
     QTimer *Timer5 = nullptr;
 

@@ -221,7 +221,8 @@ std::vector<KeyEntry> build()
                  {"STR_LAGN41", "Task is full."},
                  {"STR_LAGN42", "Play task list compile."},
                  {"STR_LAGN43", "Task is empy."},
-                 {"STR_LAGN44", "Select task."}});
+                 {"STR_LAGN44", "Select task."},
+                 {"TaskListReplace", "%1 already exists. Do you want to replace it?"}});
 
     // ---- Questionnaire page.
     b.ownText(F1, {{"spSkinStdLabel13_L", "language"},
