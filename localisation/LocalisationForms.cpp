@@ -35,21 +35,6 @@ FormOnFirstUse<TFormMain> FormMain("FormMain");
 FormOnFirstUse<TRedactorForm> RedactorForm("RedactorForm");
 FormOnFirstUse<TFormSelect> FormSelect("FormSelect");
 
-namespace lang {
-
-QStringList LanguageFiles(const QString &dataDir)
-{
-    const QDir dir(LanguagesDir(dataDir));
-    QStringList out;
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("*.lang")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &fi : files)
-        out << fi.absoluteFilePath();
-    return out;
-}
-
-} // namespace lang
-
 namespace {
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
@@ -234,14 +219,14 @@ void TFormMain::FillLanguageList()
     const bool wasSelecting = Selecting;
     Selecting = true;
     Languages->clear();
-    const QStringList files = lang::LanguageFiles(dataDir());
-    if (files.isEmpty()) {
+    const QList<lang::ListedLanguage> languages = lang::ListedLanguages(dataDir());
+    if (languages.isEmpty()) {
         Selecting = wasSelecting;
         plat::messageBox(QStringLiteral("Language files not found"));
         return;
     }
-    for (const QString &path : files)
-        Languages->addItem(lang::LanguageFile(path).displayName(), path);
+    for (const lang::ListedLanguage &l : languages)
+        Languages->addItem(l.name, l.path);
     Languages->setCurrentIndex(remembered < Languages->count() ? remembered : -1);
     Selecting = wasSelecting;
     LanguagesChange();
