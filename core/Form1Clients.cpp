@@ -5,6 +5,7 @@
 
 #include "core/ClientCard.h"
 #include "core/DataModule1.h"
+#include "core/FileWrites.h"
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
 #include "core/Synchronization.h"
@@ -409,6 +410,14 @@ struct EditorColumn {
     const char *column;
 };
 
+// Says that the record of the push a change owes could not be written, and what became of
+// the change (outcome).
+void sayNotOwed(QWidget *parent, const QString &base, const QString &why, const QString &outcome)
+{
+    plat::messageBox(FileNotWrittenText(OwedRecordPath(base), why) + QStringLiteral("\n\n") + outcome, QStringLiteral("Q7"),
+                     plat::MsgButtons::Ok, plat::MsgIcon::Error, parent);
+}
+
 } // namespace
 
 void TForm1::AddClientCard()
@@ -553,6 +562,7 @@ void TForm1::AcceptClientCard()
 
     // The row is posted while the editor is still open: when the database refuses it, the
     // practitioner reads why and can correct the card or cancel it.
+    const QString base = DataDir + QStringLiteral("/BASE.fdb");
     QString code;
     try {
         auto set = [t](const char *column, const QString &value) {
@@ -582,16 +592,22 @@ void TForm1::AcceptClientCard()
         if (adding)
             TakeFreeClientCode();
         code = t->FieldByName(QStringLiteral("CODE_CLIENT")).asString();
+        // The push is owed before the card is posted and committed: whatever ends the
+        // program from here on, the next start pushes the card instead of deleting it with
+        // the pull. Without that record the card stays open, not accepted.
+        QString why;
+        if (!OweClientPushes(base, {code}, OwedPush::Push, &why)) {
+            sayNotOwed(this, base, why,
+                       LangText("msgcardnotaccepted",
+                                "The card is not accepted yet: press Accept again once the file can be written, or Cancel."));
+            return;
+        }
         t->Post();
     } catch (const plat::db::Error &e) {
         WriteLog(QStringLiteral("ERROR ") + e.message());
         plat::messageBox(e.message(), QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, this);
         return;
     }
-    // The push is owed before the card is committed: whatever ends the program from here
-    // on, the next start pushes the card instead of deleting it with the pull.
-    const QString base = DataDir + QStringLiteral("/BASE.fdb");
-    OweClientPushes(base, {code}, OwedPush::Push);
 
     CreatePanel->setVisible(false);
     spSkinScrollBox2->setVisible(true);
@@ -666,9 +682,13 @@ void TForm1::DeleteClientCard()
     if (!plat::askYesNo(question, QStringLiteral("Q7"), this))
         return;
     const QString base = DataDir + QStringLiteral("/BASE.fdb");
+    QString why;
+    if (!OweClientPushes(base, {code}, OwedPush::Delete, &why)) { // before the deletion, as for Accept
+        sayNotOwed(this, base, why, LangText("msgcardnotdeleted", "The card is not deleted."));
+        return;
+    }
     try {
         t->Delete();
-        OweClientPushes(base, {code}, OwedPush::Delete); // before the commit, as for Accept
         t->Refresh();
         DataModule1->IBTransaction1->CommitRetaining();
     } catch (const plat::db::Error &e) {

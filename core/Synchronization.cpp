@@ -682,7 +682,7 @@ void ReportSharedBaseProblem(const QString &text)
         Form1->ShowSharedBaseStatus(text);
 }
 
-bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPush::Kind kind)
+bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPush::Kind kind, QString *why)
 {
     QString error;
     OwedRecord record = ReadOwedRecord(localPath, &error);
@@ -694,6 +694,8 @@ bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPus
     }
     ReportSharedBaseProblem(QStringLiteral("The record of pushes owed to the shared client database %1 cannot be written: %2")
                                 .arg(OwedRecordPath(localPath), error));
+    if (why)
+        *why = error;
     return false;
 }
 

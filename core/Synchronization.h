@@ -64,9 +64,9 @@ void SetSystemSharedBaseSource(const QString &path);
 
 // Records durably that the shared database owes the push of these clients (Push for an
 // accepted card, Delete for a deleted one). Called before the local commit that makes the
-// push necessary. A record that cannot be written is logged and shown; the answer says
-// whether it was written.
-bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPush::Kind kind);
+// push necessary, which must not go on when the answer is false: the record could not be
+// written (logged and shown in the status bar; *why, when given, says why).
+bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPush::Kind kind, QString *why = nullptr);
 
 // The codes whose push is still owed (the owed-push record beside the working database).
 QStringList PendingPushes(const QString &localPath);
