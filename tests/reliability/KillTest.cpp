@@ -233,11 +233,13 @@ TEST_F(KillTest, AnEditAndADeletionSurviveAKillBeforeTheirPush)
 
 TEST_F(KillTest, AKillDuringTheFirstStartMergeCostsNoClient)
 {
-    // This desk has clients but no shared database yet; the one installed for the computer
-    // holds another desk's client.
+    // This desk has clients but has never synchronised (no change journal in its working
+    // database) and has no shared database yet; the one installed for the computer holds
+    // another desk's client.
     Profile p;
     p.copyFrom(*base_);
     const QStringList local = codes(p.local(), kClients);
+    synctest::dropChangeJournal(p.local());
     ASSERT_TRUE(QFile::remove(p.shared()));
     QTemporaryDir installedDir;
     const QString installed = q7test::freshSharedDatabase(installedDir.path());

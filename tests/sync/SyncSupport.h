@@ -27,6 +27,14 @@ inline QVariant scalar(const QString &path, const QString &sql, const QVariantLi
     return q7test::attachedScalar(path, sql, params);
 }
 
+// Makes a working database one that has never synchronised with a shared client database:
+// without the change journal a pull leaves in it.
+inline void dropChangeJournal(const QString &localPath)
+{
+    for (const char *drop : {"DROP TRIGGER CLIENTS_JOURNAL", "DROP TABLE CLIENT_JOURNAL", "DROP TABLE PULL_MARKS"})
+        exec(localPath, QLatin1String(drop));
+}
+
 struct Client {
     QString code;
     QString name;
