@@ -27,12 +27,14 @@ inline QVariant scalar(const QString &path, const QString &sql, const QVariantLi
     return q7test::attachedScalar(path, sql, params);
 }
 
-// Makes a working database one that has never synchronised with a shared client database:
-// without the change journal a pull leaves in it.
-inline void dropChangeJournal(const QString &localPath)
+// Takes the change journal a pull leaves in a database (its trigger on table): a working
+// database then is one that has never synchronised, a shared one one that no desk pulled
+// from yet.
+inline void dropChangeJournal(const QString &path, const QString &table = QStringLiteral("CLIENTS"))
 {
-    for (const char *drop : {"DROP TRIGGER CLIENTS_JOURNAL", "DROP TABLE CLIENT_JOURNAL", "DROP TABLE PULL_MARKS"})
-        exec(localPath, QLatin1String(drop));
+    for (const QString &drop : {QStringLiteral("DROP TRIGGER %1_JOURNAL").arg(table), QStringLiteral("DROP TABLE CLIENT_JOURNAL"),
+                                QStringLiteral("DROP TABLE PULL_MARKS")})
+        exec(path, drop);
 }
 
 struct Client {
