@@ -29,24 +29,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 FormOnFirstUse<TFormMain> FormMain("FormMain");
 FormOnFirstUse<TRedactorForm> RedactorForm("RedactorForm");
 FormOnFirstUse<TFormSelect> FormSelect("FormSelect");
-
-namespace lang {
-
-QStringList LanguageFiles(const QString &dataDir)
-{
-    const QDir dir(LanguagesDir(dataDir));
-    QStringList out;
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("*.lang")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &fi : files)
-        out << fi.absoluteFilePath();
-    return out;
-}
-
-} // namespace lang
 
 namespace {
 
@@ -69,6 +56,23 @@ void layOut(QDialog *dialog, QWidget *control, std::initializer_list<QPushButton
         h->addWidget(b);
     v->addLayout(h);
 }
+
+// A box that reports the opening of its list before the list shows.
+class DropDownBox : public QComboBox {
+public:
+    DropDownBox(QWidget *parent, std::function<void()> onDropDown)
+        : QComboBox(parent), onDropDown_(std::move(onDropDown))
+    {
+    }
+    void showPopup() override
+    {
+        onDropDown_();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> onDropDown_;
+};
 
 QString dataDir()
 {
@@ -116,7 +120,7 @@ TFormMain::TFormMain(QWidget *parent) : QDialog(parent)
     resize(640, 520);
     Label3 = new QLabel(QStringLiteral("Select language"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Languages = new QComboBox(this);
+    Languages = new DropDownBox(this, [this] { LanguagesDropDown(); });
     Languages->setObjectName(QStringLiteral("Languages"));
     Languages->setEditable(true);
     Languages->setInsertPolicy(QComboBox::NoInsert);
@@ -188,7 +192,7 @@ TFormMain::TFormMain(QWidget *parent) : QDialog(parent)
     DefaultLanguageFile = lang::LanguageFilePath(dataDir(), QLatin1String(lang::kDefaultName));
     Selecting = true;
     FillLanguageList();
-    // The current language is selected (the main window's first showing did this at start).
+    // The current language is selected and its file loaded into the grid.
     if (Form1) {
         const QString current = lang::FileOfLanguage(dataDir(), Form1->CurrentLanguage);
         for (int i = 0; i < Languages->count(); ++i) {
@@ -215,14 +219,14 @@ void TFormMain::FillLanguageList()
     const bool wasSelecting = Selecting;
     Selecting = true;
     Languages->clear();
-    const QStringList files = lang::LanguageFiles(dataDir());
-    if (files.isEmpty()) {
+    const QList<lang::ListedLanguage> languages = lang::ListedLanguages(dataDir());
+    if (languages.isEmpty()) {
         Selecting = wasSelecting;
         plat::messageBox(QStringLiteral("Language files not found"));
         return;
     }
-    for (const QString &path : files)
-        Languages->addItem(lang::LanguageFile(path).displayName(), path);
+    for (const lang::ListedLanguage &l : languages)
+        Languages->addItem(l.name, l.path);
     Languages->setCurrentIndex(remembered < Languages->count() ? remembered : -1);
     Selecting = wasSelecting;
     LanguagesChange();
@@ -270,10 +274,15 @@ void TFormMain::LoadLanguageGrid(const QString &path)
         SetCell(1, r + 1, reference.text(keys[r], QString()));
         SetCell(2, r + 1, file.text(keys[r], QString()));
     }
+    ShowHeaderRow();
+    Strings->setFont(Form1 ? Form1->EditFont : Strings->font());
+}
+
+void TFormMain::ShowHeaderRow()
+{
     Strings->setHorizontalHeaderLabels({Lang().value(QStringLiteral("Key"), QStringLiteral("Key")),
                                         Lang().value(QStringLiteral("DefaultValue"), QStringLiteral("Default Value")),
                                         Lang().value(QStringLiteral("CurrentValue"), QStringLiteral("Current Value"))});
-    Strings->setFont(Form1 ? Form1->EditFont : Strings->font());
 }
 
 void TFormMain::BoxCharsetChange()
