@@ -550,6 +550,7 @@ public:
     bool HandRightFlag = true;  // right-hand pictures
     bool YangSideFlag = false;  // back of the hand
     bool BlinkPhase = false;
+    std::array<uint32_t, 4> ColourModeColors{}; // the colour mode's marks, chosen at View
     mutable QImage pic1, pic2, pic3, pic4; // right palm, left palm, right back, left back (drawn on first use)
     QTimer *Timer5 = nullptr;
 
@@ -663,8 +664,6 @@ public:
     // the stencil box and the print button. The ticks live in the check boxes; the report
     // blocks are made from the page's current captions.
     void spSkinSpeedButton7Click();
-    void BuildPrintItems();
-    void InitPrintState();
     void ShowPrintPanel();
     void ListStencils();
     void spSkinSpeedButton33_LClick(); // print
@@ -759,7 +758,6 @@ private:
     void connectZoneTesting();
     void makeQuestionnairePage();
     void connectMaintenance();
-    void connectPrintPage();
     void makePrintPage();
     void connectLocalisation();
     void connectOnline();

@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -94,6 +95,12 @@ void TForm1::connectClientPage()
     // Search.
     spSkinEdit1->setMaxLength(kClientSearchMaxLength);
     connect(spSkinEdit1, &QLineEdit::textChanged, this, &TForm1::spSkinEdit1Change);
+    // Its clear button shows only while there is text; it is made with the first text, as its
+    // picture costs a look through the desktop's icon themes on a real display.
+    connect(spSkinEdit1, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!text.isEmpty())
+            spSkinEdit1->setClearButtonEnabled(true);
+    });
     for (QRadioButton *r : {findId, findName, findSurname, findCity, findAdress, findPhone, findEmail})
         connect(r, &QRadioButton::clicked, this, &TForm1::spSkinEdit1Change);
     connect(findBirthday, &QRadioButton::clicked, this, &TForm1::findBirthdayClick);
@@ -151,9 +158,18 @@ void TForm1::connectClientPage()
     connect(spSkinSpeedButton16, &QAbstractButton::clicked, this, &TForm1::AcceptClientCard);
     connect(spSkinSpeedButton17, &QAbstractButton::clicked, this, &TForm1::CancelClientEdit);
     connect(spSkinSpeedButton18, &QAbstractButton::clicked, this, &TForm1::spSkinSpeedButton18Click);
-    spSkinSpeedButton16->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    spSkinSpeedButton17->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    spSkinSpeedButton18->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    // Their pictures are read when the editor is first shown: the style decodes a picture in
+    // all its sizes when it makes its icon, and most sessions open no card.
+    QPointer<QStyle> plainStyle = style(); // the style before a skin
+    CreatePanel->installEventFilter(new EventHook(CreatePanel, [this, plainStyle](QObject *, QEvent *e) {
+        if (e->type() == QEvent::Show && spSkinSpeedButton16->icon().isNull()) {
+            QStyle *s = plainStyle ? plainStyle.data() : style();
+            spSkinSpeedButton16->setIcon(s->standardIcon(QStyle::SP_DialogApplyButton));
+            spSkinSpeedButton17->setIcon(s->standardIcon(QStyle::SP_DialogCancelButton));
+            spSkinSpeedButton18->setIcon(s->standardIcon(QStyle::SP_DialogResetButton));
+        }
+        return false;
+    }));
     for (QToolButton *b : {spSkinSpeedButton16, spSkinSpeedButton17, spSkinSpeedButton18}) {
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setMinimumWidth(96);

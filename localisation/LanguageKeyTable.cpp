@@ -221,7 +221,8 @@ std::vector<KeyEntry> build()
                  {"STR_LAGN41", "Task is full."},
                  {"STR_LAGN42", "Play task list compile."},
                  {"STR_LAGN43", "Task is empy."},
-                 {"STR_LAGN44", "Select task."}});
+                 {"STR_LAGN44", "Select task."},
+                 {"TaskListReplace", "%1 already exists. Do you want to replace it?"}});
 
     // ---- Questionnaire page.
     b.ownText(F1, {{"spSkinStdLabel13_L", "language"},
@@ -520,7 +521,7 @@ const std::vector<KeyEntry> &KeyTable()
 
 const std::vector<const char *> &WindowHolders()
 {
-    static const std::vector<const char *> holders = {"Form1",       "Form2",  "Form6",    "Form8",
+    static const std::vector<const char *> holders = {"Form1",       "Form2",  "Form3",    "Form6",    "Form8",
                                                       "Form10",      "FormDiag_D1", "ColorSettingsForm",
                                                       "UpdateForm",  "FormMain",    "RedactorForm",
                                                       "FormSelect",  "MyPage"};

@@ -30,6 +30,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 FormOnFirstUse<TFormMain> FormMain("FormMain");
 FormOnFirstUse<TRedactorForm> RedactorForm("RedactorForm");
 FormOnFirstUse<TFormSelect> FormSelect("FormSelect");
@@ -55,6 +57,23 @@ void layOut(QDialog *dialog, QWidget *control, std::initializer_list<QPushButton
         h->addWidget(b);
     v->addLayout(h);
 }
+
+// A box that reports the opening of its list before the list shows.
+class DropDownBox : public QComboBox {
+public:
+    DropDownBox(QWidget *parent, std::function<void()> onDropDown)
+        : QComboBox(parent), onDropDown_(std::move(onDropDown))
+    {
+    }
+    void showPopup() override
+    {
+        onDropDown_();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> onDropDown_;
+};
 
 QString dataDir()
 {
@@ -103,7 +122,7 @@ TFormMain::TFormMain(QWidget *parent) : QDialog(parent)
     resize(640, 520);
     Label3 = new QLabel(QStringLiteral("Select language"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Languages = new QComboBox(this);
+    Languages = new DropDownBox(this, [this] { LanguagesDropDown(); });
     Languages->setObjectName(QStringLiteral("Languages"));
     Languages->setEditable(true);
     Languages->setInsertPolicy(QComboBox::NoInsert);
@@ -175,7 +194,7 @@ TFormMain::TFormMain(QWidget *parent) : QDialog(parent)
     DefaultLanguageFile = lang::LanguageFilePath(dataDir(), QLatin1String(lang::kDefaultName));
     Selecting = true;
     FillLanguageList();
-    // The current language is selected (the main window's first showing did this at start).
+    // The current language is selected and its file loaded into the grid.
     if (Form1) {
         const QString current = lang::FileOfLanguage(dataDir(), Form1->CurrentLanguage);
         for (int i = 0; i < Languages->count(); ++i) {
@@ -257,10 +276,15 @@ void TFormMain::LoadLanguageGrid(const QString &path)
         SetCell(1, r + 1, reference.text(keys[r], QString()));
         SetCell(2, r + 1, file.text(keys[r], QString()));
     }
+    ShowHeaderRow();
+    Strings->setFont(Form1 ? Form1->EditFont : Strings->font());
+}
+
+void TFormMain::ShowHeaderRow()
+{
     Strings->setHorizontalHeaderLabels({Lang().value(QStringLiteral("Key"), QStringLiteral("Key")),
                                         Lang().value(QStringLiteral("DefaultValue"), QStringLiteral("Default Value")),
                                         Lang().value(QStringLiteral("CurrentValue"), QStringLiteral("Current Value"))});
-    Strings->setFont(Form1 ? Form1->EditFont : Strings->font());
 }
 
 void TFormMain::BoxCharsetChange()

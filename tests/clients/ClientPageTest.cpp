@@ -363,6 +363,7 @@ TEST_F(ClientPage, SearchFindsByEveryModeWithBoundText)
         // Each keystroke is served by the index of UPPER(column), the list read in code order.
         const QString plan = DataModule1->ClientIBTable->Plan();
         if (!c.text.isEmpty()) {
+            EXPECT_TRUE(edit->isClearButtonEnabled()); // made with the first text
             EXPECT_TRUE(plan.contains("_UPPER")) << plan.toStdString();
             EXPECT_FALSE(plan.contains("NATURAL")) << plan.toStdString();
         }
