@@ -356,7 +356,9 @@ void TForm1::FormClose()
 
     const QString skinDat = DataDir + QStringLiteral("/Skin.dat");
     WriteLog(QStringLiteral("Saving ") + skinDat);
-    WriteSkinDat(skinDat, SkinPath);
+    QString why;
+    if (!WriteSkinDat(skinDat, SkinPath, &why)) // the process ends below: said in the log
+        WriteLog(QStringLiteral("ERROR %1 could not be written: %2").arg(skinDat, why));
 
     DeviceCloseSteps();
 
@@ -365,7 +367,8 @@ void TForm1::FormClose()
         WriteLog(QStringLiteral("palette.cfg could not be read at start: kept as it is"));
     } else {
         WriteLog(QStringLiteral("_rtl_write(hwnd_file,&MAINCOLOR,256*3)"));
-        SavePalette(DataDir + QStringLiteral("/palette.cfg"), MAINCOLOR);
+        if (!SavePalette(DataDir + QStringLiteral("/palette.cfg"), MAINCOLOR, &why))
+            WriteLog(QStringLiteral("ERROR %1/palette.cfg could not be written: %2").arg(DataDir, why));
         WriteLog(QStringLiteral("_rtl_close(hwnd_file)"));
     }
 

@@ -1,5 +1,6 @@
 #include "localisation/LocalisationForms.h"
 
+#include "core/FileWrites.h"
 #include "core/Form1.h"
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
@@ -11,6 +12,7 @@
 #include "online/WebAccess.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
+#include "platform/Folders.h"
 #include "platform/IniFile.h"
 
 #include <QApplication>
@@ -25,7 +27,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -80,22 +81,23 @@ QString dataDir()
 }
 
 // Rewrites a file in another code page, so that the entries written next keep every text.
-void recode(const QString &path, const QByteArray &from, const QByteArray &to)
+// False when the file could not be rewritten (it keeps its code page).
+bool recode(const QString &path, const QByteArray &from, const QByteArray &to)
 {
     QFile f(path);
     if (from == to || !f.open(QIODevice::ReadOnly))
-        return;
+        return true;
     const QByteArray raw = f.readAll();
     f.close();
     const QByteArray fromCp = from.isEmpty() ? (plat::isValidUtf8(raw) ? QByteArray("UTF-8") : plat::legacyCodePage()) : from;
     const QByteArray toCp = to.isEmpty() ? QByteArray("UTF-8") : to;
     if (fromCp == toCp)
-        return;
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(plat::encode(plat::decode(raw, fromCp), toCp));
-        out.commit();
-    }
+        return true;
+    QString error;
+    if (plat::writeFileAtomically(path, plat::encode(plat::decode(raw, fromCp), toCp), &error))
+        return true;
+    WriteLog(QStringLiteral("%1 could not be written: %2").arg(path, error));
+    return false;
 }
 
 } // namespace
@@ -356,12 +358,12 @@ void TFormMain::writeReferenceColumn()
 bool TFormMain::writeFile(const QString &path, bool withTexts, const QString &settingsName)
 {
     // The file is written in the code page of its (new) character set.
-    // A file too large to be a language file is left alone: the writes below refuse it.
+    // A file too large to be a language file is left alone.
     const lang::LanguageFile old(path);
     const QByteArray oldCp = old.codePage();
     const QByteArray newCp = lang::CodePageOfCharset(FileCharset);
-    if (QFileInfo::exists(path) && !old.tooLarge())
-        recode(path, QFileInfo(path).size() ? oldCp : newCp, newCp);
+    if (QFileInfo::exists(path) && (old.tooLarge() || !recode(path, QFileInfo(path).size() ? oldCp : newCp, newCp)))
+        return false;
     plat::IniFile ini(path, newCp);
     bool ok = true;
     if (!settingsName.isNull())
@@ -454,8 +456,9 @@ void TFormMain::SpeedButton2Click()
         return;
     }
     // The options name the file that was edited (also after Save under a new name).
-    plat::IniFile(dataDir() + QStringLiteral("/Options.ini"))
-        .writeString(QStringLiteral("language"), QStringLiteral("value"), lang::NameFromPath(CurrentLanguageFile));
+    plat::IniFile options(dataDir() + QStringLiteral("/Options.ini"));
+    if (!options.writeString(QStringLiteral("language"), QStringLiteral("value"), lang::NameFromPath(CurrentLanguageFile)))
+        SayFileNotWritten(options.path(), options.errorString(), this);
     if (Form1) {
         ApplyLanguage(Form1);
         if (auto *symptoms = Form1->findChild<QWidget *>(QStringLiteral("spSkinSpeedButton30")))
@@ -621,9 +624,9 @@ bool TFormSelect::DownloadLanguage(const QString &name)
         return false;
     }
     QDir().mkpath(lang::LanguagesDir(dataDir()));
-    QSaveFile f(lang::LanguageFilePath(dataDir(), name));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        WriteLog(QStringLiteral("Language download: ") + f.errorString());
+    QString error;
+    if (!plat::writeFileAtomically(lang::LanguageFilePath(dataDir(), name), bytes, &error)) {
+        WriteLog(QStringLiteral("Language download: ") + error);
         plat::messageBox(QStringLiteral("Download Error"));
         return false;
     }

@@ -718,7 +718,6 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (::getuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // the web pages' engine, run as root
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QTemporaryDir profile;
     const QString startDir = QDir::currentPath();
     QDir::setCurrent(profile.path()); // graphs.txt of the internet panel
