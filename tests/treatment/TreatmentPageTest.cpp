@@ -252,6 +252,43 @@ TEST_F(TreatmentPage, OpensOnTheFirstTestWithTheSourcesOfTheClient)
     EXPECT_TRUE(info->text().startsWith("It is recommended to find painful points")) << info->text().toStdString();
 }
 
+// At the main window's default size the colour planner stands beside the tabs: the tabs and
+// their controls at the right edge (the history's scroll bar, "Clear All") lie clear of it, and
+// the information text above it ends above its tab row.
+TEST_F(TreatmentPage, AtTheDefaultSizeThePlannerCoversNothingOfThePage)
+{
+    ASSERT_LE(static_cast<QWidget *>(Form1)->width(), 960);
+    ASSERT_LE(static_cast<QWidget *>(Form1)->height(), 640);
+    seedThreeTests(); // Q71 with tests, Q72 without
+    addTreatment("Q72", kDay2, Form1->CurrentLanguage.toUpper());
+    auto rectOf = [this](const char *name) {
+        QWidget *w = ctl<QWidget>(name);
+        return QRect(w->mapTo(Form1, QPoint()), w->size());
+    };
+    const struct {
+        const char *client;
+        int tab;
+        std::vector<const char *> atTheEdge;
+    } views[] = {{"Q72", 1, {"InquirerBox2", "InquirerScroll", "spSkinSpeedButton29", "DateBox2"}},
+                 {"Q71", 0, {"spSkinSpeedButton27", "treatmentZoneScrollBar"}}};
+    for (const auto &v : views) {
+        refreshAndChoose(v.client);
+        open();
+        ctl<QTabWidget>("spSkinPageControl1_L")->setCurrentIndex(v.tab);
+        QApplication::processEvents();
+        const QRect planner = rectOf("ColorPanel").intersected(rectOf("TreatmentPanel"));
+        const QRect page = rectOf("spSkinPageControl1_L");
+        EXPECT_FALSE(planner.intersects(page)) << v.client;
+        for (const char *name : v.atTheEdge) { // where they stand, shown or not
+            EXPECT_TRUE(page.contains(rectOf(name))) << name;
+            EXPECT_FALSE(planner.intersects(rectOf(name))) << name;
+        }
+        auto *info = ctl<QLabel>("spSkinStdLabel4");
+        EXPECT_GE(info->height(), info->heightForWidth(info->width())) << v.client;
+        EXPECT_LE(rectOf("spSkinStdLabel4").bottom(), rectOf("PageControl1").top()) << v.client;
+    }
+}
+
 TEST_F(TreatmentPage, OpensOnTheQuestionnaireTreatmentsOfAClientWithoutTests)
 {
     addClient("Q71");
