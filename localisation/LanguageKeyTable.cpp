@@ -521,7 +521,7 @@ const std::vector<KeyEntry> &KeyTable()
 
 const std::vector<const char *> &WindowHolders()
 {
-    static const std::vector<const char *> holders = {"Form1",       "Form2",  "Form6",    "Form8",
+    static const std::vector<const char *> holders = {"Form1",       "Form2",  "Form3",    "Form6",    "Form8",
                                                       "Form10",      "FormDiag_D1", "ColorSettingsForm",
                                                       "UpdateForm",  "FormMain",    "RedactorForm",
                                                       "FormSelect",  "MyPage"};
