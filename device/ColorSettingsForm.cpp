@@ -17,8 +17,6 @@ FormOnFirstUse<TColorSettingsForm> ColorSettingsForm("ColorSettingsForm");
 
 namespace {
 
-const QString kNotConnected = QStringLiteral("Device ID: Device is not connected");
-
 QString optionsPath()
 {
     return AppFolders().dataDir + QStringLiteral("/Options.ini");
@@ -116,14 +114,14 @@ void TColorSettingsForm::FormShow()
     if (dllDeviceConnected()) {
         if (Hooks.ReleaseDllDevice)
             Hooks.ReleaseDllDevice();
-        setStatusText(kNotConnected);
+        setStatusText(ColorDeviceNotConnectedStatus());
         dllDeviceConnected() = false;
     }
     if (comDeviceConnected()) {
         // Showing the dialog while the serial light is connected releases it.
         SetColorDeviceColor(0, 0, 0);
         CloseComPort();
-        setStatusText(kNotConnected);
+        setStatusText(ColorDeviceNotConnectedStatus());
         comDeviceConnected() = false;
         return;
     }
@@ -134,7 +132,7 @@ void TColorSettingsForm::FormShow()
     if (!ReadColorDeviceId(id)) {
         // A device that does not tell its identifier is not taken.
         CloseComPort();
-        setStatusText(kNotConnected);
+        setStatusText(ColorDeviceNotConnectedStatus());
         return;
     }
     setComDeviceId(ColorDeviceIdText(id));
@@ -148,7 +146,7 @@ void TColorSettingsForm::FormClose()
     if (pageCode() != pcTreatment) {
         if (!isDefaultLibrary()) {
             CloseComPort();
-            setStatusText(kNotConnected);
+            setStatusText(ColorDeviceNotConnectedStatus());
             if (Hooks.EnableUsbFind)
                 Hooks.EnableUsbFind();
         }

@@ -2,7 +2,10 @@
 // temporary profile, fills the working database with a few demonstration clients and tests,
 // then shows each page through its own handlers and saves a picture of the main window.
 //
-//   build/tools/q7-screenshots [output folder, default docs/]
+//   build/tools/q7-screenshots [output folder, default docs/] [language, default the reference]
+//
+// With a language (the base name of a shipped language file, e.g. Russian) every page is
+// pictured in that language: build/tools/q7-screenshots docs/ru Russian.
 
 #include "core/Application.h"
 #include "core/DataModule1.h"
@@ -480,14 +483,15 @@ QList<Scene> scenes()
          [] {
              const QDateTime day(QDate(2026, 12, 10), QTime(17, 30));
              sql("INSERT INTO INQUIRER_TREATMENT (ID_CLIENT, DATE_INQUIRER, LANGUAGE, ZONE, POINT, NEED) "
-                 "VALUES ('Q72', ?, 'ENGLISH', '', '', '')",
-                 {day});
+                 "VALUES ('Q72', ?, ?, '', '', '')",
+                 {day, Form1->CurrentLanguage.toUpper()});
              const char *answers[][3] = {{"80", "X ", "LP"}, {"60", "O ", "L "}, {"40", "X ", "P "}, {"100", "O ", "LP"}};
              for (int i = 0; i < 4; ++i)
                  sql("INSERT INTO INQUIRER_CLIENT (ID, ID_CLIENT, ID_INQUIRER, DATE_INQUIRER, LANGUAGE, DEGREE, POWER, SIDE) "
-                     "SELECT ?, 'Q72', MIN(ID) + ?, ?, 'ENGLISH', ?, ?, ? FROM INQUIRER1 WHERE LANGUAGE = 'ENGLISH'",
+                     "SELECT ?, 'Q72', MIN(ID) + ?, ?, LANGUAGE, ?, ?, ? FROM INQUIRER1 WHERE LANGUAGE = ? "
+                     "GROUP BY LANGUAGE",
                      {900 + i, i, day, QLatin1String(answers[i][0]), QLatin1String(answers[i][1]),
-                      QLatin1String(answers[i][2])});
+                      QLatin1String(answers[i][2]), Form1->CurrentLanguage.toUpper()});
              Form1->spSkinSpeedButton1Click();
              DataModule1->ClientIBTable->Locate(QStringLiteral("CODE_CLIENT"), {QStringLiteral("Q72")});
              Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton4"))->click();
@@ -572,9 +576,6 @@ QList<Scene> scenes()
              Form1->Button1Click();
              WaitForPages(1500);
          }},
-        // The client and results pages in the second shipped language, then the language editor.
-        {"client-page-russian.png", [] { ApplyLanguageNamed("Russian"); }},
-        {"results-russian.png", [] { showResultsOfFirstClient(); }, {}, [] { ApplyLanguageNamed("default"); }},
         {"language-editor.png", [] { FormMain->show(); }, [] { return static_cast<QWidget *>(FormMain); },
          [] { FormMain->hide(); }},
         {"language-download.png",
@@ -626,6 +627,7 @@ int main(int argc, char **argv)
     plat::setDialogResponder([](const plat::DialogRequest &) { return plat::DialogAnswer{}; });
     plat::setShellHook([](const plat::ShellRequest &) { return true; });
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(Q7_SOURCE_DIR "/docs");
+    const QByteArray language = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     QDir().mkpath(out);
 
     CreateApplicationForms();
@@ -633,6 +635,8 @@ int main(int argc, char **argv)
     Form1->show();
     QApplication::processEvents();
     seedDemonstration();
+    if (!language.isEmpty())
+        ApplyLanguageNamed(language.constData());
     int failures = 0;
     for (const Scene &s : scenes()) {
         s.show();
