@@ -10,6 +10,11 @@
 // bench/fill-database.sh into Q7_BENCH_DATA, default build/bench/data-100k, and kept there).
 // Goals: start-up and idle memory within 2x of the floor.
 //
+// BM_StartupX11: the same start-up on a real X display (a virtual X server of its own, the
+// program and the floor on Qt's xcb platform), timed from exec to the main window's first
+// drawing as the X server reports it (XDamage): what a practitioner waits for, with the X
+// connection, the fonts and the first real paint that the offscreen runs do not pay.
+//
 // BM_StartupLanguage: the program on the small database with the shipped Russian language
 // file chosen, against the same program with English in the same run (goal: ratio 1.1 at most).
 //
@@ -18,6 +23,7 @@
 
 #include "BenchSupport.h"
 #include "platform/IniFile.h"
+#include "x11/FirstDrawing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,7 +56,7 @@ QString benchDir()
 using q7bench::binDir;
 
 struct Measured {
-    double readySeconds = 0;
+    double readySeconds = 0; // to the client list drawn (offscreen), or the first drawing (X)
     double pssMB = 0;
     double peakMB = 0;
 };
@@ -69,9 +75,23 @@ double procValueMB(pid_t pid, const char *file, const char *key)
     return 0;
 }
 
+// The X display of the runs on xcb (made on first use, ended with the benchmark).
+struct XRun {
+    q7bench::VirtualDisplay display;
+    q7bench::FirstDrawingWatcher watcher{display.name()};
+};
+
+XRun &xRun()
+{
+    static XRun run;
+    return run;
+}
+
 // One process, started on the profile, until it reports ready; then idle for idleMs, its
-// memory read, and ended.
-Measured runOnce(const QString &program, const QStringList &args, const QString &profile, const QString &lock, int idleMs)
+// memory read, and ended. With x, it runs on that display and its time is that of its main
+// window's first drawing.
+Measured runOnce(const QString &program, const QStringList &args, const QString &profile, const QString &lock, int idleMs,
+                 XRun *x = nullptr)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -86,8 +106,12 @@ Measured runOnce(const QString &program, const QStringList &args, const QString 
     const QByteArray profile8 = QFile::encodeName(profile);
     const QByteArray lock8 = QFile::encodeName(lock);
     const QByteArray fd8 = QByteArray::number(fds[1]);
-    const QByteArray platform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? QByteArray("offscreen")
-                                                                                : qgetenv("QT_QPA_PLATFORM");
+    const QByteArray platform = x ? QByteArray("xcb")
+                                  : qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? QByteArray("offscreen")
+                                                                                   : qgetenv("QT_QPA_PLATFORM");
+    const QByteArray display = x ? QByteArray::fromStdString(x->display.name()) : qgetenv("DISPLAY");
+    if (x)
+        x->watcher.reset();
 
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
@@ -97,6 +121,7 @@ Measured runOnce(const QString &program, const QStringList &args, const QString 
         ::setenv("FIREBIRD_LOCK", lock8.constData(), 1);
         ::setenv("Q7_READY_FD", fd8.constData(), 1);
         ::setenv("QT_QPA_PLATFORM", platform.constData(), 1);
+        ::setenv("DISPLAY", display.constData(), 1);
         const int devnull = ::open("/dev/null", O_WRONLY);
         if (devnull >= 0) {
             ::dup2(devnull, 1);
@@ -107,10 +132,15 @@ Measured runOnce(const QString &program, const QStringList &args, const QString 
     }
     ::close(fds[1]);
     Measured m;
+    if (x) {
+        if (const auto drawn = x->watcher.waitForFirstDrawing(pid, std::chrono::seconds(120)))
+            m.readySeconds = std::chrono::duration<double>(*drawn - t0).count();
+    }
     pollfd p{fds[0], POLLIN, 0};
     char buf[16] = {};
     const bool ready = ::poll(&p, 1, 120000) == 1 && ::read(fds[0], buf, sizeof buf) > 0;
-    m.readySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!x)
+        m.readySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ::close(fds[0]);
     if (ready) {
         std::this_thread::sleep_for(std::chrono::milliseconds(idleMs));
@@ -127,6 +157,8 @@ Measured runOnce(const QString &program, const QStringList &args, const QString 
     }
     if (!ready)
         throw std::runtime_error(qPrintable(program + QStringLiteral(" did not report ready")));
+    if (x && m.readySeconds == 0)
+        throw std::runtime_error(qPrintable(program + QStringLiteral(" drew no main window")));
     return m;
 }
 
@@ -148,10 +180,13 @@ struct Case {
             program(0);
         }
     }
-    Measured program(int idleMs) { return runOnce(binDir() + QStringLiteral("/q7"), {}, profile.path(), lock.path(), idleMs); }
-    Measured floor(int idleMs)
+    Measured program(int idleMs, XRun *x = nullptr)
     {
-        return runOnce(benchDir() + QStringLiteral("/q7-floor-window"), {base}, profile.path(), lock.path(), idleMs);
+        return runOnce(binDir() + QStringLiteral("/q7"), {}, profile.path(), lock.path(), idleMs, x);
+    }
+    Measured floor(int idleMs, XRun *x = nullptr)
+    {
+        return runOnce(benchDir() + QStringLiteral("/q7-floor-window"), {base}, profile.path(), lock.path(), idleMs, x);
     }
 };
 
@@ -166,30 +201,45 @@ Case &theCase(bool large)
 
 // Every iteration runs the floor, then the program, each left idle for idleMs once ready;
 // the program's time to ready is the iteration's time. `add` sums what the benchmark reports.
-template <class Add> void measureAgainstFloor(benchmark::State &state, int idleMs, Add add)
+template <class Add> void measureAgainstFloor(benchmark::State &state, int idleMs, Add add, XRun *x = nullptr)
 {
     Case &c = theCase(state.range(0) != 0);
     for (auto _ : state) {
-        const Measured f = c.floor(idleMs);
-        const Measured p = c.program(idleMs);
+        const Measured f = c.floor(idleMs, x);
+        const Measured p = c.program(idleMs, x);
         state.SetIterationTime(p.readySeconds);
         add(f, p);
     }
 }
 
 // The program to the client list drawn; the floor measured in the same iteration.
-void BM_Startup(benchmark::State &state)
+void startupAgainstFloor(benchmark::State &state, XRun *x)
 {
     double floorTotal = 0, programTotal = 0, peak = 0;
-    measureAgainstFloor(state, 0, [&](const Measured &f, const Measured &p) {
-        floorTotal += f.readySeconds;
-        programTotal += p.readySeconds;
-        peak = std::max(peak, p.peakMB);
-    });
+    measureAgainstFloor(
+        state, 0,
+        [&](const Measured &f, const Measured &p) {
+            floorTotal += f.readySeconds;
+            programTotal += p.readySeconds;
+            peak = std::max(peak, p.peakMB);
+        },
+        x);
     q7bench::reportRatio(state, programTotal, floorTotal, 1e3 / double(state.iterations()));
     state.counters["peak_MB"] = peak;
 }
+
+void BM_Startup(benchmark::State &state)
+{
+    startupAgainstFloor(state, nullptr);
+}
 BENCHMARK(BM_Startup)->ArgName("large")->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The same on the virtual X display, to the main window's first drawing.
+void BM_StartupX11(benchmark::State &state)
+{
+    startupAgainstFloor(state, &xRun());
+}
+BENCHMARK(BM_StartupX11)->ArgName("large")->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The memory of the program idle on the client page, against the floor's.
 void BM_IdleMemory(benchmark::State &state)

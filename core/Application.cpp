@@ -93,9 +93,10 @@ void routeTerminationSignals()
 
 
 
-// The windows in their order of creation. Form1, DataModule1, Data and ColorSettingsForm
-// are made here (their creation does what the start-up relies on: folders, log, device
-// library, colour order); every other window is made on first use (core/FormOnFirstUse.h).
+// The windows in their order of creation. Form1, DataModule1, Data and, in the colour
+// settings' place, the colour light (device/ColorLight.h) are made here: their creation does
+// what the start-up relies on (folders, log, device library, colour order). Every other
+// window is made on first use (core/FormOnFirstUse.h).
 void CreateApplicationForms()
 {
     plat::installAccessibleActions();
@@ -117,7 +118,8 @@ void CreateApplicationForms()
     RedactorForm.allow();
     FormSelect.allow();
     Data = new TData(Form1);
-    ColorSettingsForm.create();
+    StartColorLight();
+    ColorSettingsForm.allow();
     Form1->ConnectColorSettings();
     UpdateForm.allow();
     MyPage.allow();
@@ -139,6 +141,7 @@ void DestroyApplicationForms()
     DataModule1 = nullptr;
     Data = nullptr;
     FormOnFirstUseBase::forgetAll();
+    EndColorLight();
 }
 
 int RunApplication(int argc, char **argv, const std::function<void()> &started)

@@ -272,8 +272,7 @@ void TForm1::FormShow()
         const auto about = [&ini](const char *key) { return ini.readString(QStringLiteral("About"), QLatin1String(key)); };
         TForm2::StoreAboutTexts({about("Name"), about("Phone1"), about("Phone2"), about("Email"), about("WebSite")});
         setWindowTitle(ini.readString(QStringLiteral("About"), QStringLiteral("Program")));
-        ConnectionPrefix = ini.readString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"),
-                                          QStringLiteral("localhost:"));
+        ConnectionPrefix = ReadConnectionPrefix(ini);
         WriteLog(QStringLiteral("ConnectionPrefix=") + ConnectionPrefix);
         WriteLog(DatabaseRoadText(ConnectionPrefix));
     }

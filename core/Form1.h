@@ -241,7 +241,7 @@ public:
     void TimerAutoNextTimer() { Measuring.TimerAutoNextTimer(); }
     void PointDiagnosticTimerTimer() { Measuring.PointDiagnosticTimerTimer(); }
     void Colorsettings1Click();
-    // Gives the colour settings dialog this window's device state.
+    // Gives the colour light (the colour settings' state) this window's device state.
     void ConnectColorSettings();
     void Correct1Click();
     void FinishDiagnostics();
@@ -550,6 +550,7 @@ public:
     bool HandRightFlag = true;  // right-hand pictures
     bool YangSideFlag = false;  // back of the hand
     bool BlinkPhase = false;
+    std::array<uint32_t, 4> ColourModeColors{}; // the colour mode's marks, chosen at View
     mutable QImage pic1, pic2, pic3, pic4; // right palm, left palm, right back, left back (drawn on first use)
     QTimer *Timer5 = nullptr;
 
@@ -622,13 +623,9 @@ public:
     void spSkinButton3_LClick(); // delete
     void Inquirer1TableBeforeScroll();
     void Inquirer1TableAfterScroll();
-    // Opens the administration itself (spSkinPanel2) on the administration page.
-    void OpenInquirerAdministration();
     // The questions of a language (exactly that language): INQUIRER1 filtered to them,
     // imported from Inquirer.ini beside the program when the language has none.
     void EnsureQuestions(const QString &language);
-    // Languages the administration's box offers (the language editor's list; tests set it).
-    std::function<QStringList()> InquirerLanguageNames;
 
     // Services of the treatment page: the inquiry view of its three tabs, the history of
     // the answers of the shown questionnaire treatment, its marks (POINT and NEED of the

@@ -1,5 +1,7 @@
 #include "core/SharedTypes.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 bool IsDigits(const QString &s)
@@ -13,12 +15,31 @@ bool IsDigits(const QString &s)
 
 int AbsInt(int v)
 {
+    if (v == INT_MIN)
+        return INT_MAX;
     return v < 0 ? -v : v;
+}
+
+int AbsDiff(int a, int b)
+{
+    const long long d = static_cast<long long>(a) - b;
+    return static_cast<int>(std::min<long long>(d < 0 ? -d : d, INT_MAX));
+}
+
+int TruncToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(v); // the conversion drops the fraction
 }
 
 int RoundToInt(double v)
 {
-    return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
+    return TruncToInt(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
 }
 
 char GridMeridianOrder(int row, bool yin)
@@ -74,12 +95,13 @@ float RowFactor(int row, bool yin)
 
 int ApplyRowFactor(int value, int row, bool yin)
 {
-    return static_cast<int>(std::trunc(static_cast<double>(value) * static_cast<double>(RowFactor(row, yin))));
+    return TruncToInt(static_cast<double>(value) * static_cast<double>(RowFactor(row, yin)));
 }
 
 int ValueAxisTop(int largest, int step)
 {
+    largest = std::min(largest, kLargestStoredValue);
     if (largest <= 200 || step <= 0)
         return 200;
-    return (largest + step - 1) / step * step;
+    return static_cast<int>((static_cast<long long>(largest) + step - 1) / step * step);
 }

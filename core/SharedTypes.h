@@ -25,9 +25,14 @@ enum PageCodes : int {
 
 // True when every character of s is a decimal digit (also for the empty text).
 bool IsDigits(const QString &s);
+// |v|; INT_MAX for INT_MIN, which has no positive counterpart.
 int AbsInt(int v);
-// Rounds half away from zero.
+// |a - b|, computed without overflow and held at INT_MAX.
+int AbsDiff(int a, int b);
+// Rounds half away from zero; toward zero. Both hold the result at the ends of int (a NaN
+// gives 0), so no value converts out of range.
 int RoundToInt(double v);
+int TruncToInt(double v);
 
 // Meridian letters A to L.
 inline constexpr std::array<char, 12> kMeridianLetters{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'};
@@ -69,8 +74,14 @@ float RowFactor(int row /*1..6*/, bool yin);
 // precision factor multiplied in double.
 int ApplyRowFactor(int value, int row /*1..6*/, bool yin);
 
+// A stored value of a reading lies in 0 to 255: the largest reading, 200, times the largest
+// row factor. Anything else in a value column is damaged.
+inline constexpr int kLargestStoredValue = 255;
+inline constexpr bool IsStoredValue(int v) { return v >= 0 && v <= kLargestStoredValue; }
+
 // The top of a value axis from 0 that shows values up to `largest`: 200 (the top of a
-// reading), or, for stored values above it (up to 255), the next multiple of `step`.
+// reading), or, for stored values above it (up to 255), the next multiple of `step`. A
+// larger `largest` counts as 255: the axis never asks for more ticks than a reading needs.
 int ValueAxisTop(int largest, int step);
 
 // Holds a transient page code (pcTreatmentBusy, pcInquirerAdminBusy) while a handler moves a

@@ -701,8 +701,7 @@ QString CurrentConnectionPrefix()
 {
     if (Form1 && Form1->Created())
         return Form1->ConnectionPrefix;
-    const plat::IniFile ini(folders().dataDir + QStringLiteral("/Options.ini"));
-    return ini.readString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"), QStringLiteral("localhost:"));
+    return ReadConnectionPrefix(plat::IniFile(folders().dataDir + QStringLiteral("/Options.ini")));
 }
 
 bool EnsureGeneralBaseFile(const QString &folder, bool *copied, QString *error)

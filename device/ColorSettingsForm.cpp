@@ -1,15 +1,14 @@
 #include "device/ColorSettingsForm.h"
 
-#include "device/DeviceLibrary.h"
-
 #include "core/SharedTypes.h"
 #include "core/UserFolders.h"
+#include "device/ColorOrder.h"
+#include "device/DeviceLibrary.h"
 #include "device/SerialColorDevice.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -35,7 +34,8 @@ void setTag(QPushButton *button, int tag)
 } // namespace
 
 TColorSettingsForm::TColorSettingsForm(QWidget *parent)
-    : QDialog(parent)
+    : QDialog(parent), ownLight_(TheColorLight() ? nullptr : std::make_unique<ColorLight>()),
+      Light(ownLight_ ? *ownLight_ : *TheColorLight()), Hooks(Light.Hooks), Order(Light.Order)
 {
     setupUi(this);
     for (QPushButton *b : {TestRed, GreenTest, BlueTest})
@@ -53,20 +53,9 @@ TColorSettingsForm::TColorSettingsForm(QWidget *parent)
         });
     }
     settleBoxes();
-    FormCreate();
 }
 
-void TColorSettingsForm::FormCreate()
-{
-    const QString device1 = AppFolders().makerDir + QStringLiteral("/Data/device1.so");
-    if (QFileInfo::exists(device1)) {
-        if (device1_.load(device1))
-            setColor_ = device1_.entry<SetColorEntry>("SETCOLOR");
-        else
-            plat::showMessage(QStringLiteral("Not found file: device1.so"));
-    }
-    Order = plat::IniFile(optionsPath()).readString(QStringLiteral("Color"), QStringLiteral("Order"));
-}
+TColorSettingsForm::~TColorSettingsForm() = default;
 
 void TColorSettingsForm::ApplyLanguage(const std::function<QString(const QString &, const QString &)> &text)
 {
@@ -95,10 +84,7 @@ void TColorSettingsForm::ApplyLanguage(const std::function<QString(const QString
 
 bool TColorSettingsForm::SendDeviceColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t frequency)
 {
-    const LedChannels c = ApplyColorOrder(Order, red, green, blue);
-    if (isDefaultLibrary())
-        return callSetColor(c[0], c[1], c[2], frequency) != 0;
-    return SetColorDeviceColor(c[0], c[1], c[2]);
+    return Light.SendDeviceColor(red, green, blue, frequency);
 }
 
 void TColorSettingsForm::FormShow()
@@ -109,20 +95,20 @@ void TColorSettingsForm::FormShow()
             box(k)->setCurrentIndex(index[k]);
     }
     settleBoxes();
-    if (pageCode() == pcTreatment || isDefaultLibrary())
+    if (Light.PageCode() == pcTreatment || Light.IsDefaultLibrary())
         return;
-    if (dllDeviceConnected()) {
+    if (Light.DllDeviceConnected()) {
         if (Hooks.ReleaseDllDevice)
             Hooks.ReleaseDllDevice();
-        setStatusText(ColorDeviceNotConnectedStatus());
-        dllDeviceConnected() = false;
+        Light.SetStatusText(ColorDeviceNotConnectedStatus());
+        Light.DllDeviceConnected() = false;
     }
-    if (comDeviceConnected()) {
+    if (Light.ComDeviceConnected()) {
         // Showing the dialog while the serial light is connected releases it.
         SetColorDeviceColor(0, 0, 0);
         CloseComPort();
-        setStatusText(ColorDeviceNotConnectedStatus());
-        comDeviceConnected() = false;
+        Light.SetStatusText(ColorDeviceNotConnectedStatus());
+        Light.ComDeviceConnected() = false;
         return;
     }
     FindColorDevice();
@@ -132,25 +118,25 @@ void TColorSettingsForm::FormShow()
     if (!ReadColorDeviceId(id)) {
         // A device that does not tell its identifier is not taken.
         CloseComPort();
-        setStatusText(ColorDeviceNotConnectedStatus());
+        Light.SetStatusText(ColorDeviceNotConnectedStatus());
         return;
     }
-    setComDeviceId(ColorDeviceIdText(id));
-    comDeviceConnected() = true;
-    setStatusText(DeviceIdStatus(ColorDeviceIdText(id)));
+    Light.SetComDeviceId(ColorDeviceIdText(id));
+    Light.ComDeviceConnected() = true;
+    Light.SetStatusText(DeviceIdStatus(ColorDeviceIdText(id)));
 }
 
 void TColorSettingsForm::FormClose()
 {
-    lightOff();
-    if (pageCode() != pcTreatment) {
-        if (!isDefaultLibrary()) {
+    Light.LightOff();
+    if (Light.PageCode() != pcTreatment) {
+        if (!Light.IsDefaultLibrary()) {
             CloseComPort();
-            setStatusText(ColorDeviceNotConnectedStatus());
+            Light.SetStatusText(ColorDeviceNotConnectedStatus());
             if (Hooks.EnableUsbFind)
                 Hooks.EnableUsbFind();
         }
-        comDeviceConnected() = false;
+        Light.ComDeviceConnected() = false;
     }
     for (QPushButton *b : {TestRed, GreenTest, BlueTest}) {
         b->setText(LangBlueTest);
@@ -181,14 +167,14 @@ void TColorSettingsForm::testClick(QPushButton *button, int channel)
         // The channel alone at full strength, without the channel order.
         LedChannels c{0, 0, 0};
         c[std::size_t(channel)] = 255;
-        if (isDefaultLibrary())
-            callSetColor(c[0], c[1], c[2], 0);
+        if (Light.IsDefaultLibrary())
+            Light.SetColor(c[0], c[1], c[2], 0);
         else
             SetColorDeviceColor(c[0], c[1], c[2]);
     } else {
         setTag(button, 0);
         button->setText(LangBlueTest);
-        lightOff();
+        Light.LightOff();
     }
 }
 
@@ -240,52 +226,6 @@ void TColorSettingsForm::done(int result)
     QDialog::done(result);
 }
 
-bool TColorSettingsForm::isDefaultLibrary() const
-{
-    return Hooks.IsDefaultLibrary && Hooks.IsDefaultLibrary();
-}
-
-int TColorSettingsForm::pageCode() const
-{
-    return Hooks.PageCode ? *Hooks.PageCode : pcNone;
-}
-
-bool &TColorSettingsForm::comDeviceConnected()
-{
-    return Hooks.ComDeviceConnected ? *Hooks.ComDeviceConnected : ownComDeviceConnected_;
-}
-
-bool &TColorSettingsForm::dllDeviceConnected()
-{
-    return Hooks.DllDeviceConnected ? *Hooks.DllDeviceConnected : ownDllDeviceConnected_;
-}
-
-void TColorSettingsForm::setComDeviceId(const QString &id)
-{
-    (Hooks.ComDeviceId ? *Hooks.ComDeviceId : ownComDeviceId_) = id;
-}
-
-void TColorSettingsForm::setStatusText(const QString &text)
-{
-    if (Hooks.SetStatusText)
-        Hooks.SetStatusText(text);
-}
-
-uint8_t TColorSettingsForm::callSetColor(uint8_t c1, uint8_t c2, uint8_t c3, uint8_t frequency)
-{
-    if (Hooks.SetColor)
-        return Hooks.SetColor(c1, c2, c3, frequency);
-    return setColor_ ? setColor_(c1, c2, c3, frequency) : 0;
-}
-
-void TColorSettingsForm::lightOff()
-{
-    if (isDefaultLibrary())
-        callSetColor(0, 0, 0, 0);
-    else
-        SetColorDeviceColor(0, 0, 0);
-}
-
 QComboBox *TColorSettingsForm::box(int channel) const
 {
     QComboBox *const boxes[3] = {RedBox, GreenBox, BlueBox};
@@ -300,5 +240,8 @@ void TColorSettingsForm::settleBoxes()
 
 bool SendDeviceColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t frequency)
 {
-    return ColorSettingsForm && ColorSettingsForm->SendDeviceColor(red, green, blue, frequency);
+    if (TColorSettingsForm *window = ColorSettingsForm.existing())
+        return window->SendDeviceColor(red, green, blue, frequency);
+    ColorLight *light = TheColorLight();
+    return light && light->SendDeviceColor(red, green, blue, frequency);
 }

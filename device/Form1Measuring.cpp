@@ -250,7 +250,7 @@ void TForm1::Correct1Click()
 
 void TForm1::ConnectColorSettings()
 {
-    ColorSettingsHooks &h = ColorSettingsForm->Hooks;
+    ColorSettingsHooks &h = TheColorLight()->Hooks;
     h.ComDeviceConnected = &ComDeviceConnected;
     h.ComDeviceId = &ComDeviceId;
     h.DllDeviceConnected = &DeviceLink().DllDeviceConnected;

@@ -15,9 +15,9 @@ AnatomyBand AnatomyBandOf(int mean)
 {
     AnatomyBand b;
     b.mean = mean;
-    b.band = (11 * mean) / 100;
-    b.upperRange = float(200 - mean + b.band);
-    b.lowerRange = float(mean - b.band);
+    b.band = static_cast<int>(11LL * mean / 100);
+    b.upperRange = float(200LL - mean + b.band);
+    b.lowerRange = float(static_cast<long long>(mean) - b.band);
     if (b.upperRange > 100)
         b.upperRange = 100;
     if (b.lowerRange > 100)
@@ -27,20 +27,19 @@ AnatomyBand AnatomyBandOf(int mean)
 
 int AnatomyPercent(int v, const AnatomyBand &b)
 {
-    const int deviation = AbsInt(b.mean - v);
+    const int deviation = AbsDiff(b.mean, v);
     if (deviation <= b.band)
         return 0;
     const float range = v > b.mean ? b.upperRange : b.lowerRange;
     if (range == 0.0f)
         return 100; // no room at all on that side: any excess is the whole range
-    const double p = std::ceil(double(deviation - b.band) * 100.0 / (2.0 * double(range)));
-    return AbsInt(static_cast<int>(std::trunc(p)));
+    const double p = std::ceil((double(deviation) - b.band) * 100.0 / (2.0 * double(range)));
+    return AbsInt(TruncToInt(p));
 }
 
 int ClassifyValue(int v, const AnatomyBand &b)
 {
-    const int deviation = AbsInt(b.mean - v);
-    if (deviation <= b.band)
+    if (AbsDiff(b.mean, v) <= b.band)
         return 3;
     const int p = AnatomyPercent(v, b);
     if (v > b.mean)
@@ -68,7 +67,7 @@ std::array<OrganValue, 14> AnatomyOrganValues(const TestValueArray &v, int mean)
     auto farther = [&](int m) {
         const int left = v[size_t(m)];
         const int right = v[size_t(m + 12)];
-        return AbsInt(left - mean) > AbsInt(right - mean) ? left : right;
+        return AbsDiff(left, mean) > AbsDiff(right, mean) ? left : right;
     };
     return {{{4, v[0]},
              {18, v[12]},

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace eval {
@@ -16,9 +17,13 @@ constexpr double kHalfRoot3 = 0.86602540378443864676;
 constexpr double kCos[12] = {1, kHalfRoot3, 0.5, 0, -0.5, -kHalfRoot3, -1, -kHalfRoot3, -0.5, 0, 0.5, kHalfRoot3};
 constexpr double kSin[12] = {0, 0.5, kHalfRoot3, 1, kHalfRoot3, 0.5, 0, -0.5, -kHalfRoot3, -1, -kHalfRoot3, -0.5};
 
+// A point farther out than this is far off the box; held there, the canvas's own sums with
+// it stay small.
+constexpr double kFar = 100000;
+
 int truncInt(double v)
 {
-    return static_cast<int>(std::trunc(v));
+    return TruncToInt(std::clamp(v, -kFar, kFar));
 }
 
 // Label radii (x, y) of element i.
@@ -61,7 +66,7 @@ int CircleScale(const TestValueArray &values, bool right)
     int largest = 0;
     for (int i = 0; i < 12; ++i)
         largest = std::max(largest, values[size_t(i + (right ? 12 : 0))]);
-    return largest + 5;
+    return largest > INT_MAX - 5 ? INT_MAX : largest + 5;
 }
 
 QStringList DefaultCircleLabels()
@@ -147,7 +152,7 @@ void DrawCircleDiagram(CircleCanvas &c, const CircleDiagramData &data)
     c.setBrush(kColorRed);
     c.ellipse(26, 108, 226, 308);
     c.ellipse(279, 108, 479, 308);
-    const double radii[3] = {double(s.mean + s.corridor), double(s.mean), double(s.mean - s.corridor)};
+    const double radii[3] = {double(s.mean) + s.corridor, double(s.mean), double(s.mean) - s.corridor};
     const uint32_t colors[3] = {kColorYellow, kColorGreen, kColorBlue};
     for (int ring = 0; ring < 3; ++ring) {
         c.setBrush(colors[ring]);

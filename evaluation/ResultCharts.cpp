@@ -18,6 +18,8 @@
 #include <QStackedBarSeries>
 #include <QValueAxis>
 
+#include <climits>
+
 namespace eval {
 
 namespace {
@@ -147,7 +149,7 @@ int largestOf(const QList<BarPoint> &points)
 
 int largestOf(const TestStats &stats)
 {
-    int out = stats.mean + stats.corridor;
+    int out = static_cast<int>(std::min<long long>(static_cast<long long>(stats.mean) + stats.corridor, INT_MAX));
     for (int v : stats.values)
         out = std::max(out, v);
     return out;

@@ -54,10 +54,16 @@ SymptomMarks SymptomMarksOf(const TestStats &stats)
     for (int i = 0; i < 24; ++i) {
         const int v = stats.values[size_t(i)];
         const size_t row = size_t(i % 12);
-        if (v > stats.mean + stats.corridor)
+        switch (PlaceInCorridor(v, stats.mean, stats.corridor)) {
+        case CorridorPlace::Above:
             marks.high[row] = true;
-        else if (v < stats.mean - stats.corridor)
+            break;
+        case CorridorPlace::Below:
             marks.low[row] = true;
+            break;
+        case CorridorPlace::Inside:
+            break;
+        }
     }
     return marks;
 }

@@ -4,21 +4,20 @@
 
 #include <QByteArray>
 #include <QLocale>
-#include <cmath>
 
 namespace eval {
 
 int TestMeanOf(const TestValueArray &values)
 {
-    int sum = 0;
+    long long sum = 0; // 24 values of any int fit
     for (int v : values)
         sum += v;
-    return sum / 24;
+    return static_cast<int>(sum / 24);
 }
 
 int TestCorridorOf(int mean, double percent)
 {
-    return static_cast<int>(std::trunc(percent * 0.01 * mean));
+    return TruncToInt(percent * 0.01 * mean);
 }
 
 TestStats ComputeTestStats(const TestValueArray &values, double percent)
@@ -32,10 +31,9 @@ TestStats ComputeTestStats(const TestValueArray &values, double percent)
 
 CorridorPlace PlaceInCorridor(int v, int mean, int corridor)
 {
-    const int d = v - mean;
-    if (AbsInt(d) <= corridor)
+    if (AbsDiff(v, mean) <= corridor)
         return CorridorPlace::Inside;
-    return d > 0 ? CorridorPlace::Above : CorridorPlace::Below;
+    return v > mean ? CorridorPlace::Above : CorridorPlace::Below;
 }
 
 uint32_t BarColor(int v, int mean, int corridor)
@@ -68,7 +66,7 @@ std::optional<int> ParseStoredValue(const QString &text)
 {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok, 10);
-    if (!ok)
+    if (!ok || !IsStoredValue(v))
         return std::nullopt;
     return v;
 }
@@ -78,7 +76,7 @@ std::optional<TestValueArray> ReadTestRowValues(const TestRowReader &row, QStrin
     TestValueArray values{};
     for (int i = 0; i < 24; ++i) {
         const std::optional<int> v = row ? row(kTestLayout[size_t(i)]) : std::nullopt;
-        if (!v) {
+        if (!v || !IsStoredValue(*v)) {
             if (failedColumn)
                 *failedColumn = QString::fromLatin1(kTestLayout[size_t(i)]);
             return std::nullopt;

@@ -54,16 +54,17 @@ uint32_t CorridorColor(int v, int mean, int corridor);
 inline uint32_t CorridorColor(int v, const TestStats &s) { return CorridorColor(v, s.mean, s.corridor); }
 
 // A stored value given as text (DOTS columns, a TESTS column read as text): a decimal
-// integer, blanks around it allowed. Anything else, the empty text (NULL) included, has no
-// value.
+// integer from 0 to 255 (IsStoredValue), blanks around it allowed. Anything else, the empty
+// text (NULL) and a number no reading gives included, has no value.
 std::optional<int> ParseStoredValue(const QString &text);
 
 // Reads one value column of the current TESTS row by name (LLU ... RST); no value for a
 // NULL or a text that is no integer.
 using TestRowReader = std::function<std::optional<int>(const char *column)>;
 
-// Reads the 24 columns in TestLayout order. On a column without a value, answers nothing
-// and names the column in *failedColumn.
+// Reads the 24 columns in TestLayout order. On a column without a value, or with a value no
+// reading gives (outside 0 to 255: a damaged row), answers nothing and names the column in
+// *failedColumn.
 std::optional<TestValueArray> ReadTestRowValues(const TestRowReader &row, QString *failedColumn = nullptr);
 
 // LoadTestValues: reads the 24 values of the row and computes mean and corridor. On

@@ -33,21 +33,6 @@ FormOnFirstUse<TFormMain> FormMain("FormMain");
 FormOnFirstUse<TRedactorForm> RedactorForm("RedactorForm");
 FormOnFirstUse<TFormSelect> FormSelect("FormSelect");
 
-namespace lang {
-
-QStringList LanguageFiles(const QString &dataDir)
-{
-    const QDir dir(LanguagesDir(dataDir));
-    QStringList out;
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("*.lang")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &fi : files)
-        out << fi.absoluteFilePath();
-    return out;
-}
-
-} // namespace lang
-
 namespace {
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
@@ -190,7 +175,7 @@ TFormMain::TFormMain(QWidget *parent) : QDialog(parent)
     FillLanguageList();
     // The current language is selected (the main window's first showing did this at start).
     if (Form1) {
-        const QString current = lang::LanguageFilePath(dataDir(), lang::FileNameOfLanguage(Form1->CurrentLanguage));
+        const QString current = lang::FileOfLanguage(dataDir(), Form1->CurrentLanguage);
         for (int i = 0; i < Languages->count(); ++i) {
             if (Languages->itemData(i).toString() == current)
                 Languages->setCurrentIndex(i);
@@ -215,14 +200,14 @@ void TFormMain::FillLanguageList()
     const bool wasSelecting = Selecting;
     Selecting = true;
     Languages->clear();
-    const QStringList files = lang::LanguageFiles(dataDir());
-    if (files.isEmpty()) {
+    const QList<lang::ListedLanguage> languages = lang::ListedLanguages(dataDir());
+    if (languages.isEmpty()) {
         Selecting = wasSelecting;
         plat::messageBox(QStringLiteral("Language files not found"));
         return;
     }
-    for (const QString &path : files)
-        Languages->addItem(lang::LanguageFile(path).displayName(), path);
+    for (const lang::ListedLanguage &l : languages)
+        Languages->addItem(l.name, l.path);
     Languages->setCurrentIndex(remembered < Languages->count() ? remembered : -1);
     Selecting = wasSelecting;
     LanguagesChange();

@@ -105,8 +105,3 @@ private:
 extern FormOnFirstUse<TFormMain> FormMain;
 extern FormOnFirstUse<TRedactorForm> RedactorForm;
 extern FormOnFirstUse<TFormSelect> FormSelect;
-
-namespace lang {
-// The language files of the folder (full paths, in file-name order).
-QStringList LanguageFiles(const QString &dataDir);
-} // namespace lang

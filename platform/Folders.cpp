@@ -145,10 +145,13 @@ bool ensureDir(const QString &dir, QFileDevice::Permissions perms, QString *erro
     if (QFileInfo(dir).isDir())
         return true;
     const mode_t mode = perms ? mode_t(((perms & 0x7000) >> 6) | ((perms & 0x0070) >> 1) | (perms & 0x0007)) : 0777;
-    if (::mkdir(QFile::encodeName(dir).constData(), mode) == 0 || QFileInfo(dir).isDir())
+    if (::mkdir(QFile::encodeName(dir).constData(), mode) == 0)
         return true;
+    const int code = errno; // before anything else can change it
+    if (QFileInfo(dir).isDir())
+        return true; // made by someone else meanwhile
     if (error)
-        *error = systemError(errno);
+        *error = systemError(code);
     return false;
 }
 

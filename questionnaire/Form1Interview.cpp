@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <array>
 #include <functional>
 
@@ -24,21 +25,24 @@ using plat::db::Table;
 namespace {
 
 // Runs a routine when the left mouse button is released over a widget (pictures and
-// captions that act as buttons).
+// captions that act as buttons). A disabled widget ignores the click, as a button does: the
+// event filter sees the mouse events of disabled widgets too.
 class ClickHook : public QObject {
 public:
-    ClickHook(QWidget *w, std::function<void()> click) : QObject(w), click_(std::move(click))
+    ClickHook(QWidget *w, std::function<void()> click) : QObject(w), widget_(w), click_(std::move(click))
     {
         w->installEventFilter(this);
     }
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton &&
+            widget_->isEnabled())
             click_();
         return false;
     }
 
 private:
+    QWidget *widget_;
     std::function<void()> click_;
 };
 
@@ -58,9 +62,8 @@ QLabel *degreePicture(TForm1 &f, int index, bool chosen)
     return picture(f, (chosen ? 10 : 5) + index);
 }
 
-const QString kBlue = QStringLiteral("#0000ff");
-const QString kWindowText; // the skin's own text colour
-const QString kWindow = QStringLiteral("palette(window)");
+const QColor kBlue(0, 0, 255);
+const QColor kWindowText; // the page's own text colour
 
 } // namespace
 
@@ -177,9 +180,14 @@ void InquirerSteps::setInterviewControlsEnabled(TForm1 &f, bool on)
         degreePicture(f, i, false)->setEnabled(on);
 }
 
-void InquirerSteps::setCaptionColor(QLabel *caption, const QString &cssColor)
+void InquirerSteps::setCaptionColor(QLabel *caption, const QColor &color)
 {
-    caption->setStyleSheet(cssColor.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(cssColor));
+    // Through the palette, not a style sheet of its own: a widget's own style sheet takes the
+    // language's font from it.
+    QPalette p;
+    if (color.isValid())
+        p.setColor(QPalette::WindowText, color);
+    caption->setPalette(p);
 }
 
 void InquirerSteps::resetAnswerSelectors(TForm1 &f)
@@ -269,7 +277,7 @@ void InquirerSteps::applyQuestionPresets(TForm1 &f, bool firstQuestion)
         f.spSkinStdLabel18_L->setEnabled(false);
         f.spSkinStdLabel27_L->setEnabled(false);
     }
-    const QString other = firstQuestion ? kWindow : kWindowText;
+    const QColor other = firstQuestion ? f.spSkinStdLabel19_L->palette().color(QPalette::Window) : kWindowText;
     const bool left = quest::SideHasLeft(side);
     const bool right = quest::SideHasRight(side);
     if (left || right) {

@@ -3,25 +3,9 @@
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 namespace quest {
-
-QString LanguageFilePath(const QString &dataDir, const QString &language)
-{
-    QString base;
-    if (language == QLatin1String("English")) {
-        base = QStringLiteral("default");
-    } else {
-        // The name's own file name, without the extension it may carry.
-        const QString name = QFileInfo(QString(language).replace(u'\\', u'/')).fileName();
-        const qsizetype dot = name.lastIndexOf(u'.');
-        base = dot > 0 ? name.left(dot) : name;
-    }
-    return dataDir + QStringLiteral("/languages/") + base + QStringLiteral(".lang");
-}
 
 QList<QuestionDefinition> ReadQuestionDefinitions(const QString &inquirerIni, const QString &languageFile)
 {

@@ -11,8 +11,9 @@
 //                              Needle=A9#1#E11#3&
 //
 // The text of question i is the key Question<i> of section [language] of the language's
-// file (languages/<name>.lang in the data folder; "English" reads default.lang). A question
-// without text in that file is left out. Plain code: reading files, no database.
+// file (lang::FileOfLanguage: languages/<name>.lang in the data folder, "English" reads
+// default.lang). A question without text in that file is left out. Plain code: reading
+// files, no database.
 
 #include "questionnaire/QuestionLists.h"
 
@@ -27,11 +28,6 @@ struct QuestionDefinition {
     EnergyFlags energies{};
     QString side, power, color, needle; // the keys as read
 };
-
-// The language file of a language name: dataDir/languages/<name>.lang, "English" (exactly
-// so) default.lang. Only the name's file name counts (a folder in it is ignored) and any
-// extension it carries is replaced.
-QString LanguageFilePath(const QString &dataDir, const QString &language);
 
 // The questions that Inquirer.ini (inquirerIni) defines and that have a text in
 // languageFile, in the file's order. A missing file, or a count that is no number, gives

@@ -74,6 +74,39 @@ QString testMarks(const char *table, const char *column, const QDateTime &testDa
     return out;
 }
 
+// The client's point measurement for a report: the one selected on the results page (the
+// current row of DOTS, when it is this client's), else the client's first. The shared
+// cursor of DOTS stays where the practitioner left it.
+std::optional<std::array<QString, 120>> clientPointMeasurement(const QString &code)
+{
+    std::array<QString, 120> values;
+    Table *dots = DataModule1->DotsTable;
+    if (dots->Active() && !dots->IsEmpty() &&
+        dots->FieldByName(QStringLiteral("CODE_CLIENT")).asString().trimmed().compare(code, Qt::CaseInsensitive) == 0) {
+        for (int i = 0; i < 120; ++i)
+            values[size_t(i)] = dots->FieldByName(QStringLiteral("DOT%1").arg(i + 1)).asString();
+        return values;
+    }
+    QStringList columns;
+    for (int i = 1; i <= 120; ++i)
+        columns << QStringLiteral("DOT%1").arg(i);
+    Query q;
+    q.setDatabase(DataModule1->IBDatabase1);
+    q.setTransaction(DataModule1->IBTransaction1);
+    q.setSql(QStringLiteral("SELECT FIRST 1 %1 FROM DOTS WHERE UPPER(CODE_CLIENT) = UPPER(CAST(? AS VARCHAR(100))) "
+                            "ORDER BY CODE_DOT")
+                 .arg(columns.join(QStringLiteral(", "))));
+    q.setParams({code});
+    q.Open();
+    const bool found = !q.IsEmpty();
+    for (int i = 0; found && i < 120; ++i)
+        values[size_t(i)] = q.Fields(i).asString();
+    q.Close();
+    if (!found)
+        return std::nullopt;
+    return values;
+}
+
 } // namespace
 
 void TForm1::connectPrintPage()
@@ -357,17 +390,10 @@ reports::ReportData TForm1::CurrentReportData()
         t.needleMarks = testMarks("NEEDLE", "RESULTS_NEEDLE", t.date, code);
         d.test = t;
     }
-    Table *dots = DataModule1->DotsTable;
-    ensureClientFilter(dots, QStringLiteral("CODE_CLIENT"), code);
-    if (!dots->IsEmpty()) {
-        dots->First();
-        std::array<QString, 120> values;
-        for (int i = 0; i < 120; ++i)
-            values[size_t(i)] = dots->FieldByName(QStringLiteral("DOT%1").arg(i + 1)).asString();
-        d.dots = values;
+    d.dots = clientPointMeasurement(code);
+    if (d.dots)
         for (const TDotPoint &p : Measuring.Dots)
             d.dotNames.append(p.name);
-    }
     Table *inquiry = DataModule1->Inquirer_Treatment;
     if (inquiry->Active() && !inquiry->IsEmpty())
         d.inquiry = reports::ReportInquiry{inquiry->FieldByName(QStringLiteral("POINT")).asString(),

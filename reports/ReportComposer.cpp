@@ -179,8 +179,6 @@ void ReportComposer::sectionPointDiagram()
 {
     beginSection(texts_.captions.pointHist);
     captionLine(texts_.captions.pointHist);
-    if (data_.test)
-        insertPicture(RenderCircle(circleData(), kChartPictureSize, scale), kChartPictureSize, section_);
     const auto &dots = *data_.dots;
     const eval::DotsRowReader row = eval::DotsRowFromTexts([&dots](const QString &column) {
         bool ok = false;

@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextImageFormat>
@@ -86,7 +87,10 @@ TForm8::TForm8(QWidget *parent) : QDialog(parent)
 void TForm8::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    // Composed when the window is opened; a restore from the task bar (a show event of the
+    // window system) keeps the report and what the practitioner changed in it.
+    if (!e->spontaneous())
+        FormShow();
 }
 
 void TForm8::done(int r)
@@ -372,7 +376,9 @@ void TForm10::ClearStencilEditors()
 void TForm10::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    // Set up when opened; a restore from the task bar keeps the stencil being entered.
+    if (!e->spontaneous())
+        FormShow();
 }
 
 void TForm10::FormShow()
@@ -460,8 +466,13 @@ void TForm10::DeleteButtonClick()
     Table *t = DataModule1->StencilTable;
     if (t->IsEmpty())
         return;
+    // The row deleted is the one that was current when Delete was pressed. Storing a pending
+    // new stencil first moves the table onto it; an appended row stands after the rows read,
+    // so the pressed row keeps its place.
+    const int pressed = t->RecNo();
     StencilTableBeforeScroll();
-    // The row deleted is the one that was current when Delete was pressed.
+    if (t->RecNo() != pressed)
+        t->setRecNo(pressed);
     storing_ = true;
     try {
         t->Delete();

@@ -488,9 +488,13 @@ void TForm1::openTreatmentByTest()
     spSkinScrollBar1_L->show();
     ShowColorPanel();
 
+    // A move the page makes itself stores nothing: the marks shown are the test's now, while
+    // the source flags may still name the questionnaire treatment.
     plat::db::Table *treatments = DataModule1->Inquirer_Treatment;
-    if (treatments->Active())
+    if (treatments->Active()) {
+        PageCodeHold quiet(PageCode, pcTreatmentBusy, PageCode);
         treatments->First();
+    }
     for (QComboBox *box : {DateBox, DateBox2, DateBox3}) {
         box->clear();
         box->addItem(TestingDateText());

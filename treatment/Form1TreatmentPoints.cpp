@@ -492,8 +492,10 @@ void TForm1::spSkinSpeedButton25Click()
     }
 }
 
+// The recipes and the answers select other markers: a marker blinking now is shown first.
 void TForm1::spSkinSpeedButton30_LClick()
 {
+    StopZoneBlink();
     TimerNeedle->stop();
     ClearNeedles();
     if (NeedlesByTest && LoadTestValues())

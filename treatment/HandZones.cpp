@@ -174,7 +174,7 @@ void ComputeZoneCodes(ZoneCodeArray &codes, const eval::TestValueArray &values, 
         int chosen = -1;
         for (int i = 0; i < 12; ++i) {
             const int v = values[size_t(layoutPosition(list[size_t(i)].letter, list[size_t(i)].left))];
-            if (AbsInt(mean - v) > threshold && v >= best) {
+            if (AbsDiff(mean, v) > threshold && v >= best) {
                 chosen = i;
                 best = v;
             }

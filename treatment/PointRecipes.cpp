@@ -102,7 +102,7 @@ std::array<int, kRecipeGroups> PickDeviationValues(const eval::TestValueArray &v
         int best = layoutValue(values, letters[0], GroupIsLeft(g));
         for (size_t i = 1; i < letters.size(); ++i) {
             const int v = layoutValue(values, letters[i], GroupIsLeft(g));
-            if (AbsInt(v - mean) > AbsInt(best - mean))
+            if (AbsDiff(v, mean) > AbsDiff(best, mean))
                 best = v;
         }
         out[size_t(g)] = best;

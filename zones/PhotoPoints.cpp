@@ -1,5 +1,7 @@
 #include "zones/PhotoPoints.h"
 
+#include "zones/MarkerPlaces.h"
+
 #include <QLocale>
 #include <QStringList>
 #include <cmath>
@@ -103,7 +105,15 @@ QString FormatFrequency(double hz)
 {
     if (!std::isfinite(hz))
         hz = 0;
-    return QLocale::c().toString(hz, 'g', 15);
+    return QLocale::c().toString(hz, 'f', QLocale::FloatingPointShortest);
+}
+
+QString FrequencyField(const PrescriptionStep &step)
+{
+    double stored = 0;
+    if (!step.frequencyText.isEmpty() && ParseFrequency(step.frequencyText, &stored) && stored == step.frequency)
+        return step.frequencyText;
+    return FormatFrequency(step.frequency);
 }
 
 bool ParseFrequency(const QString &text, double *hz)
@@ -162,6 +172,8 @@ ReadResult<PhotoPoint> ReadPhotoPointList(const QString &text)
                                           if (!intField(f[1], &p.top, error) || !intField(f[2], &p.left, error) ||
                                               !intField(f[3], &color, error))
                                               return false;
+                                          p.top = BoundMarkerCoordinate(p.top);
+                                          p.left = BoundMarkerCoordinate(p.left);
                                           p.color = color;
                                           p.description = f[4];
                                           p.prescription = f[5];
@@ -176,7 +188,7 @@ QString WritePointPrescription(const QList<PrescriptionStep> &steps)
         return QStringLiteral("%");
     QString out = QStringLiteral("!");
     for (const PrescriptionStep &s : steps) {
-        out += QString::number(s.color) + u'!' + flagText(s.colorShown) + u'!' + FormatFrequency(s.frequency) + u'!' +
+        out += QString::number(s.color) + u'!' + flagText(s.colorShown) + u'!' + FrequencyField(s) + u'!' +
                QString::number(s.duration) + u'!' + QString::number(s.signalKind) + u'!' + flagText(s.signalShown) +
                u'!' + flagText(s.upper) + u'!' + flagText(s.lower) + u'?';
     }
@@ -198,6 +210,7 @@ ReadResult<PrescriptionStep> ReadPointPrescription(const QString &text)
                 error = QStringLiteral("'%1' is not a valid floating point value").arg(f[2]);
                 return false;
             }
+            s.frequencyText = f[2];
             if (!intField(f[3], &s.duration, error) || !intField(f[4], &s.signalKind, error))
                 return false;
             for (auto [index, target] : {std::pair{1, &s.colorShown}, std::pair{5, &s.signalShown},

@@ -14,11 +14,14 @@
 // they are typed and the writer drops them (CleanDescription, CleanName). Colours are
 // Windows colour references (0x00BBGGRR) written as signed decimal integers; booleans
 // are written "-1" and "0". Frequencies are written with a decimal point whatever the
-// locale ("2.5", whole values without a fraction) and read with a point or a comma.
+// locale ("2.5", whole values without a fraction, as many digits as the value needs) and
+// read with a point or a comma; a frequency read from a text is written back as it stood
+// there while its value is unchanged.
 //
 // Readers never read past the end of a text. A field that does not convert, or a text
 // that ends before its closing mark, ends the read: what was read before stays, and the
-// error text says what went wrong. An empty text reads as "no points" / "no steps".
+// error text says what went wrong. An empty text reads as "no points" / "no steps". A
+// marker's top and left are bounded when read (BoundMarkerCoordinate, MarkerPlaces.h).
 
 #include <QList>
 #include <QString>
@@ -37,7 +40,15 @@ struct PrescriptionStep {
     bool signalShown = false; // a signal (frequency) step
     bool upper = false;       // belongs to the range above UP
     bool lower = true;        // belongs to the range below DOWN
-    bool operator==(const PrescriptionStep &) const = default;
+    // Field 3 as it was read ("1,5", "2.50"); written back instead of the number while it
+    // still reads as `frequency`. Empty for a step made here.
+    QString frequencyText;
+    // Steps are equal when their values are, however their frequencies were spelled.
+    bool operator==(const PrescriptionStep &o) const
+    {
+        return color == o.color && colorShown == o.colorShown && frequency == o.frequency && duration == o.duration &&
+               signalKind == o.signalKind && signalShown == o.signalShown && upper == o.upper && lower == o.lower;
+    }
 };
 
 struct PhotoPoint {
@@ -65,8 +76,12 @@ ReadResult<PhotoPoint> ReadPhotoPointList(const QString &text);
 QString WritePointPrescription(const QList<PrescriptionStep> &steps);
 ReadResult<PrescriptionStep> ReadPointPrescription(const QString &text);
 
-// A frequency as field 3 holds it: "1", "2.5", "1000000000".
+// A frequency as field 3 holds it: "1", "2.5", "0.0004", "1000000000": the shortest text
+// that reads back as the same number, never with an exponent.
 QString FormatFrequency(double hz);
+// Field 3 of a step as the writer writes it: its frequencyText while that still reads as its
+// frequency, else FormatFrequency.
+QString FrequencyField(const PrescriptionStep &step);
 // Field 3 read back: a point or a comma as the decimal separator. False when it is no number.
 bool ParseFrequency(const QString &text, double *hz);
 // Booleans as the readers take them: "0" false, any other integer true, "True"/"False".

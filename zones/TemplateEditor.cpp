@@ -5,6 +5,7 @@
 #include "core/SessionLog.h"
 #include "platform/Dialogs.h"
 #include "platform/WinColor.h"
+#include "zones/MarkerPlaces.h"
 #include "zones/PhotoPoints.h"
 #include "zones/TemplateBox.h"
 #include "zones/ZoneWidgets.h"
@@ -288,6 +289,17 @@ TemplateEditor::SaveResult TemplateEditor::SaveProject(bool ask)
     }
     if (ask && !plat::askYesNo(saveQuestion(), QString(), spSkinTabSheetDiag_D1))
         return SaveResult::Declined;
+    const QString name = projectName();
+    // The template opened is replaced under its own name. Another template of the name is
+    // replaced only when the practitioner says so, and never gets pages added: declined,
+    // nothing is saved and the work stays in the editor.
+    const bool own = TemplateOpened && name == openedName_;
+    const bool other = !own && WorkingTemplates().Exists(name);
+    if (other &&
+        !plat::askYesNo(LangText("ReplaceProjectConfirmation", "Do you want to replace the saved project") + u' ' + name +
+                            QStringLiteral(" ?"),
+                        QString(), spSkinTabSheetDiag_D1))
+        return SaveResult::Stopped;
     SavePagePoints();
     QList<PageContent> content;
     plat::db::Table *b = pages();
@@ -296,10 +308,8 @@ TemplateEditor::SaveResult TemplateEditor::SaveProject(bool ask)
         content.append({pic.isNull() ? PictureValue{} : PictureValue{false, pic.asBytes()},
                         b->FieldByName(QStringLiteral("POINTS")).asString()});
     }
-    const QString name = projectName();
-    // An opened template is replaced under the name it is saved with; a new one is added.
-    WorkingTemplates().Save(TemplateOpened ? name : QString(), name, spSkinSpinEditDiag_D1->value(),
-                 spSkinSpinEditDiag_D2->value(), content);
+    WorkingTemplates().Save(own || other ? name : QString(), name, spSkinSpinEditDiag_D1->value(),
+                            spSkinSpinEditDiag_D2->value(), content);
     WriteLog(QStringLiteral("Template saved: ") + name);
     FillTemplateBox();
     ResetTemplateEditor();
@@ -338,6 +348,7 @@ void TemplateEditor::ResetTemplateEditor()
     PointSelected = false;
     current_ = nullptr;
     TemplateOpened = false;
+    openedName_.clear();
     ImageDiag_D1->hide();
     stopBlink(false);
     spSkinEditDiag_D1->setText(pointNameText());
@@ -379,7 +390,7 @@ void TemplateEditor::spSkinComboBoxDiag_D1Change()
         if (r == SaveResult::Stopped) {
             // Nothing is let go: the box goes back to the template being edited.
             const QSignalBlocker block(spSkinComboBoxDiag_D1);
-            const int shown = TemplateOpened ? spSkinComboBoxDiag_D1->findText(projectName()) : 0;
+            const int shown = TemplateOpened ? spSkinComboBoxDiag_D1->findText(openedName_) : 0;
             spSkinComboBoxDiag_D1->setCurrentIndex(std::max(0, shown));
             return;
         }
@@ -390,6 +401,7 @@ void TemplateEditor::spSkinComboBoxDiag_D1Change()
         return;
     const QString name = spSkinComboBoxDiag_D1->currentText().trimmed();
     TemplateOpened = true;
+    openedName_ = name;
     LastPageId = 0;
     spSkinEditDiag_D2->setText(name);
     stopBlink(false);
@@ -456,11 +468,9 @@ void TemplateEditor::placeMarker(ListComp *p, bool enlarged)
 {
     if (!p->Marker)
         return;
-    if (enlarged)
-        p->Marker->setGeometry(p->Left - 3, p->Top - 3, 14, 14);
-    else
-        p->Marker->setGeometry(p->Left, p->Top, 8, 8);
-    p->NumberLabel->move(p->Left - 7, p->Top - 13);
+    const EditorMarkerPlaces at = EditorPlaces(p->Top, p->Left, enlarged);
+    p->Marker->setGeometry(at.marker);
+    p->NumberLabel->move(at.numberLabel);
 }
 
 ListComp *TemplateEditor::makePoint(int top, int left, int32_t color, const QString &name,
@@ -526,6 +536,7 @@ ListComp *TemplateEditor::makePoint(int top, int left, int32_t color, const QStr
         memo->setTextCursor(c);
     });
     points_.push_back(std::move(node));
+    newest_ = p;
     updateBoxArea();
     return p;
 }
@@ -574,14 +585,14 @@ void TemplateEditor::ImageDiag_D2MouseDown(int X, int Y)
     if (!PointSelected || !current_) {
         // A marker still blinking is shown for good before the next one blinks.
         stopBlink(true);
-        ListComp *p = makePoint(Y - 3, X - 3, int32_t(kWhite), spSkinEditDiag_D1->text(),
+        ListComp *p = makePoint(BoundMarkerCoordinate(Y - 3LL), BoundMarkerCoordinate(X - 3LL), int32_t(kWhite), spSkinEditDiag_D1->text(),
                                 LangText("PointTextD", "point description"), QStringLiteral("%"));
         blinking_ = p->Marker;
         blinkCount_ = 0;
         BlinkTimer->start();
     } else {
-        current_->Top = Y - 3;
-        current_->Left = X - 3;
+        current_->Top = BoundMarkerCoordinate(Y - 3LL);
+        current_->Left = BoundMarkerCoordinate(X - 3LL);
         placeMarker(current_, false);
         PointSelected = false;
         current_ = nullptr;
@@ -676,17 +687,22 @@ void TemplateEditor::spSkinButtonDiag_D14Click()
 
 void TemplateEditor::spSkinButtonDiag_D5Click()
 {
-    // Only a selected point of this page takes a colour.
-    if (!PointSelected || !current_)
+    // The selected point takes the colour; without a selection, the point placed or loaded
+    // last on this page. A marker of another page (or of another page of the program) never.
+    const bool selected = PointSelected && current_;
+    ListComp *p = selected ? current_ : newest_;
+    if (!p || p->Deleted)
         return;
-    QColor c = current_->Marker->brushColor();
+    QColor c = p->Marker->brushColor();
     if (!plat::colorDialog(c, QString(), spSkinTabSheetDiag_D1))
         return;
     ConfirmPointRename();
-    current_->Color = int32_t(plat::toColorRef(c));
-    current_->Marker->setBrushColor(plat::fromColorRef(uint32_t(current_->Color)));
-    endSelection();
-    spSkinEditDiag_D1->clear();
+    p->Color = int32_t(plat::toColorRef(c));
+    p->Marker->setBrushColor(plat::fromColorRef(uint32_t(p->Color)));
+    if (selected) {
+        endSelection();
+        spSkinEditDiag_D1->clear();
+    }
     setModified();
 }
 
@@ -794,6 +810,7 @@ void TemplateEditor::HidePagePoints()
     for (const auto &p : points_)
         DiscardWidgets({p->Marker, p->Box, p->NumberLabel});
     points_.clear();
+    newest_ = nullptr;
     hasList_ = false;
     NextPointBoxTop = 0;
     EditorPointCount = 0;

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <cfloat>
 
 FormOnFirstUse<TFormDiag_D1> FormDiag_D1("FormDiag_D1");
 FormOnFirstUse<TFormDiag_D2> FormDiag_D2("FormDiag_D2");
@@ -33,7 +34,8 @@ QString swatchStyle(int32_t colorRef)
 
 FrequencySpinBox::FrequencySpinBox(QWidget *parent) : QDoubleSpinBox(parent)
 {
-    setDecimals(3);
+    // The spin box rounds every value to its decimals: as many as a double can carry.
+    setDecimals(DBL_MAX_10_EXP + DBL_DIG);
     setRange(0, 1e9);
     setValue(1);
     setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -317,6 +319,7 @@ void TFormDiag_D1::FormShow()
         r->SignalPicture->setPixmap(SignalPicture(s.signalKind));
         r->SignalPicture->setVisible(s.signalShown);
         r->FrequencyEdit->setValue(s.frequency);
+        r->FrequencyText = s.frequencyText;
         r->DurationEdit->setValue(s.duration);
         r->SignalKind = s.signalKind;
         r->Radios->setExclusive(false);
@@ -342,6 +345,7 @@ QList<PrescriptionStep> TFormDiag_D1::ShownSteps() const
         s.color = r->Color;
         s.colorShown = r->Swatch->isVisibleTo(stepRowsArea);
         s.frequency = r->FrequencyEdit->value();
+        s.frequencyText = r->FrequencyText; // written back while the value is unchanged
         s.duration = r->DurationEdit->value();
         s.signalKind = r->SignalKind;
         s.signalShown = r->SignalPicture->isVisibleTo(stepRowsArea);

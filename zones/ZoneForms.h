@@ -39,7 +39,8 @@ public:
     virtual QString DownCaption() const = 0;
 };
 
-// The frequency of a step: 0 to 1e9 Hz, shown as the prescription writes it ("1", "2.5").
+// The frequency of a step: 0 to 1e9 Hz, shown as the prescription writes it ("1", "2.5",
+// "0.0004"), with every digit the value has: nothing typed or read is rounded.
 class FrequencySpinBox : public QDoubleSpinBox {
     Q_OBJECT
 public:
@@ -65,6 +66,7 @@ struct StepRow {
     QLabel *HzLabel = nullptr;
     QLabel *SecLabel = nullptr;
     int32_t Color = int32_t(kWhite);
+    QString FrequencyText; // the frequency as the stored prescription spelled it
     int Top = 5;
     bool Shown = true;
     int Number = 1;

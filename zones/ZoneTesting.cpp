@@ -6,6 +6,7 @@
 #include "core/SharedTypes.h"
 #include "platform/Dialogs.h"
 #include "platform/WinColor.h"
+#include "zones/MarkerPlaces.h"
 #include "zones/TemplateBox.h"
 #include "zones/ZoneWidgets.h"
 
@@ -26,6 +27,18 @@ constexpr int kRowStep = 32;
 constexpr int kFirstRowTop = 8;
 const QString kCurrentMemo = QStringLiteral("background: #8bf54b;"); // 0x4BF58B
 const QString kHighlight = QStringLiteral("#8bf54b");
+
+constexpr int kRowsWidth = 184; // the prescription rows' area, wider when a row needs it
+
+// The size a label needs for its whole text in the font it shows, at least `least`. The
+// label takes the font of the area it is made in (the program's font): with a style sheet
+// in force, a control made later does not inherit it by itself.
+QSize neededSize(QLabel *label, QSize least)
+{
+    label->setFont(label->parentWidget()->font());
+    label->ensurePolished(); // a style sheet's font first
+    return least.expandedTo(label->sizeHint());
+}
 
 void setBackground(QLabel *label, const QString &colour)
 {
@@ -177,24 +190,16 @@ void ZoneTestingPage::spSkinPanelL_D1Resize()
 
 QPoint ZoneTestingPage::MarkerPosition(const ListCompL *p) const
 {
-    const QPoint origin = ImageL_D2->pos();
-    return origin + QPoint(RoundToInt(double(p->RecordLeft) * double(fit_)), RoundToInt(double(p->RecordTop) * double(fit_)));
+    return ImageL_D2->pos() + ScaledMarkerPosition(p->RecordTop, p->RecordLeft, fit_);
 }
 
 void ZoneTestingPage::placePoint(ListCompL *p, bool current)
 {
-    const QPoint at = MarkerPosition(p);
-    const int l = at.x(), t = at.y();
     // The marker of the current point and of a measured one is drawn large, with its value.
-    const bool big = current || !p->ValueLabel->text().isEmpty();
-    if (big) {
-        p->Marker->setGeometry(l - 8, t - 8, 25, 25);
-        p->ValueLabel->setGeometry(l - 8, t - 2, 25, 25);
-    } else {
-        p->Marker->setGeometry(l, t, 8, 8);
-        p->ValueLabel->setGeometry(l - 8, t - 2, 0, 0);
-    }
-    p->NumberLabel->setGeometry(l - 15, t - 15, 10, 13);
+    const ZoneMarkerPlaces at = ZonePlaces(MarkerPosition(p), current || !p->ValueLabel->text().isEmpty());
+    p->Marker->setGeometry(at.marker);
+    p->ValueLabel->setGeometry(at.valueLabel);
+    p->NumberLabel->setGeometry(at.numberLabel);
 }
 
 void ZoneTestingPage::LoadTemplatePoints()
@@ -394,6 +399,7 @@ void ZoneTestingPage::ShowPointPrescription()
     if (!read.ok())
         WriteLog(QStringLiteral("ERROR ") + read.error);
     QWidget *area = prescriptionRowsArea;
+    int rowsWidth = kRowsWidth;
     for (const PrescriptionStep &s : read.items) {
         if (rows_.empty()) {
             NextPrescriptionRowTop = kFirstRowTop;
@@ -410,8 +416,10 @@ void ZoneTestingPage::ShowPointPrescription()
         PrescriptionRow row;
         row.colorShown = s.colorShown;
         auto *number = new QLabel(QString::number(PrescriptionStepNumber), area);
-        number->setGeometry(5, t + 2, 8, 13);
         number->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        const QSize numberSize = neededSize(number, {8, 13});
+        number->setGeometry(std::max(0, std::min(5, 14 - numberSize.width())), t + 2, numberSize.width(),
+                            numberSize.height()); // right of it, the swatch's frame
         auto *frame = new QFrame(area);
         frame->setFrameShape(QFrame::Panel);
         frame->setFrameShadow(QFrame::Sunken);
@@ -431,12 +439,15 @@ void ZoneTestingPage::ShowPointPrescription()
         separator->setFrameShape(QFrame::HLine);
         separator->setFrameShadow(QFrame::Sunken);
         separator->setGeometry(7, t + 26, 175, 9);
-        auto *frequency = new QLabel(FormatFrequency(s.frequency) + u' ' + LangText("HzD", "Hz"), area);
-        frequency->setGeometry(47, t + 3, 91, 13);
+        // The texts are shown whole, the duration after the frequency however long it is.
+        auto *frequency = new QLabel(FrequencyField(s) + u' ' + LangText("HzD", "Hz"), area);
         frequency->setAlignment(Qt::AlignCenter);
+        frequency->setGeometry(QRect(QPoint(47, t + 3), neededSize(frequency, {91, 13})));
         auto *duration = new QLabel(QString::number(s.duration) + u' ' + LangText("SecD", "Sec"), area);
-        duration->setGeometry(144, t + 3, 40, 13);
         duration->setAlignment(Qt::AlignCenter);
+        duration->setGeometry(QRect(QPoint(std::max(144, frequency->geometry().right() + 7), t + 3),
+                                    neededSize(duration, {40, 13})));
+        rowsWidth = std::max(rowsWidth, duration->geometry().right() + 1);
         row.controls = {number, frame, swatch, signal, separator, frequency, duration};
         for (QWidget *w : {static_cast<QWidget *>(number), static_cast<QWidget *>(frame),
                            static_cast<QWidget *>(separator), static_cast<QWidget *>(frequency),
@@ -444,7 +455,7 @@ void ZoneTestingPage::ShowPointPrescription()
             w->show();
         rows_.push_back(row);
     }
-    area->resize(area->width(), rows_.empty() ? 0 : NextPrescriptionRowTop + kRowStep + 4);
+    area->resize(rowsWidth, rows_.empty() ? 0 : NextPrescriptionRowTop + kRowStep + 4);
 }
 
 void ZoneTestingPage::ClearPrescriptionRows()
@@ -456,7 +467,7 @@ void ZoneTestingPage::ClearPrescriptionRows()
     PrescriptionStepNumber = 1;
     NextPrescriptionRowTop = kFirstRowTop;
     spSkinStdLabelL_D2->hide();
-    prescriptionRowsArea->resize(prescriptionRowsArea->width(), 0);
+    prescriptionRowsArea->resize(kRowsWidth, 0);
 }
 
 // ---- Values and moves ---------------------------------------------------------------------

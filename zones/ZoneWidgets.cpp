@@ -1,6 +1,7 @@
 #include "zones/ZoneWidgets.h"
 
 #include "platform/WinColor.h"
+#include "zones/MarkerPlaces.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -112,11 +113,7 @@ void ScaledPicture::setPicture(const QImage &image)
 
 float ScaledPicture::FitFactor(QSize picture, QSize area)
 {
-    if (picture.isEmpty() || area.isEmpty())
-        return 0;
-    const float pw = float(picture.width()), ph = float(picture.height());
-    const float cw = float(area.width()), ch = float(area.height());
-    return cw / ch < pw / ph ? cw / pw : ch / ph;
+    return zones::FitFactor(picture, area);
 }
 
 void ScaledPicture::paintEvent(QPaintEvent *)

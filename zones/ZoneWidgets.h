@@ -78,9 +78,7 @@ public:
     explicit ScaledPicture(QWidget *parent = nullptr);
     void setPicture(const QImage &image);
     const QImage &picture() const { return image_; }
-    // The factor of a picture of size picture shown in an area of size area: the width's
-    // ratio when the area is narrower than the picture's proportions, else the height's;
-    // 0 when either size is empty.
+    // The factor of a picture of size picture shown in an area of size area (zones::FitFactor).
     static float FitFactor(QSize picture, QSize area);
     float fitFactor() const { return FitFactor(image_.size(), size()); }
 

@@ -644,3 +644,38 @@ TEST_F(ResultsPage, StoredValuesAbove200StayOnTheCharts)
     list->item(0)->setCheckState(Qt::Checked); // redraws the comparison
     EXPECT_EQ(chart().leftAxis()->max(), 260);
 }
+
+TEST_F(ResultsPage, ADamagedStoredValueIsReportedAndNotDrawn)
+{
+    seed();
+    // Q72's only test holds 2,000,000,000 in LTH (an older database brought in by the
+    // maintenance import), its 120-point test the same in DOT2.
+    TestValueArray damaged = allValues(100);
+    damaged[4] = 2000000000;
+    addTest(5, "Q72", damaged);
+    addDots(3, "Q72", [](int n) { return n == 2 ? 2000000000 : 100; });
+    refresh();
+    chooseClient("Q72");
+
+    const QString lth = QStringLiteral("The value LTH of this test is not a number.");
+    struct Case {
+        const char *what;
+        std::function<void()> show;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"bars by side", [this] { showResults(); }, lth},
+        {"bars by meridian", [] { Form1->Graphic2Click(); }, lth},
+        {"pairs", [] { Form1->Graphic4Click(); }, lth},
+        {"circle diagram", [] { Form1->Graphic5Click(); }, lth},
+        {"120-point pair", [] { Form1->Graphic6Click(); }, QStringLiteral("The value DOT2 of this test is not a number.")},
+    };
+    for (const Case &c : cases) {
+        const qsizetype before = dialogs.messages().size();
+        c.show();
+        EXPECT_EQ(dialogs.messages().mid(before), QStringList{c.message}) << c.what;
+        EXPECT_LE(chart().leftAxis()->max(), 300) << c.what;
+        EXPECT_LE(Form1->Results->chart120(2).leftAxis()->max(), 300) << c.what;
+        EXPECT_FALSE(bars().contains(2000000000)) << c.what;
+    }
+}

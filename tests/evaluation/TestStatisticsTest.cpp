@@ -1,8 +1,11 @@
 #include "core/SharedTypes.h"
+#include "evaluation/Anatomy.h"
+#include "evaluation/CircleDiagram.h"
 #include "evaluation/TestStatistics.h"
 #include "tests/evaluation/EvalFixtures.h"
 
 #include <QLocale>
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace eval;
@@ -100,6 +103,61 @@ TEST(TestStatistics, StoredValueTexts)
     EXPECT_FALSE(ParseStoredValue(QStringLiteral("1.5")));
     // Column names are matched without regard to case.
     EXPECT_EQ(RowReaderOf(evaltest::storedTest(1, allValues(42)))("rst"), 42);
+}
+
+TEST(TestStatistics, AValueNoReadingGivesIsDamaged)
+{
+    // A reading is 0 to 200; times the largest row factor it is stored as at most 255.
+    struct Case {
+        size_t position;
+        int value;
+        bool read;
+    };
+    const Case cases[] = {{4, 255, true},      {4, 0, true},           {4, 256, false},     {4, -1, false},
+                          {0, 2000000000, false}, {23, INT_MIN, false}, {13, INT_MAX, false}};
+    for (const Case &c : cases) {
+        TestValueArray values = allValues(100);
+        values[c.position] = c.value;
+        QString failed;
+        TestStats s = ComputeTestStats(allValues(7));
+        EXPECT_EQ(LoadTestValues(RowReaderOf(evaltest::storedTest(1, values)), s, kCorridorPercent, &failed), c.read)
+            << c.value;
+        EXPECT_EQ(ReadTestRowValues(RowReaderOf(evaltest::storedTest(1, values))).has_value(), c.read) << c.value;
+        if (!c.read) {
+            EXPECT_EQ(failed, QString::fromLatin1(kTestLayout[c.position])) << c.value;
+            EXPECT_EQ(s.values, allValues(7)) << c.value;
+        }
+        // The same value stored as text (DOTS).
+        EXPECT_EQ(ParseStoredValue(QString::number(c.value)).has_value(), c.read) << c.value;
+    }
+    EXPECT_FALSE(ParseStoredValue(QStringLiteral("99999999999")));
+}
+
+TEST(TestStatistics, ArithmeticOfAnyIntegerStaysInRange)
+{
+    // Whatever reaches them, statistics, axes, anatomy and circle diagram compute without
+    // overflow (the sanitizer build of the fuzz drivers checks the same).
+    EXPECT_EQ(TestMeanOf(allValues(INT_MAX)), INT_MAX);
+    EXPECT_EQ(TestMeanOf(allValues(INT_MIN)), INT_MIN);
+    EXPECT_EQ(ComputeTestStats(allValues(2000000000)).corridor, 220000000);
+    EXPECT_EQ(PlaceInCorridor(INT_MIN, INT_MAX, 0), CorridorPlace::Below);
+    EXPECT_EQ(PlaceInCorridor(INT_MAX, INT_MIN, 0), CorridorPlace::Above);
+    EXPECT_EQ(AbsInt(INT_MIN), INT_MAX);
+    EXPECT_EQ(RoundToInt(1e20), INT_MAX);
+    EXPECT_EQ(RoundToInt(-1e20), INT_MIN);
+    // The value axis never goes past the largest stored value.
+    EXPECT_EQ(ValueAxisTop(2000000000, 20), 260);
+    EXPECT_EQ(ValueAxisTop(INT_MAX, 100), 300);
+
+    const AnatomyBand band = AnatomyBandOf(INT_MIN);
+    EXPECT_EQ(ClassifyValue(INT_MAX, band), 0);
+    EXPECT_EQ(ClassifyValue(INT_MIN, AnatomyBandOf(INT_MAX)), 6);
+    EXPECT_EQ(AnatomyOrganValues(allValues(INT_MIN), INT_MAX)[0].value, INT_MIN);
+
+    EXPECT_EQ(CircleScale(allValues(INT_MAX), false), INT_MAX);
+    const QPoint far = CirclePoint(kCircleLeftX, 0, 1e12, 1e12);
+    EXPECT_GT(far.x(), kCircleBoxWidth);
+    EXPECT_EQ(far.y(), kCircleY);
 }
 
 TEST(TestStatistics, DateTextLeavesOutMidnight)

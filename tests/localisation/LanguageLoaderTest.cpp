@@ -140,7 +140,7 @@ TEST_F(LanguageLoader, ACp1251FileReachesEveryWindowAndEnglishComesBack)
     EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton4_L")->toolTip(), "Вырезать");
     EXPECT_EQ(Lang().value("msgnotname", "You have not entered a name"), "Вы не ввели имя");
     EXPECT_EQ(Form1->findChild<QChartView *>("ChartTreatment")->chart()->title().replace(QChar(0xA0), u' '), "Лево" + QString(37, u' ') + "Право");
-    // List items of a window made at start-up.
+    // List items of a window made on first use.
     for (const char *box : {"RedBox", "GreenBox", "BlueBox"}) {
         auto *c = in<QComboBox>("ColorSettingsForm", box);
         ASSERT_TRUE(c) << box;

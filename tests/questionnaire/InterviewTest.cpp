@@ -8,8 +8,10 @@
 #include "platform/Folders.h"
 #include "questionnaire/InterviewPictures.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 using namespace q7test;
 
@@ -262,6 +264,51 @@ TEST_F(Interview, AQuestionsOwnPowerAndSideAreShownLocked)
         EXPECT_TRUE(ctl<QWidget>(free)->isEnabled()) << free;
 }
 
+TEST_F(Interview, ALockedPresetIgnoresRealClicks)
+{
+    const auto click = [this](const char *name) { QTest::mouseClick(ctl<QWidget>(name), Qt::LeftButton); };
+    Form1->spSkinSpeedButton5Click();
+    // Question 1 has no preset: clicks choose.
+    for (const char *choice : {"Image5_L", "spSkinStdLabel27_L", "Image17_L", "Image18_L"})
+        click(choice);
+    EXPECT_TRUE(shown("Image10_L"));
+    EXPECT_TRUE(shown("Image16_L"));
+    EXPECT_TRUE(shown("Image19_L"));
+    EXPECT_TRUE(shown("Image20_L"));
+    click("Label106"); // the tick box answers like its caption
+    EXPECT_TRUE(shown("Image15_L"));
+    EXPECT_FALSE(shown("Image16_L"));
+    Form1->spSkinButton5_LClick();
+
+    // Question 2 is chronic and left by itself: its power and side ignore every click.
+    ASSERT_EQ(question(), "Question 2");
+    click("Image6_L");
+    for (const char *locked : {"spSkinStdLabel18_L", "Label106", "Image18_L", "Image19_L"})
+        click(locked);
+    EXPECT_TRUE(shown("Image16_L"));
+    EXPECT_FALSE(shown("Image15_L"));
+    EXPECT_TRUE(shown("Image19_L"));
+    EXPECT_FALSE(shown("Image20_L"));
+    Form1->spSkinButton5_LClick();
+    EXPECT_EQ(bufferAnswers(), (QList<QVariantList>{{"Q71", "1", "100", "O ", "LP", "ENGLISH"},
+                                                    {"Q71", "2", "80", "X ", "L ", "ENGLISH"}}));
+}
+
+TEST_F(Interview, AssistiveTechnologyReadsTheQuestionAndItsComment)
+{
+    exec("UPDATE INQUIRER1 SET COMMENTS = 'Since <when>?' WHERE TEXT = 'Question 2'");
+    DataModule1->Inquirer1Table->Refresh();
+    const auto read = [this](const char *name) {
+        return QAccessible::queryAccessibleInterface(ctl<QWidget>(name))->text(QAccessible::Name);
+    };
+    Form1->spSkinSpeedButton5Click();
+    EXPECT_EQ(read("spSkinStdLabel6_LL"), "Question 1");
+    EXPECT_EQ(read("Label58_L"), "");
+    Form1->spSkinButton5_LClick();
+    EXPECT_EQ(read("spSkinStdLabel6_LL"), "Question 2");
+    EXPECT_EQ(read("Label58_L"), "Since <when>?");
+}
+
 TEST_F(Interview, TheChosenSideIsShownInBlue)
 {
     Form1->resize(1100, 700);
@@ -283,6 +330,37 @@ TEST_F(Interview, TheChosenSideIsShownInBlue)
     EXPECT_FALSE(blueInk("spSkinStdLabel20_L"));
     Form1->Image19_LClick();
     EXPECT_FALSE(blueInk("spSkinStdLabel19_L"));
+}
+
+TEST_F(Interview, ASideCaptionKeepsTheLanguageFontAfterBeingBlue)
+{
+    // The application's font differs from the language's in size, so that a caption falling
+    // back to it shows.
+    struct AppFont {
+        QFont saved = QApplication::font();
+        ~AppFont() { QApplication::setFont(saved); }
+    } appFont;
+    QApplication::setFont(QFont(appFont.saved.family(), 15));
+    const auto shown = [](QLabel *l) {
+        l->ensurePolished();
+        const QFontInfo info(l->font());
+        return info.family() + u' ' + QString::number(info.pointSizeF());
+    };
+    const QFontInfo language(Form1->LanguageFont);
+    const QString languageFont = language.family() + u' ' + QString::number(language.pointSizeF());
+    Form1->spSkinSpeedButton5Click();
+    QLabel *left = label("spSkinStdLabel19_L");
+    QLabel *right = label("spSkinStdLabel20_L");
+    struct Step {
+        const char *what;
+        void (TForm1::*click)();
+    };
+    for (const Step &s : {Step{"blue", &TForm1::Image17_LClick}, Step{"back", &TForm1::Image19_LClick},
+                          Step{"right blue", &TForm1::Image18_LClick}, Step{"next question", &TForm1::spSkinButton5_LClick}}) {
+        (Form1->*s.click)();
+        EXPECT_EQ(shown(left), languageFont) << s.what;
+        EXPECT_EQ(shown(right), languageFont) << s.what;
+    }
 }
 
 TEST_F(Interview, TheBodyPicturesFollowTheClientsSex)

@@ -2,6 +2,7 @@
 // Inquirer.ini, the question definitions with their language texts, the answer codes and
 // the administration password hash.
 
+#include "localisation/LanguageFile.h"
 #include "platform/CodePage.h"
 #include "questionnaire/AdminPassword.h"
 #include "questionnaire/AnswerCodes.h"
@@ -147,13 +148,16 @@ TEST(MarksFromAnswers, NeedleListsPlaceTheFirstQuestionsNeedleOnBothHands)
 
 TEST(QuestionDefinitions, LanguageFileOfALanguageName)
 {
-    EXPECT_EQ(LanguageFilePath("/d", "English"), "/d/languages/default.lang");
-    EXPECT_EQ(LanguageFilePath("/d", "english"), "/d/languages/english.lang");
-    EXPECT_EQ(LanguageFilePath("/d", "Deutsch"), "/d/languages/Deutsch.lang");
-    EXPECT_EQ(LanguageFilePath("/d", "Deutsch.txt"), "/d/languages/Deutsch.lang");
-    // A folder in the name leads nowhere outside the languages folder.
-    EXPECT_EQ(LanguageFilePath("/d", "../../etc/passwd"), "/d/languages/passwd.lang");
-    EXPECT_EQ(LanguageFilePath("/d", "..\\x.lang"), "/d/languages/x.lang");
+    // The language subsystem's one rule: the whole name + ".lang", English is default.lang.
+    struct Case {
+        const char *language, *file;
+    };
+    for (const Case &c : {Case{"English", "/d/languages/default.lang"}, Case{"english", "/d/languages/english.lang"},
+                          Case{"Deutsch", "/d/languages/Deutsch.lang"}, Case{"pt.BR", "/d/languages/pt.BR.lang"},
+                          Case{"Deutsch.txt", "/d/languages/Deutsch.txt.lang"},
+                          // A name that could leave the languages folder has no file.
+                          Case{"../../etc/passwd", ""}, Case{"..\\x.lang", ""}, Case{"", ""}})
+        EXPECT_EQ(lang::FileOfLanguage("/d", QString::fromUtf8(c.language)), QString::fromUtf8(c.file)) << c.language;
 }
 
 TEST(QuestionDefinitions, QuestionsWithoutTextAreLeftOutAndTheirListsNotRead)

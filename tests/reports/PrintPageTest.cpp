@@ -195,6 +195,54 @@ TEST_F(PrintPage, ReportPrintsTheSelectedTest)
     EXPECT_TRUE(Form1->findChild<QWidget *>("PrintPanel")->isVisibleTo(Form1));
 }
 
+TEST_F(PrintPage, ThePointDiagramShowsTheSelectedMeasurementInSixPictures)
+{
+    addClient("Q7906", "Lea", "Sand");
+    addTest(9006, "Q7906", QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    // Two measurements: the older one low, the newer one high.
+    std::array<std::array<QString, 120>, 2> measured;
+    for (int m = 0; m < 2; ++m) {
+        QString cols, marks;
+        QVariantList params{9201 + m, "Q7906"};
+        for (int n = 1; n <= 120; ++n) {
+            measured[size_t(m)][size_t(n - 1)] = QString::number(m == 0 ? 10 + n % 20 : 60 + n % 30);
+            cols += QStringLiteral(", DOT%1").arg(n);
+            marks += ", ?";
+            params.append(measured[size_t(m)][size_t(n - 1)]);
+        }
+        sql("INSERT INTO DOTS (CODE_DOT, CODE_CLIENT" + cols + ") VALUES (?, ?" + marks + ")", params);
+    }
+    plat::db::Table *dots = DataModule1->DotsTable;
+    FilterByClient(dots, "CODE_CLIENT", "Q7906");
+    ASSERT_TRUE(dots->Locate("CODE_DOT", {9202}));
+    openPrintPage();
+    Form1->PrintCheckBox(poPointDiagram)->setChecked(true);
+    QImage printed;
+    printAndClose([&] { Form1->spSkinSpeedButton33_LClick(); },
+                  [&] {
+                      printed = Form8->report()->document()
+                                    ->resource(QTextDocument::ImageResource, QUrl("report-picture:1"))
+                                    .value<QImage>();
+                  });
+    ASSERT_EQ(Form8->Pictures.size(), 6);
+    for (const ReportComposer::Picture &p : Form8->Pictures)
+        EXPECT_EQ(p.section, "Point diagram");
+    EXPECT_EQ(dots->FieldByName("CODE_DOT").asInteger(), 9202) << "the cursor stays on the selected measurement";
+
+    // The first picture is the first meridian pair of the selected measurement.
+    QStringList names;
+    for (const TDotPoint &p : Form1->Measuring.Dots)
+        names << p.name;
+    const auto pairOf = [&](const std::array<QString, 120> &values) {
+        const eval::DotsRowReader row = eval::DotsRowFromTexts(
+            [&values](const QString &column) { return values[size_t(column.mid(3).toInt() - 1)]; });
+        return RenderPair120(*eval::Build120Pair(0, row, names, "Left", "Right"));
+    };
+    ASSERT_FALSE(printed.isNull());
+    EXPECT_TRUE(printed == pairOf(measured[1]));
+    EXPECT_FALSE(printed == pairOf(measured[0]));
+}
+
 TEST_F(PrintPage, AFailedCompositionSaysWhatFailedAndClearsTheStencilState)
 {
     addClient("Q7903", "Eva", "Ray");
@@ -339,6 +387,80 @@ TEST_F(PrintPage, DeleteRemovesTheCurrentStencil)
     EXPECT_EQ(boxItems(), QStringList({"A", "Default"}));
     EXPECT_EQ(box()->currentText(), "Default");
     EXPECT_EQ(Form1->PrintTicks(), PrintTicks{});
+}
+
+TEST_F(PrintPage, DeleteWithANewStencilPendingRemovesThePressedStencil)
+{
+    struct Case {
+        plat::MsgResult answer;
+        QStringList left;
+    };
+    for (const Case &c : {Case{plat::MsgResult::Ok, {"A:0", "C:0"}}, Case{plat::MsgResult::Cancel, {"A:0"}}}) {
+        SCOPED_TRACE(c.answer == plat::MsgResult::Ok ? "saved" : "dropped");
+        sql("DELETE FROM STENCIL");
+        addStencil("A", 0, "Name#&");
+        addStencil("B", 1, "Histogram#&");
+        DataModule1->StencilTable->Refresh();
+        openPrintPage();
+        ASSERT_EQ(Form10->NameEdit()->text(), "B");
+        Form10->CreateButtonClick();
+        Form10->NameEdit()->setText("C");
+        Form10->SetQueue({"Birthday"});
+        dialogs.setResult(c.answer);
+        plat::clearAskedDialogs();
+        Form10->DeleteButtonClick();
+        EXPECT_EQ(dialogs.messages(), QStringList({"Do you want to save data?"}));
+        EXPECT_EQ(priorities(), c.left);
+        EXPECT_FALSE(Form10->NewStencilPending);
+    }
+}
+
+// Minimised and restored as the task bar does it: the window system's hide and show.
+static void minimiseAndRestore(QWidget *w)
+{
+    w->setWindowState(Qt::WindowMinimized);
+    w->setWindowState(Qt::WindowNoState);
+}
+
+TEST_F(PrintPage, RestoringTheMinimisedWindowsKeepsTheirWork)
+{
+    addClient("Q7905", "Ida", "Holm");
+    addTest(9005, "Q7905", QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    sql("INSERT INTO STENCIL (STENCIL_NAME, QUEUE, PRIORITY, LANGUAGE, HEADER) VALUES ('H', 'Name#&', 1, ?, ?)",
+        {language, QByteArray("<p>stencil header</p>")});
+    openPrintPage();
+
+    // The stencil editor keeps a new stencil being entered and a change being made.
+    Form10->show();
+    Form10->CreateButtonClick();
+    Form10->NameEdit()->setText("Kept");
+    Form10->SetQueue({"Birthday"});
+    minimiseAndRestore(Form10.get());
+    EXPECT_TRUE(Form10->NewStencilPending);
+    Form10->spSkinButton1Click();
+    EXPECT_EQ(scalar("SELECT QUEUE FROM STENCIL WHERE STENCIL_NAME = 'Kept'").toString(), "Birthday#&");
+    Form10->ChangeButtonClick();
+    Form10->SetQueue({"Name", "Birthday"});
+    minimiseAndRestore(Form10.get());
+    Form10->spSkinButton1Click();
+    EXPECT_EQ(scalar("SELECT QUEUE FROM STENCIL WHERE STENCIL_NAME = 'Kept'").toString(), "Name#Birthday#&");
+    Form10->hide();
+
+    // The report window keeps the stencil report and the practitioner's edit of it.
+    box()->setCurrentIndex(0);
+    Form1->spSkinComboBox4CloseUp();
+    ASSERT_TRUE(Form1->PrepareReportTables());
+    Form10->UseStencil = true;
+    Form8->show();
+    ASSERT_TRUE(Form8->report()->toPlainText().startsWith("stencil header"));
+    QTextCursor end(Form8->report()->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText("practitioner's note");
+    minimiseAndRestore(Form8.get());
+    const QString report = Form8->report()->toPlainText();
+    EXPECT_TRUE(report.startsWith("stencil header")) << report.toStdString();
+    EXPECT_TRUE(report.endsWith("practitioner's note"));
+    Form8->hide();
 }
 
 TEST_F(PrintPage, QueueEntriesMoveUpAndDown)

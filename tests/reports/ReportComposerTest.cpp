@@ -170,7 +170,7 @@ TEST_F(Composer, EverySectionDrawsItsPicturesAtTheirSizes)
     };
     const Expect expected[] = {
         {"General graphics", {640, 450}, 2}, {"Circle diagram", {625, 450}, 1}, {"Histogram", {640, 450}, 1},
-        {"Point diagram", {640, 450}, 7},    {"color zone", {655, 190}, 1},      {"color point", {650, 193}, 1},
+        {"Point diagram", {640, 450}, 6},    {"color zone", {655, 190}, 1},      {"color point", {650, 193}, 1},
         {"needle point", {650, 193}, 1},     {"color point", {650, 190}, 1},     {"needle point", {650, 190}, 1},
     };
     QList<ReportComposer::Picture> want;

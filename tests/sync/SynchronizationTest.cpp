@@ -396,7 +396,7 @@ TEST_F(SyncAtStartUp, TheFirstShowingPullsBeforeTheWorkingDatabaseOpens)
     SetSystemSharedBaseSource(QString());
     createForms();
     ASSERT_NE(Data, nullptr);
-    // Created in its place: after FormSelect, before ColorSettingsForm.
+    // Created in its place: after the data module (the windows between are made on first use).
     const QObjectList children = Form1->children();
     const auto at = [&](const char *name) {
         for (int i = 0; i < children.size(); ++i)
@@ -404,8 +404,8 @@ TEST_F(SyncAtStartUp, TheFirstShowingPullsBeforeTheWorkingDatabaseOpens)
                 return i;
         return -1;
     };
-    EXPECT_LT(at("FormSelect"), at("Data"));
-    EXPECT_LT(at("Data"), at("ColorSettingsForm"));
+    EXPECT_GE(at("DataModule1"), 0);
+    EXPECT_LT(at("DataModule1"), at("Data"));
 
     const QString local = profile.dataDir() + QStringLiteral("/BASE.fdb");
     addClient(local, kClients, {"Q71", "Anna"});

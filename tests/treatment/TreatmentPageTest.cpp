@@ -644,6 +644,38 @@ TEST_F(TreatmentPage, PointRecipesFromTheTest)
     EXPECT_FALSE(Form1->TimerNeedle->isActive());
 }
 
+// The needle tab's "Zone Algorithm" pressed while a needle marker blinks in its hidden
+// phase, with the needles from the test and from a questionnaire treatment's answers.
+TEST_F(TreatmentPage, TheNeedleAlgorithmOverABlinkingMarkerLeavesItShown)
+{
+    seedThreeTests();
+    addTreatment("Q71", kDay2, Form1->CurrentLanguage.toUpper());
+    sql("INSERT INTO INQUIRER1 (ID, LANGUAGE, TEXT, COLOR, NEEDLE) VALUES (900, ?, 'q', '', 'A14#1&')",
+        {Form1->CurrentLanguage.toUpper()});
+    sql("INSERT INTO INQUIRER_CLIENT (ID, ID_CLIENT, ID_INQUIRER, DATE_INQUIRER, LANGUAGE, DEGREE, POWER, SIDE) "
+        "VALUES (1, 'Q71', 900, ?, ?, '60', 'O ', 'L ')",
+        {kDay2, Form1->CurrentLanguage.toUpper()});
+    refreshAndChoose("Q71");
+    open();
+    ctl<QTabWidget>("spSkinPageControl1_L")->setCurrentWidget(ctl<QWidget>("spSkinTabSheet3"));
+    for (int source : {0, 1}) {
+        auto *box = ctl<QComboBox>("DateBox3");
+        box->setCurrentIndex(source);
+        emit box->activated(source);
+        TShape *blinking = needleMarker(10); // E13, in no recipe and no answer
+        Form1->Shape137_LMouseDown(blinking);
+        Form1->TimerZoneTimer();
+        ASSERT_TRUE(blinking->isHidden()) << source;
+        Form1->spSkinSpeedButton30_LClick();
+        EXPECT_FALSE(blinking->isHidden()) << source;
+        EXPECT_FALSE(Form1->NeedlePointsEmpty()) << source << ": the button placed needles";
+        EXPECT_NE(Form1->SelectedShape, blinking) << source;
+        for (int t = 0; t < 10; ++t)
+            Form1->TimerZoneTimer();
+        EXPECT_FALSE(blinking->isHidden()) << source;
+    }
+}
+
 TEST_F(TreatmentPage, MarksShowTheirColoursOnScreen)
 {
     seedThreeTests();
@@ -741,6 +773,50 @@ TEST_F(TreatmentPage, SwitchingTheSourceOfPointsStoresTheMarksBeingLeft)
     EXPECT_EQ(Form1->NeedlePointTable[5].kind, 2);
     EXPECT_FALSE(hidden("DBGrid6_L"));
     EXPECT_TRUE(hidden("InquirerGrid3"));
+}
+
+// The page button pressed again while a questionnaire treatment's points or needles are
+// shown: they are stored as shown, and the test's marks that the page then loads never reach
+// that treatment.
+TEST_F(TreatmentPage, PressingThePageButtonAgainKeepsTheQuestionnaireTreatmentsOwnMarks)
+{
+    struct Case {
+        const char *box, *column;
+        int testDigit, ownDigit, blank;
+    };
+    const Case cases[] = {{"DateBox2", "POINT", pcGreen, pcRed, pcBlack}, {"DateBox3", "NEED", 1, 3, kNoNeedle}};
+    for (const Case &c : cases) {
+        sql("DELETE FROM TESTS");
+        sql("DELETE FROM COLOR");
+        sql("DELETE FROM NEEDLE");
+        sql("DELETE FROM INQUIRER_TREATMENT");
+        sql("DELETE FROM CLIENTS");
+        seedThreeTests();
+        storeMarksOfPoint3(); // the first test: point 3 green and needled (kind 1)
+        PointDigits own;
+        own.fill(c.blank);
+        own[0] = c.ownDigit;
+        sql(QStringLiteral("INSERT INTO INQUIRER_TREATMENT (ID_CLIENT, DATE_INQUIRER, LANGUAGE, ZONE, %1) "
+                           "VALUES ('Q71', ?, ?, '', ?)").arg(QLatin1String(c.column)),
+            {kDay2, Form1->CurrentLanguage.toUpper(), WritePointMarkList(own, c.blank)});
+        refreshAndChoose("Q71");
+        open();
+        auto *box = ctl<QComboBox>(c.box);
+        ASSERT_EQ(box->count(), 2) << c.box;
+        box->setCurrentIndex(1);
+        emit box->activated(1);
+
+        Form1->spSkinSpeedButton4Click();
+        EXPECT_EQ(Form1->PageCode, pcTreatment) << c.box;
+        const PointDigits kept =
+            ReadPointMarkList(scalar(QStringLiteral("SELECT %1 FROM INQUIRER_TREATMENT").arg(QLatin1String(c.column))));
+        EXPECT_EQ(kept[0], c.ownDigit) << c.box;
+        EXPECT_EQ(kept[3], c.blank) << c.box << ": the test's mark was stored into the treatment";
+        // The page shows the first test again, with its own marks.
+        EXPECT_EQ(flags(), (QList<bool>{true, true, true, false, false, false})) << c.box;
+        EXPECT_EQ(colorMarker(3)->brushColor(), QColor(0, 128, 0)) << c.box;
+        EXPECT_EQ(Form1->NeedlePointTable[3].kind, 1) << c.box;
+    }
 }
 
 TEST_F(TreatmentPage, EachPressOfThePageButtonLinksOrUnlinksTheSerialColourLight)

@@ -1,4 +1,5 @@
 #include "tests/support/TestSupport.h"
+#include "zones/MarkerPlaces.h"
 #include "zones/PhotoPoints.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,43 @@ TEST(PhotoPointList, DamagedTextsStopTheReadAndKeepWhatCameBefore)
     }
 }
 
+TEST(PhotoPointList, MarkerPositionsAreBoundedWhenReadAndPlacedBesideTheirLabels)
+{
+    // Positions another program or a damaged database wrote: each within the limit.
+    const ReadResult<PhotoPoint> r = ReadPhotoPointList(
+        "#1#2147483647#-2147483648#0#d#%#Far&2#-1000001#1000001#0#d#%#Farther&3#-3#999999#0#d#%#Edge&$");
+    ASSERT_TRUE(r.ok());
+    const QList<QPoint> read{{kMarkerLimit, -kMarkerLimit}, {-kMarkerLimit, kMarkerLimit}, {-3, 999999}};
+    for (int i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(r.items.at(i).top, read[i].x()) << i;
+        EXPECT_EQ(r.items.at(i).left, read[i].y()) << i;
+    }
+
+    // The editor: the marker at the stored spot (14 x 14 around it while selected), its
+    // number 13 above and 7 left.
+    const EditorMarkerPlaces far = EditorPlaces(r.items[0].top, r.items[0].left, true);
+    EXPECT_EQ(far.marker, QRect(-kMarkerLimit - 3, kMarkerLimit - 3, 14, 14));
+    EXPECT_EQ(far.numberLabel, QPoint(-kMarkerLimit - 7, kMarkerLimit - 13));
+    EXPECT_EQ(EditorPlaces(97, 97, false).marker, QRect(97, 97, 8, 8));
+
+    // Zone testing: scaled (top, left, factor) -> (x, y), bounded again after scaling.
+    const struct {
+        int top, left;
+        float fit;
+        QPoint at;
+    } scaled[] = {{400, 500, 0.5575f, {279, 223}},
+                  {kMarkerLimit, -kMarkerLimit, 600.0f, {-kMarkerLimit, kMarkerLimit}},
+                  {400, 500, 0.0f, {500, 400}}, // no factor (no picture): unscaled
+                  {2147483647, 1, 1.0f, {1, kMarkerLimit}}};
+    for (const auto &c : scaled)
+        EXPECT_EQ(ScaledMarkerPosition(c.top, c.left, c.fit), c.at) << c.top << " " << c.left << " " << c.fit;
+    const ZoneMarkerPlaces large = ZonePlaces({10, 20}, true);
+    EXPECT_EQ(large.marker, QRect(2, 12, 25, 25));
+    EXPECT_EQ(large.valueLabel, QRect(2, 18, 25, 25));
+    EXPECT_EQ(large.numberLabel, QRect(-5, 5, 10, 13));
+    EXPECT_EQ(ZonePlaces({10, 20}, false).valueLabel, QRect(2, 18, 0, 0));
+}
+
 TEST(PhotoPointList, TheWriterDropsWhatWouldBreakARecord)
 {
     // Unescaped, a "#" in a description shifts the later fields into the name.
@@ -131,8 +169,11 @@ TEST(PointPrescription, ReadsAndWritesTheStepsExactly)
          "!16777215!-1!1!10!1!0!0!-1?16777215!0!1!10!1!-1!0!-1?%"},
         {"a frequency with a fraction", "!255!0!2.5!900!4!-1!-1!0?%", {step(255, false, 2.5, 900, 4, true, true, false)},
          "!255!0!2.5!900!4!-1!-1!0?%"},
-        {"a frequency written with a decimal comma", "!255!0!2,5!0!5!-1!-1!0?%",
-         {step(255, false, 2.5, 0, 5, true, true, false)}, "!255!0!2.5!0!5!-1!-1!0?%"},
+        {"a frequency written with a decimal comma is written back as it stood", "!255!0!2,5!0!5!-1!-1!0?%",
+         {step(255, false, 2.5, 0, 5, true, true, false)}, "!255!0!2,5!0!5!-1!-1!0?%"},
+        {"frequencies with more digits than three", "!0!0!1.23456!10!1!-1!0!-1?0!0!0.0004!10!1!-1!0!-1?%",
+         {step(0, false, 1.23456, 10, 1, true, false, true), step(0, false, 0.0004, 10, 1, true, false, true)},
+         "!0!0!1.23456!10!1!-1!0!-1?0!0!0.0004!10!1!-1!0!-1?%"},
         {"the largest frequency", "!0!0!1000000000!1!1!-1!0!-1?%", {step(0, false, 1e9, 1, 1, true, false, true)},
          "!0!0!1000000000!1!1!-1!0!-1?%"},
         {"a signal kind outside 1 to 5 is kept", "!0!0!1!10!7!-1!0!-1?%", {step(0, false, 1, 10, 7, true, false, true)},
@@ -179,6 +220,14 @@ TEST(PointPrescription, FrequenciesIgnoreTheLocale)
     QLocale::setDefault(QLocale(QLocale::German));
     EXPECT_EQ(FormatFrequency(2.5), "2.5");
     EXPECT_EQ(FormatFrequency(12), "12");
+    // Every digit the value has, never an exponent.
+    EXPECT_EQ(FormatFrequency(0.0004), "0.0004");
+    EXPECT_EQ(FormatFrequency(1e9), "1000000000");
+    EXPECT_EQ(FormatFrequency(0.1 + 0.2), "0.30000000000000004");
+    // A frequency changed after it was read is written as its new value.
+    PrescriptionStep changed = ReadPointPrescription("!0!0!2,5!10!1!-1!0!-1?%").items.at(0);
+    changed.frequency = 3;
+    EXPECT_EQ(WritePointPrescription({changed}), "!0!0!3!10!1!-1!0!-1?%");
     double hz = 0;
     EXPECT_TRUE(ParseFrequency("0,25", &hz));
     EXPECT_DOUBLE_EQ(hz, 0.25);

@@ -4,7 +4,10 @@
 #include "zones/ZoneForms.h"
 #include "zones/ZoneWidgets.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -36,6 +39,17 @@ protected:
     }
     void TearDown() override { FormDiag_D2 = nullptr; }
     StepRow *row(int i) const { return form.StepList().at(size_t(i)).get(); }
+    // Types text over a field's whole text and leaves it with Enter, as the keyboard does.
+    static void type(QAbstractSpinBox *field, const QString &text)
+    {
+        field->findChild<QLineEdit *>()->selectAll();
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+    }
 
     q7test::DialogAnswers dialogs{plat::MsgResult::Yes};
     FakeEditor editor;
@@ -180,4 +194,37 @@ TEST_F(PrescriptionForm, ClosingWithoutSavingDiscardsTheChanges)
     form.reject();
     EXPECT_EQ(editor.prescription, "!0!-1!1!10!1!0!0!-1?%");
     EXPECT_EQ(editor.closed, 2);
+}
+
+TEST_F(PrescriptionForm, FrequenciesAreSavedAsStoredOrAsTyped)
+{
+    // Saved again without an edit, a prescription is the same text byte for byte, however
+    // many digits or whichever decimal mark its frequencies have.
+    const QString stored = QStringLiteral("!255!0!1.23456!10!1!-1!0!-1?0!0!0.0004!900!2!-1!-1!0?"
+                                          "65280!-1!2,5!30!1!0!0!-1?0!0!1000000000!0!5!-1!0!-1?0!0!7.50!10!1!-1!0!-1?%");
+    form.FormClose();
+    editor.prescription = stored;
+    form.FormShow();
+    ASSERT_EQ(form.StepList().size(), 5u);
+    EXPECT_EQ(row(0)->FrequencyEdit->text(), "1.23456");
+    EXPECT_EQ(row(1)->FrequencyEdit->text(), "0.0004");
+    form.spSkinSpinEdit1Change(row(0)); // the field left without a change
+    form.spSkinButtonDiag_DD5Click();
+    EXPECT_EQ(editor.prescription, stored);
+
+    // A typed frequency keeps the digits typed; the range still holds.
+    const struct {
+        const char *typed;
+        const char *written;
+    } typedCases[] = {{"1.23456", "1.23456"},     {"0.0004", "0.0004"},        {"0,125", "0.125"},
+                      {"123456789.25", "123456789.25"}, {"0.000000001", "0.000000001"}, {"2000000000", "1000000000"},
+                      {"7.5", "7.50"}};
+    for (const auto &c : typedCases) {
+        SCOPED_TRACE(c.typed);
+        editor.prescription = QStringLiteral("!0!0!7.50!10!1!-1!0!-1?%");
+        form.FormShow();
+        type(row(0)->FrequencyEdit, QLatin1String(c.typed));
+        form.spSkinButtonDiag_DD5Click();
+        EXPECT_EQ(editor.prescription, QStringLiteral("!0!0!%1!10!1!-1!0!-1?%").arg(QLatin1String(c.written)));
+    }
 }

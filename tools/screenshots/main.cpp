@@ -10,6 +10,7 @@
 #include "core/Application.h"
 #include "core/DataModule1.h"
 #include "core/Form1.h"
+#include "device/ColorSettingsForm.h"
 #include "device/DeviceLibrary.h"
 #include "device/Form5.h"
 #include "evaluation/Form6.h"
@@ -220,7 +221,7 @@ zones::TemplateEditor &makeDemonstrationTemplate()
     Form1->spSkinButton7_LClick();
     showTab("spSkinTabSheetDiag_D1");
     zones::TemplateEditor &e = Form1->TemplateEditor();
-    const QString steps = QStringLiteral("!255!-1!1!60!1!0!0!-1?16777215!0!2.5!120!5!-1!-1!0?65280!-1!1!30!1!0!-1!0?%");
+    const QString steps = QStringLiteral("!255!-1!1!60!1!0!0!-1?16777215!0!2.5!900!5!-1!-1!0?65280!-1!1!30!1!0!-1!0?%");
     answerEditor(QStringLiteral(Q7_BIN_DIR "/hands.jpg"));
     e.spSkinButtonDiag_D12Click();
     placePoint(e, "Heart", 175, 300, steps);
@@ -373,6 +374,22 @@ void ApplyLanguageNamed(const char *value)
     ApplyLanguage(Form1);
 }
 
+// The main window's size as it opens, and the size of the other pictures.
+QSize gDefaultSize;
+const QSize kPictureSize(1100, 700);
+
+// The administration behind its password on one of its tabs, at the main window's default size.
+void showAdministrationTab(const char *tab)
+{
+    Form1->resize(gDefaultSize);
+    if (!Form1->findChild<QWidget *>(QStringLiteral("spSkinPanel2"))->isVisible()) {
+        Form1->Inquireradministration1Click();
+        setText("spSkinPasswordEdit1_L", QStringLiteral("demo-password"));
+        Form1->spSkinButton7_LClick();
+    }
+    showTab(tab);
+}
+
 // Each page as a practitioner reaches it.
 QList<Scene> scenes()
 {
@@ -444,9 +461,11 @@ QList<Scene> scenes()
              Form8->show();
          },
          [] { return static_cast<QWidget *>(Form8.get()); }, [] { Form8->hide(); }},
-        // The first opening of the administration asks for a new password, twice.
+        // The first opening of the administration asks for a new password, twice; then its
+        // tabs in their order, at the main window's default size.
         {"administration-password.png",
          [] {
+             Form1->resize(gDefaultSize);
              Form1->Inquireradministration1Click();
              setText("spSkinPasswordEdit1_L", QStringLiteral("demo-password"));
              setText("RepeatPasswordEdit1", QStringLiteral("demo-password"));
@@ -454,10 +473,27 @@ QList<Scene> scenes()
         {"administration.png",
          [] {
              Form1->spSkinButton7_LClick();
-             showTab("spSkinTabSheet6");
+             showAdministrationTab("spSkinTabSheet6");
              DataModule1->Inquirer1Table->setRecNo(3);
          }},
-        {"maintenance.png", [] { showTab("spSkinTabSheet7"); }},
+        {"administration-diagnostics.png", [] { showAdministrationTab("spSkinTabSheetDiag_D1"); }},
+        {"administration-change-password.png", [] { showAdministrationTab("spSkinTabSheet8"); }},
+        {"maintenance.png", [] { showAdministrationTab("spSkinTabSheet7"); }},
+        // The same in Russian, on the questions of that language.
+        {"administration-russian.png",
+         [] {
+             ApplyLanguageNamed("Russian");
+             showAdministrationTab("spSkinTabSheet6");
+             auto *languages = Form1->findChild<QComboBox *>(QStringLiteral("spSkinComboBox4_L"));
+             languages->setCurrentIndex(languages->findText(QStringLiteral("Russian")));
+             Form1->spSkinComboBox4_LCloseUp();
+             DataModule1->Inquirer1Table->setRecNo(3);
+         }},
+        {"administration-change-password-russian.png", [] { showAdministrationTab("spSkinTabSheet8"); }, {},
+         [] {
+             ApplyLanguageNamed("default");
+             Form1->resize(kPictureSize);
+         }},
         // The interview of the first client on its third question (whose power is preset),
         // the first two answered.
         {"interview.png",
@@ -525,8 +561,18 @@ QList<Scene> scenes()
              Form1->GoToNewDiagClick();
              zoneProbeTouches(72, 25, true);
              zoneProbeTouches(95, 30, true);
-             zoneProbeTouches(40, 14, false);
+             zoneProbeTouches(40, 14, true); // on to Liver, whose steps are shown
          }},
+        // The same test in the second shipped language (the step of 900 seconds written whole).
+        {"zone-testing-russian.png",
+         [] {
+             ApplyLanguageNamed("Russian");
+             Form1->GoToNewDiagClick();
+             zoneProbeTouches(72, 25, true);
+             zoneProbeTouches(95, 30, true);
+             zoneProbeTouches(40, 14, true); // on to Liver, whose steps are shown
+         },
+         {}, [] { ApplyLanguageNamed("default"); }},
         // The online services, with a loopback server in place of the maker's.
         {"proxy-settings.png",
          [] {
@@ -576,6 +622,14 @@ QList<Scene> scenes()
              Form1->Button1Click();
              WaitForPages(1500);
          }},
+        // The client and results pages in the second shipped language, then the language editor.
+        {"client-page-russian.png", [] { ApplyLanguageNamed("Russian"); }},
+        // The colour settings, made on first use in the language then in force.
+        {"colour-settings-russian.png", [] { ColorSettingsForm->show(); },
+         [] { return static_cast<QWidget *>(ColorSettingsForm.get()); }, [] { ColorSettingsForm->reject(); }},
+        {"results-russian.png", [] { showResultsOfFirstClient(); }, {}, [] { ApplyLanguageNamed("default"); }},
+        {"colour-settings.png", [] { ColorSettingsForm->show(); },
+         [] { return static_cast<QWidget *>(ColorSettingsForm.get()); }, [] { ColorSettingsForm->reject(); }},
         {"language-editor.png", [] { FormMain->show(); }, [] { return static_cast<QWidget *>(FormMain); },
          [] { FormMain->hide(); }},
         {"language-download.png",
@@ -631,7 +685,8 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
 
     CreateApplicationForms();
-    Form1->resize(1100, 700);
+    gDefaultSize = Form1->size().expandedTo(Form1->minimumSize());
+    Form1->resize(kPictureSize);
     Form1->show();
     QApplication::processEvents();
     seedDemonstration();
