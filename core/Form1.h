@@ -664,8 +664,6 @@ public:
     // the stencil box and the print button. The ticks live in the check boxes; the report
     // blocks are made from the page's current captions.
     void spSkinSpeedButton7Click();
-    void BuildPrintItems();
-    void InitPrintState();
     void ShowPrintPanel();
     void ListStencils();
     void spSkinSpeedButton33_LClick(); // print
@@ -760,7 +758,6 @@ private:
     void connectZoneTesting();
     void makeQuestionnairePage();
     void connectMaintenance();
-    void connectPrintPage();
     void makePrintPage();
     void connectLocalisation();
     void connectOnline();

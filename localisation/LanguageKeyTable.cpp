@@ -800,7 +800,7 @@ const std::vector<const char *> &WindowHolders()
 
 bool TakesLanguageFont(const char *holder)
 {
-    static const char *const withFonts[] = {"Form1",      "Form2",       "Form6",
+    static const char *const withFonts[] = {"Form1",      "Form2",       "Form3",    "Form6",
                                             "Form8",      "Form10",      "FormDiag_D1", "ColorSettingsForm",
                                             "UpdateForm", "FormMain",    "RedactorForm", "FormSelect"};
     for (const char *h : withFonts) {

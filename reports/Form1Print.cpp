@@ -109,10 +109,6 @@ std::optional<std::array<QString, 120>> clientPointMeasurement(const QString &co
 
 } // namespace
 
-void TForm1::connectPrintPage()
-{
-}
-
 void TForm1::makePrintPage()
 {
     Ui::PrintPage::setupUi(PrintPanel);
@@ -125,9 +121,6 @@ void TForm1::makePrintPage()
     // Every closing of the list by a choice, the same entry again included.
     connect(spSkinComboBox4, &QComboBox::activated, this, [this](int) { spSkinComboBox4CloseUp(); });
 }
-
-void TForm1::BuildPrintItems() {}
-void TForm1::InitPrintState() {}
 
 QComboBox *TForm1::StencilBox()
 {

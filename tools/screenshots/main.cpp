@@ -40,9 +40,12 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPrinter>
+#include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -366,6 +369,52 @@ void showPrintPage()
         Form1->PrintCheckBox(o)->setChecked(true);
 }
 
+QLabel *printed = nullptr;
+
+// The point diagram of the first client's report as it is printed: the report printed to a
+// PDF file, its pages rendered by pdftoppm and set side by side.
+QLabel *printedPointDiagram()
+{
+    auto *shown = new QLabel;
+    Form1->ClearPrintItems();
+    for (int o : {reports::poName, reports::poPointDiagram})
+        Form1->PrintCheckBox(o)->setChecked(true);
+    Form1->PrepareReportTables();
+    Form10->UseStencil = false;
+    Form8->show();
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("report.pdf")));
+    Form8->PrintReport(printer);
+    Form8->hide();
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), dir.filePath(QStringLiteral("report.pdf")),
+                  dir.filePath(QStringLiteral("page"))});
+    render.waitForFinished(60000);
+    QList<QImage> pages;
+    for (const QString &f : QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
+        pages.append(QImage(dir.filePath(f)));
+    int width = 0, height = 0;
+    for (const QImage &page : pages) {
+        width += page.width() + 8;
+        height = std::max(height, page.height());
+    }
+    QImage sheet(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    sheet.fill(QColor(0x80, 0x80, 0x80));
+    QPainter p(&sheet);
+    int x = 4;
+    for (const QImage &page : pages) {
+        p.drawImage(x, 0, page);
+        x += page.width() + 8;
+    }
+    p.end();
+    shown->setPixmap(QPixmap::fromImage(sheet));
+    shown->resize(sheet.size());
+    return shown;
+}
+
 // The language the options name, applied as the language editor's Accept applies it.
 void ApplyLanguageNamed(const char *value)
 {
@@ -461,6 +510,9 @@ QList<Scene> scenes()
              Form8->show();
          },
          [] { return static_cast<QWidget *>(Form8.get()); }, [] { Form8->hide(); }},
+        // The point diagram of a printed report, rendered from the PDF file.
+        {"report-point-diagram.png", [] { printed = printedPointDiagram(); }, [] { return static_cast<QWidget *>(printed); },
+         [] { delete printed; }},
         // The first opening of the administration asks for a new password, twice; then its
         // tabs in their order, at the main window's default size.
         {"administration-password.png",
@@ -670,7 +722,6 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (::getuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // the web pages' engine, run as root
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QTemporaryDir profile;
     const QString startDir = QDir::currentPath();
     QDir::setCurrent(profile.path()); // graphs.txt of the internet panel
