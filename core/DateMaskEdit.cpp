@@ -1,6 +1,7 @@
 #include "core/DateMaskEdit.h"
 
 #include "core/ClientCard.h"
+#include "core/LanguageTexts.h"
 #include "platform/Clock.h"
 
 #include <QAction>
@@ -36,7 +37,7 @@ DateMaskEdit::DateMaskEdit(QWidget *parent) : QLineEdit(parent)
     setInputMask(QStringLiteral("00.00.0000; "));
     QAction *drop = addAction(calendarIcon(), QLineEdit::TrailingPosition);
     drop->setObjectName(QStringLiteral("dateCalendarButton"));
-    drop->setToolTip(tr("Calendar"));
+    FollowLanguage(drop, [drop] { drop->setToolTip(LangText("Calendar", "Calendar")); });
     connect(drop, &QAction::triggered, this, &DateMaskEdit::showCalendar);
     connect(this, &QLineEdit::textChanged, this, &DateMaskEdit::onTextChanged);
 }

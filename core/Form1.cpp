@@ -212,7 +212,20 @@ void TForm1::FormCreate()
 
     // 14. No colour device yet.
     ComDeviceConnected = false;
-    spSkinStatusPanel3->setText(QLatin1String(kDeviceNotConnected));
+    spSkinStatusPanel3->setText(DeviceNotConnectedStatus());
+    // The device state in the language shown: a text of the last language is exchanged for
+    // the same text in this one.
+    FollowLanguage(spSkinStatusPanel3, [this, last = std::make_shared<QStringList>()] {
+        const QStringList now{DeviceNotConnectedStatus(), ColorDeviceNotConnectedStatus(), DeviceIdStatus(QString())};
+        const QString shown = spSkinStatusPanel3->text();
+        if (!last->isEmpty()) {
+            if (shown == last->at(0) || shown == last->at(1))
+                spSkinStatusPanel3->setText(now[last->indexOf(shown)]);
+            else if (shown.startsWith(last->at(2)))
+                spSkinStatusPanel3->setText(now[2] + shown.mid(last->at(2).size()));
+        }
+        *last = now;
+    });
 
     // 16-17. Palette.
     PaletteUnreadable = LoadPalette(DataDir + QStringLiteral("/palette.cfg"), MAINCOLOR) == PaletteLoad::Unreadable;

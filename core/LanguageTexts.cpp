@@ -1,7 +1,35 @@
 #include "core/LanguageTexts.h"
 
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
+
+namespace {
+
+std::function<void(const QString &)> &keyRecorder()
+{
+    static std::function<void(const QString &)> recorder;
+    return recorder;
+}
+
+struct Follower {
+    QPointer<QObject> owner;
+    std::function<void()> setTexts;
+};
+
+std::vector<Follower> &followers()
+{
+    static std::vector<Follower> list;
+    return list;
+}
+
+} // namespace
+
 QString LanguageTexts::value(const QString &key, const QString &englishDefault) const
 {
+    if (keyRecorder())
+        keyRecorder()(key);
     auto it = texts_.constFind(key.toLower());
     return it == texts_.constEnd() ? englishDefault : *it;
 }
@@ -16,6 +44,11 @@ void LanguageTexts::clear()
     texts_.clear();
 }
 
+void LanguageTexts::setKeyRecorder(std::function<void(const QString &)> recorder)
+{
+    keyRecorder() = std::move(recorder);
+}
+
 LanguageTexts &Lang()
 {
     static LanguageTexts texts;
@@ -25,4 +58,24 @@ LanguageTexts &Lang()
 QString LangText(const char *key, const char *english)
 {
     return Lang().value(QLatin1String(key), QString::fromUtf8(english));
+}
+
+void FollowLanguage(QObject *owner, std::function<void()> setTexts)
+{
+    setTexts();
+    std::erase_if(followers(), [](const Follower &f) { return f.owner.isNull(); });
+    followers().push_back({owner, std::move(setTexts)});
+}
+
+void RunLanguageFollowers()
+{
+    // A step may make a page that registers steps of its own: walk by index over a list
+    // that may grow.
+    std::erase_if(followers(), [](const Follower &f) { return f.owner.isNull(); });
+    for (size_t i = 0; i < followers().size(); ++i) {
+        if (!followers()[i].owner.isNull()) {
+            const std::function<void()> step = followers()[i].setTexts;
+            step();
+        }
+    }
 }

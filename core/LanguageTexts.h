@@ -7,6 +7,10 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 class LanguageTexts {
 public:
     // The current text of key, or englishDefault when the language gives none.
@@ -14,6 +18,10 @@ public:
     void set(const QString &key, const QString &text);
     void clear();
     bool contains(const QString &key) const { return texts_.contains(key.toLower()); }
+
+    // Called with every key asked for through value() (tests check that the shipped
+    // language files hold each key the program reads); empty: nothing is called.
+    static void setKeyRecorder(std::function<void(const QString &key)> recorder);
 
 private:
     QHash<QString, QString> texts_; // keys in lower case
@@ -23,3 +31,11 @@ private:
 LanguageTexts &Lang();
 // Lang().value for a key and an English default written in the code.
 QString LangText(const char *key, const char *english);
+
+// Texts that a window or page composes or sets in code: setTexts runs now and again after
+// every run of the language loader, as long as owner exists. A page made after a change of
+// language sets its texts in the language of that moment, and keeps following it.
+void FollowLanguage(QObject *owner, std::function<void()> setTexts);
+// Runs every step of FollowLanguage whose owner still exists (the language loader, at the
+// end of every run).
+void RunLanguageFollowers();

@@ -17,8 +17,6 @@ FormOnFirstUse<TColorSettingsForm> ColorSettingsForm("ColorSettingsForm");
 
 namespace {
 
-const QString kNotConnected = QStringLiteral("Device ID: Device is not connected");
-
 QString optionsPath()
 {
     return AppFolders().dataDir + QStringLiteral("/Options.ini");
@@ -103,14 +101,14 @@ void TColorSettingsForm::FormShow()
     if (Light.DllDeviceConnected()) {
         if (Hooks.ReleaseDllDevice)
             Hooks.ReleaseDllDevice();
-        Light.SetStatusText(kNotConnected);
+        Light.SetStatusText(ColorDeviceNotConnectedStatus());
         Light.DllDeviceConnected() = false;
     }
     if (Light.ComDeviceConnected()) {
         // Showing the dialog while the serial light is connected releases it.
         SetColorDeviceColor(0, 0, 0);
         CloseComPort();
-        Light.SetStatusText(kNotConnected);
+        Light.SetStatusText(ColorDeviceNotConnectedStatus());
         Light.ComDeviceConnected() = false;
         return;
     }
@@ -121,7 +119,7 @@ void TColorSettingsForm::FormShow()
     if (!ReadColorDeviceId(id)) {
         // A device that does not tell its identifier is not taken.
         CloseComPort();
-        Light.SetStatusText(kNotConnected);
+        Light.SetStatusText(ColorDeviceNotConnectedStatus());
         return;
     }
     Light.SetComDeviceId(ColorDeviceIdText(id));
@@ -135,7 +133,7 @@ void TColorSettingsForm::FormClose()
     if (Light.PageCode() != pcTreatment) {
         if (!Light.IsDefaultLibrary()) {
             CloseComPort();
-            Light.SetStatusText(kNotConnected);
+            Light.SetStatusText(ColorDeviceNotConnectedStatus());
             if (Hooks.EnableUsbFind)
                 Hooks.EnableUsbFind();
         }

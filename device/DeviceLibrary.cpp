@@ -1,5 +1,6 @@
 #include "device/DeviceLibrary.h"
 
+#include "core/LanguageTexts.h"
 #include "core/UserFolders.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -60,9 +61,19 @@ bool IsDefaultLibrary()
     return IsDefaultLibrary(DeviceLink().DllDeviceName, AppFolders().makerDir);
 }
 
+QString DeviceNotConnectedStatus()
+{
+    return LangText("DeviceNotConnected", kDeviceNotConnected);
+}
+
 QString DeviceIdStatus(const QString &id)
 {
-    return QStringLiteral("Device ID: ") + id;
+    return LangText("DeviceID", "Device ID: ") + id;
+}
+
+QString ColorDeviceNotConnectedStatus()
+{
+    return LangText("ColorDeviceNotConnected", "Device ID: Device is not connected");
 }
 
 QString NotFoundDefaultLibraryMessage()

@@ -146,6 +146,10 @@ DeviceList FillDeviceList(const QString &makerDir, const QString &optionsIni);
 
 // Status texts and messages of the device link.
 inline constexpr const char *kDeviceNotConnected = "Device ID: device is not connected.";
-QString DeviceIdStatus(const QString &id); // "Device ID: " + id
+// The status texts in the language shown: kDeviceNotConnected, "Device ID: " + id, and the
+// colour settings' "Device ID: Device is not connected".
+QString DeviceNotConnectedStatus();
+QString DeviceIdStatus(const QString &id);
+QString ColorDeviceNotConnectedStatus();
 QString NotFoundDefaultLibraryMessage();   // "Not found file: device1.so"
 QString LibraryNotInitializedMessage();    // "Don't initialized *.so"

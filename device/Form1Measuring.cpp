@@ -48,8 +48,11 @@ void TForm1::makeMeasuringPage()
     Ui::MeasuringPage::setupUi(DiagnosticOld);
     SetupMeasuringPage(*this, LiveChart1);
     FillDeviceCombo(*this, DeviceComboList);
-    ShowMeasuringHeaders(*this, Lang().value(QStringLiteral("shortleft"), QStringLiteral("L")),
-                         Lang().value(QStringLiteral("shortright"), QStringLiteral("R")));
+    FollowLanguage(DiagnosticOld, [this] {
+        ShowMeasuringHeaders(*this, Lang().value(QStringLiteral("shortleft"), QStringLiteral("L")),
+                             Lang().value(QStringLiteral("shortright"), QStringLiteral("R")));
+        ShowSecondsLabels(*this, LiveChart1);
+    });
     spSkinCheckRadioBox2->setChecked(Measuring.AutoNext);
     spSkinSpinEdit2->setValue(Measuring.AutoNextWait);
     ShowMeasuringMode(*this, Measuring.DiagMode);
@@ -129,7 +132,7 @@ void TForm1::DeviceCloseSteps()
             WriteLog(QStringLiteral("CLOSE()"));
             LibClose();
         }
-        spSkinStatusPanel3->setText(QLatin1String(kDeviceNotConnected));
+        spSkinStatusPanel3->setText(DeviceNotConnectedStatus());
         ComDeviceConnected = false;
     }
 }
@@ -208,7 +211,7 @@ void TForm1::spSkinSpeedButton9Click()
             if (ComDeviceConnected) {
                 SetColorDeviceColor(0, 0, 0);
                 CloseComPort();
-                spSkinStatusPanel3->setText(QLatin1String(kDeviceNotConnected));
+                spSkinStatusPanel3->setText(DeviceNotConnectedStatus());
                 ComDeviceConnected = false;
             }
             USB_FIND->start();

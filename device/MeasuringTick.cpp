@@ -212,7 +212,7 @@ void MeasuringSession::deviceGone(bool defaultRoad)
     plat::showMessage(QStringLiteral("Check a connection to USB."));
     startTimer(USB_FIND);
     WriteLog(QStringLiteral("Включен таймер поиска"));
-    host_.ShowDeviceStatus(QLatin1String(kDeviceNotConnected));
+    host_.ShowDeviceStatus(DeviceNotConnectedStatus());
     host_.LiveChartClear();
     host_.LiveChartGradient(kChartGrey, kChartGrey);
 }
@@ -257,7 +257,7 @@ void MeasuringSession::DeviceComboChange(int itemIndex, const QString &itemText)
         LibDeblock(0);
         LibClose();
     }
-    host_.ShowDeviceStatus(QLatin1String(kDeviceNotConnected));
+    host_.ShowDeviceStatus(DeviceNotConnectedStatus());
     if (QString why; !WriteDeviceName(OptionsIniPath(), itemText, &why))
         SayFileNotWritten(OptionsIniPath(), why);
     const QString file = itemIndex >= 0 && itemIndex < link.DeviceLibraryFiles.size() ? link.DeviceLibraryFiles.at(itemIndex)
@@ -269,7 +269,7 @@ void MeasuringSession::DeviceComboChange(int itemIndex, const QString &itemText)
         TestTimer->stop();
         LibDeblock(0);
         LibClose();
-        host_.ShowDeviceStatus(QLatin1String(kDeviceNotConnected));
+        host_.ShowDeviceStatus(DeviceNotConnectedStatus());
         host_.LiveChartClear();
         host_.LiveChartGradient(kChartGrey, kChartGrey);
     }

@@ -1,5 +1,6 @@
 #include "evaluation/ResultCharts.h"
 
+#include "core/LanguageTexts.h"
 #include "core/SharedTypes.h"
 #include "platform/WinColor.h"
 
@@ -498,7 +499,9 @@ ResultsChart::ResultsChart(QChart *chart)
     f.setPixelSize(11);
     footer_->setFont(f);
     QObject::connect(chart_, &QChart::geometryChanged, chart_, [this] { placeFooter(); });
-    setFooter(DefaultFooterLine1(), DefaultFooterLine2());
+    // In the language shown (the pictures of a report are drawn on charts made for them).
+    setFooter(Lang().value(QStringLiteral("FootStr1"), DefaultFooterLine1()),
+              Lang().value(QStringLiteral("FootStr2"), DefaultFooterLine2()));
     setBottomLabels(labelsOf(BarsBySidePoints(TestStats{})));
 }
 

@@ -3,6 +3,7 @@
 #include <deque>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace lang {
@@ -39,6 +40,273 @@ public:
             add(h, k, e, nullptr, K::Text);
     }
 };
+
+// Texts of this program's own that the table above does not list. A key that names a
+// control of the main window is the control's name; outside the main window the window's
+// name comes first (as in "Form3spSkinSpeedButton2"); a hint's own key ends in "Hint"; a
+// window's caption has the window's name as its key. Where a text of the table above says
+// the same, its key is read again.
+void addOwnTexts(Builder &b)
+{
+    const char *F1 = "Form1";
+    struct Row {
+        const char *key, *english, *target;
+    };
+    auto captions = [&b](const char *h, std::initializer_list<Row> rows) {
+        for (const Row &r : rows)
+            b.add(h, r.key, r.english, r.target);
+    };
+    auto hints = [&b](const char *h, std::initializer_list<Row> rows) {
+        for (const Row &r : rows)
+            b.add(h, r.key, r.english, r.target, K::Hint);
+    };
+
+    // ---- Main menu: the entry under "My Page" takes the caption of its menu; the entries
+    // of the menu that the design hides.
+    captions(F1, {{"MyPage1", "My Page", "MyPage2"},
+                  {"Onlinegraphs1", "Online graphs", "Onlinegraphs1"},
+                  {"SendMessage1", "SendMessage", "SendMessage1"},
+                  {"Internetpanel1", "Internet panel", "Internetpanel1"}});
+
+    // ---- Toolbar: the page buttons' words, also their hints.
+    const Row pageButtons[] = {{"spSkinSpeedButton1", "Clients", "spSkinSpeedButton1"},
+                               {"spSkinSpeedButton9", "Measuring", "spSkinSpeedButton9"},
+                               {"spSkinSpeedButton3", "Results", "spSkinSpeedButton3"},
+                               {"spSkinSpeedButton15", "Anatomy", "spSkinSpeedButton15"},
+                               {"spSkinSpeedButton4", "Treatment", "spSkinSpeedButton4"},
+                               {"spSkinSpeedButton5", "Interview", "spSkinSpeedButton5"},
+                               {"spSkinSpeedButton7", "Print", "spSkinSpeedButton7"},
+                               {"spSkinSpeedButton8", "Reminders", "spSkinSpeedButton8"},
+                               {"spSkinSpeedButton2", "Zone testing", "spSkinSpeedButton2"}};
+    for (const Row &r : pageButtons) {
+        b.add(F1, r.key, r.english, r.target);
+        b.add(F1, r.key, r.english, r.target, K::Hint);
+    }
+    hints(F1, {{"spSkinSpeedButton30", "symptoms", "spSkinSpeedButton30"}});
+
+    // ---- Client page.
+    hints(F1, {{"spSkinStdLabel1", "Add client card", "spSkinSpeedButton11"},
+               {"spSkinStdLabel3", "Edit client card", "spSkinSpeedButton13"},
+               {"spSkinStdLabel2", "Delete client card", "spSkinSpeedButton12"},
+               {"OpenPicture", "Open picture", "Image3"},
+               {"OpenPicture", "Open picture", "Image4"}});
+    b.add(F1, "male", "Male", "spSkinComboBox1", K::Item, 1);
+    b.add(F1, "female", "Female", "spSkinComboBox1", K::Item, 2);
+
+    // ---- Measuring page.
+    captions(F1, {{"spSkinSpeedButton26", "Clear", "spSkinSpeedButton23"}});
+    hints(F1, {{"spSkinSpeedButton23Hint", "Clear all values", "spSkinSpeedButton23"},
+               {"Chart1Hint", "Readings of the point being measured", "Chart1"},
+               {"LStringGridHint", "Values of the 24 points", "LStringGrid"},
+               {"RStringGridHint", "Yang meridians", "RStringGrid"},
+               {"StringGrid120Hint", "Values of the quadrant's points", "StringGrid120"},
+               {"SelectPointHint", "The point to measure", "SelectPoint"},
+               {"spSkinSpeedButton22Hint", "Previous point", "spSkinSpeedButton22"},
+               {"spSkinSpeedButton24Hint", "Next point", "spSkinSpeedButton24"},
+               {"InDiagButton1Hint", "Left hand, yin points", "InDiagButton1"},
+               {"InDiagButton2Hint", "Right hand, yin points", "InDiagButton2"},
+               {"YangDiagButton1Hint", "Left hand, yang points", "YangDiagButton1"},
+               {"YangDiagButton2Hint", "Right hand, yang points", "YangDiagButton2"},
+               {"InLHint", "Left hand, yin side", "InL"},
+               {"InRHint", "Right hand, yin side", "InR"},
+               {"YanLHint", "Left hand, yang side", "YanL"},
+               {"YanRHint", "Right hand, yang side", "YanR"},
+               {"spSkinComboBox5Hint", "The device library in use", "spSkinComboBox5"},
+               {"spSkinCheckRadioBox2Hint", "Move to the next point when the probe is lifted", "spSkinCheckRadioBox2"},
+               {"spSkinSpinEdit2Hint", "Seconds to wait before moving to the next point", "spSkinSpinEdit2"},
+               {"spSkinSpeedButton2", "Zone testing", "GoToNewDiag"}});
+
+    // ---- Results page.
+    hints(F1, {{"Graphic1Hint", "Bars by side", "Graphic1"},
+               {"Graphic2Hint", "Bars by meridian", "Graphic2"},
+               {"Graphic3Hint", "Comparison of tests", "Graphic3"},
+               {"Graphic4Hint", "Pairs in 3D", "Graphic4"},
+               {"CircleHist", "Circle diagram", "Graphic5"},
+               {"Graphic6Hint", "120-point charts", "Graphic6"},
+               {"CheckListBox1Hint", "Tick the tests to compare", "CheckListBox1"},
+               {"spSkinComboBox3Hint", "Meridian pair of the 120-point charts", "spSkinComboBox3"}});
+
+    // ---- Treatment page: the test lists of its tabs, the sources of the marks, the
+    // Zone Algorithm buttons, the needles, the colour legends, the planner, the open point.
+    for (const char *grid : {"DBGrid4", "DBGrid5", "DBGrid6_L", "DBGrid6"})
+        b.add(F1, "DBGrid", "Test date time", grid, K::GridTitle);
+    for (const char *grid : {"InquirerGrid", "InquirerGrid2", "InquirerGrid3"})
+        b.add(F1, "InquirerDate", "Inquirer date", grid, K::GridTitle);
+    hints(F1, {{"DateBoxHint", "Source of the marks", "DateBox"},
+               {"DateBoxHint", "Source of the marks", "DateBox2"},
+               {"DateBoxHint", "Source of the marks", "DateBox3"},
+               {"spSkinSpeedButton28Hint", "Marks zones red from the values of the test", "spSkinSpeedButton28"},
+               {"spSkinSpeedButton25Hint", "Colours the points of the recipes", "spSkinSpeedButton25"},
+               {"spSkinSpeedButton30_LHint", "Places the needles of the recipes", "spSkinSpeedButton30_L"},
+               {"Image31_LHint", "Needle of kind 1", "Image31_L"},
+               {"Image32_LHint", "Needle of kind 2", "Image32_L"},
+               {"Image33_LHint", "Needle of kind 3", "Image33_L"},
+               {"Red", "Red", "Shape7"},
+               {"Red", "Red", "Shape12"},
+               {"Green", "Green", "Shape8"},
+               {"Green", "Green", "Shape13"},
+               {"Black", "Black", "Shape9"},
+               {"Black", "Black", "Shape14"},
+               {"Yellow", "Yellow", "Shape10"},
+               {"Yellow", "Yellow", "Shape15"},
+               {"Maroon", "Maroon", "Shape6"},
+               {"Maroon", "Maroon", "Shape11"},
+               {"Red", "Red", "TrackBar1"},
+               {"Green", "Green", "TrackBar2"},
+               {"Blue", "Blue", "TrackBar3"},
+               {"Image6Hint", "Colour of the next task: left click for the colour table, right click for any colour",
+                "Image6"},
+               {"Image8Hint", "Colour of the next task", "Image8"},
+               {"Image12Hint", "Palette: click a colour to change it", "Image12"},
+               {"DateTimePicker1Hint", "Time of the next task (minutes and seconds)", "DateTimePicker1"},
+               {"trkColorFreqHint", "Flicker frequency of the light", "trkColorFreq"},
+               {"DateTimePicker2Hint", "Date", "DateTimePicker2"},
+               {"spSkinTimeEdit1Hint", "Time of day (24 hours)", "spSkinTimeEdit1"}});
+
+    // ---- Questionnaire page: the interview's pictures, the administration, the database
+    // maintenance.
+    hints(F1, {{"Image5_LHint", "degree 100%", "Image5_L"},
+               {"Image6_LHint", "degree 80%", "Image6_L"},
+               {"Image7_LHint", "degree 60%", "Image7_L"},
+               {"Image8_LHint", "degree 40%", "Image8_L"},
+               {"Image9_LHint", "degree 20%", "Image9_L"},
+               {"Image10_LHint", "degree 100% chosen", "Image10_L"},
+               {"Image11_LHint", "degree 80% chosen", "Image11_L"},
+               {"Image12_LHint", "degree 60% chosen", "Image12_L"},
+               {"Image13_LHint", "degree 40% chosen", "Image13_L"},
+               {"Image14_LHint", "degree 20% chosen", "Image14_L"},
+               {"spSkinStdLabel18_L", "less than two weeks", "Label106"},
+               {"spSkinStdLabel27_L", "over two weeks", "Label105"},
+               {"Image15_LHint", "less than two weeks chosen", "Image15_L"},
+               {"Image16_LHint", "over two weeks chosen", "Image16_L"},
+               {"Image17_LHint", "left side", "Image17_L"},
+               {"Image18_LHint", "right side", "Image18_L"},
+               {"Image19_LHint", "left side chosen", "Image19_L"},
+               {"Image20_LHint", "right side chosen", "Image20_L"},
+               {"Image23_LHint", "of", "Image23_L"},
+               {"Image24_LHint", "remaining", "Image24_L"},
+               {"spSkinStdLabel12_LHint", "question number", "spSkinStdLabel12_L"},
+               {"spSkinStdLabel14_LHint", "number of questions", "spSkinStdLabel14_L"},
+               {"spSkinStdLabel17_LHint", "questions remaining", "spSkinStdLabel17_L"},
+               {"spSkinStdLabel6_L", "question", "spSkinStdLabel6_LL"},
+               {"spSkinStdLabel10_L", "comments", "Label58_L"},
+               {"btnSelectBaseHint", "Choose the database of the previous version", "btnSelectBase"}});
+    captions(F1, {{"PasswordInfoLabel", "No administration password is set yet. Choose one and enter it twice.",
+                   "PasswordInfoLabel"},
+                  {"RepeatPasswordLabel1", "repeat password", "RepeatPasswordLabel1"},
+                  {"RepeatPasswordLabel2", "repeat new password", "RepeatPasswordLabel2"}});
+
+    // ---- Print page.
+    captions(F1, {{"Stencils", "Stencils", "StencilBoxLabel"}});
+    hints(F1, {{"CircleHist", "Circle diagram", "Image14_ll"},
+               {"Hist", "Histogram", "Image17_ll"},
+               {"PointHist", "Point diagram", "Image18_ll"},
+               {"GeneralGraphics", "General graphics", "Image19_ll"}});
+
+    // ---- Forum page.
+    captions(F1, {{"spSkinExPanel1", "Clients", "spSkinExPanel1"},
+                  {"spSkinExPanel2", "Detail View", "spSkinExPanel2"},
+                  {"SubjectLabel", "Subject", "spSkinExPanel3"},
+                  {"spSkinExPanel4", "Favorites", "spSkinExPanel4"},
+                  {"SubjectLabel", "Subject", "SubjectLabel"},
+                  {"lbAgree", "write to the forum", "lbAgree"},
+                  {"lbDisagree", "write to the author (Dr. Doctor)", "lbDisagree"},
+                  {"spSkinStdLabel13_L", "language", "LanguageLabel"},
+                  {"ShowWithTranslation", "Show with translation", "ShowWithTranslation"},
+                  {"ShowWithoutTranslation", "Show without translation", "ShowWithoutTranslation"},
+                  {"ShowOnlySelected", "Show only in selected language", "ShowOnlySelected"},
+                  {"SelectDateLabel", "Select date", "SelectDateLabel"},
+                  {"Button1", "Test login", "Button1"}});
+    b.add(F1, "SavedTemplates", "saved templates", "cmMesLang", K::Item, 0);
+    b.add(F1, "cmMesLang", "choose a template", "cmMesLang", K::EditText); // after the item it shows
+
+    // ---- Stencil editor and report window: the words of the text toolbars (their hints
+    // are in the table above), the stencil list.
+    struct Words {
+        const char *holder;
+        const char *buttons[11]; // Clear, Cut, Copy, Paste, Undo, Redo, Picture, Left, Center, Right, Font
+    };
+    static const Words words[] = {
+        {"Form10",
+         {"spSkinSpeedButton1_L", "spSkinSpeedButton4_L", "spSkinSpeedButton5_L", "spSkinSpeedButton6_L",
+          "spSkinSpeedButton7_L", "spSkinSpeedButton8_L", "spSkinSpeedButton10_L", "spSkinSpeedButton12_L",
+          "spSkinSpeedButton13_L", "spSkinSpeedButton11_L", "FontButton"}},
+        {"Form8",
+         {"spSkinSpeedButton1_L", "spSkinSpeedButton4_L", "spSkinSpeedButton5_L", "spSkinSpeedButton6_L",
+          "spSkinSpeedButton7_L", "spSkinSpeedButton8_L", "spSkinSpeedButton10_L", "spSkinSpeedButton12_L",
+          "spSkinSpeedButton13_L", "spSkinSpeedButton11_L", "spSkinSpeedButton2_L"}},
+    };
+    static const Pair wordKeys[11] = {{"spSkinSpeedButton26", "Clear"}, {"Cut1", "Cut"},     {"Copy1", "Copy"},
+                                      {"Paste1", "Paste"},              {"Undo1", "Undo"},   {"Redo1", "Redo"},
+                                      {"Picture1", "Picture"},          {"Left1", "Left"},   {"Center1", "Center"},
+                                      {"Right1", "Right"},              {"Font1", "Font"}};
+    for (const Words &w : words) {
+        for (int i = 0; i < 11; ++i)
+            b.add(w.holder, wordKeys[i].first, wordKeys[i].second, w.buttons[i]);
+    }
+    captions("Form10", {{"Stencils", "Stencils", "Form10"},
+                        {"Form10NameLabel", "Name", "NameLabel"},
+                        {"Form10spSkinSpeedButton2", "Up", "spSkinSpeedButton2"},
+                        {"Form10spSkinSpeedButton1", "Down", "spSkinSpeedButton1"}});
+    hints("Form10", {{"Form10spSkinSpeedButton2", "Up", "spSkinSpeedButton2"},
+                     {"Form10spSkinSpeedButton1", "Down", "spSkinSpeedButton1"}});
+    b.add("Form10", "Stencils", "Stencils", "StencilGrid", K::GridTitle);
+    captions("Form8", {{"Label18_L", "Print", "Form8"}});
+
+    // ---- The other windows.
+    captions("Form3", {{"Form3spSkinSpeedButton1", "Return", "ReturnButton"},
+                       {"Form3spSkinSpeedButton2", "Save", "SaveButton"}});
+    captions("Form6", {{"Form6", "Symptoms", "Form6"}});
+    captions("ColorSettingsForm", {{"Colorsettings1", "Color settings", "ColorSettingsForm"}});
+    captions("CorrectForm", {{"Correct1", "Correct", "CorrectForm"},
+                             {"Correct1", "Correct", "LabelCorrect"},
+                             {"CorrectFormCalBut", "CAL", "CalBut"}});
+    hints("CorrectForm",
+          {{"CorrectFormCalButHint", "Switches the calibration on and off", "CalBut"},
+           {"CorrectFormEditValueHint",
+            "Zero threshold: readings below it count as no contact; it is subtracted from every reading", "EditValue"},
+           {"CorrectFormRadioButCal1Hint", "Add a percentage of the reading", "RadioButCal1"},
+           {"CorrectFormRadioButCal2Hint", "Add a fixed amount to the reading", "RadioButCal2"}});
+    captions("FormCTab", {{"FormCTab", "Colour table", "FormCTab"}});
+    hints("FormCTab", {{"FormCTabImage1Hint", "Colour table: click a colour for the next task", "Image1"}});
+    captions("FormDiag_D2", {{"FormDiag_D2", "Signal choice", "FormDiag_D2"}});
+    hints("FormDiag_D2", {{"FormDiag_D2ImageD1Hint", "triangle", "ImageD1"},
+                          {"FormDiag_D2ImageD2Hint", "square", "ImageD2"},
+                          {"FormDiag_D2ImageD3Hint", "user", "ImageD3"},
+                          {"FormDiag_D2ImageD4Hint", "zigzag", "ImageD4"},
+                          {"FormDiag_D2ImageD5Hint", "sine arch", "ImageD5"}});
+    captions("FormMain", {{"FormMain", "Languages", "FormMain"}});
+    captions("FormSelect", {{"FormSelect", "Download languages", "FormSelect"}});
+    captions("RedactorForm", {{"RedactorForm", "Value", "RedactorForm"}});
+    captions("UpdateForm", {{"UpdateForm", "Update", "UpdateForm"}});
+    captions("UpdateUn", {{"U1", "Update", "UpdateUn"}});
+    captions("Manual", {{"Manual", "Manual", "Manual"}});
+    captions("Form9", {{"Form9", "Form9", "Form9"},
+                       {"Form9spSkinButton1", "24 points", "spSkinButton1"},
+                       {"Form9spSkinButton2", "120 points", "spSkinButton2"},
+                       {"Form9DeleteDiagnostic", "Publish online", "DeleteDiagnostic"},
+                       {"Form9Label1", "link: ", "Label1"}});
+    b.add("WaitForm", "PleaseWait", "Please wait", "LabelWait", K::Caption, 0, nullptr, "...");
+    captions("fmAgreement", {{"fmAgreement", "Agreement", "fmAgreement"},
+                             {"fmAgreement", "Agreement", "HeadingLabel"},
+                             {"fmAgreementlbAgree", "I agree", "lbAgree"},
+                             {"fmAgreementlbDisagree", "I do not agree", "lbDisagree"}});
+    captions("fmSendMessage", {{"fmSendMessage", "Sending a message", "fmSendMessage"},
+                               {"fmSendMessage", "Sending a message", "HeadingLabel"},
+                               {"fmSendMessageClientLabel", "Client", "ClientLabel"},
+                               {"fmSendMessagelbClientId", "ID 465", "lbClientId"},
+                               {"fmSendMessageDataTestLabel", "data test", "DataTestLabel"},
+                               {"male", "Male", "lbSex"},
+                               {"fmSendMessageDoctorLabel", "Doctor", "DoctorLabel"},
+                               {"spSkinLabel20", "E-mail", "EmailLabel"},
+                               {"fmSendMessagecbRemDr", "remember", "cbRemDr"},
+                               {"fmSendMessageMesLangLabel", "choose the language of messages", "MesLangLabel"},
+                               {"fmSendMessagelbAgree", "send to the forum", "lbAgree"},
+                               {"fmSendMessagelbDisagree", "send by e-mail", "lbDisagree"}});
+    b.add("fmSendMessage", "SavedTemplates", "saved templates", "cmMesLang", K::Item, 0);
+    b.add("fmSendMessage", "cmMesLang", "choose a template", "cmMesLang", K::EditText); // after the item it shows
+    b.add("fmSendMessage", "edSubject", "Topic title", "edSubject", K::EditText);
+}
 
 std::vector<KeyEntry> build()
 {
@@ -508,6 +776,7 @@ std::vector<KeyEntry> build()
                             {"Degree_L", "degree: "},
                             {"MustWriteName", "You must write the name"},
                             {"MustChoosePrinterValue", "You must choose printer value"}});
+    addOwnTexts(b);
     return b.rows;
 }
 
@@ -521,11 +790,24 @@ const std::vector<KeyEntry> &KeyTable()
 
 const std::vector<const char *> &WindowHolders()
 {
-    static const std::vector<const char *> holders = {"Form1",       "Form2",  "Form3",    "Form6",    "Form8",
-                                                      "Form10",      "FormDiag_D1", "ColorSettingsForm",
-                                                      "UpdateForm",  "FormMain",    "RedactorForm",
-                                                      "FormSelect",  "MyPage"};
+    static const std::vector<const char *> holders = {
+        "Form1",    "Form2",       "Form3",    "Form6",       "Form8",        "Form10",      "FormDiag_D1",
+        "ColorSettingsForm", "UpdateForm", "FormMain", "RedactorForm", "FormSelect", "MyPage", "CorrectForm",
+        "FormCTab", "FormDiag_D2", "Form9",    "Manual",      "UpdateUn",     "WaitForm",    "fmAgreement",
+        "fmSendMessage"};
     return holders;
+}
+
+bool TakesLanguageFont(const char *holder)
+{
+    static const char *const withFonts[] = {"Form1",      "Form2",       "Form3",    "Form6",
+                                            "Form8",      "Form10",      "FormDiag_D1", "ColorSettingsForm",
+                                            "UpdateForm", "FormMain",    "RedactorForm", "FormSelect"};
+    for (const char *h : withFonts) {
+        if (std::string_view(h) == holder)
+            return true;
+    }
+    return false;
 }
 
 } // namespace lang

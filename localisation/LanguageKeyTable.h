@@ -13,7 +13,7 @@ enum class TargetKind {
     Caption,   // caption of a control, a menu item or the window itself
     EditText,  // text shown in an edit or combo box
     Hint,      // tool tip (and accessible name) of a control
-    GridTitle, // title of column 0 of a grid
+    GridTitle, // title of column `arg` of a grid (column 0 unless given)
     Item,      // item `arg` of a combo or list box, replaced in place
     Memo,      // the whole text of a multi-line box
 };
@@ -34,5 +34,8 @@ const std::vector<KeyEntry> &KeyTable();
 
 // The holders that own windows (every holder of the table but the data module).
 const std::vector<const char *> &WindowHolders();
+// The windows that take the language font and the edit font (the others keep the program's
+// font, which shows every script the shipped languages use).
+bool TakesLanguageFont(const char *holder);
 
 } // namespace lang

@@ -19,8 +19,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHash>
@@ -108,7 +106,7 @@ QString currentText(QObject *o, TargetKind kind, int arg, bool isWindow)
         return {};
     case TargetKind::GridTitle:
         if (auto *t = qobject_cast<QTableView *>(o))
-            return t->model() ? t->model()->headerData(0, Qt::Horizontal).toString() : QString();
+            return t->model() ? t->model()->headerData(arg, Qt::Horizontal).toString() : QString();
         return {};
     default:
         break;
@@ -154,11 +152,11 @@ bool setText(QObject *o, TargetKind kind, int arg, bool isWindow, const QString 
     switch (kind) {
     case TargetKind::Hint:
         if (auto *w = qobject_cast<QWidget *>(o)) {
-            w->setToolTip(text);
-            // A control that shows a picture only is known by its hint.
-            auto *b = qobject_cast<QAbstractButton *>(w);
-            if (!b || b->text().isEmpty())
+            // A control known by its hint (a picture, a button showing a picture) is named
+            // by the new one; a name of its own stays.
+            if (w->accessibleName().isEmpty() || w->accessibleName() == w->toolTip())
                 w->setAccessibleName(text);
+            w->setToolTip(text);
             return true;
         }
         if (auto *a = qobject_cast<QAction *>(o)) {
@@ -180,17 +178,17 @@ bool setText(QObject *o, TargetKind kind, int arg, bool isWindow, const QString 
         return false;
     case TargetKind::GridTitle:
         if (auto *t = qobject_cast<QTableWidget *>(o)) {
-            if (t->columnCount() > 0) {
-                if (!t->horizontalHeaderItem(0))
-                    t->setHorizontalHeaderItem(0, new QTableWidgetItem);
-                t->horizontalHeaderItem(0)->setText(text);
+            if (t->columnCount() > arg) {
+                if (!t->horizontalHeaderItem(arg))
+                    t->setHorizontalHeaderItem(arg, new QTableWidgetItem);
+                t->horizontalHeaderItem(arg)->setText(text);
             }
             return true;
         }
         if (auto *t = qobject_cast<QTableView *>(o)) {
-            t->setProperty("q7ColumnTitle0", text); // for a model set later
+            // A grid whose data set is tied to it later takes its title then, from the same key.
             if (t->model())
-                t->model()->setHeaderData(0, Qt::Horizontal, text);
+                t->model()->setHeaderData(arg, Qt::Horizontal, text);
             return true;
         }
         return false;
@@ -369,9 +367,11 @@ static void finishMainWindowTexts(TForm1 *f)
     if (f->PageMade(TForm1::Page::Results) && f->Results)
         f->Results->chart().setFooter(Lang().value(QStringLiteral("FootStr1"), eval::DefaultFooterLine1()),
                                       Lang().value(QStringLiteral("FootStr2"), eval::DefaultFooterLine2()));
-    if (auto *view = f->findChild<QChartView *>(QStringLiteral("ChartTreatment"))) {
-        if (view->chart())
-            view->chart()->setTitle(left + QString(37, u' ') + right);
+    // The treatment chart, and its two twins of the inquiry view (37 blanks that the title
+    // keeps).
+    for (const std::unique_ptr<eval::TreatmentChart> &chart : f->TreatmentCharts) {
+        if (chart)
+            chart->setSides(left, right);
     }
     if (auto *image = f->findChild<QLabel *>(QStringLiteral("ImageData"))) {
         QPixmap pm = image->pixmap();
@@ -435,7 +435,8 @@ static void applyToNewWindow(QWidget *window)
     for (const char *h : WindowHolders()) {
         const QString holder = QString::fromLatin1(h);
         if (HolderWindow(holder, false) == window) {
-            ApplyHolderFonts(holder);
+            if (TakesLanguageFont(h))
+                ApplyHolderFonts(holder);
             ApplyHolderTexts(holder);
             applyHolderMembers(holder);
             return;
@@ -456,6 +457,8 @@ void ConnectLanguageLoader(TForm1 *form)
         ApplyHolderFonts(QStringLiteral("Form1"));
         ApplyHolderTexts(QStringLiteral("Form1"));
         finishMainWindowTexts(form);
+        // The page's own texts again, after the table gave the captions they are made of.
+        RunLanguageFollowers();
     });
 }
 
@@ -504,7 +507,8 @@ void ApplyLanguage(TForm1 *form)
     g_applied = true;
     for (const char *h : WindowHolders()) {
         const QString holder = QString::fromLatin1(h);
-        ApplyHolderFonts(holder);
+        if (TakesLanguageFont(h))
+            ApplyHolderFonts(holder);
         ApplyHolderTexts(holder);
         applyHolderMembers(holder);
     }
@@ -551,4 +555,6 @@ void ApplyLanguage(TForm1 *form)
     if (Form10.existing())
         Form10->LanguageApplied();
     guarded("questions", [form] { form->EnsureQuestions(form->CurrentLanguage); });
+    // The texts the windows and pages compose or set in code.
+    RunLanguageFollowers();
 }

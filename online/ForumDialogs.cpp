@@ -1,6 +1,7 @@
 #include "online/ForumDialogs.h"
 
 #include "core/FileWrites.h"
+#include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
 #include "core/UserFolders.h"
 #include "online/ProxyStore.h"
@@ -28,6 +29,16 @@ TfmAgreement::TfmAgreement(QWidget *parent)
 {
     setupUi(this);
     setFixedSize(596, 410);
+    // A language text is one line: the question stands in a paragraph of its own.
+    FollowLanguage(this, [this] {
+        spSkinTextLabel1->setText(
+            LangText("fmAgreementText",
+                     "The internet panel shows the forum of the practitioners who work with Q7. What you write there "
+                     "can be read by every member of the forum. Do not write names, dates of birth or other details "
+                     "by which a client could be recognised. The forum list is read from the file graphs.txt of the "
+                     "folder the program was started in.") +
+            QStringLiteral("\n\n") + LangText("fmAgreementQuestion", "Do you agree?"));
+    });
     connect(lbAgree, &QAbstractButton::clicked, this, [this] { lbAgreeClick(); });
     connect(lbDisagree, &QAbstractButton::clicked, this, [this] { lbDisagreeClick(); });
 }

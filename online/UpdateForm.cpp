@@ -163,13 +163,14 @@ void TUpdateForm::DownloadClick()
         QStringList names;
         for (const QString &f : out.files)
             names.append(QDir::toNativeSeparators(f));
+        // A language text is one line: the list of files goes between two texts.
         const QString question =
-            Lang().value(QStringLiteral("UpdateDownloaded"),
-                         QStringLiteral("Version %1 of the program has been downloaded to %2:\n%3\n\n"
-                                        "Start the update now? The program will close."))
-                .arg(RemoteVersion, QDir::toNativeSeparators(folder), names.join(u'\n'));
-        if (plat::messageBox(question, QStringLiteral("Update"), plat::MsgButtons::YesNo, plat::MsgIcon::Question,
-                             this) == plat::MsgResult::Yes) {
+            LangText("UpdateDownloaded", "Version %1 of the program has been downloaded to %2:")
+                .arg(RemoteVersion, QDir::toNativeSeparators(folder)) +
+            u'\n' + names.join(u'\n') + QStringLiteral("\n\n") +
+            LangText("UpdateStartNow", "Start the update now? The program will close.");
+        if (plat::messageBox(question, LangText("Update1", "Update"), plat::MsgButtons::YesNo,
+                             plat::MsgIcon::Question, this) == plat::MsgResult::Yes) {
             closeProgram = startUpdater(folder);
         } else {
             WriteLog(QStringLiteral("Update: not started; the files stay in ") + folder);

@@ -133,6 +133,7 @@ void TForm1::makeColorPlanner()
     connect(BitBtn9, &QAbstractButton::clicked, this, &TForm1::BitBtn9Click);
     connect(BitBtn10, &QAbstractButton::clicked, this, &TForm1::BitBtn10Click);
     connect(trkColorFreq, &QSlider::valueChanged, this, &TForm1::trkColorFreqChange);
+    FollowLanguage(lblColorFreq, [this] { trkColorFreqChange(); });
     connect(Image6, &TCanvasImage::mouseReleased, this, [this](Qt::MouseButton b, QPoint) { Image6MouseUp(b); });
     connect(Image8, &TCanvasImage::mouseReleased, this, [this](Qt::MouseButton b, QPoint) { Image6MouseUp(b); });
     connect(Image12, &TCanvasImage::mouseMoved, this, &TForm1::Image12MouseMove);
@@ -357,7 +358,7 @@ void TForm1::TASKTTimer()
 
 void TForm1::trkColorFreqChange()
 {
-    lblColorFreq->setText(QString::number(trkColorFreq->value()) + QStringLiteral(" Hz"));
+    lblColorFreq->setText(QString::number(trkColorFreq->value()) + u' ' + LangText("HzD", "Hz"));
 }
 
 // ---- Swatch --------------------------------------------------------------------------------

@@ -103,6 +103,13 @@ void ResizeAlgorithmButton(QWidget *button, QWidget *label, QWidget *clear, QWid
         w->move(w->x() + d, w->y());
 }
 
+// A picture known by its hint.
+void setHint(QWidget *w, const QString &text)
+{
+    w->setToolTip(text);
+    w->setAccessibleName(text);
+}
+
 } // namespace
 
 // At construction: the blink timers. The page's controls are made on first use
@@ -186,15 +193,12 @@ void TForm1::buildTreatmentShapes()
         const int position = treat::ZonePosition(zone);
         zoneParts_[size_t(position)][size_t(part)] = s;
         s->setProperty("zonePosition", position);
-        s->setAccessibleName(zone);
-        s->setToolTip(zone);
+        s->setProperty("zoneNumber", zone.mid(4)); // "Zone10a": "10a"
         connect(s, &TShape::mouseDown, this, &TForm1::Zone1MouseDown);
     }
     const auto &points = treat::TreatmentPoints();
     for (int i = 0; i < treat::kPointCount; ++i) {
         const treat::TreatmentPoint &p = points[size_t(i)];
-        const QString hand = i < treat::kRightHandFirst ? QStringLiteral("left") : QStringLiteral("right");
-        const QString pointName = QLatin1String(p.name) + u' ' + hand;
         struct Tab {
             QWidget *contents;
             const char *name;
@@ -208,11 +212,27 @@ void TForm1::buildTreatmentShapes()
             s->setGeometry(p.left, p.top, treat::kMarkerSize, treat::kMarkerSize);
             s->setBrushColor(Qt::black);
             s->setProperty("pointEntry", i);
-            s->setAccessibleName(pointName);
-            s->setToolTip(pointName);
             connect(s, &TShape::mouseDown, this, t.handler);
         }
     }
+    // Zones and points are named by their number and their hand in the language shown.
+    FollowLanguage(treatmentZoneContents, [this] {
+        const QString zone = LangText("ZoneHint", "Zone%1");
+        for (TShape *s : treatmentZoneContents->findChildren<TShape *>()) {
+            if (s->property("zoneNumber").isValid())
+                setHint(s, zone.arg(s->property("zoneNumber").toString()));
+        }
+        const QString hand[2] = {LangText("spSkinCheckradioBox1_L", "left"), LangText("spSkinCheckradioBox3_L", "right")};
+        const auto &table = treat::TreatmentPoints();
+        for (QWidget *contents : {treatmentColorContents, treatmentNeedleContents}) {
+            for (TShape *s : contents->findChildren<TShape *>()) {
+                if (const QVariant entry = s->property("pointEntry"); entry.isValid()) {
+                    const int i = entry.toInt();
+                    setHint(s, QLatin1String(table[size_t(i)].name) + u' ' + hand[i < treat::kRightHandFirst ? 0 : 1]);
+                }
+            }
+        }
+    });
 }
 
 // The markers belong to the page: until it is made the entries have none.
@@ -351,7 +371,7 @@ void TForm1::spSkinSpeedButton4Click()
 
 void TForm1::switchColorLight()
 {
-    const QString notConnected = QStringLiteral("Device ID: Device is not connected");
+    const QString notConnected = ColorDeviceNotConnectedStatus();
     if (DeviceLink().DllDeviceConnected) {
         LibDeblock(0);
         LibClose();

@@ -109,7 +109,7 @@ void ZoneTestingPage::failedRead(bool defaultRoad)
     if (host_.StartDeviceSearch)
         host_.StartDeviceSearch();
     if (host_.ShowDeviceStatus)
-        host_.ShowDeviceStatus(QLatin1String(kDeviceNotConnected));
+        host_.ShowDeviceStatus(DeviceNotConnectedStatus());
     Chart7.clear();
     PaintBoxL_D1->clear();
 }

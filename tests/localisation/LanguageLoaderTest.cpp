@@ -114,7 +114,7 @@ TEST_F(LanguageLoader, WithoutAFileTheBuiltInEnglishTextsShow)
     EXPECT_EQ(caption("Label47"), "name");
     Form1->EnsurePage(TForm1::Page::Treatment);
     EXPECT_EQ(caption("Label26"), "Color count ");
-    EXPECT_EQ(Form1->findChild<QChartView *>("ChartTreatment")->chart()->title(), "Left" + QString(37, u' ') + "Right");
+    EXPECT_EQ(Form1->findChild<QChartView *>("ChartTreatment")->chart()->title().replace(QChar(0xA0), u' '), "Left" + QString(37, u' ') + "Right");
     EXPECT_EQ(Lang().value("ColorPointInfo", ""), "");
     EXPECT_EQ(DataModule1->Power_L, "power: ");
     for (const char *line : {"spSkinStdLabel3", "spSkinStdLabel7", "spSkinStdLabel12"})
@@ -139,7 +139,7 @@ TEST_F(LanguageLoader, ACp1251FileReachesEveryWindowAndEnglishComesBack)
     EXPECT_EQ(caption("Label26"), "Число цветов ");
     EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton4_L")->toolTip(), "Вырезать");
     EXPECT_EQ(Lang().value("msgnotname", "You have not entered a name"), "Вы не ввели имя");
-    EXPECT_EQ(Form1->findChild<QChartView *>("ChartTreatment")->chart()->title(), "Лево" + QString(37, u' ') + "Право");
+    EXPECT_EQ(Form1->findChild<QChartView *>("ChartTreatment")->chart()->title().replace(QChar(0xA0), u' '), "Лево" + QString(37, u' ') + "Право");
     // List items of a window made on first use.
     for (const char *box : {"RedBox", "GreenBox", "BlueBox"}) {
         auto *c = in<QComboBox>("ColorSettingsForm", box);
@@ -405,4 +405,33 @@ TEST_F(LanguageLoader, EveryKeyOfTheTableReachesAControlOrAText)
         }
         EXPECT_TRUE(absent.isEmpty()) << file << ".lang lacks: " << absent.join(", ").toStdString();
     }
+}
+
+TEST_F(LanguageLoader, TheTestListsOfPagesMadeBeforeAChangeOfLanguageTakeTheNewOne)
+{
+    writeLanguage("Russian", "charset=204", russian + "InquirerDate=Дата опроса\r\n");
+    start();
+    sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
+        "VALUES ('Q71', 'Anna', 'Berger', DATE '1971-03-14', '2', '0', CURRENT_DATE)");
+    insertTest(1, QStringLiteral("Q71"), QDateTime(QDate(2026, 3, 3), QTime(10, 15)));
+    DataModule1->ClientIBTable->Refresh();
+    DataModule1->ClientIBTable->First();
+    Form1->spSkinSpeedButton3Click(); // the results page, then the treatment page, in English
+    Form1->spSkinSpeedButton4Click();
+    auto titles = [this] {
+        QStringList out;
+        for (const char *grid : {"DBGrid2", "DBGrid3", "DBGrid4", "DBGrid5", "DBGrid6_L", "DBGrid6", "InquirerGrid",
+                                 "InquirerGrid2", "InquirerGrid3"})
+            out << ctl<QTableView>(grid)->model()->headerData(0, Qt::Horizontal).toString();
+        return out;
+    };
+    const QStringList english = titles();
+    EXPECT_EQ(english.first(), "Test date time");
+    EXPECT_EQ(english.last(), "Inquirer date");
+    chooseLanguage("Russian");
+    ApplyLanguage(Form1);
+    EXPECT_EQ(titles(), (QStringList(6, QStringLiteral("Дата теста")) + QStringList(3, QStringLiteral("Дата опроса"))));
+    chooseLanguage("default");
+    ApplyLanguage(Form1);
+    EXPECT_EQ(titles(), english);
 }

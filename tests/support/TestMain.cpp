@@ -1,12 +1,48 @@
 // main() of every test program: an offscreen QApplication, the built program folder as the
 // program folder, and the Firebird lock folder in a temporary place.
 
+#include "core/LanguageTexts.h"
 #include "platform/Folders.h"
+#include "platform/IniFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMap>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Every key the program reads from the language files while the tests of this program run
+// must be in both shipped files: a text read by a key that neither holds stays English in
+// every language, and the language editor never shows it.
+class ShippedLanguageKeys : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        LanguageTexts::setKeyRecorder([this](const QString &key) { asked_.insert(key.toLower(), key); });
+    }
+    void TearDown() override
+    {
+        LanguageTexts::setKeyRecorder({});
+        for (const char *file : {"default", "Russian"}) {
+            const plat::IniFile shipped(q7test::sourceDir() + QStringLiteral("/data/Q7/languages/") +
+                                        QLatin1String(file) + QStringLiteral(".lang"));
+            QStringList absent;
+            for (const QString &key : std::as_const(asked_)) {
+                if (!shipped.valueExists(QStringLiteral("language"), key))
+                    absent << key;
+            }
+            EXPECT_TRUE(absent.isEmpty()) << "keys the program read that " << file
+                                          << ".lang does not hold: " << absent.join(u' ').toStdString();
+        }
+    }
+
+private:
+    QMap<QString, QString> asked_; // lower-case key -> key as asked
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -20,5 +56,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Q7"));
     plat::setProgramDir(q7test::programDir());
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ShippedLanguageKeys);
     return RUN_ALL_TESTS();
 }

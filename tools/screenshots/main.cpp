@@ -2,7 +2,10 @@
 // temporary profile, fills the working database with a few demonstration clients and tests,
 // then shows each page through its own handlers and saves a picture of the main window.
 //
-//   build/tools/q7-screenshots [output folder, default docs/]
+//   build/tools/q7-screenshots [output folder, default docs/] [language, default the reference]
+//
+// With a language (the base name of a shipped language file, e.g. Russian) every page is
+// pictured in that language: build/tools/q7-screenshots docs/ru Russian.
 
 #include "core/Application.h"
 #include "core/DataModule1.h"
@@ -753,6 +756,7 @@ int main(int argc, char **argv)
     plat::setDialogResponder([](const plat::DialogRequest &) { return plat::DialogAnswer{}; });
     plat::setShellHook([](const plat::ShellRequest &) { return true; });
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(Q7_SOURCE_DIR "/docs");
+    const QByteArray language = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     QDir().mkpath(out);
 
     CreateApplicationForms();
@@ -761,6 +765,8 @@ int main(int argc, char **argv)
     Form1->show();
     QApplication::processEvents();
     seedDemonstration();
+    if (!language.isEmpty())
+        ApplyLanguageNamed(language.constData());
     int failures = 0;
     for (const Scene &s : scenes()) {
         s.show();
