@@ -363,6 +363,7 @@ static void finishMainWindowTexts(TForm1 *f)
     if (auto *l = f->findChild<QLabel *>(QStringLiteral("Label87")))
         l->setText(Lang().value(QStringLiteral("Time"), QStringLiteral("Time")));
     f->ShowModeDescription();
+    f->NamePrintOptions();
     if (f->PageMade(TForm1::Page::Results) && f->Results)
         f->Results->chart().setFooter(Lang().value(QStringLiteral("FootStr1"), eval::DefaultFooterLine1()),
                                       Lang().value(QStringLiteral("FootStr2"), eval::DefaultFooterLine2()));

@@ -3,6 +3,8 @@
 
 #include "core/DataModule1.h"
 #include "core/SharedTypes.h"
+#include "localisation/LanguageLoader.h"
+#include "platform/IniFile.h"
 #include "reports/ReportForms.h"
 #include "tests/support/AppFixture.h"
 
@@ -503,4 +505,27 @@ TEST_F(PrintPage, ApplyPrintsTheEditorsQueueAsItStands)
     EXPECT_TRUE(Form8->Pictures.isEmpty());
     EXPECT_TRUE(report.contains(QLocale().toString(QDate(2026, 3, 1), QLocale::ShortFormat) + "\n"))
         << "a test at midnight shows its date alone";
+}
+
+// Each option box is named to assistive technology as its report block, in the language in
+// force: the needle points of the test and of the questionnaire are told apart.
+TEST_F(PrintPage, OptionBoxesAreNamedByTheirCaptionsInTheLanguageInForce)
+{
+    openPrintPage();
+    const struct {
+        const char *language;
+        QString testNeedles, inquiryNeedles;
+    } cases[] = {{"Russian", "игольчатая точка(тест)", "игольчатая точка(опрос)"},
+                 {"default", "needle point(test)", "needle point(inquirer)"}};
+    for (const auto &c : cases) {
+        plat::IniFile(Form1->DataDir + "/Options.ini").writeString("language", "value", c.language);
+        ApplyLanguage(Form1);
+        QStringList names;
+        for (int i = 0; i < kPrintOptionCount; ++i)
+            names << Form1->PrintCheckBox(i)->accessibleName();
+        EXPECT_EQ(names[poNeedlesByTest], c.testNeedles) << c.language;
+        EXPECT_EQ(names[poNeedlesByInquiry], c.inquiryNeedles) << c.language;
+        const PrintBlocks blocks = Form1->CurrentPrintBlocks();
+        EXPECT_EQ(names, QStringList(blocks.begin(), blocks.end())) << c.language;
+    }
 }
