@@ -8,6 +8,7 @@
 #include "device/ColorSettingsForm.h"
 #include "evaluation/ResultCharts.h"
 #include "evaluation/ResultsView.h"
+#include "localisation/CaptionFit.h"
 #include "localisation/LanguageFile.h"
 #include "localisation/LanguageKeyTable.h"
 #include "platform/IniFile.h"
@@ -320,6 +321,8 @@ QStringList ApplyHolderTexts(const QString &holder)
             text.append(QString::fromLatin1(e.suffix));
         if (!setText(o, e.kind, e.arg, isWindow, text))
             missing << target;
+        else if (e.kind == TargetKind::Caption && !isWindow)
+            FitCaption(qobject_cast<QWidget *>(o));
     }
     return missing;
 }
