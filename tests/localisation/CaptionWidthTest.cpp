@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
@@ -165,19 +166,20 @@ private:
             const QString text = shown(g->title(), true);
             report(root, w, text, label.x() + fm.horizontalAdvance(text), g->width());
         } else if (auto *c = qobject_cast<QComboBox *>(w)) {
-            // A box needs what the style adds to its widest item (frame, arrow, margins).
+            // A box draws its item in its edit field, less a pixel each side; under a skin
+            // that gives boxes no padding the field is the one of the style beneath.
             if (c->isEditable())
                 return;
             QStyleOptionComboBox opt;
             opt.initFrom(c);
             opt.editable = false;
             opt.frame = c->hasFrame();
+            static QStyle *const fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+            const int room = std::min(style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width(),
+                                      fusion->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width()) - 2;
             for (int i = 0; i < c->count(); ++i) {
                 const int icon = c->itemIcon(i).isNull() ? 0 : c->iconSize().width() + 4;
-                opt.currentText = c->itemText(i);
-                const QSize text(fm.horizontalAdvance(c->itemText(i)) + icon, fm.height());
-                report(root, w, c->itemText(i), style->sizeFromContents(QStyle::CT_ComboBox, &opt, text, c).width(),
-                       c->width());
+                report(root, w, c->itemText(i), fm.horizontalAdvance(c->itemText(i)) + icon, room);
             }
         } else if (auto *t = qobject_cast<QTabBar *>(w)) {
             const int frame = style->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, t);
