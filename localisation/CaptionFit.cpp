@@ -78,6 +78,8 @@ int labelLack(QLabel *l)
 
 int CaptionLack(QWidget *control)
 {
+    if (control)
+        control->ensurePolished(); // the skin's padding and borders count
     if (auto *b = qobject_cast<QAbstractButton *>(control))
         return buttonLack(b);
     if (auto *l = qobject_cast<QLabel *>(control))
