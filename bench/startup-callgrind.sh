@@ -66,11 +66,12 @@ else
   export QT_QPA_PLATFORM=offscreen
 fi
 
-# Runs "$@" until it reports the client list drawn (Q7_READY_FD); with callgrind, dumps the
-# counts at that moment. Then ends it.
+# Runs "$@" until it reports the client list drawn (Q7_READY_FD), then ends it. Under
+# callgrind the counts are dumped as the report is made (--dump-before, below), so nothing the
+# program does after it is counted. A start under callgrind takes longer than 5 s: the device
+# search's first tick (TForm1::USB_FINDTimer, 18 to 29 M instructions when the simulated probe
+# answers) falls before the report and is counted; subtract it when comparing with the floor.
 run_until_ready() {
-  local profile_to=$1
-  shift
   local fifo="$work/ready"
   rm -f "$fifo"
   mkfifo "$fifo"
@@ -84,9 +85,6 @@ run_until_ready() {
     echo "$* did not report ready" >&2
     exit 1
   fi
-  if [ -n "$profile_to" ]; then
-    callgrind_control -d "$pid" >/dev/null 2>&1
-  fi
   kill -9 "$pid" 2>/dev/null || true
   while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
 }
@@ -99,14 +97,15 @@ total_of() {
 program=("$bin/q7")
 floor=("$build/bench/q7-floor-window" "$base")
 # Warm: the program's first run makes its folders and files.
-run_until_ready "" "${program[@]}"
-run_until_ready "" "${floor[@]}"
+run_until_ready "${program[@]}"
+run_until_ready "${floor[@]}"
 
 for i in $(seq "$runs"); do
   for who in floor program; do
     if [ "$who" = floor ]; then cmd=("${floor[@]}"); else cmd=("${program[@]}"); fi
     rm -f "$out/callgrind.$who.$i"*
-    run_until_ready yes valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.$who.$i" "${cmd[@]}"
+    run_until_ready valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.$who.$i" \
+      --dump-before='*ReadyProbe::eventFilter*lambda*' "${cmd[@]}"
     mv "$out/callgrind.$who.$i.1" "$out/callgrind.$who.$i" # the dump at ready
   done
   f=$(total_of "$out/callgrind.floor.$i")

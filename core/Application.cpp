@@ -148,9 +148,9 @@ int RunApplication(int argc, char **argv, const std::function<void()> &started)
 {
     if (::getuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The web pages' plugin shares OpenGL contexts with the windows; this must be said
-    // before the application object exists (it costs nothing until a page opens).
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The OpenGL context the web pages share with the windows is made with the first page
+    // (online/PageHost.cpp), not here: on a real display it costs as much as the rest of the
+    // start-up, and most sessions show no page.
     try {
         Q7Application app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Q7"));

@@ -56,6 +56,11 @@ QString DatabaseRoadText(const QString &prefix)
         .arg(plat::db::kServerConnectTimeoutSeconds);
 }
 
+QString ReadConnectionPrefix(const plat::IniFile &options)
+{
+    return options.readString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"), QString());
+}
+
 void FilterByClient(plat::db::Table *table, const QString &codeColumn, const QString &code)
 {
     table->setFilter(QStringLiteral("UPPER(%1) = UPPER(CAST(? AS VARCHAR(100)))").arg(codeColumn), {code});

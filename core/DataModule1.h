@@ -46,6 +46,14 @@ void ApplyDatabaseLogin(plat::db::Database *database);
 // to the file, "localhost:" for the database server of this computer.
 int ConnectDatabase(plat::db::Database *database, const QString &prefix, const QString &path);
 
+namespace plat {
+class IniFile;
+}
+
+// Options.ini [settings] ConnectionPrefix. Without the key (a missing or empty file) the
+// embedded road: "", as the shipped file has it; no default goes to a network port.
+QString ReadConnectionPrefix(const plat::IniFile &options);
+
 // The log line that says which road the connections take with this prefix: the embedded
 // engine (direct access to the files), or a database server first, with its connect timeout
 // and secure authentication, then the files directly.

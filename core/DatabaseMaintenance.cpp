@@ -330,8 +330,10 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
         }
         if (target == dm->ReminderTable)
             dm->FillReminders(); // commits
-        if (!imported.isEmpty())
-            OweClientPushes(workingDatabasePath(), imported, OwedPush::Push); // before the commit
+        // Owed before the commit; without the record nothing is committed.
+        QString why;
+        if (!imported.isEmpty() && !OweClientPushes(workingDatabasePath(), imported, OwedPush::Push, &why))
+            throw plat::db::Error(QStringLiteral("%1 cannot be written: %2").arg(OwedRecordPath(workingDatabasePath()), why));
         dm->IBTransaction1->CommitRetaining();
     } catch (const std::exception &e) {
         const QString message = dynamic_cast<const plat::db::Error *>(&e)

@@ -119,7 +119,6 @@ TForm1::TForm1(QWidget *parent)
     connectOpenPoint();
     connectReminders();
     connectZoneTesting();
-    connectPrintPage();
     connectLocalisation();
     connectOnline();
 }
@@ -259,8 +258,7 @@ void TForm1::FormShow()
         const auto about = [&ini](const char *key) { return ini.readString(QStringLiteral("About"), QLatin1String(key)); };
         TForm2::StoreAboutTexts({about("Name"), about("Phone1"), about("Phone2"), about("Email"), about("WebSite")});
         setWindowTitle(ini.readString(QStringLiteral("About"), QStringLiteral("Program")));
-        ConnectionPrefix = ini.readString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"),
-                                          QStringLiteral("localhost:"));
+        ConnectionPrefix = ReadConnectionPrefix(ini);
         WriteLog(QStringLiteral("ConnectionPrefix=") + ConnectionPrefix);
         WriteLog(DatabaseRoadText(ConnectionPrefix));
     }
@@ -297,11 +295,10 @@ void TForm1::FormShow()
     // 11-12. Language (shows the client page).
     ApplyLanguage(this);
 
-    // 13-15. Point tables (their markers join them with the treatment page) and print options.
+    // 13-14. Point tables (their markers join them with the treatment page). 15: the print
+    // options are constant data (reports/PrintOptions.h) and need no building.
     BuildColorPointTable();
     BuildNeedlePointTable();
-    BuildPrintItems();
-    InitPrintState();
 
     // 16-18. Empty the template buffer, fill the template boxes, first client.
     DatabaseShowSteps();
@@ -309,8 +306,8 @@ void TForm1::FormShow()
     // 19. Reminders.
     LoadReminders();
 
-    // 20. Language editor.
-    PrepareLanguageEditor(this);
+    // 20. Nothing here: the language editor, made on first use, selects the current language
+    // and loads its grid when it is made.
 
     // 21.
     if (WaitForm)
@@ -359,7 +356,9 @@ void TForm1::FormClose()
 
     const QString skinDat = DataDir + QStringLiteral("/Skin.dat");
     WriteLog(QStringLiteral("Saving ") + skinDat);
-    WriteSkinDat(skinDat, SkinPath);
+    QString why;
+    if (!WriteSkinDat(skinDat, SkinPath, &why)) // the process ends below: said in the log
+        WriteLog(QStringLiteral("ERROR %1 could not be written: %2").arg(skinDat, why));
 
     DeviceCloseSteps();
 
@@ -368,7 +367,8 @@ void TForm1::FormClose()
         WriteLog(QStringLiteral("palette.cfg could not be read at start: kept as it is"));
     } else {
         WriteLog(QStringLiteral("_rtl_write(hwnd_file,&MAINCOLOR,256*3)"));
-        SavePalette(DataDir + QStringLiteral("/palette.cfg"), MAINCOLOR);
+        if (!SavePalette(DataDir + QStringLiteral("/palette.cfg"), MAINCOLOR, &why))
+            WriteLog(QStringLiteral("ERROR %1/palette.cfg could not be written: %2").arg(DataDir, why));
         WriteLog(QStringLiteral("_rtl_close(hwnd_file)"));
     }
 

@@ -550,6 +550,7 @@ public:
     bool HandRightFlag = true;  // right-hand pictures
     bool YangSideFlag = false;  // back of the hand
     bool BlinkPhase = false;
+    std::array<uint32_t, 4> ColourModeColors{}; // the colour mode's marks, chosen at View
     mutable QImage pic1, pic2, pic3, pic4; // right palm, left palm, right back, left back (drawn on first use)
     QTimer *Timer5 = nullptr;
 
@@ -625,8 +626,6 @@ public:
     // The questions of a language (exactly that language): INQUIRER1 filtered to them,
     // imported from Inquirer.ini beside the program when the language has none.
     void EnsureQuestions(const QString &language);
-    // Languages the administration's box offers (the language editor's list; tests set it).
-    std::function<QStringList()> InquirerLanguageNames;
 
     // Services of the treatment page: the inquiry view of its three tabs, the history of
     // the answers of the shown questionnaire treatment, its marks (POINT and NEED of the
@@ -665,8 +664,6 @@ public:
     // the stencil box and the print button. The ticks live in the check boxes; the report
     // blocks are made from the page's current captions.
     void spSkinSpeedButton7Click();
-    void BuildPrintItems();
-    void InitPrintState();
     void ShowPrintPanel();
     void ListStencils();
     void spSkinSpeedButton33_LClick(); // print
@@ -768,7 +765,6 @@ private:
     void connectZoneTesting();
     void makeQuestionnairePage();
     void connectMaintenance();
-    void connectPrintPage();
     void makePrintPage();
     void connectLocalisation();
     void connectOnline();

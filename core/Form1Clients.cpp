@@ -5,6 +5,7 @@
 
 #include "core/ClientCard.h"
 #include "core/DataModule1.h"
+#include "core/FileWrites.h"
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
 #include "core/Synchronization.h"
@@ -23,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -93,6 +95,12 @@ void TForm1::connectClientPage()
     // Search.
     spSkinEdit1->setMaxLength(kClientSearchMaxLength);
     connect(spSkinEdit1, &QLineEdit::textChanged, this, &TForm1::spSkinEdit1Change);
+    // Its clear button shows only while there is text; it is made with the first text, as its
+    // picture costs a look through the desktop's icon themes on a real display.
+    connect(spSkinEdit1, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!text.isEmpty())
+            spSkinEdit1->setClearButtonEnabled(true);
+    });
     for (QRadioButton *r : {findId, findName, findSurname, findCity, findAdress, findPhone, findEmail})
         connect(r, &QRadioButton::clicked, this, &TForm1::spSkinEdit1Change);
     connect(findBirthday, &QRadioButton::clicked, this, &TForm1::findBirthdayClick);
@@ -150,9 +158,18 @@ void TForm1::connectClientPage()
     connect(spSkinSpeedButton16, &QAbstractButton::clicked, this, &TForm1::AcceptClientCard);
     connect(spSkinSpeedButton17, &QAbstractButton::clicked, this, &TForm1::CancelClientEdit);
     connect(spSkinSpeedButton18, &QAbstractButton::clicked, this, &TForm1::spSkinSpeedButton18Click);
-    spSkinSpeedButton16->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    spSkinSpeedButton17->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    spSkinSpeedButton18->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    // Their pictures are read when the editor is first shown: the style decodes a picture in
+    // all its sizes when it makes its icon, and most sessions open no card.
+    QPointer<QStyle> plainStyle = style(); // the style before a skin
+    CreatePanel->installEventFilter(new EventHook(CreatePanel, [this, plainStyle](QObject *, QEvent *e) {
+        if (e->type() == QEvent::Show && spSkinSpeedButton16->icon().isNull()) {
+            QStyle *s = plainStyle ? plainStyle.data() : style();
+            spSkinSpeedButton16->setIcon(s->standardIcon(QStyle::SP_DialogApplyButton));
+            spSkinSpeedButton17->setIcon(s->standardIcon(QStyle::SP_DialogCancelButton));
+            spSkinSpeedButton18->setIcon(s->standardIcon(QStyle::SP_DialogResetButton));
+        }
+        return false;
+    }));
     for (QToolButton *b : {spSkinSpeedButton16, spSkinSpeedButton17, spSkinSpeedButton18}) {
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setMinimumWidth(96);
@@ -409,6 +426,47 @@ struct EditorColumn {
     const char *column;
 };
 
+// Says that the record of the push a change owes could not be written, and what became of
+// the change (outcome).
+void sayNotOwed(QWidget *parent, const QString &base, const QString &why, const QString &outcome)
+{
+    plat::messageBox(FileNotWrittenText(OwedRecordPath(base), why) + QStringLiteral("\n\n") + outcome, QStringLiteral("Q7"),
+                     plat::MsgButtons::Ok, plat::MsgIcon::Error, parent);
+}
+
+// "Q7" and eight digits fill the ten characters of a client code.
+constexpr qint64 kLargestClientKey = 99999999;
+
+// The code of a new card: "Q7" and the next key of SP_GEN_CLIENTS_ID. A key past the ten
+// characters (the generator moved up to a code at the top of the range that came in from
+// elsewhere, or drawn past it by the zone templates, which take their keys from it too)
+// gives way to the highest number below that no client has; when none is free the card is
+// refused with a message that says so.
+QString drawClientCode()
+{
+    TDataModule1 *dm = DataModule1;
+    dm->IBStoredProc1->ExecProc();
+    const plat::db::Field key = dm->IBStoredProc1->ParamByName(QStringLiteral("ID"));
+    if (key.asLargeInt() <= kLargestClientKey)
+        return NewClientCode(key.asString());
+    plat::db::Query q;
+    q.setDatabase(dm->IBDatabase1);
+    q.setTransaction(dm->IBTransaction1);
+    q.setSql(QStringLiteral("SELECT MAX(K) FROM (SELECT CAST(SUBSTRING(TRIM(CODE_CLIENT) FROM 3) AS BIGINT) - 1 AS K FROM CLIENTS "
+                            "WHERE TRIM(CODE_CLIENT) SIMILAR TO 'Q7[0-9]{1,8}' UNION ALL SELECT CAST(? AS BIGINT) FROM RDB$DATABASE) X "
+                            "WHERE X.K >= 1 AND NOT EXISTS (SELECT 1 FROM CLIENTS C WHERE C.CODE_CLIENT = 'Q7' || X.K)"));
+    q.setParams({kLargestClientKey});
+    q.Open();
+    const qint64 free = q.IsEmpty() || q.Fields(0).isNull() ? 0 : q.Fields(0).asLargeInt();
+    q.Close();
+    if (free < 1)
+        throw plat::db::Error(LangText("msgnoclientcode", "No client code is free: every code from Q71 to Q799999999 is taken."));
+    WriteLog(QStringLiteral("The client key %1 is past the codes' range: the card takes the free code Q7%2")
+                 .arg(key.asString())
+                 .arg(free));
+    return NewClientCode(QString::number(free));
+}
+
 } // namespace
 
 void TForm1::AddClientCard()
@@ -427,8 +485,7 @@ void TForm1::AddClientCard()
     QString code;
     try {
         t->Insert();
-        DataModule1->IBStoredProc1->ExecProc();
-        code = NewClientCode(DataModule1->IBStoredProc1->ParamByName(QStringLiteral("ID")).asString());
+        code = drawClientCode();
         t->FieldByName(QStringLiteral("CODE_CLIENT")).setAsString(code);
         t->FieldByName(QStringLiteral("DATECREATE")).setAsDate(plat::Clock::now().date());
     } catch (const plat::db::Error &e) {
@@ -553,6 +610,7 @@ void TForm1::AcceptClientCard()
 
     // The row is posted while the editor is still open: when the database refuses it, the
     // practitioner reads why and can correct the card or cancel it.
+    const QString base = DataDir + QStringLiteral("/BASE.fdb");
     QString code;
     try {
         auto set = [t](const char *column, const QString &value) {
@@ -582,16 +640,22 @@ void TForm1::AcceptClientCard()
         if (adding)
             TakeFreeClientCode();
         code = t->FieldByName(QStringLiteral("CODE_CLIENT")).asString();
+        // The push is owed before the card is posted and committed: whatever ends the
+        // program from here on, the next start pushes the card instead of deleting it with
+        // the pull. Without that record the card stays open, not accepted.
+        QString why;
+        if (!OweClientPushes(base, {code}, OwedPush::Push, &why)) {
+            sayNotOwed(this, base, why,
+                       LangText("msgcardnotaccepted",
+                                "The card is not accepted yet: press Accept again once the file can be written, or Cancel."));
+            return;
+        }
         t->Post();
     } catch (const plat::db::Error &e) {
         WriteLog(QStringLiteral("ERROR ") + e.message());
         plat::messageBox(e.message(), QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, this);
         return;
     }
-    // The push is owed before the card is committed: whatever ends the program from here
-    // on, the next start pushes the card instead of deleting it with the pull.
-    const QString base = DataDir + QStringLiteral("/BASE.fdb");
-    OweClientPushes(base, {code}, OwedPush::Push);
 
     CreatePanel->setVisible(false);
     spSkinScrollBox2->setVisible(true);
@@ -623,8 +687,7 @@ void TForm1::TakeFreeClientCode()
          ++attempt) {
         WriteLog(QStringLiteral("Client code %1 is in use: the card takes the next free one").arg(code));
         MoveClientKeyPastCodes(DataModule1->IBDatabase1, DataModule1->IBTransaction1);
-        DataModule1->IBStoredProc1->ExecProc();
-        code = NewClientCode(DataModule1->IBStoredProc1->ParamByName(QStringLiteral("ID")).asString());
+        code = drawClientCode();
         t->FieldByName(QStringLiteral("CODE_CLIENT")).setAsString(code);
         spSkinLabel4->setText(Lang().value(QStringLiteral("spSkinLabel4"), QStringLiteral("ID")) + QStringLiteral("   ") +
                               code);
@@ -666,9 +729,13 @@ void TForm1::DeleteClientCard()
     if (!plat::askYesNo(question, QStringLiteral("Q7"), this))
         return;
     const QString base = DataDir + QStringLiteral("/BASE.fdb");
+    QString why;
+    if (!OweClientPushes(base, {code}, OwedPush::Delete, &why)) { // before the deletion, as for Accept
+        sayNotOwed(this, base, why, LangText("msgcardnotdeleted", "The card is not deleted."));
+        return;
+    }
     try {
         t->Delete();
-        OweClientPushes(base, {code}, OwedPush::Delete); // before the commit, as for Accept
         t->Refresh();
         DataModule1->IBTransaction1->CommitRetaining();
     } catch (const plat::db::Error &e) {

@@ -3,6 +3,7 @@
 
 #include "core/Form1.h"
 
+#include "core/FileWrites.h"
 #include "core/Form2.h"
 #include "core/SessionLog.h"
 #include "core/SmallFiles.h"
@@ -148,7 +149,8 @@ void TForm1::N5Click()
         return;
     }
     SkinPath = file;
-    WriteSkinDat(DataDir + QStringLiteral("/Skin.dat"), SkinPath);
+    if (QString why; !WriteSkinDat(DataDir + QStringLiteral("/Skin.dat"), SkinPath, &why))
+        SayFileNotWritten(DataDir + QStringLiteral("/Skin.dat"), why, this);
 }
 
 void TForm1::N7Click()

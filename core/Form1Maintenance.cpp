@@ -5,6 +5,7 @@
 
 #include "core/DataModule1.h"
 #include "core/DatabaseMaintenance.h"
+#include "core/FileWrites.h"
 #include "core/SessionLog.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -133,18 +134,27 @@ void TForm1::btnDelBaseClick()
     LoadReminders();
 }
 
+namespace {
+
+void storeConnectionPrefix(const QString &dataDir, const QString &prefix, QWidget *parent)
+{
+    plat::IniFile options(dataDir + QStringLiteral("/Options.ini"));
+    if (!options.writeString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"), prefix))
+        SayFileNotWritten(options.path(), options.errorString(), parent);
+}
+
+} // namespace
+
 void TForm1::rbLocalProtocolClick()
 {
     ConnectionPrefix = QString();
-    plat::IniFile(DataDir + QStringLiteral("/Options.ini"))
-        .writeString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"), ConnectionPrefix);
+    storeConnectionPrefix(DataDir, ConnectionPrefix, this);
 }
 
 void TForm1::rbNetProtocolClick()
 {
     ConnectionPrefix = QStringLiteral("localhost:");
-    plat::IniFile(DataDir + QStringLiteral("/Options.ini"))
-        .writeString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"), ConnectionPrefix);
+    storeConnectionPrefix(DataDir, ConnectionPrefix, this);
 }
 
 void TForm1::spSkinTabSheet7Show()

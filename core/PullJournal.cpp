@@ -1,5 +1,6 @@
 #include "core/PullJournal.h"
 
+#include "platform/Checkpoint.h"
 #include "platform/db/Db.h"
 
 #include <QRegularExpression>
@@ -111,6 +112,7 @@ bool ensure(Database *db, const QString &table, QString *why, bool *added)
             *added = true;
             exec(db, &tr, ddl);
             tr.Commit();
+            plat::checkpoint("pull journal part made");
         }
         return true;
     } catch (const plat::db::Error &e) {

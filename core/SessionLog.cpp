@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,9 +48,10 @@ void writeLine(const QByteArray &line)
 
 } // namespace
 
-QString LogFileName(const QDateTime &t)
+QString LogFileName(const QDateTime &t, int run)
 {
-    return t.toString(QStringLiteral("yyMMddHHmmss")) + QStringLiteral("log.txt");
+    return t.toString(QStringLiteral("yyMMddHHmmss")) + QStringLiteral("log") +
+           (run > 1 ? QString::number(run) : QString()) + QStringLiteral(".txt");
 }
 
 void DeleteOldLogs(const QString &folder, const QDateTime &now, int days)
@@ -73,8 +75,14 @@ bool StartLog(const QString &dataDir)
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); // the owner's alone
     const QDateTime start = plat::Clock::now();
     DeleteOldLogs(folder, start, 31);
-    const QString path = folder + u'/' + LogFileName(start);
-    int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    QString path;
+    int fd = -1;
+    for (int run = 1; fd < 0 && run <= 1000; ++run) {
+        path = folder + u'/' + LogFileName(start, run);
+        fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
     if (fd < 0)
         return false;
     state().fd = fd;

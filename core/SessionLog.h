@@ -8,17 +8,18 @@
 #include <QString>
 
 // Opens the log of this run in dataDir/logs (creating the folder), deletes old logs and
-// writes the header. A second run within the same second appends to the first run's
-// file rather than destroying it. Answers false when the file cannot be created; the
-// program then runs without a log.
+// writes the header. Every run gets a file of its own: a run started within the same
+// second as an earlier one takes the next free name of LogFileName's runs. Answers false
+// when the file cannot be created; the program then runs without a log.
 bool StartLog(const QString &dataDir);
 
 // Appends one line. Lines written before StartLog are kept and written after the header;
 // without a log they are dropped.
 void WriteLog(const QString &text);
 
-// "yymmddhhnnss" + "log.txt".
-QString LogFileName(const QDateTime &t);
+// "yymmddhhnnss" + "log.txt"; a later run of the same second (run 2, 3 ...) gets
+// "yymmddhhnnss" + "log" + run + ".txt".
+QString LogFileName(const QDateTime &t, int run = 1);
 
 // Deletes the "*.txt" files of folder whose last change lies more than days days before
 // now. Failures are ignored.

@@ -26,9 +26,9 @@ QString ReadSkinDat(const QString &path)
     return skin;
 }
 
-bool WriteSkinDat(const QString &path, const QString &skinPath)
+bool WriteSkinDat(const QString &path, const QString &skinPath, QString *why)
 {
-    return plat::writeFileAtomically(path, skinPath.toUtf8());
+    return plat::writeFileAtomically(path, skinPath.toUtf8(), why);
 }
 
 void SetDefaultPalette(Palette &pal)
@@ -58,7 +58,8 @@ PaletteLoad LoadPalette(const QString &path, Palette &pal)
     return PaletteLoad::Loaded;
 }
 
-bool SavePalette(const QString &path, const Palette &pal)
+bool SavePalette(const QString &path, const Palette &pal, QString *why)
 {
-    return plat::writeFileAtomically(path, QByteArray(reinterpret_cast<const char *>(pal.data()), qsizetype(pal.size())));
+    return plat::writeFileAtomically(path, QByteArray(reinterpret_cast<const char *>(pal.data()), qsizetype(pal.size())),
+                                     why);
 }

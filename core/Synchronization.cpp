@@ -637,6 +637,41 @@ void abandon(plat::db::Transaction *tr, plat::db::Database *db)
     }
 }
 
+// Where a missing Commora.fdb is copied from: the installed shared database, else the
+// template beside the program; empty when neither exists.
+QString sharedBaseSource()
+{
+    QString source = SystemSharedBaseSource();
+    if (source.isEmpty() || !QFileInfo(source).isFile())
+        source = plat::programDir() + QStringLiteral("/defCommoraDB/Commora.fdb");
+    return QFileInfo(source).isFile() ? source : QString();
+}
+
+// Whether this working database has synchronised with a shared client database before: a
+// pull that reached one left its change journal here (core/PullJournal.h). An error answers
+// yes: nothing is made in the shared database's place on a guess.
+bool synchronisedBefore(TData *d, const QString &localPath)
+{
+    try {
+        d->LokalDatabase->Close();
+        ConnectDatabase(d->LokalDatabase, CurrentConnectionPrefix(), localPath);
+        plat::db::Query q;
+        q.setObjectName(QStringLiteral("LocalTable"));
+        q.setDatabase(d->LokalDatabase);
+        q.setTransaction(d->LokalTransaction);
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('CLIENT_JOURNAL', 'PULL_MARKS')"));
+        q.Open();
+        const bool journaled = q.Fields(0).asInteger() > 0;
+        q.Close();
+        d->LokalTransaction->Commit();
+        d->LokalDatabase->Close();
+        return journaled;
+    } catch (const std::exception &) {
+        abandon(d->LokalTransaction, d->LokalDatabase);
+        return true;
+    }
+}
+
 } // namespace
 
 void SetPullByDigests(bool on)
@@ -682,7 +717,7 @@ void ReportSharedBaseProblem(const QString &text)
         Form1->ShowSharedBaseStatus(text);
 }
 
-bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPush::Kind kind)
+bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPush::Kind kind, QString *why)
 {
     QString error;
     OwedRecord record = ReadOwedRecord(localPath, &error);
@@ -694,6 +729,8 @@ bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPus
     }
     ReportSharedBaseProblem(QStringLiteral("The record of pushes owed to the shared client database %1 cannot be written: %2")
                                 .arg(OwedRecordPath(localPath), error));
+    if (why)
+        *why = error;
     return false;
 }
 
@@ -701,8 +738,7 @@ QString CurrentConnectionPrefix()
 {
     if (Form1 && Form1->Created())
         return Form1->ConnectionPrefix;
-    const plat::IniFile ini(folders().dataDir + QStringLiteral("/Options.ini"));
-    return ini.readString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"), QStringLiteral("localhost:"));
+    return ReadConnectionPrefix(plat::IniFile(folders().dataDir + QStringLiteral("/Options.ini")));
 }
 
 bool EnsureGeneralBaseFile(const QString &folder, bool *copied, QString *error)
@@ -717,16 +753,14 @@ bool EnsureGeneralBaseFile(const QString &folder, bool *copied, QString *error)
     const QString target = dir + QStringLiteral("/Commora.fdb");
     if (QFileInfo(target).isFile())
         return true;
-    QString source = SystemSharedBaseSource();
-    if (source.isEmpty() || !QFileInfo(source).isFile())
-        source = plat::programDir() + QStringLiteral("/defCommoraDB/Commora.fdb");
+    const QString source = sharedBaseSource();
     QString why;
     if (!plat::ensureDir(dir, plat::kOwnerOnlyFolder, &why)) {
         if (error)
             *error = QStringLiteral("The folder %1 cannot be created: %2").arg(dir, why);
         return false;
     }
-    if (!QFileInfo(source).isFile())
+    if (source.isEmpty())
         return false;
     // The user's copy holds client data: for the owner alone, and writable even when the
     // installed source is read-only.
@@ -776,6 +810,17 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
             OweClientPushes(localPath, {code}, OwedPush::Sync);
     };
 
+    // A shared database missing where this working database has synchronised with one is
+    // away (a share not mounted, a file moved by another tool), not new: a copy in its place
+    // would take the owed pushes, and the real one, back again, would delete them here.
+    if (!QFileInfo(sharedBasePath()).isFile() && !owed.merge && !sharedBaseSource().isEmpty() &&
+        synchronisedBefore(d, localPath)) {
+        ReportSharedBaseProblem(QStringLiteral("The shared client database cannot be reached. %1 is missing; this working "
+                                               "database has synchronised with it before, so no new one is made in its place.")
+                                    .arg(sharedBasePath()));
+        owe();
+        return;
+    }
     // A shared file about to be copied is merged, not pulled from: that is owed from
     // before the copy until the merge has committed.
     if (!QFileInfo(sharedBasePath()).isFile() && !owed.merge) {

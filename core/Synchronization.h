@@ -5,6 +5,9 @@
 // The shared side is the master of the list: a full pull brings new and changed clients in
 // and deletes local clients that the shared table lacks; a push writes one client (or its
 // deletion) to the shared table. These rules keep a client from being lost:
+//  - a missing shared file is copied only when this working database has never synchronised
+//    with one (no change journal in it): otherwise it is reported as unreachable and the
+//    pushes stay owed;
 //  - when the shared file is copied (it was missing), or TABLE1 is empty, the two lists are
 //    merged instead: every local client is written to TABLE1 (the local values win),
 //    clients only in TABLE1 come into CLIENTS, and nothing is deleted. The merge is owed
@@ -64,9 +67,9 @@ void SetSystemSharedBaseSource(const QString &path);
 
 // Records durably that the shared database owes the push of these clients (Push for an
 // accepted card, Delete for a deleted one). Called before the local commit that makes the
-// push necessary. A record that cannot be written is logged and shown; the answer says
-// whether it was written.
-bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPush::Kind kind);
+// push necessary, which must not go on when the answer is false: the record could not be
+// written (logged and shown in the status bar; *why, when given, says why).
+bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPush::Kind kind, QString *why = nullptr);
 
 // The codes whose push is still owed (the owed-push record beside the working database).
 QStringList PendingPushes(const QString &localPath);

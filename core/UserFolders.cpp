@@ -24,6 +24,17 @@ void copyAllMissing(const QString &srcDir, const QString &pattern, const QString
         copyMissing(srcDir + u'/' + name, dstDir + u'/' + name, failed);
 }
 
+// Takes the group's and others' access from a file or folder of ours (a symbolic link, which
+// may lead to a file someone else looks after, stays as it is).
+void closeToOthers(const QString &path)
+{
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileInfo info(path);
+    if (info.exists() && !info.isSymLink() && (info.permissions() & others))
+        QFile::setPermissions(path, info.permissions() & ~others);
+}
+
 plat::UserFolders &appFolders()
 {
     static plat::UserFolders f;
@@ -60,13 +71,11 @@ bool PrepareUserFolders(plat::UserFolders &f, QMap<QString, QString> *failed)
         plat::ensureDir(f.makerDir, plat::kOwnerOnlyFolder);
         plat::ensureDir(f.dataDir, plat::kOwnerOnlyFolder);
     }
-    // The data folder holds the clients' data and the database login: the owner's alone,
-    // also when an earlier version made it readable for others.
-    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    const QFileDevice::Permissions now = QFile::permissions(f.dataDir);
-    if (QFileInfo(f.dataDir).isDir() && (now & others))
-        QFile::setPermissions(f.dataDir, now & ~others);
+    // The folders hold the clients' data and the database login, the shared client database
+    // every client's name, address and photo: the owner's alone, also when an earlier
+    // version left them open to others.
+    for (const QString &path : {f.makerDir, f.dataDir, f.sharedBaseDir, f.sharedBaseDir + QStringLiteral("/Commora.fdb")})
+        closeToOthers(path);
     plat::ensureDir(f.dataDir + QStringLiteral("/Color"));
     copyMissing(prog + QStringLiteral("/Q7/Options.ini"), f.dataDir + QStringLiteral("/Options.ini"), failed,
                 plat::kOwnerOnly);

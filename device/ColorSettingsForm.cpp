@@ -1,5 +1,6 @@
 #include "device/ColorSettingsForm.h"
 
+#include "core/FileWrites.h"
 #include "core/SharedTypes.h"
 #include "core/UserFolders.h"
 #include "device/ColorOrder.h"
@@ -207,7 +208,11 @@ void TColorSettingsForm::CanselClick()
 void TColorSettingsForm::SaveClick()
 {
     Order = ColorOrderFromBoxes(RedBox->currentIndex(), GreenBox->currentIndex(), BlueBox->currentIndex());
-    plat::IniFile(optionsPath()).writeString(QStringLiteral("Color"), QStringLiteral("Order"), Order);
+    plat::IniFile ini(optionsPath());
+    if (!ini.writeString(QStringLiteral("Color"), QStringLiteral("Order"), Order)) {
+        SayFileNotWritten(ini.path(), ini.errorString(), this);
+        return;
+    }
     plat::showMessage(LangSettingsChanged, this);
 }
 

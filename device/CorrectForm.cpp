@@ -1,5 +1,7 @@
 #include "device/CorrectForm.h"
 
+#include "core/FileWrites.h"
+
 FormOnFirstUse<TCorrectForm> CorrectForm("CorrectForm");
 
 TCorrectForm::TCorrectForm(QWidget *parent)
@@ -91,5 +93,7 @@ void TCorrectForm::LoadCorrectSettings()
 
 void TCorrectForm::SaveCorrectSettings()
 {
-    WriteCorrectSettings(OptionsIniPath(), ControlSettings());
+    QString why;
+    if (!WriteCorrectSettings(OptionsIniPath(), ControlSettings(), &why))
+        SayFileNotWritten(OptionsIniPath(), why, this);
 }

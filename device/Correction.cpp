@@ -80,16 +80,18 @@ CorrectionSettings ReadCorrectSettings(const QString &optionsIni, const Correcti
     return s;
 }
 
-bool WriteCorrectSettings(const QString &optionsIni, const CorrectionSettings &s)
+bool WriteCorrectSettings(const QString &optionsIni, const CorrectionSettings &s, QString *why)
 {
     plat::IniFile ini(optionsIni);
-    const QString section = QStringLiteral("correct");
     const QString cal = !s.calibrationOn ? QStringLiteral("0") : (s.percentMode ? QStringLiteral("1") : QStringLiteral("2"));
-    bool ok = ini.writeString(section, QStringLiteral("value"), QString::number(s.threshold));
-    ok = ini.writeString(section, QStringLiteral("cal1"), QString::number(s.percent)) && ok;
-    ok = ini.writeString(section, QStringLiteral("cal2"), QString::number(s.addend)) && ok;
-    ok = ini.writeString(section, QStringLiteral("cal"), cal) && ok;
-    return ok;
+    if (ini.writeStrings(QStringLiteral("correct"), {{QStringLiteral("value"), QString::number(s.threshold)},
+                                                     {QStringLiteral("cal1"), QString::number(s.percent)},
+                                                     {QStringLiteral("cal2"), QString::number(s.addend)},
+                                                     {QStringLiteral("cal"), cal}}))
+        return true;
+    if (why)
+        *why = ini.errorString();
+    return false;
 }
 
 QString OptionsIniPath()

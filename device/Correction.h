@@ -35,8 +35,9 @@ double CorrectReading(double x);
 // read as a number and limited to 0..200; cal "1" is percent mode, "2" addend mode, anything
 // else switches the calibration off and keeps the mode.
 CorrectionSettings ReadCorrectSettings(const QString &optionsIni, const CorrectionSettings &base = {});
-// Writes all four keys: value, cal1, cal2 as decimal text, cal "0", "1" or "2".
-bool WriteCorrectSettings(const QString &optionsIni, const CorrectionSettings &s);
+// Writes all four keys: value, cal1, cal2 as decimal text, cal "0", "1" or "2". False when
+// the file could not be written (*why says why).
+bool WriteCorrectSettings(const QString &optionsIni, const CorrectionSettings &s, QString *why = nullptr);
 
 // AppFolders().dataDir + "/Options.ini".
 QString OptionsIniPath();

@@ -263,9 +263,14 @@ QString ReadDeviceName(const QString &optionsIni)
     return plat::IniFile(optionsIni).readString(QStringLiteral("Device"), QStringLiteral("Name"), QStringLiteral("default"));
 }
 
-void WriteDeviceName(const QString &optionsIni, const QString &name)
+bool WriteDeviceName(const QString &optionsIni, const QString &name, QString *why)
 {
-    plat::IniFile(optionsIni).writeString(QStringLiteral("Device"), QStringLiteral("Name"), name);
+    plat::IniFile ini(optionsIni);
+    if (ini.writeString(QStringLiteral("Device"), QStringLiteral("Name"), name))
+        return true;
+    if (why)
+        *why = ini.errorString();
+    return false;
 }
 
 DeviceList FillDeviceList(const QString &makerDir, const QString &optionsIni)

@@ -136,7 +136,8 @@ DeviceList BuildDeviceList(const QString &makerDir, const QString &storedName);
 
 // Options.ini [Device] Name (default "default") of the given options file.
 QString ReadDeviceName(const QString &optionsIni);
-void WriteDeviceName(const QString &optionsIni, const QString &name);
+// False when the file could not be written (*why says why).
+bool WriteDeviceName(const QString &optionsIni, const QString &name, QString *why = nullptr);
 
 // The list building of the start-up: builds the list from Options.ini, sets
 // DeviceLink().DeviceLibraryFiles and DllDeviceName (empty without libraries), and loads the

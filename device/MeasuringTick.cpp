@@ -3,6 +3,7 @@
 
 #include "device/MeasuringSession.h"
 
+#include "core/FileWrites.h"
 #include "core/SessionLog.h"
 #include "core/SharedTypes.h"
 #include "core/UserFolders.h"
@@ -257,7 +258,8 @@ void MeasuringSession::DeviceComboChange(int itemIndex, const QString &itemText)
         LibClose();
     }
     host_.ShowDeviceStatus(QLatin1String(kDeviceNotConnected));
-    WriteDeviceName(OptionsIniPath(), itemText);
+    if (QString why; !WriteDeviceName(OptionsIniPath(), itemText, &why))
+        SayFileNotWritten(OptionsIniPath(), why);
     const QString file = itemIndex >= 0 && itemIndex < link.DeviceLibraryFiles.size() ? link.DeviceLibraryFiles.at(itemIndex)
                                                                                       : QString();
     link.DllDeviceName = file.isEmpty() ? QString() : DeviceLibraryFolder(AppFolders().makerDir) + u'/' + file;

@@ -1,5 +1,6 @@
 #include "evaluation/LanguageTexts.h"
 
+#include "localisation/LanguageFile.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 
@@ -7,25 +8,17 @@
 
 namespace eval {
 
-QString LanguageFilePath(const QString &dataDir, const QString &baseName)
-{
-    QString name = baseName;
-    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
-    if (dot >= 0)
-        name.truncate(dot);
-    return dataDir + QStringLiteral("/languages/") + name + QStringLiteral(".lang");
-}
-
 QString CurrentLanguageFilePath(const QString &dataDir)
 {
     const plat::IniFile options(dataDir + QStringLiteral("/Options.ini"));
-    return LanguageFilePath(dataDir, options.readString(QStringLiteral("language"), QStringLiteral("value"),
-                                                        QStringLiteral("default")));
+    const QString value =
+        options.readString(QStringLiteral("language"), QStringLiteral("value"), QLatin1String(lang::kDefaultName));
+    return lang::IsSafeLanguageName(value) ? lang::LanguageFilePath(dataDir, value) : QString();
 }
 
 QString ReferenceLanguageFilePath(const QString &dataDir)
 {
-    return LanguageFilePath(dataDir, QStringLiteral("default"));
+    return lang::LanguageFilePath(dataDir, QLatin1String(lang::kDefaultName));
 }
 
 std::unique_ptr<plat::IniFile> OpenLanguageFile(const QString &file)

@@ -15,9 +15,8 @@ class IniFile;
 
 namespace eval {
 
-// DataDir/languages/<base name>.lang; an extension of the base name is replaced.
-QString LanguageFilePath(const QString &dataDir, const QString &baseName);
-// The file named by Options.ini [language] value.
+// The file named by Options.ini [language] value, by the language files' rule (none for a
+// name that could leave the languages folder).
 QString CurrentLanguageFilePath(const QString &dataDir);
 // DataDir/languages/default.lang
 QString ReferenceLanguageFilePath(const QString &dataDir);

@@ -2,6 +2,8 @@
 
 #include "core/Form1.h"
 
+#include "core/FileWrites.h"
+
 #include "localisation/LanguageLoader.h"
 #include "localisation/LocalisationForms.h"
 #include "platform/Dialogs.h"
@@ -29,8 +31,9 @@ void TForm1::Editlanguage1Click()
         return;
     EditFont = font;
     plat::IniFile options(DataDir + QStringLiteral("/Options.ini"));
-    options.writeStrings(QStringLiteral("Font"), {{QStringLiteral("name"), font.family()},
-                                                  {QStringLiteral("charset"), QString::number(EditFontCharset)},
-                                                  {QStringLiteral("size"), QString::number(font.pointSize())}});
+    if (!options.writeStrings(QStringLiteral("Font"), {{QStringLiteral("name"), font.family()},
+                                                       {QStringLiteral("charset"), QString::number(EditFontCharset)},
+                                                       {QStringLiteral("size"), QString::number(font.pointSize())}}))
+        SayFileNotWritten(options.path(), options.errorString(), this);
     ApplyLanguage(this);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace lang {
@@ -52,6 +53,17 @@ QString FileOfLanguage(const QString &dataDir, const QString &language)
 {
     const QString name = FileNameOfLanguage(language);
     return IsSafeLanguageName(name) ? LanguageFilePath(dataDir, name) : QString();
+}
+
+QList<ListedLanguage> ListedLanguages(const QString &dataDir)
+{
+    QList<ListedLanguage> out;
+    const QFileInfoList files = QDir(LanguagesDir(dataDir))
+                                    .entryInfoList({QStringLiteral("*.lang")}, QDir::Files | QDir::Hidden,
+                                                   QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &fi : files)
+        out.append({LanguageFile(fi.absoluteFilePath()).displayName(), fi.absoluteFilePath()});
+    return out;
 }
 
 int ParseCharset(const QString &text)

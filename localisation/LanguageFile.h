@@ -9,6 +9,7 @@
 #include "platform/IniFile.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -38,6 +39,16 @@ QString FileNameOfLanguage(const QString &language);
 // The file of a program language name (its file name by the rule above, "English" reading
 // default.lang); empty for a name that could leave the languages folder.
 QString FileOfLanguage(const QString &dataDir, const QString &language);
+
+// A language the language editor lists: the display name of its file ([settings] name, empty
+// when missing) and the file.
+struct ListedLanguage {
+    QString name;
+    QString path;
+};
+// The languages the language editor lists, and the questionnaire administration's language
+// box with it: every language file of the languages folder, in file-name order.
+QList<ListedLanguage> ListedLanguages(const QString &dataDir);
 
 // A character set number written as text: a decimal integer, anything else gives 1.
 int ParseCharset(const QString &text);

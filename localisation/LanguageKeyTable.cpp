@@ -221,7 +221,8 @@ std::vector<KeyEntry> build()
                  {"STR_LAGN41", "Task is full."},
                  {"STR_LAGN42", "Play task list compile."},
                  {"STR_LAGN43", "Task is empy."},
-                 {"STR_LAGN44", "Select task."}});
+                 {"STR_LAGN44", "Select task."},
+                 {"TaskListReplace", "%1 already exists. Do you want to replace it?"}});
 
     // ---- Questionnaire page.
     b.ownText(F1, {{"spSkinStdLabel13_L", "language"},
@@ -302,6 +303,9 @@ std::vector<KeyEntry> build()
 
     // ---- Zone testing page.
     b.add(F1, "spSkinComboBoxL_D1", "saved projects", "spSkinComboBoxL_D1", K::EditText);
+    // Item 0 of both template boxes ("no template") follows the language like the rest.
+    for (const char *box : {"spSkinComboBoxL_D1", "spSkinComboBoxDiag_D1"})
+        b.add(F1, "SaveProjectD", "saved projects", box, K::Item, 0);
     b.ownText(F1, {{"spSkinGroupBoxL_D1", "Test diagram"}, {"spSkinRadioGroupL_D1", "Method"}});
     b.add(F1, "spSkinRadioGroupL_D1a", "test", "RadioButtonL_D1");
     b.add(F1, "spSkinRadioGroupL_D1b", "test and color", "RadioButtonL_D2");
@@ -517,7 +521,7 @@ const std::vector<KeyEntry> &KeyTable()
 
 const std::vector<const char *> &WindowHolders()
 {
-    static const std::vector<const char *> holders = {"Form1",       "Form2",  "Form6",    "Form8",
+    static const std::vector<const char *> holders = {"Form1",       "Form2",  "Form3",    "Form6",    "Form8",
                                                       "Form10",      "FormDiag_D1", "ColorSettingsForm",
                                                       "UpdateForm",  "FormMain",    "RedactorForm",
                                                       "FormSelect",  "MyPage"};

@@ -11,8 +11,10 @@
 #include "localisation/CaptionFit.h"
 #include "localisation/LanguageFile.h"
 #include "localisation/LanguageKeyTable.h"
+#include "localisation/LocalisationForms.h"
 #include "platform/IniFile.h"
 #include "platform/db/DbError.h"
+#include "reports/ReportForms.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -412,12 +414,7 @@ static void finishMainWindowTexts(TForm1 *f)
             head->move(ctl->x() + ctl->width() / 2 - textWidth(head) / 2, head->y());
         }
     }
-    if (QWidget *box = widget("spSkinCheckRadioBox1_ll")) {
-        for (const char *n : {"Label64_ll", "Label66_ll", "Label72_ll"}) {
-            if (QWidget *l = widget(n))
-                l->move(box->x() - textWidth(l) - 10, l->y());
-        }
-    }
+    // The print captions of the print page's groups stand in their groups' layouts.
 }
 
 // Texts held by the windows themselves.
@@ -427,6 +424,9 @@ static void applyHolderMembers(const QString &holder)
     if (holder == QLatin1String("ColorSettingsForm")) {
         if (auto *w = qobject_cast<TColorSettingsForm *>(HolderWindow(holder, false)))
             w->ApplyLanguage(text);
+    } else if (holder == QLatin1String("FormMain")) {
+        if (auto *w = qobject_cast<TFormMain *>(HolderWindow(holder, false)))
+            w->ShowHeaderRow();
     }
 }
 
@@ -543,9 +543,8 @@ void ApplyLanguage(TForm1 *form)
                 DataModule1->ClientIBTable->First();
         });
     }
+    // 10. The stencil editor is emptied.
+    if (Form10.existing())
+        Form10->LanguageApplied();
     guarded("questions", [form] { form->EnsureQuestions(form->CurrentLanguage); });
-}
-
-void PrepareLanguageEditor(TForm1 *)
-{
 }

@@ -14,9 +14,6 @@ class TForm1;
 // made. A failing data step (the client list, the stencil filter, the questions) is logged
 // and leaves the rest of the run and of the start-up going.
 void ApplyLanguage(TForm1 *form);
-// The language editor's start-up step: nothing is read here, the editor selects the current
-// language and loads its grid when it is first made.
-void PrepareLanguageEditor(TForm1 *form);
 
 namespace lang {
 

@@ -1,5 +1,6 @@
 #include "localisation/LocalisationForms.h"
 
+#include "core/FileWrites.h"
 #include "core/Form1.h"
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
@@ -11,6 +12,7 @@
 #include "online/WebAccess.h"
 #include "platform/CodePage.h"
 #include "platform/Dialogs.h"
+#include "platform/Folders.h"
 #include "platform/IniFile.h"
 
 #include <QApplication>
@@ -25,28 +27,14 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 FormOnFirstUse<TFormMain> FormMain("FormMain");
 FormOnFirstUse<TRedactorForm> RedactorForm("RedactorForm");
 FormOnFirstUse<TFormSelect> FormSelect("FormSelect");
-
-namespace lang {
-
-QStringList LanguageFiles(const QString &dataDir)
-{
-    const QDir dir(LanguagesDir(dataDir));
-    QStringList out;
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("*.lang")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &fi : files)
-        out << fi.absoluteFilePath();
-    return out;
-}
-
-} // namespace lang
 
 namespace {
 
@@ -70,28 +58,46 @@ void layOut(QDialog *dialog, QWidget *control, std::initializer_list<QPushButton
     v->addLayout(h);
 }
 
+// A box that reports the opening of its list before the list shows.
+class DropDownBox : public QComboBox {
+public:
+    DropDownBox(QWidget *parent, std::function<void()> onDropDown)
+        : QComboBox(parent), onDropDown_(std::move(onDropDown))
+    {
+    }
+    void showPopup() override
+    {
+        onDropDown_();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> onDropDown_;
+};
+
 QString dataDir()
 {
     return Form1 ? Form1->DataDir : QString();
 }
 
 // Rewrites a file in another code page, so that the entries written next keep every text.
-void recode(const QString &path, const QByteArray &from, const QByteArray &to)
+// False when the file could not be rewritten (it keeps its code page).
+bool recode(const QString &path, const QByteArray &from, const QByteArray &to)
 {
     QFile f(path);
     if (from == to || !f.open(QIODevice::ReadOnly))
-        return;
+        return true;
     const QByteArray raw = f.readAll();
     f.close();
     const QByteArray fromCp = from.isEmpty() ? (plat::isValidUtf8(raw) ? QByteArray("UTF-8") : plat::legacyCodePage()) : from;
     const QByteArray toCp = to.isEmpty() ? QByteArray("UTF-8") : to;
     if (fromCp == toCp)
-        return;
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(plat::encode(plat::decode(raw, fromCp), toCp));
-        out.commit();
-    }
+        return true;
+    QString error;
+    if (plat::writeFileAtomically(path, plat::encode(plat::decode(raw, fromCp), toCp), &error))
+        return true;
+    WriteLog(QStringLiteral("%1 could not be written: %2").arg(path, error));
+    return false;
 }
 
 } // namespace
@@ -116,7 +122,7 @@ TFormMain::TFormMain(QWidget *parent) : QDialog(parent)
     resize(640, 520);
     Label3 = new QLabel(QStringLiteral("Select language"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Languages = new QComboBox(this);
+    Languages = new DropDownBox(this, [this] { LanguagesDropDown(); });
     Languages->setObjectName(QStringLiteral("Languages"));
     Languages->setEditable(true);
     Languages->setInsertPolicy(QComboBox::NoInsert);
@@ -188,7 +194,7 @@ TFormMain::TFormMain(QWidget *parent) : QDialog(parent)
     DefaultLanguageFile = lang::LanguageFilePath(dataDir(), QLatin1String(lang::kDefaultName));
     Selecting = true;
     FillLanguageList();
-    // The current language is selected (the main window's first showing did this at start).
+    // The current language is selected and its file loaded into the grid.
     if (Form1) {
         const QString current = lang::FileOfLanguage(dataDir(), Form1->CurrentLanguage);
         for (int i = 0; i < Languages->count(); ++i) {
@@ -215,14 +221,14 @@ void TFormMain::FillLanguageList()
     const bool wasSelecting = Selecting;
     Selecting = true;
     Languages->clear();
-    const QStringList files = lang::LanguageFiles(dataDir());
-    if (files.isEmpty()) {
+    const QList<lang::ListedLanguage> languages = lang::ListedLanguages(dataDir());
+    if (languages.isEmpty()) {
         Selecting = wasSelecting;
         plat::messageBox(QStringLiteral("Language files not found"));
         return;
     }
-    for (const QString &path : files)
-        Languages->addItem(lang::LanguageFile(path).displayName(), path);
+    for (const lang::ListedLanguage &l : languages)
+        Languages->addItem(l.name, l.path);
     Languages->setCurrentIndex(remembered < Languages->count() ? remembered : -1);
     Selecting = wasSelecting;
     LanguagesChange();
@@ -270,10 +276,15 @@ void TFormMain::LoadLanguageGrid(const QString &path)
         SetCell(1, r + 1, reference.text(keys[r], QString()));
         SetCell(2, r + 1, file.text(keys[r], QString()));
     }
+    ShowHeaderRow();
+    Strings->setFont(Form1 ? Form1->EditFont : Strings->font());
+}
+
+void TFormMain::ShowHeaderRow()
+{
     Strings->setHorizontalHeaderLabels({Lang().value(QStringLiteral("Key"), QStringLiteral("Key")),
                                         Lang().value(QStringLiteral("DefaultValue"), QStringLiteral("Default Value")),
                                         Lang().value(QStringLiteral("CurrentValue"), QStringLiteral("Current Value"))});
-    Strings->setFont(Form1 ? Form1->EditFont : Strings->font());
 }
 
 void TFormMain::BoxCharsetChange()
@@ -349,8 +360,8 @@ bool TFormMain::writeFile(const QString &path, bool withTexts, const QString &se
     // The file is written in the code page of its (new) character set.
     const QByteArray oldCp = lang::LanguageFile(path).codePage();
     const QByteArray newCp = lang::CodePageOfCharset(FileCharset);
-    if (QFileInfo::exists(path))
-        recode(path, QFileInfo(path).size() ? oldCp : newCp, newCp);
+    if (QFileInfo::exists(path) && !recode(path, QFileInfo(path).size() ? oldCp : newCp, newCp))
+        return false;
     plat::IniFile ini(path, newCp);
     bool ok = true;
     if (!settingsName.isNull())
@@ -443,8 +454,9 @@ void TFormMain::SpeedButton2Click()
         return;
     }
     // The options name the file that was edited (also after Save under a new name).
-    plat::IniFile(dataDir() + QStringLiteral("/Options.ini"))
-        .writeString(QStringLiteral("language"), QStringLiteral("value"), lang::NameFromPath(CurrentLanguageFile));
+    plat::IniFile options(dataDir() + QStringLiteral("/Options.ini"));
+    if (!options.writeString(QStringLiteral("language"), QStringLiteral("value"), lang::NameFromPath(CurrentLanguageFile)))
+        SayFileNotWritten(options.path(), options.errorString(), this);
     if (Form1) {
         ApplyLanguage(Form1);
         if (auto *symptoms = Form1->findChild<QWidget *>(QStringLiteral("spSkinSpeedButton30")))
@@ -599,9 +611,9 @@ bool TFormSelect::DownloadLanguage(const QString &name)
     for (const QByteArray &line : SplitLineBytes(r.body))
         bytes += line + "\r\n";
     QDir().mkpath(lang::LanguagesDir(dataDir()));
-    QSaveFile f(lang::LanguageFilePath(dataDir(), name));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        WriteLog(QStringLiteral("Language download: ") + f.errorString());
+    QString error;
+    if (!plat::writeFileAtomically(lang::LanguageFilePath(dataDir(), name), bytes, &error)) {
+        WriteLog(QStringLiteral("Language download: ") + error);
         plat::messageBox(QStringLiteral("Download Error"));
         return false;
     }

@@ -40,7 +40,11 @@ public:
 
     void FillLanguageList();
     void LoadLanguageGrid(const QString &path);
+    // The grid's header row in the language shown (the loader sets it again on every run).
+    void ShowHeaderRow();
     void LanguagesChange();
+    // Opening the list of Languages: the folder is read again (a file saved or made since is
+    // listed) and the grid reloaded from the entry then selected.
     void LanguagesDropDown();
     void BoxCharsetChange();
     bool IsNewLanguageName() const;
@@ -105,8 +109,3 @@ private:
 extern FormOnFirstUse<TFormMain> FormMain;
 extern FormOnFirstUse<TRedactorForm> RedactorForm;
 extern FormOnFirstUse<TFormSelect> FormSelect;
-
-namespace lang {
-// The language files of the folder (full paths, in file-name order).
-QStringList LanguageFiles(const QString &dataDir);
-} // namespace lang

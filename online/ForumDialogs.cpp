@@ -1,5 +1,6 @@
 #include "online/ForumDialogs.h"
 
+#include "core/FileWrites.h"
 #include "core/SessionLog.h"
 #include "core/UserFolders.h"
 #include "online/ProxyStore.h"
@@ -71,7 +72,7 @@ void TfmSendMessage::SaveDoctor()
     ok = ini.writeString(kSection, QStringLiteral("Email"), edEmail->text()) && ok;
     MakeOwnerOnly(ini.path()); // a person's name and address: for the owner's eyes only
     if (!ok)
-        WriteLog(QStringLiteral("The doctor's name and address could not be written to ") + ini.path());
+        SayFileNotWritten(ini.path(), ini.errorString(), this);
 }
 
 void TfmSendMessage::cbRemDrClick()

@@ -5,12 +5,44 @@
 #include "platform/Folders.h"
 #include "platform/Process.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QVBoxLayout>
 
+QT_BEGIN_NAMESPACE
+// Qt's own (QtGui exports it; the web engine sets the context it shares this way).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+QT_END_NAMESPACE
+
 namespace {
+
+QOpenGLContext *ownShareContext = nullptr;
+
+void forgetShareContext()
+{
+    if (QOpenGLContext::globalShareContext() == ownShareContext)
+        qt_gl_set_global_share_context(nullptr);
+    delete ownShareContext;
+    ownShareContext = nullptr;
+}
+
+// The web engine draws in OpenGL contexts shared with the windows' own, through the context
+// every one of them shares: made here, before the engine's library is loaded (as the engine
+// itself would make it when started with the program), and not at start-up. Without OpenGL
+// (offscreen) the context stays invalid and the engine draws without it.
+void shareOpenGLContexts()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    ownShareContext = new QOpenGLContext;
+    ownShareContext->create();
+    qt_gl_set_global_share_context(ownShareContext);
+    qAddPostRoutine(forgetShareContext);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
 
 std::function<WebPage *(QWidget *)> &factory()
 {
@@ -36,6 +68,7 @@ WebPagePlugin *plugin()
     if (s.tried)
         return s.plugin;
     s.tried = true;
+    shareOpenGLContexts();
     QPluginLoader loader(WebPagePluginPath());
     QObject *instance = loader.instance();
     s.plugin = instance ? qobject_cast<WebPagePlugin *>(instance) : nullptr;

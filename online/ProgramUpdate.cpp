@@ -1,10 +1,10 @@
 #include "online/ProgramUpdate.h"
 
+#include "platform/Folders.h"
 #include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -24,12 +24,11 @@ std::pair<qulonglong, QString> splitPart(const QString &part)
 
 bool saveFile(const QString &path, const QByteArray &data, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-        *error = path + QStringLiteral(": ") + f.errorString();
-        return false;
-    }
-    return true;
+    QString why;
+    if (plat::writeFileAtomically(path, data, &why))
+        return true;
+    *error = path + QStringLiteral(": ") + why;
+    return false;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "online/UpdateForm.h"
 
+#include "core/FileWrites.h"
 #include "core/Form1.h"
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
@@ -78,7 +79,7 @@ void TUpdateForm::FormClose()
         stored.settings.password = password;
     }
     if (!ok)
-        WriteLog(QStringLiteral("The proxy settings could not be written to ") + ini.path());
+        SayFileNotWritten(ini.path(), ini.errorString(), this);
     ApplyApplicationProxy(CurrentProxySettings());
 }
 

@@ -2,11 +2,46 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
-#include <vector>
+#include <map>
+#include <string>
+#include <utility>
 
 namespace plat {
 namespace {
+
+// The conversions opened so far on this thread, each reset to its initial state when taken
+// again: opening one looks the conversion modules up, which costs far more than converting
+// a line (an INI file is decoded line by line).
+class Conversions {
+public:
+    Conversions() = default;
+    Conversions(const Conversions &) = delete;
+    Conversions &operator=(const Conversions &) = delete;
+    ~Conversions()
+    {
+        for (auto &[names, cd] : open_)
+            iconv_close(cd);
+    }
+    // The conversion from `from` to `to`, or (iconv_t)-1 when iconv knows none.
+    iconv_t get(const char *to, const char *from)
+    {
+        const auto key = std::make_pair(std::string(to), std::string(from));
+        const auto it = open_.find(key);
+        if (it != open_.end()) {
+            iconv(it->second, nullptr, nullptr, nullptr, nullptr);
+            return it->second;
+        }
+        iconv_t cd = iconv_open(to, from);
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            open_.emplace(key, cd);
+        return cd;
+    }
+
+private:
+    std::map<std::pair<std::string, std::string>, iconv_t> open_;
+};
 
 // Runs iconv over the whole input. On an invalid or unmappable sequence, writes the
 // replacement bytes and skips one input byte.
@@ -14,14 +49,15 @@ QByteArray convert(const QByteArray &in, const char *to, const char *from, const
                    bool *ok)
 {
     *ok = true;
-    iconv_t cd = iconv_open(to, from);
+    thread_local Conversions conversions;
+    iconv_t cd = conversions.get(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         *ok = false;
         return {};
     }
     QByteArray out;
     out.reserve(in.size() * 2 + 16);
-    std::vector<char> buf(4096);
+    std::array<char, 4096> buf;
     char *src = const_cast<char *>(in.constData());
     size_t srcLeft = static_cast<size_t>(in.size());
     while (true) {
@@ -51,7 +87,6 @@ QByteArray convert(const QByteArray &in, const char *to, const char *from, const
         }
         break;
     }
-    iconv_close(cd);
     return out;
 }
 
@@ -61,12 +96,20 @@ bool isUtf8Name(const QByteArray &cp)
     return u == "UTF-8" || u == "UTF8";
 }
 
+bool isLatin1Name(const QByteArray &cp)
+{
+    const QByteArray u = cp.toUpper();
+    return u == "ISO-8859-1" || u == "ISO8859-1" || u == "LATIN1";
+}
+
 } // namespace
 
 QString decode(const QByteArray &bytes, const QByteArray &codePage)
 {
     if (isUtf8Name(codePage))
         return QString::fromUtf8(bytes);
+    if (isLatin1Name(codePage)) // every byte is the character of its number
+        return QString::fromLatin1(bytes);
     bool ok = false;
     QByteArray utf16 = convert(bytes, "UTF-16LE", codePage.constData(), QByteArray("\xFD\xFF", 2), &ok);
     if (!ok)

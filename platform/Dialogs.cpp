@@ -116,13 +116,14 @@ QString qtFileFilter(const QString &filter)
 }
 
 static QString fileDialog(DialogRequest::Kind kind, const QString &title, const QString &filter, const QString &dir,
-                          QWidget *parent)
+                          QWidget *parent, bool confirmOverwrite = true)
 {
     DialogRequest req;
     req.kind = kind;
     req.title = title;
     req.filter = filter;
     req.dir = dir;
+    req.confirmOverwrite = confirmOverwrite;
     DialogAnswer a;
     if (answerBySeam(req, a))
         return a.path;
@@ -130,7 +131,8 @@ static QString fileDialog(DialogRequest::Kind kind, const QString &title, const 
     case DialogRequest::OpenFile:
         return QFileDialog::getOpenFileName(parent, title, dir, qtFileFilter(filter));
     case DialogRequest::SaveFile:
-        return QFileDialog::getSaveFileName(parent, title, dir, qtFileFilter(filter));
+        return QFileDialog::getSaveFileName(parent, title, dir, qtFileFilter(filter), nullptr,
+                                            confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
     default:
         return QFileDialog::getExistingDirectory(parent, title, dir);
     }
@@ -141,9 +143,10 @@ QString openFileDialog(const QString &title, const QString &filter, const QStrin
     return fileDialog(DialogRequest::OpenFile, title, filter, dir, parent);
 }
 
-QString saveFileDialog(const QString &title, const QString &filter, const QString &dir, QWidget *parent)
+QString saveFileDialog(const QString &title, const QString &filter, const QString &dir, QWidget *parent,
+                       bool confirmOverwrite)
 {
-    return fileDialog(DialogRequest::SaveFile, title, filter, dir, parent);
+    return fileDialog(DialogRequest::SaveFile, title, filter, dir, parent, confirmOverwrite);
 }
 
 QString directoryDialog(const QString &title, const QString &dir, QWidget *parent)

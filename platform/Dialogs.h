@@ -27,6 +27,7 @@ struct DialogRequest {
     MsgIcon icon = MsgIcon::None;
     QFont font;     // starting font of a font dialog
     QColor color;   // starting colour of a colour dialog
+    bool confirmOverwrite = true; // save dialogs: the dialog asks before a file is replaced
 };
 
 struct DialogAnswer {
@@ -53,11 +54,13 @@ void showMessage(const QString &text, QWidget *parent = nullptr);
 bool askYesNo(const QString &text, const QString &title = QString(), QWidget *parent = nullptr);
 
 // File dialogs; an empty result means the user cancelled. The filter is given as
-// "Description|pattern;pattern|Description|pattern".
+// "Description|pattern;pattern|Description|pattern". A save dialog asks before an existing
+// file is replaced unless confirmOverwrite is false: a caller that still changes the name
+// chosen asks about the name it writes.
 QString openFileDialog(const QString &title, const QString &filter, const QString &dir = QString(),
                        QWidget *parent = nullptr);
 QString saveFileDialog(const QString &title, const QString &filter, const QString &dir = QString(),
-                       QWidget *parent = nullptr);
+                       QWidget *parent = nullptr, bool confirmOverwrite = true);
 QString directoryDialog(const QString &title, const QString &dir = QString(), QWidget *parent = nullptr);
 bool fontDialog(QFont &font, const QString &title = QString(), QWidget *parent = nullptr);
 // The colour dialog; false when cancelled, else color is the colour chosen.

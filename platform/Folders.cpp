@@ -4,13 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace plat {
 namespace {
@@ -23,6 +24,11 @@ QString &programDirOverride()
 QString systemError(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
+}
+
+mode_t modeOf(QFileDevice::Permissions perms)
+{
+    return mode_t(((perms & 0x7000) >> 6) | ((perms & 0x0070) >> 1) | (perms & 0x0007));
 }
 } // namespace
 
@@ -67,23 +73,88 @@ void syncFolder(const QString &dir)
     ::close(fd);
 }
 
+AtomicFile::AtomicFile(const QString &path, QFileDevice::Permissions perms) : path_(path), perms_(perms) {}
+
+AtomicFile::~AtomicFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temp_.isEmpty())
+        ::unlink(QFile::encodeName(temp_).constData());
+}
+
+bool AtomicFile::fail(int code)
+{
+    error_ = systemError(code);
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temp_.isEmpty())
+        ::unlink(QFile::encodeName(temp_).constData());
+    temp_.clear();
+    return false;
+}
+
+bool AtomicFile::open()
+{
+    const QFileInfo link(path_);
+    if (link.isSymLink() && link.exists())
+        path_ = link.canonicalFilePath();
+    mode_t mode = modeOf(perms_);
+    struct stat st;
+    if (::stat(QFile::encodeName(path_).constData(), &st) == 0)
+        mode = st.st_mode & 07777; // an existing file keeps its own
+    QByteArray name = QFile::encodeName(path_) + ".XXXXXX";
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        return fail(errno);
+    temp_ = QFile::decodeName(name);
+    if (::fchmod(fd_, mode) != 0)
+        return fail(errno);
+    return true;
+}
+
+bool AtomicFile::write(const char *data, qint64 size)
+{
+    if (fd_ < 0)
+        return false;
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : ENOSPC);
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool AtomicFile::commit()
+{
+    if (fd_ < 0)
+        return false;
+    // A file system that allocates late reports a full disk only here (one that cannot
+    // sync at all says so with EINVAL or ENOTSUP: nothing to check there).
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP && errno != ENOSYS)
+        return fail(errno);
+    if (::close(std::exchange(fd_, -1)) != 0)
+        return fail(errno);
+    if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(path_).constData()) != 0)
+        return fail(errno);
+    temp_.clear();
+    syncFolder(QFileInfo(path_).absolutePath());
+    return true;
+}
+
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error, QFileDevice::Permissions perms)
 {
-    const bool existed = QFileInfo::exists(path);
-    QSaveFile f(path);
-    bool ok = f.open(QIODevice::WriteOnly);
-    if (ok && !existed)
-        f.setPermissions(perms); // the temporary file, which becomes path
-    ok = ok && f.write(bytes) == bytes.size();
-    ok = ok && f.commit(); // syncs the temporary file before the rename
-    if (!ok) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    syncFolder(QFileInfo(path).absolutePath());
-    return true;
+    AtomicFile f(path, perms);
+    if (f.open() && f.write(bytes.constData(), bytes.size()) && f.commit())
+        return true;
+    if (error)
+        *error = f.errorString();
+    return false;
 }
 
 bool removeFileDurably(const QString &path, QString *error)
@@ -112,43 +183,39 @@ bool copyIfMissing(const QString &src, const QString &dst, QString *error, QFile
             *error = in.errorString();
         return false;
     }
-    QSaveFile out(dst);
-    bool ok = out.open(QIODevice::WriteOnly);
-    if (ok)
-        out.setPermissions(in.permissions() & mask);
+    AtomicFile out(dst, in.permissions() & mask);
+    bool ok = out.open();
     char buffer[1 << 16];
     while (ok) {
         const qint64 n = in.read(buffer, sizeof buffer);
         if (n < 0) {
             if (error)
                 *error = in.errorString();
-            out.cancelWriting();
             return false;
         }
         if (n == 0)
             break;
-        ok = out.write(buffer, n) == n;
+        ok = out.write(buffer, n);
     }
-    ok = ok && out.commit();
-    if (!ok) {
-        if (error)
-            *error = out.errorString();
-        out.cancelWriting();
-        return false;
-    }
-    syncFolder(QFileInfo(dst).absolutePath());
-    return true;
+    if (ok && out.commit())
+        return true;
+    if (error)
+        *error = out.errorString();
+    return false;
 }
 
 bool ensureDir(const QString &dir, QFileDevice::Permissions perms, QString *error)
 {
     if (QFileInfo(dir).isDir())
         return true;
-    const mode_t mode = perms ? mode_t(((perms & 0x7000) >> 6) | ((perms & 0x0070) >> 1) | (perms & 0x0007)) : 0777;
-    if (::mkdir(QFile::encodeName(dir).constData(), mode) == 0 || QFileInfo(dir).isDir())
+    const mode_t mode = perms ? modeOf(perms) : 0777;
+    if (::mkdir(QFile::encodeName(dir).constData(), mode) == 0)
         return true;
+    const int code = errno; // before anything else can change it
+    if (QFileInfo(dir).isDir())
+        return true; // made by someone else meanwhile
     if (error)
-        *error = systemError(errno);
+        *error = systemError(code);
     return false;
 }
 

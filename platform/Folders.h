@@ -27,20 +27,50 @@ QString programDir();
 void setProgramDir(const QString &dir);
 
 // Copies src to dst only when dst does not exist; never overwrites. Answers true when a
-// copy was made. The copy is made under a temporary name, synced and then renamed, so a
-// crash never leaves half a file at dst. The source's permissions travel with it, limited
+// copy was made. The copy is made through AtomicFile, so a crash or a full disk never
+// leaves half a file at dst. The source's permissions travel with it, limited
 // by mask. When the copy fails, *error (when given) says why; a dst that exists already or
 // a missing src is no error (false with *error empty).
 bool copyIfMissing(const QString &src, const QString &dst, QString *error = nullptr,
                    QFileDevice::Permissions mask = QFileDevice::Permissions(0x7777));
 
-// Replaces path with bytes at once: written under a temporary name, synced, renamed, and
-// the folder synced, so that after a crash the file holds either the old or the new bytes.
-// A new file gets perms (an existing one keeps its own). On failure answers false and
-// *error (when given) says why.
+// What a new file written by the program gets unless its writer says otherwise.
+inline constexpr QFileDevice::Permissions kNewFilePerms =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+// A file written under a temporary name beside path that replaces path only when every
+// byte has reached the disk: each write is checked (unbuffered), the file is synced and
+// closed with their results checked, then renamed over path and the folder synced. A
+// failure at any step (a full disk, a lost device) leaves path as it was and says why;
+// the temporary file goes. A symbolic link at path is followed: its target is replaced.
+class AtomicFile {
+public:
+    // A new file gets perms; an existing one keeps its own.
+    explicit AtomicFile(const QString &path, QFileDevice::Permissions perms = kNewFilePerms);
+    ~AtomicFile(); // without commit: path stays as it was
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    bool open();
+    bool write(const char *data, qint64 size);
+    bool commit();
+    // Why the last step failed.
+    QString errorString() const { return error_; }
+
+private:
+    bool fail(int code);
+    QString path_;
+    QString temp_;
+    QFileDevice::Permissions perms_;
+    int fd_ = -1;
+    QString error_;
+};
+
+// Replaces path with bytes through AtomicFile: after a crash or a failure the file holds
+// either the old or the new bytes. On failure answers false and *error (when given) says
+// why.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr,
-                         QFileDevice::Permissions perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                          QFileDevice::ReadGroup | QFileDevice::ReadOther);
+                         QFileDevice::Permissions perms = kNewFilePerms);
 // Removes path and syncs its folder; true when the file is gone afterwards.
 bool removeFileDurably(const QString &path, QString *error = nullptr);
 // Makes a rename or removal inside the folder durable.

@@ -1,10 +1,10 @@
 #include "platform/IniFile.h"
 
 #include "platform/CodePage.h"
+#include "platform/Folders.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -250,16 +250,12 @@ bool IniFile::save() const
     QByteArray bytes;
     for (const QByteArray &line : raw_)
         bytes += line;
-    const bool existed = QFileInfo::exists(path_);
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly))
+    // A new file may hold a login: the owner's alone (an existing one keeps its own).
+    error_.clear();
+    if (!writeFileAtomically(path_, bytes, &error_, kOwnerOnly)) {
+        loaded_ = false; // the file kept its old text: the next read sees that again
         return false;
-    if (!existed) // a new file may hold a login: the owner's alone (an existing one keeps its own)
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (f.write(bytes) != bytes.size())
-        return false;
-    if (!f.commit())
-        return false;
+    }
     stamp_ = stampOf(path_);
     return true;
 }

@@ -56,7 +56,8 @@ public:
     QStringList readSection(const QString &section) const; // key names in file order
     QList<QPair<QString, QString>> readSectionValues(const QString &section) const;
 
-    // Writers answer false when the file could not be written.
+    // Writers answer false when the file could not be written (errorString says why); the
+    // file then keeps its old text, and so do the reads that follow.
     // A line break in a value becomes a blank: an entry is one line.
     bool writeString(const QString &section, const QString &key, const QString &value);
     // Writes several keys of one section with one rewrite of the file.
@@ -66,6 +67,7 @@ public:
     bool writeBool(const QString &section, const QString &key, bool value);
     bool deleteKey(const QString &section, const QString &key);
     bool eraseSection(const QString &section);
+    QString errorString() const { return error_; }
 
 private:
     struct Key {
@@ -93,6 +95,7 @@ private:
     const Key *findKey(const Section *s, const QString &name) const;
 
     QString path_;
+    mutable QString error_; // why the last write failed
     QByteArray requestedCodePage_;
     mutable QByteArray codePage_;
     mutable QByteArray eol_ = "\n";

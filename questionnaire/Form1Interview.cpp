@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <array>
 #include <functional>
 
@@ -61,9 +62,8 @@ QLabel *degreePicture(TForm1 &f, int index, bool chosen)
     return picture(f, (chosen ? 10 : 5) + index);
 }
 
-const QString kBlue = QStringLiteral("#0000ff");
-const QString kWindowText; // the skin's own text colour
-const QString kWindow = QStringLiteral("palette(window)");
+const QColor kBlue(0, 0, 255);
+const QColor kWindowText; // the page's own text colour
 
 } // namespace
 
@@ -180,9 +180,14 @@ void InquirerSteps::setInterviewControlsEnabled(TForm1 &f, bool on)
         degreePicture(f, i, false)->setEnabled(on);
 }
 
-void InquirerSteps::setCaptionColor(QLabel *caption, const QString &cssColor)
+void InquirerSteps::setCaptionColor(QLabel *caption, const QColor &color)
 {
-    caption->setStyleSheet(cssColor.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(cssColor));
+    // Through the palette, not a style sheet of its own: a widget's own style sheet takes the
+    // language's font from it.
+    QPalette p;
+    if (color.isValid())
+        p.setColor(QPalette::WindowText, color);
+    caption->setPalette(p);
 }
 
 void InquirerSteps::resetAnswerSelectors(TForm1 &f)
@@ -272,7 +277,7 @@ void InquirerSteps::applyQuestionPresets(TForm1 &f, bool firstQuestion)
         f.spSkinStdLabel18_L->setEnabled(false);
         f.spSkinStdLabel27_L->setEnabled(false);
     }
-    const QString other = firstQuestion ? kWindow : kWindowText;
+    const QColor other = firstQuestion ? f.spSkinStdLabel19_L->palette().color(QPalette::Window) : kWindowText;
     const bool left = quest::SideHasLeft(side);
     const bool right = quest::SideHasRight(side);
     if (left || right) {

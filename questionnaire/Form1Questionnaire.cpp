@@ -8,14 +8,11 @@
 #include "localisation/LanguageFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
-#include "platform/IniFile.h"
 #include "platform/db/DataSource.h"
 #include "questionnaire/AdminPassword.h"
 #include "questionnaire/InquirerSteps.h"
 #include "questionnaire/QuestionnaireData.h"
 
-#include <QDir>
-#include <algorithm>
 #include <optional>
 #include <QHeaderView>
 
@@ -40,23 +37,6 @@ private:
 bool databaseOpen()
 {
     return DataModule1 && DataModule1->IBDatabase1->Connected() && DataModule1->Inquirer1Table->Active();
-}
-
-// The languages of the language files in the data folder, by their display names (key
-// name of section settings): English (default.lang) first, then the others by file name.
-QStringList languageFileNames(const QString &dataDir)
-{
-    QStringList names;
-    QFileInfoList files = QDir(dataDir + QStringLiteral("/languages"))
-                              .entryInfoList({QStringLiteral("*.lang")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    std::stable_partition(files.begin(), files.end(),
-                          [](const QFileInfo &fi) { return fi.fileName() == QLatin1String("default.lang"); });
-    for (const QFileInfo &fi : files) {
-        const QString name = plat::IniFile(fi.absoluteFilePath()).readString(QStringLiteral("settings"), QStringLiteral("name"));
-        if (!name.isEmpty() && !names.contains(name))
-            names << name;
-    }
-    return names;
 }
 
 } // namespace
@@ -195,7 +175,7 @@ void InquirerSteps::openAdministration(TForm1 &f)
     f.spSkinPasswordEdit1_L->clear();
     f.RepeatPasswordEdit1->clear();
     f.FillInquirerLanguages();
-    f.EnsureQuestions(f.spSkinComboBox4_L->currentText());
+    f.EnsureQuestions(boxLanguage(f));
     if (!f.adminShownBefore_) {
         f.adminShownBefore_ = true;
         QWidget *first = f.spSkinPageControl1->findChild<QWidget *>(QStringLiteral("spSkinTabSheetDiag_D1"));
@@ -224,14 +204,21 @@ void TForm1::spSkinXFormButton1_LClick()
 
 // ---- Languages and questions ------------------------------------------------------------
 
+// The language editor's list, each entry by its name; an entry stands for the language of
+// its file, the name the interview knows it by ("English" for default.lang).
 void TForm1::FillInquirerLanguages()
 {
-    const QStringList names = InquirerLanguageNames ? InquirerLanguageNames() : languageFileNames(DataDir);
     spSkinComboBox4_L->clear();
-    spSkinComboBox4_L->addItems(names);
-    spSkinComboBox4_L->setCurrentIndex(names.isEmpty() ? -1 : 0);
-    if (databaseOpen() && !names.isEmpty())
-        quest::FilterQuestions(DataModule1->Inquirer1Table, names.first());
+    for (const lang::ListedLanguage &l : lang::ListedLanguages(DataDir))
+        spSkinComboBox4_L->addItem(l.name, lang::CurrentLanguageOf(lang::NameFromPath(l.path)));
+    spSkinComboBox4_L->setCurrentIndex(spSkinComboBox4_L->count() > 0 ? 0 : -1);
+    if (databaseOpen() && spSkinComboBox4_L->count() > 0)
+        quest::FilterQuestions(DataModule1->Inquirer1Table, InquirerSteps::boxLanguage(*this));
+}
+
+QString InquirerSteps::boxLanguage(TForm1 &f)
+{
+    return f.spSkinComboBox4_L->currentData().toString();
 }
 
 void TForm1::spSkinComboBox4_LCloseUp()
@@ -240,8 +227,9 @@ void TForm1::spSkinComboBox4_LCloseUp()
         return;
     {
         AdminBusy busy(*this);
-        quest::FilterQuestions(DataModule1->Inquirer1Table, spSkinComboBox4_L->currentText());
-        EnsureQuestions(spSkinComboBox4_L->currentText());
+        const QString language = InquirerSteps::boxLanguage(*this);
+        quest::FilterQuestions(DataModule1->Inquirer1Table, language);
+        EnsureQuestions(language);
     }
     // The editor follows the list: a change never writes the question shown before the
     // switch over a question of the new language.
@@ -355,6 +343,7 @@ void InquirerSteps::fillEditor(TForm1 &f)
 {
     Table *t = DataModule1->Inquirer1Table;
     f.spSkinEdit2_L->setText(t->FieldByName(QStringLiteral("TEXT")).asString());
+    f.spSkinEdit2_L->setCursorPosition(0); // a long question shows its beginning
     f.spSkinMemo1_L->setPlainText(t->FieldByName(QStringLiteral("COMMENTS")).asString());
     const QString side = t->FieldByName(QStringLiteral("SIDE")).asString();
     f.spSkinCheckRadioBox1_L->setChecked(quest::SideHasLeft(side));
@@ -437,7 +426,7 @@ void InquirerSteps::saveQuestion(TForm1 &f, bool insert)
                 } else {
                     t->Edit();
                 }
-                writeQuestion(t, v, f.spSkinComboBox4_L->currentText());
+                writeQuestion(t, v, boxLanguage(f));
                 t->Post();
             });
         });

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QColor;
 class QLabel;
 class QWidget;
 class TForm1;
@@ -19,6 +20,8 @@ struct InquirerSteps {
     // Administration.
     static void showPasswordEntry(TForm1 &f);
     static void openAdministration(TForm1 &f);
+    // The language of the entry chosen in the language box.
+    static QString boxLanguage(TForm1 &f);
     static void clearEditorBoxes(TForm1 &f);
     static void clearEditor(TForm1 &f); // text and boxes; the memo keeps its text
     static void fillEditor(TForm1 &f);  // from the current question
@@ -47,5 +50,6 @@ struct InquirerSteps {
     static void chooseDegree(TForm1 &f, int index);
     static void clearDegree(TForm1 &f, int index);
     static void chooseSide(TForm1 &f, bool left, bool chosen);
-    static void setCaptionColor(QLabel *caption, const QString &cssColor);
+    // An invalid colour is the page's own text colour.
+    static void setCaptionColor(QLabel *caption, const QColor &color);
 };

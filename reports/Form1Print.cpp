@@ -109,10 +109,6 @@ std::optional<std::array<QString, 120>> clientPointMeasurement(const QString &co
 
 } // namespace
 
-void TForm1::connectPrintPage()
-{
-}
-
 void TForm1::makePrintPage()
 {
     Ui::PrintPage::setupUi(PrintPanel);
@@ -135,9 +131,6 @@ void TForm1::NamePrintOptions()
     for (int i = 0; i < reports::kPrintOptionCount; ++i)
         PrintCheckBox(i)->setAccessibleName(names[size_t(i)]);
 }
-
-void TForm1::BuildPrintItems() {}
-void TForm1::InitPrintState() {}
 
 QComboBox *TForm1::StencilBox()
 {

@@ -44,6 +44,8 @@ ReportComposer::ReportComposer(QTextDocument *doc, const ReportData &data, const
       iconsDir_(programDir + QStringLiteral("/icons"))
 {
     doc_->setDefaultFont(ReportFont(8));
+    text_.setFont(ReportFont(8));
+    text_.setForeground(Qt::black);
 }
 
 // ---- primitives ----------------------------------------------------------------------------
@@ -53,10 +55,11 @@ void ReportComposer::addLine(const QString &text, bool bold)
     cursor_.movePosition(QTextCursor::End);
     QTextBlockFormat bf;
     bf.setAlignment(alignment_);
-    QTextCharFormat cf;
-    cf.setFont(ReportFont(bold ? 10 : 8));
-    cf.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-    cf.setForeground(Qt::black);
+    QTextCharFormat cf = text_;
+    if (bold) {
+        cf.setFont(ReportFont(10));
+        cf.setFontWeight(QFont::Bold);
+    }
     if (doc_->isEmpty()) {
         cursor_.setBlockFormat(bf);
         cursor_.setBlockCharFormat(cf);
@@ -64,6 +67,16 @@ void ReportComposer::addLine(const QString &text, bool bold)
         cursor_.insertBlock(bf, cf);
     }
     cursor_.insertText(text, cf);
+}
+
+void ReportComposer::applyReportFont()
+{
+    QFont f = reportFont;
+    const QFont face = ReportFont();
+    f.setFamily(face.family());
+    f.setStyleHint(face.styleHint());
+    f.setFixedPitch(true);
+    text_.setFont(f);
 }
 
 void ReportComposer::lineFeed()
@@ -203,6 +216,7 @@ void ReportComposer::sectionZones()
 {
     beginSection(texts_.colorZoneTab);
     lineFeed();
+    applyReportFont();
     captionLine(texts_.colorZoneTab);
     insertPicture(RenderZoneHands(treat::ReadTypeZone(data_.test->typeZone), kZonePictureSize, scale),
                   kZonePictureSize, section_);
@@ -213,6 +227,7 @@ void ReportComposer::sectionMarks(Marks kind, const QString &stored, QSize size)
     const QString &tab = kind == Marks::Colours ? texts_.colorPointTab : texts_.needlePointTab;
     beginSection(tab);
     lineFeed();
+    applyReportFont();
     const treat::PointDigits marks = treat::ReadPointMarkList(stored);
     if (kind == Marks::Colours ? !HasColorMarks(marks) : !HasNeedles(marks))
         return; // a list without a mark shows no hands
@@ -298,6 +313,16 @@ int ReportComposer::sectionCount(const PrintTicks &t) const
     return n;
 }
 
+int ReportComposer::sectionCount(const QStringList &queue) const
+{
+    int n = 0;
+    for (const QString &entry : queue) {
+        const int o = OptionOfEntry(entry, blocks_);
+        n += !IsClientDataOption(o) && canDraw(o);
+    }
+    return n;
+}
+
 void ReportComposer::composeDefault(const PrintTicks &t)
 {
     const auto drawn = [&](int option) { return t[size_t(option)] && canDraw(option); };
@@ -374,8 +399,10 @@ void ReportComposer::composeStencil(const QStringList &queue, const QString &hea
         if (!IsClientDataOption(OptionOfEntry(entry, blocks_))) {
             insertLine();
             lineFeed();
+            applyReportFont();
         }
         renderQueueItem(entry);
+        applyReportFont();
     }
     lineFeed();
     insertSeparator();
@@ -397,15 +424,18 @@ void ReportComposer::renderQueueItem(const QString &entry)
     case poHistogram:
     case poPointDiagram:
         lineFeed();
+        applyReportFont();
         break;
     case poZoneTreatment:
     case poColorTreatment:
     case poNeedlesByTest:
+        applyReportFont();
         align(Qt::AlignLeft);
         addLine(kReportIndent + texts_.testTreatment);
         break;
     case poColorByInquiry:
     case poNeedlesByInquiry:
+        applyReportFont();
         align(Qt::AlignLeft);
         addLine(kReportIndent + texts_.inquirerTreatment);
         break;

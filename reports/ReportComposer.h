@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextBlockFormat>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <array>
 #include <functional>
@@ -93,6 +94,12 @@ public:
     // failure is thrown as ReportError naming it.
     std::function<void(const QString &section)> onSection;
     double scale = kPrintScale;
+    // The report font (the report window's font dialog keeps the practitioner's choice); it
+    // is put at the caret before the blocks of a stencil report and the treatment sections,
+    // always in the report's fixed-pitch face.
+    QFont reportFont = ReportFont(8);
+    // The number of sections a stencil report of this queue will draw (progress).
+    int sectionCount(const QStringList &queue) const;
 
     // The pictures put into the report, in order: the section and the size shown.
     struct Picture {
@@ -108,6 +115,8 @@ public:
 
 private:
     void addLine(const QString &text, bool bold = false);
+    // Text added from here on takes the report font.
+    void applyReportFont();
     void lineFeed();
     void align(Qt::Alignment a) { alignment_ = a; }
     void insertSeparator();
@@ -145,6 +154,7 @@ private:
     PrintBlocks blocks_;
     QString iconsDir_;
     Qt::Alignment alignment_ = Qt::AlignLeft;
+    QTextCharFormat text_; // the format of the lines added
     QList<Picture> pictures_;
     int separators_ = 0;
     int lines_ = 0;

@@ -80,8 +80,19 @@ TForm8::TForm8(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
     setObjectName(QStringLiteral("Form8"));
-    ConnectRichToolbar(this, [this] { return Rich; }, spSkinSpeedButton2_L);
+    ConnectRichToolbar(this, [this] { return Rich; }, nullptr);
+    connect(spSkinSpeedButton2_L, &QAbstractButton::clicked, this, &TForm8::spSkinSpeedButton2_LClick);
     connect(spSkinSpeedButton1, &QAbstractButton::clicked, this, &TForm8::spSkinSpeedButton1Click);
+}
+
+void TForm8::spSkinSpeedButton2_LClick()
+{
+    QFont f = DialogFont;
+    if (!plat::fontDialog(f, LangText("Font", "Font"), this))
+        return;
+    DialogFont = f;
+    Rich->setCurrentFont(f);
+    Rich->setFocus();
 }
 
 void TForm8::showEvent(QShowEvent *e)
@@ -135,7 +146,8 @@ bool TForm8::FormShow()
             queue = editor->Queue();
         }
         const reports::PrintTicks ticks = Form1->PrintTicks();
-        ComposeProgress->setRange(0, useStencil ? int(queue.size()) : composer.sectionCount(ticks));
+        composer.reportFont = DialogFont;
+        ComposeProgress->setRange(0, useStencil ? composer.sectionCount(queue) : composer.sectionCount(ticks));
         ComposeProgress->setValue(0);
         ComposeProgress->setVisible(true);
         composer.onSection = [this](const QString &) {
@@ -206,9 +218,27 @@ TForm10::TForm10(QWidget *parent) : QDialog(parent)
     if (DataModule1) {
         auto *model = new plat::db::TableModel(DataModule1->StencilDataSource, StencilGrid);
         model->setColumns({QStringLiteral("STENCIL_NAME")});
-        model->setColumnTitle(0, StencilLabel->text());
         model->attachView(StencilGrid);
+        refreshGridTitle();
     }
+}
+
+void TForm10::refreshGridTitle()
+{
+    if (auto *model = qobject_cast<plat::db::TableModel *>(StencilGrid->model()))
+        model->setColumnTitle(0, StencilLabel->text());
+}
+
+void TForm10::LanguageApplied()
+{
+    NewStencilPending = StencilChangePending = false;
+    ClearStencilEditors();
+    spSkinListBox1->clear();
+    setEditing(false);
+    spSkinEdit1->setEnabled(false);
+    ChangeButton->setEnabled(true);
+    spSkinButton1->setEnabled(false);
+    refreshGridTitle();
 }
 
 QStringList TForm10::Queue() const
@@ -383,6 +413,7 @@ void TForm10::showEvent(QShowEvent *e)
 
 void TForm10::FormShow()
 {
+    refreshGridTitle(); // a window made after the language run has its texts since
     NewStencilPending = false;
     StencilChangePending = false;
     ChangeButton->setEnabled(true);

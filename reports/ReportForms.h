@@ -47,6 +47,11 @@ public:
     int ProgressSteps = 0;
     // True while a report is being composed (the window shows its progress meanwhile).
     bool Composing = false;
+    // The report font: the font dialog's font, which keeps the practitioner's last choice
+    // from report to report.
+    QFont DialogFont = reports::ReportFont(8);
+    // The font button: the dialog, then its font for the selection and the reports to come.
+    void spSkinSpeedButton2_LClick();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -93,6 +98,9 @@ public:
     void OkButtonClick();      // apply (print)
     void spSkinSpeedButton2Click(); // up
     void spSkinSpeedButton1Click(); // down
+    // A language run: the editor is emptied and shows the stencils of the new language; work
+    // not stored ends with it (an emptied editor stored would empty the stencil).
+    void LanguageApplied();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -100,6 +108,8 @@ protected:
 
 private:
     void setEditing(bool on);
+    // The grid's column title is the title label's text.
+    void refreshGridTitle();
     // Asks whether to save; stores the editor's stencil when the answer is yes.
     void offerStore(StoreKind kind);
     // The stored text of the current row's column, only when the editor holds content.

@@ -229,6 +229,11 @@ void TForm1::ShowOpenPoint()
     in_yan->setPicture(openPointPicture());
 
     BlinkPhase = true;
+    if (OpenPointMode == treat::OpColour) {
+        // The track bar chooses the colour set now; the blink keeps it until the next View.
+        const treat::ColourModeRow &row = treat::ColourModeMarks[std::size_t(OpenPointResult.meridian)];
+        ColourModeColors = spSkinTrackBar1->value() == 1 ? row.colorsAtOne : row.colorsOtherwise;
+    }
     if (OpenPointMode == treat::OpMagnet) {
         treat::DrawMagnet(in_yan->canvas(), OpenPointResult.meridian, spSkinTrackBar1->value(), HandRightFlag);
         in_yan->update();
@@ -245,9 +250,8 @@ void TForm1::BlinkOpenPoint()
     if (BlinkPhase) {
         if (OpenPointMode == treat::OpColour) {
             const treat::ColourModeRow &row = treat::ColourModeMarks[std::size_t(OpenPointResult.meridian)];
-            const auto &colors = spSkinTrackBar1->value() == 1 ? row.colorsAtOne : row.colorsOtherwise;
             for (std::size_t i = 0; i < 4; ++i)
-                treat::DrawOpenPointMark(img, row.positions[i], colors[i], HandRightFlag);
+                treat::DrawOpenPointMark(img, row.positions[i], ColourModeColors[i], HandRightFlag);
         } else {
             treat::DrawOpenPointMark(img, OpenPointResult.pos, OpenPointResult.color, HandRightFlag);
             if (OpenPointResult.twoPoint)

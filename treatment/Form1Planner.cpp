@@ -8,6 +8,7 @@
 #include "treatment/Palette.h"
 #include "treatment/TreatmentForms.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -304,10 +305,18 @@ void TForm1::BitBtn5Click()
 
 void TForm1::BitBtn6Click()
 {
-    const QString chosen = plat::saveFileDialog(QString(), QString(), DataDir + QStringLiteral("/Color"), this);
+    // The suffix may be appended after the dialog: the one question before replacing a file
+    // is asked here, about the name written.
+    const QString chosen = plat::saveFileDialog(QString(), QString(), DataDir + QStringLiteral("/Color"), this, false);
     if (chosen.isEmpty())
         return;
     const QString path = treat::TaskListFileName(chosen);
+    if (QFileInfo::exists(path) &&
+        !plat::askYesNo(Lang().value(QStringLiteral("TaskListReplace"),
+                                     QStringLiteral("%1 already exists. Do you want to replace it?"))
+                            .arg(QFileInfo(path).fileName()),
+                        QString(), this))
+        return;
     QString error;
     if (!treat::SaveTaskListFile(path, Tasks.TaskList, &error))
         informationBox(Lang().value(QStringLiteral("TaskListNotSaved"),

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/db/Db.h"
+#include "treatment/TonePlayer.h"
 
 #include <QApplication>
 
@@ -16,7 +17,11 @@ using treat::kReminderCount;
 
 void TForm1::connectReminders()
 {
-    Beep = [](int, int) { QApplication::beep(); };
+    // The tone on the sound output; the desktop's bell where there is none.
+    Beep = [](int hz, int ms) {
+        if (!PlayTone(hz, ms))
+            QApplication::beep();
+    };
     connect(Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
     connect(TimerReminder, &QTimer::timeout, this, &TForm1::TimerReminderTimer);
     Timer4->start();

@@ -1,9 +1,9 @@
 #include "treatment/TaskList.h"
 
 #include "core/LanguageTexts.h"
+#include "platform/Folders.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace treat {
 
@@ -70,19 +70,7 @@ QString TaskListFileName(const QString &chosen)
 
 bool SaveTaskListFile(const QString &path, const TaskListData &list, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.write(reinterpret_cast<const char *>(list.data()), kTaskListBytes) != kTaskListBytes || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    return true;
+    return plat::writeFileAtomically(path, QByteArray(reinterpret_cast<const char *>(list.data()), kTaskListBytes), error);
 }
 
 bool LoadTaskListFile(const QString &path, TaskListData &list, QString *error)

@@ -60,8 +60,9 @@ void TForm1::makeZoneTestingPage()
 QWidget *TForm1::makeTemplateEditorTab()
 {
     templateEditor_ = new zones::TemplateEditor(spSkinPageControl1, DataDir);
-    spSkinPageControl1->addTab(templateEditor_->tab(),
-                               Lang().value(QStringLiteral("spSkinTabSheetDiag_D1"), QStringLiteral("Diagnostics")));
+    // Its place is second, after the question editor's tab.
+    spSkinPageControl1->insertTab(spSkinPageControl1->indexOf(spSkinTabSheet6) + 1, templateEditor_->tab(),
+                                  Lang().value(QStringLiteral("spSkinTabSheetDiag_D1"), QStringLiteral("Diagnostics")));
     return templateEditor_->tab();
 }
 

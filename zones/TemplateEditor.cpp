@@ -289,6 +289,17 @@ TemplateEditor::SaveResult TemplateEditor::SaveProject(bool ask)
     }
     if (ask && !plat::askYesNo(saveQuestion(), QString(), spSkinTabSheetDiag_D1))
         return SaveResult::Declined;
+    const QString name = projectName();
+    // The template opened is replaced under its own name. Another template of the name is
+    // replaced only when the practitioner says so, and never gets pages added: declined,
+    // nothing is saved and the work stays in the editor.
+    const bool own = TemplateOpened && name == openedName_;
+    const bool other = !own && WorkingTemplates().Exists(name);
+    if (other &&
+        !plat::askYesNo(LangText("ReplaceProjectConfirmation", "Do you want to replace the saved project") + u' ' + name +
+                            QStringLiteral(" ?"),
+                        QString(), spSkinTabSheetDiag_D1))
+        return SaveResult::Stopped;
     SavePagePoints();
     QList<PageContent> content;
     plat::db::Table *b = pages();
@@ -297,10 +308,8 @@ TemplateEditor::SaveResult TemplateEditor::SaveProject(bool ask)
         content.append({pic.isNull() ? PictureValue{} : PictureValue{false, pic.asBytes()},
                         b->FieldByName(QStringLiteral("POINTS")).asString()});
     }
-    const QString name = projectName();
-    // An opened template is replaced under the name it is saved with; a new one is added.
-    WorkingTemplates().Save(TemplateOpened ? name : QString(), name, spSkinSpinEditDiag_D1->value(),
-                 spSkinSpinEditDiag_D2->value(), content);
+    WorkingTemplates().Save(own || other ? name : QString(), name, spSkinSpinEditDiag_D1->value(),
+                            spSkinSpinEditDiag_D2->value(), content);
     WriteLog(QStringLiteral("Template saved: ") + name);
     FillTemplateBox();
     ResetTemplateEditor();
@@ -339,6 +348,7 @@ void TemplateEditor::ResetTemplateEditor()
     PointSelected = false;
     current_ = nullptr;
     TemplateOpened = false;
+    openedName_.clear();
     ImageDiag_D1->hide();
     stopBlink(false);
     spSkinEditDiag_D1->setText(pointNameText());
@@ -380,7 +390,7 @@ void TemplateEditor::spSkinComboBoxDiag_D1Change()
         if (r == SaveResult::Stopped) {
             // Nothing is let go: the box goes back to the template being edited.
             const QSignalBlocker block(spSkinComboBoxDiag_D1);
-            const int shown = TemplateOpened ? spSkinComboBoxDiag_D1->findText(projectName()) : 0;
+            const int shown = TemplateOpened ? spSkinComboBoxDiag_D1->findText(openedName_) : 0;
             spSkinComboBoxDiag_D1->setCurrentIndex(std::max(0, shown));
             return;
         }
@@ -391,6 +401,7 @@ void TemplateEditor::spSkinComboBoxDiag_D1Change()
         return;
     const QString name = spSkinComboBoxDiag_D1->currentText().trimmed();
     TemplateOpened = true;
+    openedName_ = name;
     LastPageId = 0;
     spSkinEditDiag_D2->setText(name);
     stopBlink(false);
@@ -525,6 +536,7 @@ ListComp *TemplateEditor::makePoint(int top, int left, int32_t color, const QStr
         memo->setTextCursor(c);
     });
     points_.push_back(std::move(node));
+    newest_ = p;
     updateBoxArea();
     return p;
 }
@@ -675,17 +687,22 @@ void TemplateEditor::spSkinButtonDiag_D14Click()
 
 void TemplateEditor::spSkinButtonDiag_D5Click()
 {
-    // Only a selected point of this page takes a colour.
-    if (!PointSelected || !current_)
+    // The selected point takes the colour; without a selection, the point placed or loaded
+    // last on this page. A marker of another page (or of another page of the program) never.
+    const bool selected = PointSelected && current_;
+    ListComp *p = selected ? current_ : newest_;
+    if (!p || p->Deleted)
         return;
-    QColor c = current_->Marker->brushColor();
+    QColor c = p->Marker->brushColor();
     if (!plat::colorDialog(c, QString(), spSkinTabSheetDiag_D1))
         return;
     ConfirmPointRename();
-    current_->Color = int32_t(plat::toColorRef(c));
-    current_->Marker->setBrushColor(plat::fromColorRef(uint32_t(current_->Color)));
-    endSelection();
-    spSkinEditDiag_D1->clear();
+    p->Color = int32_t(plat::toColorRef(c));
+    p->Marker->setBrushColor(plat::fromColorRef(uint32_t(p->Color)));
+    if (selected) {
+        endSelection();
+        spSkinEditDiag_D1->clear();
+    }
     setModified();
 }
 
@@ -793,6 +810,7 @@ void TemplateEditor::HidePagePoints()
     for (const auto &p : points_)
         DiscardWidgets({p->Marker, p->Box, p->NumberLabel});
     points_.clear();
+    newest_ = nullptr;
     hasList_ = false;
     NextPointBoxTop = 0;
     EditorPointCount = 0;

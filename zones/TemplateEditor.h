@@ -10,7 +10,8 @@
 //
 // Work that is not saved is asked about before it is let go: "new project", choosing
 // another template and closing the program ask the save question first, and a save that
-// stops (no project name) keeps everything.
+// stops (no project name, or another template's name that is not to be replaced) keeps
+// everything.
 
 #include "ui_TemplateEditor.h"
 #include "zones/TemplateStore.h"
@@ -147,9 +148,11 @@ private:
     void navigate(int move);
 
     QString dataDir_;
+    QString openedName_; // the name of the template opened (TemplateOpened)
     std::vector<std::unique_ptr<ListComp>> points_;
     bool hasList_ = false;
     ListComp *current_ = nullptr;
+    ListComp *newest_ = nullptr; // the point placed or loaded last on the page shown
     QPointer<TShape> blinking_;
     int blinkCount_ = 0;
     bool modified_ = false;

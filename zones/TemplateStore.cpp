@@ -49,13 +49,20 @@ void TemplateStore::exec(const QString &sql, const QVariantList &params)
     q.ExecQuery(params);
 }
 
+void TemplateStore::open(plat::db::Query &q, const QString &sql, const QVariantList &params)
+{
+    q.setDatabase(db_);
+    q.setTransaction(tr_);
+    q.setSql(sql);
+    if (!params.isEmpty())
+        q.setParams(params);
+    q.Open();
+}
+
 QStringList TemplateStore::Names()
 {
     plat::db::Query q;
-    q.setDatabase(db_);
-    q.setTransaction(tr_);
-    q.setSql(QStringLiteral("SELECT NAME FROM DIAGNOSTICS ORDER BY ID"));
-    q.Open();
+    open(q, QStringLiteral("SELECT NAME FROM DIAGNOSTICS ORDER BY ID"));
     QStringList names;
     QSet<QString> seen;
     for (; !q.Eof(); q.Next()) {
@@ -71,11 +78,8 @@ QStringList TemplateStore::Names()
 QList<TemplatePage> TemplateStore::Pages(const QString &name)
 {
     plat::db::Query q;
-    q.setDatabase(db_);
-    q.setTransaction(tr_);
-    q.setSql(QStringLiteral("SELECT ID, DOWN, UP, POINTS FROM DIAGNOSTICS WHERE TRIM(NAME) = ? ORDER BY ID"));
-    q.setParams({name.trimmed()});
-    q.Open();
+    open(q, QStringLiteral("SELECT ID, DOWN, UP, POINTS FROM DIAGNOSTICS WHERE TRIM(NAME) = ? ORDER BY ID"),
+         {name.trimmed()});
     QList<TemplatePage> pages;
     for (; !q.Eof(); q.Next()) {
         TemplatePage p;
@@ -88,14 +92,17 @@ QList<TemplatePage> TemplateStore::Pages(const QString &name)
     return pages;
 }
 
+bool TemplateStore::Exists(const QString &name)
+{
+    plat::db::Query q;
+    open(q, QStringLiteral("SELECT FIRST 1 ID FROM DIAGNOSTICS WHERE TRIM(NAME) = ?"), {name.trimmed()});
+    return !q.IsEmpty();
+}
+
 PictureValue TemplateStore::Picture(int pageId)
 {
     plat::db::Query q;
-    q.setDatabase(db_);
-    q.setTransaction(tr_);
-    q.setSql(QStringLiteral("SELECT PICTURE FROM DIAGNOSTICS WHERE ID = ?"));
-    q.setParams({pageId});
-    q.Open();
+    open(q, QStringLiteral("SELECT PICTURE FROM DIAGNOSTICS WHERE ID = ?"), {pageId});
     if (q.IsEmpty() || q.Fields(0).isNull())
         return {};
     return {false, q.Fields(0).asBytes()};

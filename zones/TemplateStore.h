@@ -18,6 +18,7 @@ namespace plat::db {
 class Database;
 class Transaction;
 class StoredProc;
+class Query;
 } // namespace plat::db
 
 namespace zones {
@@ -61,6 +62,8 @@ public:
     // The pages of a template in key order.
     QList<TemplatePage> Pages(const QString &name);
     PictureValue Picture(int pageId);
+    // A template of this name is saved.
+    bool Exists(const QString &name);
 
     // One step, all or nothing, committed retaining: the rows of `replaced` are deleted
     // (none when it is empty), then one row per page is appended under name with the two
@@ -75,6 +78,8 @@ public:
 private:
     int newKey();
     void exec(const QString &sql, const QVariantList &params);
+    // q set to sql on the working transaction and opened.
+    void open(plat::db::Query &q, const QString &sql, const QVariantList &params = {});
     plat::db::Database *db_;
     plat::db::Transaction *tr_;
     plat::db::StoredProc *keys_;

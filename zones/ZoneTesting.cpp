@@ -28,6 +28,18 @@ constexpr int kFirstRowTop = 8;
 const QString kCurrentMemo = QStringLiteral("background: #8bf54b;"); // 0x4BF58B
 const QString kHighlight = QStringLiteral("#8bf54b");
 
+constexpr int kRowsWidth = 184; // the prescription rows' area, wider when a row needs it
+
+// The size a label needs for its whole text in the font it shows, at least `least`. The
+// label takes the font of the area it is made in (the program's font): with a style sheet
+// in force, a control made later does not inherit it by itself.
+QSize neededSize(QLabel *label, QSize least)
+{
+    label->setFont(label->parentWidget()->font());
+    label->ensurePolished(); // a style sheet's font first
+    return least.expandedTo(label->sizeHint());
+}
+
 void setBackground(QLabel *label, const QString &colour)
 {
     label->setStyleSheet(QStringLiteral("background: %1; font-weight: bold;").arg(colour));
@@ -387,6 +399,7 @@ void ZoneTestingPage::ShowPointPrescription()
     if (!read.ok())
         WriteLog(QStringLiteral("ERROR ") + read.error);
     QWidget *area = prescriptionRowsArea;
+    int rowsWidth = kRowsWidth;
     for (const PrescriptionStep &s : read.items) {
         if (rows_.empty()) {
             NextPrescriptionRowTop = kFirstRowTop;
@@ -403,8 +416,10 @@ void ZoneTestingPage::ShowPointPrescription()
         PrescriptionRow row;
         row.colorShown = s.colorShown;
         auto *number = new QLabel(QString::number(PrescriptionStepNumber), area);
-        number->setGeometry(5, t + 2, 8, 13);
         number->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        const QSize numberSize = neededSize(number, {8, 13});
+        number->setGeometry(std::max(0, std::min(5, 14 - numberSize.width())), t + 2, numberSize.width(),
+                            numberSize.height()); // right of it, the swatch's frame
         auto *frame = new QFrame(area);
         frame->setFrameShape(QFrame::Panel);
         frame->setFrameShadow(QFrame::Sunken);
@@ -424,12 +439,15 @@ void ZoneTestingPage::ShowPointPrescription()
         separator->setFrameShape(QFrame::HLine);
         separator->setFrameShadow(QFrame::Sunken);
         separator->setGeometry(7, t + 26, 175, 9);
+        // The texts are shown whole, the duration after the frequency however long it is.
         auto *frequency = new QLabel(FrequencyField(s) + u' ' + LangText("HzD", "Hz"), area);
-        frequency->setGeometry(47, t + 3, 91, 13);
         frequency->setAlignment(Qt::AlignCenter);
+        frequency->setGeometry(QRect(QPoint(47, t + 3), neededSize(frequency, {91, 13})));
         auto *duration = new QLabel(QString::number(s.duration) + u' ' + LangText("SecD", "Sec"), area);
-        duration->setGeometry(144, t + 3, 40, 13);
         duration->setAlignment(Qt::AlignCenter);
+        duration->setGeometry(QRect(QPoint(std::max(144, frequency->geometry().right() + 7), t + 3),
+                                    neededSize(duration, {40, 13})));
+        rowsWidth = std::max(rowsWidth, duration->geometry().right() + 1);
         row.controls = {number, frame, swatch, signal, separator, frequency, duration};
         for (QWidget *w : {static_cast<QWidget *>(number), static_cast<QWidget *>(frame),
                            static_cast<QWidget *>(separator), static_cast<QWidget *>(frequency),
@@ -437,7 +455,7 @@ void ZoneTestingPage::ShowPointPrescription()
             w->show();
         rows_.push_back(row);
     }
-    area->resize(area->width(), rows_.empty() ? 0 : NextPrescriptionRowTop + kRowStep + 4);
+    area->resize(rowsWidth, rows_.empty() ? 0 : NextPrescriptionRowTop + kRowStep + 4);
 }
 
 void ZoneTestingPage::ClearPrescriptionRows()
@@ -449,7 +467,7 @@ void ZoneTestingPage::ClearPrescriptionRows()
     PrescriptionStepNumber = 1;
     NextPrescriptionRowTop = kFirstRowTop;
     spSkinStdLabelL_D2->hide();
-    prescriptionRowsArea->resize(prescriptionRowsArea->width(), 0);
+    prescriptionRowsArea->resize(kRowsWidth, 0);
 }
 
 // ---- Values and moves ---------------------------------------------------------------------

@@ -1116,16 +1116,34 @@ void Table::prepareOpen()
     Transaction *tr = transaction();
     if (!tr)
         throw Error(QStringLiteral("%1: no transaction").arg(owner()));
-    // Read once per table through a cursor of its own, freed right after (a prepared
-    // statement holds engine memory for as long as it lives).
-    Cursor keys(database(), tr, owner());
-    keys.open(QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c JOIN RDB$INDEX_SEGMENTS s "
-                             "ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME WHERE c.RDB$RELATION_NAME = ? AND "
-                             "c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY s.RDB$FIELD_POSITION"),
-              {table_});
-    pk_.clear();
-    while (keys.next())
-        pk_ << keys.text(0);
+    // The keys of every table are read at once, by the first table opened on the connection
+    // (a statement costs about as much to prepare as to read them all). A table missing from
+    // them (one without a key, or made since) is asked for on its own. Each through a cursor
+    // of its own, freed right after (a prepared statement holds engine memory for as long as
+    // it lives).
+    Database *db = database();
+    const QString keysSql =
+        QStringLiteral("SELECT TRIM(c.RDB$RELATION_NAME), TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c JOIN "
+                       "RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME WHERE c.RDB$CONSTRAINT_TYPE = "
+                       "'PRIMARY KEY'");
+    const QString order = QStringLiteral(" ORDER BY c.RDB$RELATION_NAME, s.RDB$FIELD_POSITION");
+    if (!db->primaryKeysRead) {
+        Cursor keys(db, tr, owner());
+        keys.open(keysSql + order);
+        db->primaryKeys.clear();
+        while (keys.next())
+            db->primaryKeys[keys.text(0)] << keys.text(1);
+        db->primaryKeysRead = true;
+    }
+    if (!db->primaryKeys.contains(table_)) {
+        Cursor keys(db, tr, owner());
+        keys.open(keysSql + QStringLiteral(" AND c.RDB$RELATION_NAME = ?") + order, {table_});
+        QStringList columns;
+        while (keys.next())
+            columns << keys.text(1);
+        db->primaryKeys.insert(table_, columns);
+    }
+    pk_ = db->primaryKeys.value(table_);
     metaLoaded_ = true;
 }
 

@@ -164,6 +164,11 @@ void Database::Open()
             dpb.append(char((kServerConnectTimeoutSeconds >> (8 * i)) & 0xFF));
         appendDpb(dpb, isc_dpb_auth_plugin_list, QByteArrayLiteral("Srp256,Srp"));
     } else {
+        // A file of this machine: the embedded engine, and through the loopback only when a
+        // server holds the file. The client library would otherwise hand the login to its
+        // network provider first, which works out an SRP proof (milliseconds of big-number
+        // arithmetic) before it finds the path is not a server's.
+        appendDpb(dpb, isc_dpb_config, QByteArrayLiteral("Providers = Engine12, Loopback"));
         detail::checkLockFolderRoom();
     }
 
@@ -240,6 +245,8 @@ void Database::Close()
     isc_detach_database(status, detail::dbh(this));
     handle_ = 0;
     dialect_ = requestedDialect_;
+    primaryKeys.clear();
+    primaryKeysRead = false;
     trace(TraceFlag::Connect, objectName(), QStringLiteral("[Disconnect] ") + name_);
     if (commitError)
         throw *commitError;

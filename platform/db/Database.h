@@ -29,9 +29,11 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFlags>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace plat::db {
@@ -134,6 +136,11 @@ public:
     // Sends one monitor event when the category is traced (cheap when it is not).
     void trace(TraceFlag flag, const QString &objectName, const QString &text) const;
     bool traces(TraceFlag flag) const;
+    // The primary key columns of the tables, by table name, as the tables have read them on
+    // this connection (forgotten when it closes); primaryKeysRead says that those of every
+    // table then in the database are in.
+    QHash<QString, QStringList> primaryKeys;
+    bool primaryKeysRead = false;
 
 private:
     QString name_;

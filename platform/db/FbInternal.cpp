@@ -890,6 +890,10 @@ void Statement::prepare(Transaction *tr, const QString &sql)
     }
     describe();
     prepared_ = true;
+    if (type_ == isc_info_sql_stmt_ddl) { // the tables' keys may change
+        db_->primaryKeys.clear();
+        db_->primaryKeysRead = false;
+    }
 }
 
 void Statement::describe()

@@ -207,6 +207,41 @@ TEST_F(ClientPage, ANewCardNeverTakesACodeInUse)
     EXPECT_EQ(ctl<QLabel>("spSkinStatusPanel1")->text(), "Q77" + S16 + "Anna" + S16 + "Berger");
 }
 
+TEST_F(ClientPage, ANewCardKeepsToTheTenCharactersOfACode)
+{
+    // A code at the top of the range came in from elsewhere (the pull moves the key
+    // generator up to it), or the zone templates drew the generator past it: the card takes
+    // the highest free number below, never an eleven-character code.
+    struct Case {
+        const char *what;
+        QStringList taken;
+        qint64 generator;
+        QString code;
+    };
+    const Case cases[] = {
+        {"the top taken", {"Q799999999"}, 99999999, "Q799999998"},
+        {"numbers below taken too", {"Q799999999", "Q799999998", "Q799999996"}, 99999999, "Q799999997"},
+        {"the generator past the range", {"Q799999999", "Q75"}, 100000004, "Q799999998"},
+        {"the top free", {"Q799999998"}, 99999999, "Q799999999"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("DELETE FROM CLIENTS");
+        for (const QString &code : c.taken)
+            addClient(code, "Jonas", "Keller", QDate(1980, 5, 1));
+        sql(QStringLiteral("SET GENERATOR GEN_CLIENTS_ID TO %1").arg(c.generator));
+        syncCalls.clear();
+        Form1->AddClientCard();
+        fillValidCard();
+        Form1->AcceptClientCard();
+        EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'\n').toStdString();
+        EXPECT_FALSE(editorOpen());
+        EXPECT_EQ(scalar("SELECT NAME FROM CLIENTS WHERE CODE_CLIENT = ?", {c.code}).toString(), "Anna");
+        ASSERT_EQ(syncCalls.size(), 1);
+        EXPECT_EQ(syncCalls[0].code, c.code);
+    }
+}
+
 TEST_F(ClientPage, AFailedPostKeepsTheEditorOpenAndSaysWhy)
 {
     addClient("Q75", "Jonas", "Keller", QDate(1980, 5, 1));
@@ -328,6 +363,7 @@ TEST_F(ClientPage, SearchFindsByEveryModeWithBoundText)
         // Each keystroke is served by the index of UPPER(column), the list read in code order.
         const QString plan = DataModule1->ClientIBTable->Plan();
         if (!c.text.isEmpty()) {
+            EXPECT_TRUE(edit->isClearButtonEnabled()); // made with the first text
             EXPECT_TRUE(plan.contains("_UPPER")) << plan.toStdString();
             EXPECT_FALSE(plan.contains("NATURAL")) << plan.toStdString();
         }

@@ -75,12 +75,12 @@ TEST_F(MainWindow, StartsOnTheClientPageWithItsTexts)
     EXPECT_EQ(Form1->windowTitle(), "Q7 Practice");
     EXPECT_EQ(ctl<QLabel>("spSkinStatusPanel2")->text(), "Q7 Practice");
     EXPECT_EQ(Form2->findChild<QLabel *>("spSkinStdLabel14")->text(), "123   ,  ");
-    EXPECT_EQ(Form1->ConnectionPrefix, "localhost:");
+    EXPECT_EQ(Form1->ConnectionPrefix, ""); // Options.ini without the key: the embedded road
     EXPECT_EQ(Form1->Measuring.DiagMode, 1);
     EXPECT_TRUE(Form1->Measuring.AutoNext);
     EXPECT_EQ(Form1->CircleLabelsL[3], "F");
     EXPECT_EQ(Form1->CircleLabelsR[11], "C");
-    EXPECT_TRUE(logLines().contains("ConnectionPrefix=localhost:"));
+    EXPECT_TRUE(logLines().contains("ConnectionPrefix="));
     EXPECT_EQ(logLines().value(2), "Program version: 2.53");
 
     Form1->Timer1Timer();

@@ -66,17 +66,21 @@ TEST_F(SessionLogTest, LinesBeforeStartAreKeptAfterTheHeader)
     EXPECT_EQ(lines[3], "[06:12:41] early line\r");
 }
 
-TEST_F(SessionLogTest, TwoStartsInOneSecondKeepTheFirstLog)
+TEST_F(SessionLogTest, EveryStartWithinOneSecondGetsALogOfItsOwn)
 {
     plat::Clock::set(start);
-    ASSERT_TRUE(StartLog(dir.path()));
-    WriteLog("first run");
-    CloseLog();
-    ASSERT_TRUE(StartLog(dir.path()));
-    WriteLog("second run");
-    const QByteArray log = q7test::readFile(SessionLogPath());
-    EXPECT_TRUE(log.contains("first run"));
-    EXPECT_TRUE(log.contains("second run"));
+    for (const char *run : {"first run", "second run", "third run"}) {
+        ASSERT_TRUE(StartLog(dir.path()));
+        WriteLog(QLatin1String(run));
+        CloseLog();
+    }
+    const QString logs = dir.path() + "/logs/";
+    EXPECT_EQ(QDir(logs).entryList(QDir::Files, QDir::Name),
+              (QStringList{"261211061241log.txt", "261211061241log2.txt", "261211061241log3.txt"}));
+    EXPECT_TRUE(q7test::readFile(logs + "261211061241log.txt").endsWith("] first run\r\n"));
+    EXPECT_TRUE(q7test::readFile(logs + "261211061241log2.txt").startsWith("[06:12:41] If you read this"));
+    EXPECT_TRUE(q7test::readFile(logs + "261211061241log2.txt").endsWith("] second run\r\n"));
+    EXPECT_TRUE(q7test::readFile(logs + "261211061241log3.txt").endsWith("] third run\r\n"));
 }
 
 TEST_F(SessionLogTest, RetentionDeletesOnlyTextFilesOlderThan31Days)

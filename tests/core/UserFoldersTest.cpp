@@ -100,10 +100,17 @@ TEST_F(UserFoldersTest, ClientDataAndTheLoginAreTheOwnersAlone)
     EXPECT_EQ(mode(f.makerDir), rwx);
     EXPECT_EQ(mode(f.dataDir + "/Options.ini"), rw);
     EXPECT_EQ(mode(f.dataDir + "/BASE.fdb"), rw);
-    // A data folder an earlier version left open to others is closed.
-    QFile::setPermissions(f.dataDir, rwx | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    // Folders and the shared client database an earlier version left open to others are closed.
+    const QString shared = f.sharedBaseDir + "/Commora.fdb";
+    ASSERT_TRUE(writeFile(shared, "clients"));
+    for (const QString &folder : {f.makerDir, f.dataDir, f.sharedBaseDir})
+        QFile::setPermissions(folder, rwx | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
+    QFile::setPermissions(shared, rw | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     PrepareUserFolders(f);
-    EXPECT_EQ(mode(f.dataDir), rwx);
+    for (const QString &folder : {f.makerDir, f.dataDir, f.sharedBaseDir})
+        EXPECT_EQ(mode(folder), rwx) << folder.toStdString();
+    EXPECT_EQ(mode(shared), rw);
 }
 
 TEST_F(UserFoldersTest, AFailedFirstRunCopySaysWhyAndLeavesNoHalfFile)

@@ -294,6 +294,29 @@ TEST(DataSets, RowOfAKeylessTableIsEditedAndDeletedInPlace)
     EXPECT_EQ(upperCodes(*t, "RESULTS_COLOR"), QStringLiteral("c"));
 }
 
+// The first table opened on a connection reads the keys of every table: one made later on
+// the same connection, or made again with another key, still gets its own.
+TEST(DataSets, KeysOfTablesMadeWhileTheConnectionIsOpen)
+{
+    TempDatabase db;
+    auto clients = db.table(QStringLiteral("CLIENTS"));
+    clients->Open();
+    EXPECT_EQ(clients->keyFields(), QStringList{QStringLiteral("CODE_CLIENT")});
+    db.exec(QStringLiteral("CREATE TABLE LATER (A INTEGER NOT NULL, B INTEGER NOT NULL, PRIMARY KEY (B, A))"));
+    auto later = db.table(QStringLiteral("LATER"));
+    later->Open();
+    EXPECT_EQ(later->keyFields(), (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+    later.reset();
+    db.exec(QStringLiteral("DROP TABLE LATER"));
+    db.exec(QStringLiteral("CREATE TABLE LATER (A INTEGER, B INTEGER NOT NULL PRIMARY KEY)"));
+    auto again = db.table(QStringLiteral("LATER"));
+    again->Open();
+    EXPECT_EQ(again->keyFields(), QStringList{QStringLiteral("B")});
+    auto tests = db.table(QStringLiteral("TESTS"));
+    tests->Open();
+    EXPECT_EQ(tests->keyFields(), QStringList{QStringLiteral("CODE_TEST")});
+}
+
 // A table makes its INSERT once per set of fields posted: rows that set other fields, one
 // after another and again after a re-open, store exactly the fields each one set.
 TEST(DataSets, InsertsOfDifferentFieldsStoreWhatEachSet)

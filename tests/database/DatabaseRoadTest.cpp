@@ -9,6 +9,7 @@
 #include "tests/support/DbSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -61,16 +62,31 @@ class DatabaseRoad : public q7test::AppFixture {};
 
 } // namespace
 
-TEST_F(DatabaseRoad, TheShippedOptionsTakeTheEmbeddedEngine)
+TEST_F(DatabaseRoad, TheShippedOptionsAndTheBuiltInDefaultsTakeTheEmbeddedEngine)
 {
-    createForms();
-    showMainWindow();
-    const QStringList log = logLines();
-    EXPECT_TRUE(log.contains("ConnectionPrefix=")) << log.join(u'\n').toStdString();
-    EXPECT_TRUE(log.contains("Database road: embedded engine, direct access to the database files"));
-    EXPECT_TRUE(log.contains("Connected to " + profile.dataDir() + "/BASE.fdb"));
-    for (const QString &l : log)
-        EXPECT_FALSE(l.startsWith("Connected to localhost:")) << l.toStdString();
+    // Options.ini as shipped, empty, missing: no road goes to a network port.
+    for (const char *options : {"shipped", "empty", "missing"}) {
+        SCOPED_TRACE(options);
+        const QString path = profile.dataDir() + "/Options.ini";
+        if (QLatin1String(options) != QLatin1String("shipped")) {
+            ASSERT_TRUE(q7test::writeFile(path, "")); // the first run copies only a missing file
+            createForms();
+            if (QLatin1String(options) == QLatin1String("missing")) {
+                ASSERT_TRUE(QFile::remove(path));
+            }
+        } else {
+            createForms();
+        }
+        showMainWindow();
+        const QStringList log = logLines();
+        EXPECT_TRUE(log.contains("ConnectionPrefix=")) << log.join(u'\n').toStdString();
+        EXPECT_TRUE(log.contains("Database road: embedded engine, direct access to the database files"));
+        EXPECT_TRUE(log.contains("Connected to " + profile.dataDir() + "/BASE.fdb"));
+        for (const QString &l : log)
+            EXPECT_FALSE(l.startsWith("Connected to localhost:")) << l.toStdString();
+        DestroyApplicationForms();
+        CloseLog();
+    }
     EXPECT_EQ(DatabaseRoadText("localhost:"), "Database road: database server localhost: (connect timeout 5 s, secure "
                                               "authentication only), then direct access to the files");
 }

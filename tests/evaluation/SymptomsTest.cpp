@@ -190,7 +190,17 @@ TEST(SymptomsTable, TextsComeFromTheLanguageFile)
         EXPECT_EQ(form.cell(kRowA, scLowSecond)->toPlainText().left(12), QStringLiteral("Skin disease"));
         EXPECT_EQ(form.cell(10, scOrgan)->toPlainText(), QString());
     }
-    EXPECT_EQ(LanguageFilePath(dataDir, QStringLiteral("Russian.txt")), dataDir + QStringLiteral("/languages/Russian.lang"));
+
+    // A name with a dot is the whole name, as for every language file: "ru.RU" reads
+    // ru.RU.lang, never ru.lang.
+    ASSERT_TRUE(QFile::copy(lang.fileName(), dataDir + QStringLiteral("/languages/ru.RU.lang")));
+    q7test::writeFile(dataDir + QStringLiteral("/languages/ru.lang"), "[language]\r\nAMeridian=Wrong file\r\n");
+    q7test::writeFile(dataDir + QStringLiteral("/Options.ini"), "[language]\r\nvalue=ru.RU\r\n");
+    {
+        TForm6 form;
+        form.loadLanguage(dataDir);
+        EXPECT_EQ(form.cell(kRowA, scMeridian)->toPlainText(), QString::fromUtf8("Легких"));
+    }
 }
 
 TEST(SymptomsTable, TheColoursShowUnderEveryShippedSkin)

@@ -1,6 +1,6 @@
 // The language editor, the value editor and the language download: files written in their
 // own code page, Accept making the edited file current, names that could leave the languages
-// folder refused.
+// folder refused, the list read again when it opens.
 
 #include "localisation/LanguageFile.h"
 #include "localisation/LocalisationForms.h"
@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace q7test;
 
@@ -150,4 +152,80 @@ TEST_F(LanguageEditor, FindSearchesBothTextColumnsAndStartsOverAtTheTop)
     editor->SpeedButton6Click();
     EXPECT_EQ(editor->CurrentRow(), 1);
     EXPECT_EQ(editor->CurrentCol(), 1);
+}
+
+TEST_F(LanguageEditor, MadeOnFirstUseItShowsTheCurrentLanguage)
+{
+    // "Afrikaans" is listed first, so only a real choice selects either language.
+    const struct {
+        const char *optionsValue, *shown, *firstText;
+    } cases[] = {{"default", "English", "Beta"}, {"Russian", "Russian", "Бета"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.optionsValue);
+        writeLanguage("Afrikaans", "charset=0", "B=Beta-af\r\n", "CP1252");
+        chooseLanguage(QString::fromUtf8(c.optionsValue));
+        start();
+        EXPECT_EQ(editor->Languages->itemText(0), "Afrikaans");
+        EXPECT_EQ(editor->Languages->currentText(), c.shown);
+        EXPECT_EQ(editor->CurrentLanguageFile, languagesDir() + c.optionsValue + ".lang");
+        EXPECT_EQ(editor->Cell(2, 1), QString::fromUtf8(c.firstText));
+        DestroyApplicationForms();
+    }
+}
+
+TEST_F(LanguageEditor, OpeningTheListShowsFilesMadeSinceAndDropsUnsavedTexts)
+{
+    start();
+    const struct {
+        const char *name;
+        std::function<void()> make;
+    } cases[] = {{"Polish",
+                  [this] {
+                      editor->Languages->setEditText("Polish");
+                      editor->SpeedButton2Click(); // Accept creates the file
+                  }},
+                 {"pt.BR", [this] {
+                      select("Russian");
+                      DialogAnswers answers(plat::MsgResult::Ok, languagesDir() + "pt.BR.lang");
+                      editor->SpeedButton3Click(); // Save under a new name
+                  }}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        ASSERT_TRUE(QFile::exists(languagesDir() + c.name + ".lang"));
+        editor->Languages->showPopup();
+        editor->Languages->hidePopup();
+        EXPECT_NE(editor->Languages->findText(c.name), -1);
+    }
+    select("Russian");
+    editor->SetCell(2, 1, "unsaved");
+    editor->Languages->showPopup();
+    editor->Languages->hidePopup();
+    EXPECT_EQ(editor->Languages->currentText(), "Russian");
+    EXPECT_EQ(editor->Cell(2, 1), QStringLiteral("Бета")) << "the grid is read again from the file";
+}
+
+TEST_F(LanguageEditor, TheGridHeaderFollowsTheLanguageAccepted)
+{
+    start();
+    writeLanguage("Russian", "name=Arial\r\ncharset=204\r\nsize=8",
+                  QStringLiteral("A=Альфа\r\nB=Бета\r\nC=Гамма\r\n"
+                                 "Key=Ключ\r\nDefaultValue=Образец\r\nCurrentValue=Перевод\r\n"));
+    auto header = [this] {
+        QStringList out;
+        for (int c = 0; c < 3; ++c)
+            out << editor->Strings->horizontalHeaderItem(c)->text();
+        return out;
+    };
+    const struct {
+        const char *language;
+        QStringList header;
+    } cases[] = {{"Russian", {"Ключ", "Образец", "Перевод"}},
+                 {"English", {"Key", "Default Value", "Current Value"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        select(c.language);
+        editor->SpeedButton2Click();
+        EXPECT_EQ(header(), c.header);
+    }
 }

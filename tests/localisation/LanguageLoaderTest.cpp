@@ -273,6 +273,31 @@ TEST_F(LanguageLoader, LanguageFontAndEditFontWithTheirCharsets)
     EXPECT_EQ(Form1->LanguageFont.family(), "Arial");
 }
 
+TEST_F(LanguageLoader, EveryWindowOfTheFontTableTakesTheLanguageFont)
+{
+    writeLanguage("Big", "name=DejaVu Serif\r\ncharset=204\r\nsize=12", "x=y\r\n");
+    writeLanguage("Bigger", "name=DejaVu Serif\r\ncharset=204\r\nsize=14", "x=y\r\n");
+    chooseLanguage("Big");
+    start();
+    // A control of each window: made after the first run, then there when the language changes.
+    const std::pair<const char *, const char *> controls[] = {
+        {"Form2", "spSkinStdLabel1"},  {"Form3", "Label1"},           {"Form3", "SaveButton"},
+        {"Form6", "Label17"},          {"Form8", "spSkinSpeedButton1_L"}, {"Form10", "OkButton"},
+        {"FormDiag_D1", "spSkinButtonDiag_DD1"}, {"ColorSettingsForm", "Save"}, {"UpdateForm", "ServerLabel"},
+        {"FormMain", "Label3"},        {"FormSelect", "OkButton"},     {"RedactorForm", "EnterButton"}};
+    for (const auto &[language, size] : {std::pair<const char *, int>{"Big", 12}, {"Bigger", 14}}) {
+        SCOPED_TRACE(language);
+        chooseLanguage(QLatin1String(language));
+        ApplyLanguage(Form1);
+        for (const auto &[holder, name] : controls) {
+            QWidget *w = in<QWidget>(holder, name);
+            ASSERT_TRUE(w) << holder << "." << name;
+            EXPECT_EQ(w->font().pointSize(), size) << holder << "." << name;
+            EXPECT_EQ(w->font().family(), "DejaVu Serif") << holder << "." << name;
+        }
+    }
+}
+
 TEST_F(LanguageLoader, ChoosingAnEditFontWritesItAndCancellingWritesNothing)
 {
     start();

@@ -5,9 +5,11 @@
 #include "tests/support/LoopbackHttp.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QOpenGLContext>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -20,10 +22,21 @@ TEST(WebEngine, TheFirstPageLoadsThePluginAndPostsALoopbackForm)
     server.route("/manual/Q7", q7test::Answer{200, "<html><title>Manual</title><body>manual</body></html>", "text/html"});
 
     EXPECT_FALSE(WebPagePluginLoaded());
+    // The OpenGL context the pages share with the windows is made with the first page, before
+    // the engine loads (the engine warns when it finds none), not with the program.
+    EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
+    static QStringList warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        warnings << m;
+    });
     auto window = std::make_unique<QWidget>();
     window->resize(400, 300);
     WebPage *page = CreateWebPage(window.get());
+    qInstallMessageHandler(previous);
     ASSERT_TRUE(WebPagePluginLoaded()) << "the plugin did not load";
+    EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr);
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    EXPECT_TRUE(warnings.filter(QStringLiteral("initialized from a plugin")).isEmpty()) << warnings.join(u'\n').toStdString();
     page->widget()->resize(400, 300);
     window->show();
     page->load(FormPost(QUrl(server.url("manual/Q7")), "DEVICECODE=Q7%20A"));

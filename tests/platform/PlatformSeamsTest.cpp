@@ -6,8 +6,37 @@
 #include "platform/WinColor.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// For its lifetime this thread minds the permission bits of files even as root (the
+// capabilities that override them are dropped from its effective set).
+class MindPermissions {
+public:
+    MindPermissions()
+    {
+        ::syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ::syscall(SYS_capset, &header_, lowered);
+    }
+    ~MindPermissions() { ::syscall(SYS_capset, &header_, saved_); }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+};
+
+} // namespace
 
 TEST(WinColor, ColourReferencesAreBgr)
 {
@@ -74,6 +103,19 @@ TEST(Folders, ProfileBaseAndCopyWithoutOverwrite)
     EXPECT_FALSE(plat::copyIfMissing(src, dst));
     EXPECT_EQ(q7test::readFile(dst), "new");
     EXPECT_FALSE(plat::copyIfMissing(profile.path() + "/none", profile.path() + "/none2"));
+}
+
+TEST(Folders, AFolderThatCannotBeMadeSaysWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    QString error;
+    {
+        MindPermissions mind;
+        EXPECT_FALSE(plat::ensureDir(dir.path() + QStringLiteral("/Vantrel"), plat::kOwnerOnlyFolder, &error));
+    }
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EACCES)));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(DynLib, MissingLibraryAndUnknownEntry)

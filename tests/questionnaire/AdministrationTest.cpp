@@ -6,6 +6,7 @@
 
 #include "core/DataModule1.h"
 #include "core/SessionLog.h"
+#include "localisation/LocalisationForms.h"
 #include "platform/db/DataSource.h"
 #include "questionnaire/AdminPassword.h"
 
@@ -196,7 +197,12 @@ TEST_F(Administration, TheFirstOpeningSetsAPasswordTypedTwice)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM PASSWORD").toInt(), 1);
     // The first opening shows the template editor's tab; the question tab holds the first
     // language and its questions.
-    EXPECT_EQ(ctl<QTabWidget>("spSkinPageControl1")->currentWidget()->objectName(), "spSkinTabSheetDiag_D1");
+    auto *tabs = ctl<QTabWidget>("spSkinPageControl1");
+    EXPECT_EQ(tabs->currentWidget()->objectName(), "spSkinTabSheetDiag_D1");
+    QStringList order;
+    for (int i = 0; i < tabs->count(); ++i)
+        order << tabs->widget(i)->objectName();
+    EXPECT_EQ(order, (QStringList{"spSkinTabSheet6", "spSkinTabSheetDiag_D1", "spSkinTabSheet8", "spSkinTabSheet7"}));
     EXPECT_EQ(ctl<QComboBox>("spSkinComboBox4_L")->currentText(), "English");
     EXPECT_EQ(gridTexts().size(), 12);
     EXPECT_EQ(editorText(), "Question 1");
@@ -397,4 +403,27 @@ TEST_F(Administration, ChangeAndDeleteActOnTheCurrentQuestionOfTheLanguageShown)
     Form1->spSkinButton2_LClick();
     Form1->spSkinButton3_LClick();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM INQUIRER1").toInt(), 0);
+}
+
+TEST_F(Administration, TheLanguageBoxListsTheLanguageEditorsLanguages)
+{
+    writeFile(languagesDir + "/Chinese.lang", "[settings]\nname=Chinese\n[language]\n");
+    writeFile(languagesDir + "/Nameless.lang", "[language]\nQuestion1=Nameless\n");
+    writeFile(languagesDir + "/pt.BR.lang", "[settings]\nname=Portugu\xc3\xaas (Brasil)\n[language]\nQuestion1=Dor?\n");
+    enterAdministration("pw");
+    const auto items = [](QComboBox *box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    };
+    const QStringList listed = items(ctl<QComboBox>("spSkinComboBox4_L"));
+    EXPECT_EQ(listed, items(FormMain->Languages));
+    EXPECT_EQ(listed, (QStringList{"Chinese", "English", "Deutsch", "", QString::fromUtf8("Portugu\xc3\xaas (Brasil)"),
+                               "Russian"}));
+
+    // An entry stands for the language of its file, as the interview names it.
+    chooseLanguage(QString::fromUtf8("Portugu\xc3\xaas (Brasil)"));
+    EXPECT_EQ(gridTexts(), QStringList{"Dor?"});
+    EXPECT_EQ(rows("SELECT LANGUAGE FROM INQUIRER1 WHERE TEXT = 'Dor?'"), (QList<QVariantList>{{"PT.BR"}}));
 }

@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 #include "questionnaire/InterviewPictures.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -293,6 +294,21 @@ TEST_F(Interview, ALockedPresetIgnoresRealClicks)
                                                     {"Q71", "2", "80", "X ", "L ", "ENGLISH"}}));
 }
 
+TEST_F(Interview, AssistiveTechnologyReadsTheQuestionAndItsComment)
+{
+    exec("UPDATE INQUIRER1 SET COMMENTS = 'Since <when>?' WHERE TEXT = 'Question 2'");
+    DataModule1->Inquirer1Table->Refresh();
+    const auto read = [this](const char *name) {
+        return QAccessible::queryAccessibleInterface(ctl<QWidget>(name))->text(QAccessible::Name);
+    };
+    Form1->spSkinSpeedButton5Click();
+    EXPECT_EQ(read("spSkinStdLabel6_LL"), "Question 1");
+    EXPECT_EQ(read("Label58_L"), "");
+    Form1->spSkinButton5_LClick();
+    EXPECT_EQ(read("spSkinStdLabel6_LL"), "Question 2");
+    EXPECT_EQ(read("Label58_L"), "Since <when>?");
+}
+
 TEST_F(Interview, TheChosenSideIsShownInBlue)
 {
     Form1->resize(1100, 700);
@@ -314,6 +330,37 @@ TEST_F(Interview, TheChosenSideIsShownInBlue)
     EXPECT_FALSE(blueInk("spSkinStdLabel20_L"));
     Form1->Image19_LClick();
     EXPECT_FALSE(blueInk("spSkinStdLabel19_L"));
+}
+
+TEST_F(Interview, ASideCaptionKeepsTheLanguageFontAfterBeingBlue)
+{
+    // The application's font differs from the language's in size, so that a caption falling
+    // back to it shows.
+    struct AppFont {
+        QFont saved = QApplication::font();
+        ~AppFont() { QApplication::setFont(saved); }
+    } appFont;
+    QApplication::setFont(QFont(appFont.saved.family(), 15));
+    const auto shown = [](QLabel *l) {
+        l->ensurePolished();
+        const QFontInfo info(l->font());
+        return info.family() + u' ' + QString::number(info.pointSizeF());
+    };
+    const QFontInfo language(Form1->LanguageFont);
+    const QString languageFont = language.family() + u' ' + QString::number(language.pointSizeF());
+    Form1->spSkinSpeedButton5Click();
+    QLabel *left = label("spSkinStdLabel19_L");
+    QLabel *right = label("spSkinStdLabel20_L");
+    struct Step {
+        const char *what;
+        void (TForm1::*click)();
+    };
+    for (const Step &s : {Step{"blue", &TForm1::Image17_LClick}, Step{"back", &TForm1::Image19_LClick},
+                          Step{"right blue", &TForm1::Image18_LClick}, Step{"next question", &TForm1::spSkinButton5_LClick}}) {
+        (Form1->*s.click)();
+        EXPECT_EQ(shown(left), languageFont) << s.what;
+        EXPECT_EQ(shown(right), languageFont) << s.what;
+    }
 }
 
 TEST_F(Interview, TheBodyPicturesFollowTheClientsSex)

@@ -1,8 +1,9 @@
 // The kill test: the real program with the simulated probe (q7-kill-child) is killed with
 // SIGKILL at the riskiest moments: right after a card is accepted or deleted, during the
 // push to the shared client database and after its commit, during the first-start merge,
-// during and after a test save. After a restart nothing accepted is missing, nothing deleted
-// is back, no committed test is missing, and gfix -v -full finds nothing in either database.
+// while the pull journal is first made in the shared database, during and after a test
+// save. After a restart nothing accepted is missing, nothing deleted is back, no committed
+// test is missing, and gfix -v -full finds nothing in either database.
 // A run of kills at random moments while cards are accepted holds to the same.
 
 #include "tests/support/DbSupport.h"
@@ -233,11 +234,13 @@ TEST_F(KillTest, AnEditAndADeletionSurviveAKillBeforeTheirPush)
 
 TEST_F(KillTest, AKillDuringTheFirstStartMergeCostsNoClient)
 {
-    // This desk has clients but no shared database yet; the one installed for the computer
-    // holds another desk's client.
+    // This desk has clients but has never synchronised (no change journal in its working
+    // database) and has no shared database yet; the one installed for the computer holds
+    // another desk's client.
     Profile p;
     p.copyFrom(*base_);
     const QStringList local = codes(p.local(), kClients);
+    synctest::dropChangeJournal(p.local());
     ASSERT_TRUE(QFile::remove(p.shared()));
     QTemporaryDir installedDir;
     const QString installed = q7test::freshSharedDatabase(installedDir.path());
@@ -254,6 +257,25 @@ TEST_F(KillTest, AKillDuringTheFirstStartMergeCostsNoClient)
     EXPECT_EQ(codes(p.shared(), kTable1), all);
     EXPECT_EQ(validate({p.local(), p.shared()}), QString());
     EXPECT_FALSE(QFileInfo::exists(p.owedRecord()));
+}
+
+TEST_F(KillTest, AKillWhileThePullJournalIsFirstMadeInTheSharedDatabaseLeavesItSound)
+{
+    // A shared database no desk has pulled from yet (restored from an older copy): the start's
+    // pull makes its change journal, object by object, and is killed after the first.
+    Profile p;
+    p.copyFrom(*base_);
+    synctest::dropChangeJournal(p.shared(), kTable1);
+    const Outcome o = runChild(p, QStringLiteral("start"), QStringLiteral("pull journal part made"));
+    ASSERT_TRUE(o.killed) << o.output.toStdString();
+
+    restartAndValidate(p);
+    EXPECT_EQ(synctest::scalar(p.shared(), QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
+                                                          "'TABLE1_JOURNAL'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(codes(p.shared(), kTable1), codes(p.local(), kClients));
+    EXPECT_EQ(codes(p.local(), kClients).size(), 2);
 }
 
 TEST_F(KillTest, ACommittedTestSurvivesAndAnUncommittedOneLeavesASoundDatabase)

@@ -8,11 +8,17 @@
 #include "reports/ReportForms.h"
 #include "tests/support/AppFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -73,6 +79,27 @@ protected:
         sql("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE" + cols + ") VALUES (?, ?, ?" + marks + ")", params);
     }
     void openPrintPage() { Form1->spSkinSpeedButton7Click(); }
+    // The stencils' names with their queues, in table order.
+    QStringList queues()
+    {
+        QStringList out;
+        for (const QVariantList &r : rows("SELECT STENCIL_NAME || ':' || QUEUE FROM STENCIL ORDER BY RDB$DB_KEY"))
+            out << r.value(0).toString();
+        return out;
+    }
+    // Only the stencils given, in a table read afresh.
+    void setStencils(const QList<std::pair<QString, QString>> &stencils)
+    {
+        sql("DELETE FROM STENCIL");
+        for (const auto &[name, queue] : stencils)
+            addStencil(name, 0, queue);
+        DataModule1->StencilTable->Refresh();
+    }
+    void useLanguage(const char *value)
+    {
+        plat::IniFile(Form1->DataDir + "/Options.ini").writeString("language", "value", value);
+        ApplyLanguage(Form1);
+    }
     QComboBox *box() { return Form1->StencilBox(); }
     QStringList boxItems()
     {
@@ -501,7 +528,7 @@ TEST_F(PrintPage, ApplyPrintsTheEditorsQueueAsItStands)
     ASSERT_GE(date, 0);
     ASSERT_GE(name, 0);
     EXPECT_LT(date, name);
-    EXPECT_FALSE(report.contains(QChar::ObjectReplacementCharacter + QString("\n     Histogram")));
+    EXPECT_FALSE(report.contains("Histogram")) << "the stored queue is not the one printed";
     EXPECT_TRUE(Form8->Pictures.isEmpty());
     EXPECT_TRUE(report.contains(QLocale().toString(QDate(2026, 3, 1), QLocale::ShortFormat) + "\n"))
         << "a test at midnight shows its date alone";
@@ -527,5 +554,206 @@ TEST_F(PrintPage, OptionBoxesAreNamedByTheirCaptionsInTheLanguageInForce)
         EXPECT_EQ(names[poNeedlesByInquiry], c.inquiryNeedles) << c.language;
         const PrintBlocks blocks = Form1->CurrentPrintBlocks();
         EXPECT_EQ(names, QStringList(blocks.begin(), blocks.end())) << c.language;
+    }
+}
+
+// A click of the left button at a place of the widget, as the mouse gives it.
+static void click(QWidget *w, QPoint at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+TEST_F(PrintPage, MovingInTheStencilGridOffersPendingWorkForSaving)
+{
+    struct Case {
+        const char *what;
+        bool newStencil;
+        plat::MsgResult answer;
+        QStringList stored;
+    };
+    const Case cases[] = {
+        {"new stencil, saved", true, plat::MsgResult::Ok, {"A:Name#&", "B:Histogram#&", "C:Birthday#&"}},
+        {"new stencil, dropped", true, plat::MsgResult::Cancel, {"A:Name#&", "B:Histogram#&"}},
+        {"change, saved", false, plat::MsgResult::Ok, {"A:Name#&", "B:Birthday#&"}},
+        {"change, dropped", false, plat::MsgResult::Cancel, {"A:Name#&", "B:Histogram#&"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        setStencils({{"A", "Name#&"}, {"B", "Histogram#&"}});
+        openPrintPage();
+        Form10->show();
+        QApplication::processEvents();
+        ASSERT_EQ(Form10->NameEdit()->text(), "B");
+        if (c.newStencil) {
+            Form10->CreateButtonClick();
+            Form10->NameEdit()->setText("C");
+        } else {
+            Form10->ChangeButtonClick();
+        }
+        Form10->SetQueue({"Birthday"});
+        dialogs.setResult(c.answer);
+        plat::clearAskedDialogs();
+        auto *grid = Form10->findChild<QTableView *>("StencilGrid");
+        click(grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
+        EXPECT_EQ(dialogs.messages(), QStringList({"Do you want to save data?"}));
+        EXPECT_EQ(queues(), c.stored);
+        EXPECT_FALSE(Form10->NewStencilPending || Form10->StencilChangePending);
+        EXPECT_EQ(Form10->NameEdit()->text(), "A") << "the row clicked is shown";
+        Form10->hide();
+    }
+}
+
+TEST_F(PrintPage, ClosingTheEditorAndCancellingStoresNothing)
+{
+    for (bool newStencil : {true, false}) {
+        SCOPED_TRACE(newStencil ? "new stencil" : "change");
+        setStencils({{"A", "Name#&"}});
+        openPrintPage();
+        Form10->show();
+        if (newStencil) {
+            Form10->CreateButtonClick();
+            Form10->NameEdit()->setText("C");
+        } else {
+            Form10->ChangeButtonClick();
+        }
+        Form10->SetQueue({"Birthday"});
+        Form10->Header()->setPlainText("typed");
+        dialogs.setResult(plat::MsgResult::Cancel);
+        plat::clearAskedDialogs();
+        Form10->close();
+        EXPECT_EQ(dialogs.messages(), QStringList({"Do you want to save data?"}));
+        EXPECT_EQ(queues(), QStringList({"A:Name#&"}));
+        EXPECT_TRUE(scalar("SELECT HEADER FROM STENCIL").isNull());
+        EXPECT_FALSE(Form10->NewStencilPending || Form10->StencilChangePending || Form10->StencilApplied);
+    }
+}
+
+TEST_F(PrintPage, AClientWithOnlyAnInquiryTreatmentGetsItsReport)
+{
+    addClient("Q7907", "Una", "Dahl");
+    treat::PointDigits colours, needles;
+    colours.fill(treat::pcBlack);
+    colours[3] = treat::pcRed;
+    needles.fill(0);
+    needles[5] = 1;
+    sql("INSERT INTO INQUIRER_TREATMENT (ID_CLIENT, DATE_INQUIRER, LANGUAGE, ZONE, POINT, NEED) "
+        "VALUES ('Q7907', TIMESTAMP '2026-03-02 00:00:00', ?, '', ?, ?)",
+        {language, treat::WritePointMarkList(colours, treat::pcBlack), treat::WritePointMarkList(needles, 0)});
+    openPrintPage();
+    for (int o : {poName, poTestDate, poHistogram, poColorTreatment, poColorByInquiry, poNeedlesByInquiry})
+        Form1->PrintCheckBox(o)->setChecked(true);
+    plat::clearAskedDialogs();
+    QString report;
+    printAndClose([&] { Form1->spSkinSpeedButton33_LClick(); }, [&] { report = Form8->report()->toPlainText(); });
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
+    EXPECT_TRUE(report.contains("Una   Dahl"));
+    EXPECT_FALSE(report.contains("Test date")) << "no test, no test date";
+    EXPECT_TRUE(report.contains("INQUIRER TREATMENT"));
+    ASSERT_EQ(Form8->Pictures.size(), 2);
+    EXPECT_EQ(Form8->Pictures[0].section, "color point");
+    EXPECT_EQ(Form8->Pictures[1].section, "needle point");
+    for (const ReportComposer::Picture &p : Form8->Pictures)
+        EXPECT_EQ(p.size, QSize(650, 190));
+}
+
+TEST_F(PrintPage, TheFontChosenInTheReportWindowCarriesIntoTheNextReport)
+{
+    addClient("Q7908", "Ole", "Berg");
+    addTest(9008, "Q7908", QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    addStencil("S", 1, "Name#Birthday#&");
+    openPrintPage();
+    QFont chosen("DejaVu Sans", 14);
+    chosen.setBold(true);
+    dialogs.setResponder([chosen](const plat::DialogRequest &r) {
+        plat::DialogAnswer a;
+        a.result = plat::MsgResult::Ok;
+        a.accepted = r.kind == plat::DialogRequest::Font;
+        a.font = chosen;
+        return a;
+    });
+    const auto print = [this] { Form1->spSkinSpeedButton33_LClick(); };
+    printAndClose(print, [] { Form8->findChild<QAbstractButton *>("spSkinSpeedButton2_L")->click(); });
+    QTextCharFormat birthday;
+    printAndClose(print, [&] {
+        for (QTextBlock b = Form8->report()->document()->begin(); b.isValid(); b = b.next())
+            if (b.text().startsWith("     Birthday"))
+                birthday = b.begin().fragment().charFormat();
+    });
+    // The line after the first block takes the report font, in the report's fixed-pitch face.
+    EXPECT_EQ(birthday.font().pointSize(), 14);
+    EXPECT_TRUE(birthday.font().bold());
+    EXPECT_EQ(birthday.font().family(), ReportFont().family());
+}
+
+TEST_F(PrintPage, AStencilReportFillsItsProgress)
+{
+    addClient("Q7909", "Pia", "Lund");
+    addTest(9009, "Q7909", QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    addStencil("S", 1, "Name#Foo#Histogram#Birthday#General graphics#&");
+    openPrintPage();
+    int value = -1, maximum = -1;
+    printAndClose([&] { Form1->spSkinSpeedButton33_LClick(); },
+                  [&] {
+                      auto *bar = Form8->findChild<QProgressBar *>("ComposeProgress");
+                      value = bar->value();
+                      maximum = bar->maximum();
+                  });
+    EXPECT_EQ(maximum, 2) << "two of the entries are sections";
+    EXPECT_EQ(value, maximum);
+}
+
+TEST_F(PrintPage, ALanguageSwitchEmptiesTheOpenStencilEditor)
+{
+    addStencil("Mine", 1, "Name#&");
+    addStencil("Russian one", 0, "Birthday#&", "RUSSIAN");
+    openPrintPage();
+    Form10->show();
+    ASSERT_EQ(Form10->NameEdit()->text(), "Mine");
+    Form10->ChangeButtonClick();
+    Form10->SetQueue({"Histogram"});
+    auto *grid = Form10->findChild<QTableView *>("StencilGrid");
+    struct Case {
+        const char *language, *stencil, *title;
+    };
+    for (const Case &c : {Case{"Russian", "Russian one", "Шаблоны"}, Case{"default", "Mine", "Stencils"}}) {
+        SCOPED_TRACE(c.language);
+        useLanguage(c.language);
+        EXPECT_EQ(Form10->NameEdit()->text(), "");
+        EXPECT_TRUE(Form10->Header()->toPlainText().isEmpty());
+        EXPECT_TRUE(Form10->Footer()->toPlainText().isEmpty());
+        EXPECT_TRUE(Form10->Queue().isEmpty());
+        EXPECT_FALSE(Form10->StencilChangePending) << "an emptied editor has nothing to store";
+        ASSERT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(grid->model()->index(0, 0).data().toString(), c.stencil);
+        EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8(c.title));
+        Form10->spSkinButton1Click();
+        EXPECT_EQ(queues(), QStringList({"Mine:Name#&", "Russian one:Birthday#&"}));
+    }
+}
+
+TEST_F(PrintPage, GroupTitlesAndPrintCaptionsStandApartInBothShippedLanguages)
+{
+    // The main window at its start-up size; a report makes the treatment page, after which
+    // the language's finishing steps run again.
+    for (const char *language : {"default", "Russian"}) {
+        SCOPED_TRACE(language);
+        useLanguage(language);
+        openPrintPage();
+        Form1->EnsurePage(TForm1::Page::Treatment);
+        QApplication::processEvents();
+        for (const auto &[title, caption] : {std::pair{"Label54_ll", "Label64_ll"}, std::pair{"Label65_ll", "Label66_ll"},
+                                             std::pair{"Label69_ll", "Label72_ll"}}) {
+            auto *t = Form1->findChild<QLabel *>(title);
+            auto *c = Form1->findChild<QLabel *>(caption);
+            const QRect tr(t->mapTo(Form1, QPoint()), t->size());
+            const QRect cr(c->mapTo(Form1, QPoint()), c->size());
+            EXPECT_FALSE(tr.intersects(cr)) << title << " and " << caption;
+            EXPECT_GE(t->width(), t->sizeHint().width()) << title << " shows its whole text";
+            EXPECT_GE(c->width(), c->sizeHint().width()) << caption << " shows its whole text";
+        }
     }
 }

@@ -16,9 +16,6 @@ int main(int argc, char **argv)
         QDir().mkpath(lock);
         qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
     }
-    // As the program does: the web pages' plugin, loaded with the first page, shares OpenGL
-    // contexts with the windows.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Q7"));
     plat::setProgramDir(q7test::programDir());

@@ -27,6 +27,16 @@ inline QVariant scalar(const QString &path, const QString &sql, const QVariantLi
     return q7test::attachedScalar(path, sql, params);
 }
 
+// Takes the change journal a pull leaves in a database (its trigger on table): a working
+// database then is one that has never synchronised, a shared one one that no desk pulled
+// from yet.
+inline void dropChangeJournal(const QString &path, const QString &table = QStringLiteral("CLIENTS"))
+{
+    for (const QString &drop : {QStringLiteral("DROP TRIGGER %1_JOURNAL").arg(table), QStringLiteral("DROP TABLE CLIENT_JOURNAL"),
+                                QStringLiteral("DROP TABLE PULL_MARKS")})
+        exec(path, drop);
+}
+
 struct Client {
     QString code;
     QString name;

@@ -142,9 +142,10 @@ TEST_F(Sync, NewOrEmptySharedDatabaseNeverCostsLocalClients)
     EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72", "Q73"}));
     EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72", "Q73"}));
 
-    // A shared file copied from the installed one (it already holds clients): the lists are
-    // merged, the local values win, nothing is deleted.
+    // A shared file copied from the installed one (it already holds clients) for a desk that
+    // has never synchronised: the lists are merged, the local values win, nothing is deleted.
     QFile::remove(shared());
+    synctest::dropChangeJournal(local());
     const QString installed = q7test::freshSharedDatabase(nowhere.path());
     addClient(installed, kTable1, {"Q71", "installed"});
     addClient(installed, kTable1, {"Q79", "other"});
@@ -156,12 +157,41 @@ TEST_F(Sync, NewOrEmptySharedDatabaseNeverCostsLocalClients)
     // A push into a newly copied shared database brings every local client along, so that
     // the next pull has nothing to delete.
     QFile::remove(shared());
+    synctest::dropChangeJournal(local());
     SetSystemSharedBaseSource(QString());
     push(QStringLiteral("Q72"));
     EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72", "Q73", "Q79"}));
     pull();
     EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72", "Q73", "Q79"}));
     EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
+}
+
+TEST_F(Sync, AVanishedSharedDatabaseIsReportedMissingNotReplaced)
+{
+    makeShared({{"Q71", "A"}});
+    addLocal({{"Q71", "A"}});
+    pull(); // this desk has synchronised with it
+
+    // The share is not mounted: a card accepted meanwhile stays owed, and nothing takes the
+    // shared database's place, at its push as at the next start.
+    const QString away = nowhere.path() + QStringLiteral("/away.fdb");
+    ASSERT_TRUE(QFile::rename(shared(), away));
+    addLocal({{"Q72", "new"}});
+    ASSERT_TRUE(OweClientPushes(local(), {"Q72"}, OwedPush::Push));
+    push(QStringLiteral("Q72"));
+    pull();
+    EXPECT_FALSE(QFileInfo::exists(shared()));
+    EXPECT_EQ(PendingPushes(local()), QStringList{"Q72"});
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72"}));
+    ASSERT_EQ(syncErrors().size(), 2);
+    EXPECT_TRUE(syncErrors()[1].contains(shared())) << syncErrors()[1].toStdString();
+
+    // Back again: the card reaches it, nothing is deleted.
+    ASSERT_TRUE(QFile::rename(away, shared()));
+    pull();
+    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72"}));
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72"}));
+    EXPECT_TRUE(PendingPushes(local()).isEmpty());
 }
 
 TEST_F(Sync, NoSharedFileAndNoSourceChangesNothingSilently)

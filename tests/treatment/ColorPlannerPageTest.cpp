@@ -133,6 +133,52 @@ TEST_F(ColorPlannerPage, TaskListFilesAreSavedAndOpenedThroughTheDialogs)
     EXPECT_EQ(grid()->item(1, 2)->text(), "59:59");
 }
 
+// Replacing a task-list file takes one question, whether the name was typed with ".tlf" or
+// got it appended; the dialog itself asks nothing, so the question is never asked twice.
+TEST_F(ColorPlannerPage, AnExistingTaskListFileIsReplacedAfterOneQuestion)
+{
+    add(kRed, 0, 5);
+    const QString folder = profile.dataDir() + "/Color";
+    const QByteArray old("old list");
+    struct Case {
+        const char *typed, *file;
+    };
+    for (const Case &c : {Case{"prog", "prog.tlf"}, Case{"prog.tlf", "prog.tlf"}, Case{"x.TLF", "x.TLF.tlf"}}) {
+        for (plat::MsgResult reply : {plat::MsgResult::No, plat::MsgResult::Yes}) {
+            const QString path = folder + '/' + c.file;
+            q7test::writeFile(path, old);
+            QList<plat::DialogRequest> asked;
+            answers.setResponder([&](const plat::DialogRequest &r) {
+                asked.append(r);
+                plat::DialogAnswer a;
+                a.path = folder + '/' + c.typed;
+                a.result = reply;
+                return a;
+            });
+            Form1->BitBtn6Click();
+            ASSERT_EQ(asked.size(), 2) << c.typed;
+            EXPECT_EQ(asked[0].kind, plat::DialogRequest::SaveFile);
+            EXPECT_FALSE(asked[0].confirmOverwrite) << c.typed;
+            EXPECT_EQ(asked[1].kind, plat::DialogRequest::Message);
+            EXPECT_EQ(asked[1].buttons, plat::MsgButtons::YesNo);
+            EXPECT_TRUE(asked[1].text.contains(QLatin1String(c.file))) << asked[1].text.toStdString();
+            EXPECT_EQ(q7test::readFile(path).size(), reply == plat::MsgResult::Yes ? 1280 : old.size()) << c.typed;
+            QFile::remove(path);
+        }
+    }
+    // A new file is written without a question.
+    QList<plat::DialogRequest> asked;
+    answers.setResponder([&](const plat::DialogRequest &r) {
+        asked.append(r);
+        plat::DialogAnswer a;
+        a.path = folder + "/new";
+        return a;
+    });
+    Form1->BitBtn6Click();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(q7test::readFile(folder + "/new.tlf").size(), 1280);
+}
+
 TEST_F(ColorPlannerPage, FailedOpenAndSaveSaySo)
 {
     add(kRed, 0, 5);

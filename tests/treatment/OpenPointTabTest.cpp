@@ -191,6 +191,15 @@ TEST_F(OpenPointTab, MagnetAndColourModesUseTheChosenMeridian)
     Form1->BlinkOpenPoint();
     EXPECT_EQ(screenPixel(127 + 4, 437 + 4), QColor(Qt::green));
     EXPECT_EQ(screenPixel(186 + 4, 432 + 4), QColor(Qt::red));
+    // The colour set is taken at View: moving the track bar changes the marks at the next View.
+    ctl<QSlider>("spSkinTrackBar1")->setValue(0);
+    Form1->BlinkOpenPoint();
+    Form1->BlinkOpenPoint();
+    EXPECT_EQ(screenPixel(127 + 4, 437 + 4), QColor(Qt::green));
+    Form1->ShowOpenPoint();
+    Form1->BlinkOpenPoint();
+    EXPECT_EQ(screenPixel(127 + 4, 437 + 4), QColor(Qt::white));
+    EXPECT_EQ(screenPixel(156 + 4, 364 + 4), QColor(Qt::yellow));
 }
 
 TEST_F(OpenPointTab, TheDateIsReadAsADateWhateverItsDisplay)

@@ -216,19 +216,31 @@ TEST_F(TemplateEditorTest, ASessionMakesSavesReopensEditsRenamesAndDeletesATempl
     EXPECT_TRUE(buffer().isEmpty());
 }
 
-TEST_F(TemplateEditorTest, PagesAreReadInKeyOrderSoAResavedTemplateStaysInOrder)
+TEST_F(TemplateEditorTest, RowsAreReadInKeyOrderWhateverOrderTheDatabaseReturnsThem)
 {
-    // Rows of 1 A, 2 A, 3 B, 4 C; A deleted and stored again: the new rows may take the
-    // freed places in the table, the order of the keys is kept.
+    // Rows stored out of the order of their keys (3 B, 2 A, 4 C, 1 A), as a database returns
+    // them after deletions: names are listed and pages read in key order all the same.
     const QByteArray pic = jpeg({64, 48});
-    storeTemplate("A", {{1, "$", pic}, {2, "$", pic}});
     storeTemplate("B", {{3, "$", pic}});
+    storeTemplate("A", {{2, "#1#5#5#0#d#%#Second&$", pic}});
     storeTemplate("C", {{4, "$", pic}});
+    storeTemplate("A", {{1, "#1#5#5#0#d#%#First&$", pic}});
     sql("SET GENERATOR GEN_CLIENTS_ID TO 10");
     e().FillTemplateBox();
+    EXPECT_EQ(boxItems(), (QStringList{"saved projects", "A", "B", "C"}));
+    Form1->GoToNewDiagClick();
+    ASSERT_EQ(zonePage().ZonePointCount, 2);
+    EXPECT_EQ(zonePage().ZonePointList()[0]->Name, "First");
+    EXPECT_EQ(zonePage().ShownPageId(), 1);
+    Form1->Inquireradministration1Click();
+
+    // A deleted and stored again: the new rows may take the freed places in the table, the
+    // order of the keys is kept.
     choose("A");
+    EXPECT_EQ(e().EditorPointList().front()->Name, "First");
     place("X", 10, 10);
     e().spSkinButtonDiag_D2Click();
+    EXPECT_EQ(e().EditorPointList().front()->Name, "Second");
     place("Y", 20, 20);
     e().spSkinButtonDiag_D3Click();
     const QList<QVariantMap> a = saved("A");
@@ -245,9 +257,9 @@ TEST_F(TemplateEditorTest, PagesAreReadInKeyOrderSoAResavedTemplateStaysInOrder)
     EXPECT_EQ(ids, (QList<int>{3, 4, 11, 12}));
 
     choose("A");
-    EXPECT_EQ(e().EditorPointList().front()->Name, "X");
+    EXPECT_EQ(e().EditorPointList().back()->Name, "X");
     e().spSkinButtonDiag_D2Click();
-    EXPECT_EQ(e().EditorPointList().front()->Name, "Y");
+    EXPECT_EQ(e().EditorPointList().back()->Name, "Y");
 
     // BUFER1 has no key of its own: its pages come in the order of their IDs.
     sql("DELETE FROM BUFER1");
@@ -410,12 +422,6 @@ TEST_F(TemplateEditorTest, DeleteModeBlinkAndColourActOnlyOnThisPagesPoints)
     addPage(page1);
     ListComp *a = place("A", 30, 30);
 
-    // "set color" without a selected point does nothing, and asks nothing.
-    plat::clearAskedDialogs();
-    e().spSkinButtonDiag_D5Click();
-    EXPECT_TRUE(plat::askedDialogs().isEmpty());
-    EXPECT_EQ(markerColour(a), QColor(Qt::white));
-
     // A point deleted while it still blinks does not come back.
     e().ShapeCol_D5MouseDown(a);
     e().spSkinButtonDiag_D4Click();
@@ -432,6 +438,25 @@ TEST_F(TemplateEditorTest, DeleteModeBlinkAndColourActOnlyOnThisPagesPoints)
     e().BlinkTimerTick();
     EXPECT_FALSE(b->Marker->isHidden());
     EXPECT_FALSE(e().BlinkTimer->isActive());
+
+    // "set color" right after a point is placed colours that point, the newest one.
+    place("Z", 70, 70);
+    ListComp *z = e().EditorPointList().back().get();
+    e().ShapeCol_D5MouseDown(b);
+    e().ImageDiag_D2MouseDown(65, 65); // b moved, not placed: z stays the newest
+    dialogs.setColor(QColor(0, 0, 255));
+    e().spSkinButtonDiag_D5Click();
+    EXPECT_EQ(z->Color, 0xFF0000);
+    EXPECT_EQ(markerColour(z), QColor(0, 0, 255));
+    EXPECT_EQ(markerColour(b), QColor(Qt::white));
+    e().ShapeCol_D5MouseDown(z);
+    e().spSkinButtonDiag_D4Click();
+    // Deleted, it takes no colour and nothing is asked: no marker is coloured that the
+    // practitioner does not see on this page.
+    plat::clearAskedDialogs();
+    e().spSkinButtonDiag_D5Click();
+    EXPECT_TRUE(plat::askedDialogs().isEmpty());
+    dialogs.setColor(QColor());
 
     // The armed delete mode survives placing a point; the next marker click deletes it
     // without a question.
@@ -456,12 +481,27 @@ TEST_F(TemplateEditorTest, DeleteModeBlinkAndColourActOnlyOnThisPagesPoints)
     // With a point selected, its marker takes the colour chosen.
     addPage(page1);
     ListComp *d = place("D", 30, 30);
+    place("E", 60, 60);
     e().ShapeCol_D5MouseDown(d);
     dialogs.setColor(QColor(255, 0, 0));
     e().spSkinButtonDiag_D5Click();
     EXPECT_EQ(d->Color, 0x0000FF);
     EXPECT_EQ(markerColour(d), QColor(255, 0, 0));
     EXPECT_FALSE(e().PointSelected);
+
+    // A new page has no point of its own yet: the last page's markers are out of reach.
+    addPage(page2);
+    plat::clearAskedDialogs();
+    e().spSkinButtonDiag_D5Click();
+    EXPECT_TRUE(plat::askedDialogs().isEmpty());
+    // Back on the first page, the point loaded last is the newest.
+    e().spSkinButtonDiag_D6Click();
+    dialogs.setColor(QColor(0, 255, 0));
+    e().spSkinButtonDiag_D5Click();
+    ASSERT_EQ(e().EditorPointList().size(), 2u);
+    EXPECT_EQ(e().EditorPointList()[1]->Name, "E");
+    EXPECT_EQ(markerColour(e().EditorPointList()[1].get()), QColor(0, 255, 0));
+    EXPECT_EQ(markerColour(e().EditorPointList()[0].get()), QColor(255, 0, 0));
 }
 
 TEST_F(TemplateEditorTest, PagesThresholdsAndTypedSeparators)
@@ -528,4 +568,65 @@ TEST_F(TemplateEditorTest, EnteringZoneTestingLeavesTheEditorsWorkAlone)
     ASSERT_EQ(kept.size(), 2);
     EXPECT_EQ(kept[0]["POINTS"].toString(), "#1#37#37#16777215#point description#%#P&$");
     EXPECT_EQ(kept[1]["PICTURE"].toByteArray(), readFile(page2));
+}
+
+TEST_F(TemplateEditorTest, ASavedTemplateIsReplacedOnlyWhenThePractitionerSaysSoAndNeverMergedInto)
+{
+    const QString hand = "#1#5#5#0#old#%#Old&$";
+    const QString foot = "#1#6#6#0#foot#%#Foot&$";
+    const QString made = "#1#27#27#16777215#point description#%#New&$";          // a new template's page
+    const QString footAndNew = "#1#6#6#0#foot#%#Foot&2#27#27#16777215#point description#%#New&$"; // Foot's, changed
+    const struct {
+        const char *what;
+        const char *opened; // the template opened first ("" for a new one)
+        const char *savedAs;
+        bool replace;       // the answer to the replace question
+        bool asked;
+        QStringList handRows, footRows; // POINTS of the rows of each name afterwards
+        bool workKept;
+    } cases[] = {
+        {"a new template under a saved name, not replaced", "", "Hand", false, true, {hand}, {foot}, true},
+        {"a new template under a saved name, replaced", "", "Hand", true, true, {made}, {foot}, false},
+        {"an opened template renamed to another's name, not replaced", "Foot", "Hand", false, true, {hand}, {foot}, true},
+        {"an opened template renamed to another's name, replaced", "Foot", "Hand", true, true, {footAndNew}, {foot},
+         false},
+        {"an opened template saved under its own name", "Foot", "Foot", false, false, {hand}, {footAndNew}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        e().ResetTemplateEditor();
+        sql("DELETE FROM DIAGNOSTICS");
+        storeTemplate("Hand", {{1, hand, jpeg({64, 48})}});
+        storeTemplate("Foot", {{2, foot, jpeg({64, 48})}});
+        e().FillTemplateBox();
+        dialogs.setResult(plat::MsgResult::Yes);
+        if (*c.opened)
+            choose(c.opened);
+        else
+            addPage(page1);
+        place("New", 30, 30);
+        projectName()->setText(c.savedAs);
+        const QString question = "Do you want to replace the saved project " + QString(c.savedAs) + " ?";
+        dialogs.setResponder([&](const plat::DialogRequest &r) {
+            plat::DialogAnswer a;
+            a.result = r.text == question && !c.replace ? plat::MsgResult::No : plat::MsgResult::Yes;
+            return a;
+        });
+        plat::clearAskedDialogs();
+        e().spSkinButtonDiag_D3Click();
+        dialogs.setResponder({});
+        EXPECT_EQ(dialogs.messages().contains(question), c.asked) << dialogs.messages().join(" | ").toStdString();
+        auto points = [this](const QString &name) {
+            QStringList out;
+            for (const QVariantMap &row : saved(name))
+                out << row["POINTS"].toString();
+            return out;
+        };
+        EXPECT_EQ(points("Hand"), c.handRows);
+        EXPECT_EQ(points("Foot"), c.footRows);
+        EXPECT_EQ(e().PageShown(), c.workKept);
+        if (c.workKept) {
+            EXPECT_EQ(e().EditorPointList().back()->Name, "New");
+        }
+    }
 }

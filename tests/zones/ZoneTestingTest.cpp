@@ -6,6 +6,8 @@
 
 #include "core/DataModule1.h"
 #include "device/DeviceLibrary.h"
+#include "localisation/LanguageLoader.h"
+#include "platform/IniFile.h"
 #include "zones/TemplateEditor.h"
 #include "zones/ZoneTesting.h"
 #include "zones/ZoneWidgets.h"
@@ -51,6 +53,12 @@ protected:
         enter();
     }
     zones::ZoneTestingPage &z() { return zonePage(); }
+    // A language run with one of the shipped files ("default", "Russian").
+    void switchLanguage(const char *value)
+    {
+        plat::IniFile(Form1->DataDir + "/Options.ini").writeString("language", "value", QLatin1String(value));
+        ApplyLanguage(Form1);
+    }
     ListCompL *point(int number) { return z().ZonePointList().at(size_t(number - 1)).get(); }
     bool markerShown(int number) { return point(number)->Marker->isVisibleTo(Form1); }
     void tick(int times = 1)
@@ -410,4 +418,130 @@ TEST_F(ZoneTesting, AWholeTemplateIsMeasuredWithTheSimulatedProbe)
     EXPECT_EQ(point(4)->ValueLabel->text(), QString::number(zones::ZoneCalibrationCurve(1022)));
     EXPECT_EQ(z().Current(), point(5)) << "the test stays at the last point";
     EXPECT_EQ(z().ShownPageId(), 102);
+}
+
+TEST_F(ZoneTesting, TheTemplateBoxesFollowALanguageSwitch)
+{
+    enterOnT();
+    zones::TemplateEditor &editor = Form1->TemplateEditor();
+    QComboBox *boxes[] = {ctl<QComboBox>("spSkinComboBoxL_D1"), editor.templateBox()};
+    const struct {
+        const char *language, *noTemplate;
+    } runs[] = {{"Russian", "сохранённые проекты"}, {"default", "saved projects"}};
+    for (const auto &run : runs) {
+        switchLanguage(run.language);
+        for (QComboBox *box : boxes) {
+            SCOPED_TRACE(box->objectName().toStdString() + " in " + run.language);
+            EXPECT_EQ(box->itemText(0), QString::fromUtf8(run.noTemplate));
+            EXPECT_EQ(box->itemText(1), "T");
+        }
+    }
+    // Choosing "no template" in the new language empties the page.
+    switchLanguage("Russian");
+    enter();
+    boxes[0]->setCurrentIndex(0);
+    z().spSkinComboBoxL_D1Change();
+    EXPECT_FALSE(z().HasPointList());
+}
+
+TEST_F(ZoneTesting, PrescriptionRowsShowTheirWholeTextsInEitherLanguage)
+{
+    start();
+    storeTemplate("Long", {{401, "#1#5#5#0#d#!255!-1!1000000000!900!1!0!0!-1?0!0!0.0004!120!2!-1!-1!0?"
+                                 "0!0!1.23456789!5!1!-1!0!-1?#Steps&$",
+                            jpeg({64, 48})}});
+    const struct {
+        const char *language, *seconds, *hertz;
+    } runs[] = {{"default", "900 Sec", "1000000000 Hz"}, {"Russian", "900 с", "1000000000 Гц"}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.language);
+        switchLanguage(run.language);
+        enter();
+        ASSERT_EQ(z().PrescriptionRows().size(), 3u);
+        QStringList texts;
+        for (const zones::PrescriptionRow &row : z().PrescriptionRows()) {
+            for (QWidget *w : row.controls) {
+                auto *label = qobject_cast<QLabel *>(w);
+                if (!label || label->text().isEmpty())
+                    continue;
+                texts << label->text();
+                const QFontMetrics fm = label->fontMetrics();
+                const QRect room = label->contentsRect();
+                EXPECT_LE(fm.horizontalAdvance(label->text()), room.width()) << label->text().toStdString();
+                EXPECT_LE(fm.height(), room.height()) << label->text().toStdString();
+                EXPECT_GE(label->x(), 0);
+            }
+        }
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(run.seconds))) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(run.hertz)));
+        EXPECT_EQ(Form1->LanguageFont.family(), z().PrescriptionRows()[0].controls.last()->font().family());
+    }
+}
+
+TEST_F(ZoneTesting, APictureThatCannotBeShownIsLoggedAndTheWorkGoesOn)
+{
+    start();
+    storeTemplate("Pictures", {{601, "#1#5#5#0#a#%#Empty&$", QByteArray("")},
+                               {602, "#1#6#6#0#b#%#Unreadable&$", QByteArray("not a picture")},
+                               {603, "#1#7#7#0#c#%#Fine&$", jpeg({64, 48})}});
+    enter();
+    auto *picture = ctl<zones::ScaledPicture>("ImageL_D2");
+    auto errors = [this] {
+        QStringList out;
+        for (const QString &line : logLines()) {
+            if (line.startsWith("ERROR"))
+                out << line;
+        }
+        return out;
+    };
+    // An empty picture shows no picture and is no error.
+    EXPECT_EQ(z().ShownPageId(), 601);
+    EXPECT_TRUE(picture->picture().isNull());
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
+
+    // Each way to the unreadable page writes its own line, shows no picture and goes on.
+    const struct {
+        const char *what;
+        std::function<void()> move;
+        const char *prefix;
+    } moves[] = {
+        {"next", [this] { z().NextZonePoint(); }, "ERROR while loading BLOB: "},
+        {"back",
+         [this] {
+             z().NextZonePoint();
+             z().spSkinButtonL_D6Click();
+         },
+         "ERROR while loading BLOB to ImageL_D2: "},
+        {"a box clicked",
+         [this] {
+             z().spSkinGroupBoxL_3Resize(point(1));
+             z().spSkinGroupBoxL_3Resize(point(2));
+         },
+         "ERROR "},
+    };
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.what);
+        const qsizetype before = errors().size();
+        m.move();
+        const QStringList added = errors().mid(before);
+        ASSERT_EQ(added.size(), 1) << added.join(" | ").toStdString();
+        EXPECT_EQ(added[0], QString::fromLatin1(m.prefix) + "JPEG error: the picture cannot be read");
+        EXPECT_EQ(z().ShownPageId(), 602);
+        EXPECT_TRUE(picture->picture().isNull());
+        EXPECT_EQ(z().Current(), point(2));
+        EXPECT_TRUE(markerShown(2));
+    }
+
+    // The template editor: the same line, and the page's points are there.
+    Form1->Inquireradministration1Click();
+    zones::TemplateEditor &editor = Form1->TemplateEditor();
+    editor.FillTemplateBox();
+    editor.templateBox()->setCurrentIndex(1);
+    editor.spSkinComboBoxDiag_D1Change();
+    const qsizetype before = errors().size();
+    editor.spSkinButtonDiag_D2Click();
+    EXPECT_EQ(errors().mid(before), QStringList{"ERROR while loading BLOB: JPEG error: the picture cannot be read"});
+    ASSERT_EQ(editor.EditorPointList().size(), 1u);
+    EXPECT_EQ(editor.EditorPointList()[0]->Name, "Unreadable");
+    EXPECT_TRUE(editor.PageShown());
 }

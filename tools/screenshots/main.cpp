@@ -37,9 +37,12 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPrinter>
+#include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -218,7 +221,7 @@ zones::TemplateEditor &makeDemonstrationTemplate()
     Form1->spSkinButton7_LClick();
     showTab("spSkinTabSheetDiag_D1");
     zones::TemplateEditor &e = Form1->TemplateEditor();
-    const QString steps = QStringLiteral("!255!-1!1!60!1!0!0!-1?16777215!0!2.5!120!5!-1!-1!0?65280!-1!1!30!1!0!-1!0?%");
+    const QString steps = QStringLiteral("!255!-1!1!60!1!0!0!-1?16777215!0!2.5!900!5!-1!-1!0?65280!-1!1!30!1!0!-1!0?%");
     answerEditor(QStringLiteral(Q7_BIN_DIR "/hands.jpg"));
     e.spSkinButtonDiag_D12Click();
     placePoint(e, "Heart", 175, 300, steps);
@@ -363,12 +366,74 @@ void showPrintPage()
         Form1->PrintCheckBox(o)->setChecked(true);
 }
 
+QLabel *printed = nullptr;
+
+// The point diagram of the first client's report as it is printed: the report printed to a
+// PDF file, its pages rendered by pdftoppm and set side by side.
+QLabel *printedPointDiagram()
+{
+    auto *shown = new QLabel;
+    Form1->ClearPrintItems();
+    for (int o : {reports::poName, reports::poPointDiagram})
+        Form1->PrintCheckBox(o)->setChecked(true);
+    Form1->PrepareReportTables();
+    Form10->UseStencil = false;
+    Form8->show();
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("report.pdf")));
+    Form8->PrintReport(printer);
+    Form8->hide();
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), dir.filePath(QStringLiteral("report.pdf")),
+                  dir.filePath(QStringLiteral("page"))});
+    render.waitForFinished(60000);
+    QList<QImage> pages;
+    for (const QString &f : QDir(dir.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name))
+        pages.append(QImage(dir.filePath(f)));
+    int width = 0, height = 0;
+    for (const QImage &page : pages) {
+        width += page.width() + 8;
+        height = std::max(height, page.height());
+    }
+    QImage sheet(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    sheet.fill(QColor(0x80, 0x80, 0x80));
+    QPainter p(&sheet);
+    int x = 4;
+    for (const QImage &page : pages) {
+        p.drawImage(x, 0, page);
+        x += page.width() + 8;
+    }
+    p.end();
+    shown->setPixmap(QPixmap::fromImage(sheet));
+    shown->resize(sheet.size());
+    return shown;
+}
+
 // The language the options name, applied as the language editor's Accept applies it.
 void ApplyLanguageNamed(const char *value)
 {
     plat::IniFile(Form1->DataDir + QStringLiteral("/Options.ini"))
         .writeString(QStringLiteral("language"), QStringLiteral("value"), QLatin1String(value));
     ApplyLanguage(Form1);
+}
+
+// The main window's size as it opens, and the size of the other pictures.
+QSize gDefaultSize;
+const QSize kPictureSize(1100, 700);
+
+// The administration behind its password on one of its tabs, at the main window's default size.
+void showAdministrationTab(const char *tab)
+{
+    Form1->resize(gDefaultSize);
+    if (!Form1->findChild<QWidget *>(QStringLiteral("spSkinPanel2"))->isVisible()) {
+        Form1->Inquireradministration1Click();
+        setText("spSkinPasswordEdit1_L", QStringLiteral("demo-password"));
+        Form1->spSkinButton7_LClick();
+    }
+    showTab(tab);
 }
 
 // Each page as a practitioner reaches it.
@@ -442,9 +507,14 @@ QList<Scene> scenes()
              Form8->show();
          },
          [] { return static_cast<QWidget *>(Form8.get()); }, [] { Form8->hide(); }},
-        // The first opening of the administration asks for a new password, twice.
+        // The point diagram of a printed report, rendered from the PDF file.
+        {"report-point-diagram.png", [] { printed = printedPointDiagram(); }, [] { return static_cast<QWidget *>(printed); },
+         [] { delete printed; }},
+        // The first opening of the administration asks for a new password, twice; then its
+        // tabs in their order, at the main window's default size.
         {"administration-password.png",
          [] {
+             Form1->resize(gDefaultSize);
              Form1->Inquireradministration1Click();
              setText("spSkinPasswordEdit1_L", QStringLiteral("demo-password"));
              setText("RepeatPasswordEdit1", QStringLiteral("demo-password"));
@@ -452,10 +522,27 @@ QList<Scene> scenes()
         {"administration.png",
          [] {
              Form1->spSkinButton7_LClick();
-             showTab("spSkinTabSheet6");
+             showAdministrationTab("spSkinTabSheet6");
              DataModule1->Inquirer1Table->setRecNo(3);
          }},
-        {"maintenance.png", [] { showTab("spSkinTabSheet7"); }},
+        {"administration-diagnostics.png", [] { showAdministrationTab("spSkinTabSheetDiag_D1"); }},
+        {"administration-change-password.png", [] { showAdministrationTab("spSkinTabSheet8"); }},
+        {"maintenance.png", [] { showAdministrationTab("spSkinTabSheet7"); }},
+        // The same in Russian, on the questions of that language.
+        {"administration-russian.png",
+         [] {
+             ApplyLanguageNamed("Russian");
+             showAdministrationTab("spSkinTabSheet6");
+             auto *languages = Form1->findChild<QComboBox *>(QStringLiteral("spSkinComboBox4_L"));
+             languages->setCurrentIndex(languages->findText(QStringLiteral("Russian")));
+             Form1->spSkinComboBox4_LCloseUp();
+             DataModule1->Inquirer1Table->setRecNo(3);
+         }},
+        {"administration-change-password-russian.png", [] { showAdministrationTab("spSkinTabSheet8"); }, {},
+         [] {
+             ApplyLanguageNamed("default");
+             Form1->resize(kPictureSize);
+         }},
         // The interview of the first client on its third question (whose power is preset),
         // the first two answered.
         {"interview.png",
@@ -522,8 +609,18 @@ QList<Scene> scenes()
              Form1->GoToNewDiagClick();
              zoneProbeTouches(72, 25, true);
              zoneProbeTouches(95, 30, true);
-             zoneProbeTouches(40, 14, false);
+             zoneProbeTouches(40, 14, true); // on to Liver, whose steps are shown
          }},
+        // The same test in the second shipped language (the step of 900 seconds written whole).
+        {"zone-testing-russian.png",
+         [] {
+             ApplyLanguageNamed("Russian");
+             Form1->GoToNewDiagClick();
+             zoneProbeTouches(72, 25, true);
+             zoneProbeTouches(95, 30, true);
+             zoneProbeTouches(40, 14, true); // on to Liver, whose steps are shown
+         },
+         {}, [] { ApplyLanguageNamed("default"); }},
         // The online services, with a loopback server in place of the maker's.
         {"proxy-settings.png",
          [] {
@@ -621,7 +718,6 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (::getuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1"); // the web pages' engine, run as root
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QTemporaryDir profile;
     const QString startDir = QDir::currentPath();
     QDir::setCurrent(profile.path()); // graphs.txt of the internet panel
@@ -635,7 +731,8 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
 
     CreateApplicationForms();
-    Form1->resize(1100, 700);
+    gDefaultSize = Form1->size().expandedTo(Form1->minimumSize());
+    Form1->resize(kPictureSize);
     Form1->show();
     QApplication::processEvents();
     seedDemonstration();
