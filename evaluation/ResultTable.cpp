@@ -2,7 +2,6 @@
 
 #include "core/SharedTypes.h"
 
-#include <QFont>
 #include <QPainter>
 
 namespace eval {
@@ -15,6 +14,14 @@ void text(QPainter &p, int x, int y, const QString &s)
 }
 
 } // namespace
+
+QFont ResultTableFont(bool bold)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(11);
+    f.setBold(bold);
+    return f;
+}
 
 void DrawResultTable(QPainter &p, const TestValueArray *values, const QString &leftText, const QString &rightText)
 {
@@ -35,10 +42,7 @@ void DrawResultTable(QPainter &p, const TestValueArray *values, const QString &l
     for (int k = 0; k <= 3; ++k)
         p.drawLine(0, 20 * k, 350, 20 * k);
 
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(ResultTableFont(true));
     text(p, 5, 5, leftText);
     text(p, 5, 25, rightText);
     text(p, 5, 45, QStringLiteral("Mer"));
@@ -47,8 +51,7 @@ void DrawResultTable(QPainter &p, const TestValueArray *values, const QString &l
 
     if (!values)
         return;
-    f.setBold(false);
-    p.setFont(f);
+    p.setFont(ResultTableFont(false));
     for (int k = 0; k < 12; ++k) {
         text(p, 55 + 25 * k, 5, QString::number((*values)[size_t(k)]));
         text(p, 55 + 25 * k, 25, QString::number((*values)[size_t(12 + k)]));

@@ -7,6 +7,7 @@
 
 #include "evaluation/TestStatistics.h"
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 
@@ -15,6 +16,9 @@ class QPainter;
 namespace eval {
 
 inline constexpr QSize kResultTableSize{352, 58};
+
+// The font of the table's texts: the heads and letters bold, the values regular.
+QFont ResultTableFont(bool bold);
 
 // The grid, the heads and the letters; the values only when given.
 void DrawResultTable(QPainter &p, const TestValueArray *values, const QString &leftText, const QString &rightText);

@@ -1,6 +1,6 @@
 // Rich text of the result and recommendation texts of a test, kept in blobs as Qt HTML. A
-// text written by the program's Windows predecessor is Rich Text Format: it is shown as its
-// plain text and stays as it is until the practitioner changes it.
+// stored text in Rich Text Format (it starts with "{\rtf") is shown as its plain text and
+// stays as it is until the practitioner changes it.
 #pragma once
 
 #include <QByteArray>

@@ -1,8 +1,10 @@
 // The reminder page of the main window, driven through its handlers with a set clock: arming,
-// firing (across midnight too), the checks of a row, and the REMINDER rows.
+// firing (across midnight too, several in one tick, inside an open message box), the checks of
+// a row, the green bar, and the REMINDER rows.
 
 #include "core/DataModule1.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "platform/db/Db.h"
 #include "tests/support/AppFixture.h"
 
@@ -207,6 +209,87 @@ TEST_F(ReminderPage, LeavingThePageAndClosingStoreTheRows)
     EXPECT_TRUE(sound(2)->isChecked());
     EXPECT_FALSE(armed(2)->isChecked());
     EXPECT_EQ(begin(2)->text(), "16:00:00");
+}
+
+TEST_F(ReminderPage, ARowDisarmedByHandNeverFires)
+{
+    plat::Clock::set(QDateTime(day, QTime(10, 0, 0)));
+    arm(2, "Tea", "1", true, true);
+    tickAt(QDateTime(day, QTime(10, 0, 30)));
+    armed(2)->setChecked(false);
+    EXPECT_FALSE(Form1->Reminders[1].armed);
+    EXPECT_FALSE(bar(2)->isVisibleTo(Form1));
+    EXPECT_FALSE(name(2)->isReadOnly());
+    EXPECT_TRUE(sound(2)->isEnabled());
+    tickAt(QDateTime(day, QTime(10, 1, 1)));
+    tickAt(QDateTime(day, QTime(10, 5, 0)));
+    EXPECT_TRUE(answers.messages().isEmpty());
+    EXPECT_TRUE(beeps.isEmpty());
+    EXPECT_EQ(begin(2)->text(), "10:05:00") << "the clock column goes on for the row";
+}
+
+TEST_F(ReminderPage, TwoRemindersDueInOneTickFireInRowOrder)
+{
+    plat::Clock::set(QDateTime(day, QTime(10, 0, 0)));
+    arm(7, "Second", "2", true, true);
+    plat::Clock::set(QDateTime(day, QTime(10, 1, 0)));
+    arm(4, "First", "1", true, false);
+    tickAt(QDateTime(day, QTime(10, 2, 5)));
+    EXPECT_EQ(answers.messages(), (QStringList{"First  Time out", "Second  Time out"}));
+    EXPECT_EQ(beeps, QStringList{"1000/1000"});
+    for (int r : {4, 7}) {
+        EXPECT_FALSE(armed(r)->isChecked()) << r;
+        EXPECT_FALSE(bar(r)->isVisibleTo(Form1)) << r;
+    }
+}
+
+// The message box is modal and the timers go on inside it: the reminder shown does not fire
+// again, another one due shows its own box over it.
+TEST_F(ReminderPage, RemindersDueWhileAMessageBoxIsOpenFireOnceEach)
+{
+    plat::Clock::set(QDateTime(day, QTime(10, 0, 0)));
+    arm(1, "Tea", "1", true, false);
+    arm(2, "Call", "2", true, false);
+    QStringList openWhenAsked;
+    answers.setResponder([&](const plat::DialogRequest &r) {
+        openWhenAsked.append(r.text);
+        if (openWhenAsked.size() == 1) { // ticks while the first box is open
+            tickAt(QDateTime(day, QTime(10, 1, 2)));
+            tickAt(QDateTime(day, QTime(10, 2, 1)));
+            tickAt(QDateTime(day, QTime(10, 2, 2)));
+        }
+        return plat::DialogAnswer{};
+    });
+    tickAt(QDateTime(day, QTime(10, 1, 1)));
+    EXPECT_EQ(openWhenAsked, (QStringList{"Tea  Time out", "Call  Time out"}));
+    tickAt(QDateTime(day, QTime(10, 3, 0)));
+    EXPECT_EQ(openWhenAsked.size(), 2);
+    for (int r : {1, 2}) {
+        EXPECT_FALSE(armed(r)->isChecked()) << r;
+        EXPECT_FALSE(Form1->Reminders[size_t(r - 1)].armed) << r;
+        EXPECT_FALSE(name(r)->isReadOnly()) << r;
+    }
+}
+
+// The green bar lies behind its row: showing it moves nothing on the page.
+TEST_F(ReminderPage, TheBarOfAnArmedRowKeepsTheRowsHeight)
+{
+    QApplication::processEvents();
+    auto rowTops = [this] {
+        QList<int> tops;
+        for (int r = 1; r <= 10; ++r)
+            tops << name(r)->mapTo(Form1, QPoint()).y();
+        return tops;
+    };
+    const QList<int> before = rowTops();
+    const int height = name(3)->height();
+    arm(3, "Tea", "5", true, false);
+    arm(9, "Walk", "5", false, true);
+    QApplication::processEvents();
+    EXPECT_EQ(rowTops(), before);
+    EXPECT_EQ(name(3)->height(), height);
+    EXPECT_TRUE(bar(3)->isVisible());
+    EXPECT_GE(bar(3)->height(), height) << "the bar stands behind the whole row";
 }
 
 // The countdowns run on every page, also before the reminder page was ever shown.

@@ -297,3 +297,141 @@ TEST(PointRecipes, ColourAndNeedleMarksOnBothHands)
     for (const EntryMark &m : ColorRecipeMarks(v, 100).mid(0, 8))
         EXPECT_LT(m.entry, kRightHandFirst);
 }
+
+// The recipe rows as the practitioner's tables give them: every branch and sign, reached
+// from a test whose one deviating meridian stands on either hand (130 lies above the mean,
+// "-"; 70 below it, "+").
+namespace {
+
+struct RecipeRow {
+    const char *letters; // the branch's letters: each of them chooses this row
+    char sign;
+    const char *items;
+};
+
+QString markName(int mark, bool colours)
+{
+    if (!colours)
+        return QString::number(mark);
+    switch (mark) {
+    case pcRed: return QStringLiteral("red");
+    case pcGreen: return QStringLiteral("green");
+    case pcWhite: return QStringLiteral("white");
+    case pcGray: return QStringLiteral("gray");
+    case pcYellow: return QStringLiteral("yellow");
+    default: return QStringLiteral("mark %1").arg(mark);
+    }
+}
+
+void expectRecipeRows(const QList<RecipeRow> &rows, QList<EntryMark> (*marksOf)(const eval::TestValueArray &, int),
+                      bool colours)
+{
+    for (const RecipeRow &row : rows) {
+        for (const char *l = row.letters; *l; ++l) {
+            const bool yin = QByteArray("AIELDH").contains(*l);
+            for (bool left : {true, false}) {
+                eval::TestValueArray v = all(100);
+                v[at(*l, left)] = row.sign == '-' ? 130 : 70;
+                const QList<EntryMark> marks = marksOf(v, eval::TestMeanOf(v));
+                const qsizetype group = (left ? 0 : 2) + (yin ? 0 : 1);
+                ASSERT_EQ(marks.size(), 16) << *l << row.sign;
+                QStringList items;
+                for (const EntryMark &m : marks.mid(4 * group, 4)) {
+                    items << QLatin1String(TreatmentPoints()[size_t(m.entry)].name) + u' ' + markName(m.mark, colours);
+                    EXPECT_EQ(m.entry >= kRightHandFirst, !left) << *l << row.sign << " on the wrong hand";
+                }
+                EXPECT_EQ(items.join(QStringLiteral(", ")), QString::fromLatin1(row.items))
+                    << *l << row.sign << (left ? " left" : " right");
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(PointRecipes, EveryColourRow)
+{
+    expectRecipeRows({{"A", '-', "A9 red, E11 red, L1 green, I7 red"},
+                      {"A", '+', "A9 white, E11 white, L1 white, I7 white"},
+                      {"IE", '-', "A9 white, E11 gray, I11 gray, H10 gray"},
+                      {"IE", '+', "A9 red, E11 red, I11 red, H10 red"},
+                      {"D", '-', "D3 green, L1 green, H10 gray, I9 green"},
+                      {"D", '+', "D3 yellow, L1 white, H10 yellow, I9 yellow"},
+                      {"L", '-', "L1 white, D3 yellow, A9 white, I13 white"},
+                      {"L", '+', "L1 green, D3 green, A9 red, I13 green"},
+                      {"H", '-', "D3 yellow, H10 yellow, E11 red, I5 yellow"},
+                      {"H", '+', "D3 green, H10 gray, E11 gray, I5 gray"},
+                      {"FJ", '-', "B1 white, F5 gray, J5 gray, G69 gray"},
+                      {"FJ", '+', "B1 red, F5 red, J5 red, G69 yellow"},
+                      {"B", '-', "B1 red, J1 red, F5 red, K32 green"},
+                      {"B", '+', "B1 white, J1 white, F5 gray, K32 white"},
+                      {"G", '-', "G69 yellow, J2 yellow, F5 red, C35 yellow"},
+                      {"G", '+', "G69 gray, J2 gray, F5 gray, C35 green"},
+                      {"K", '-', "K32 white, C35 yellow, J3 white, B1 white"},
+                      {"K", '+', "K32 green, C35 green, J3 green, B1 red"},
+                      {"C", '-', "C35 green, K32 green, G69 gray, J11 green"},
+                      {"C", '+', "C35 yellow, K32 white, G69 yellow, J11 yellow"}},
+                     ColorRecipeMarks, true);
+}
+
+TEST(PointRecipes, EveryNeedleRow)
+{
+    expectRecipeRows({{"A", '-', "A9 1, E11 3, D3 3, I7 1"},
+                      {"A", '+', "A9 3, E11 1, D3 3, I7 1"},
+                      {"IE", '-', "A9 3, E11 1, I11 1, H10 1"},
+                      {"IE", '+', "A9 1, E11 3, I11 3, H10 3"},
+                      {"D", '-', "D3 3, L1 1, H10 1, I9 1"},
+                      {"D", '+', "D3 1, L1 3, H10 3, I9 3"},
+                      {"L", '-', "L1 3, D3 1, A9 3, I13 1"},
+                      {"L", '+', "L1 1, D3 3, A9 1, I13 3"},
+                      {"H", '-', "D3 1, H10 3, E11 3, I5 1"},
+                      {"H", '+', "D3 3, H10 1, E11 1, I5 3"},
+                      {"FJ", '-', "B1 1, F5 3, J5 3, G69 3"},
+                      {"FJ", '+', "B1 3, F5 1, J5 1, G69 1"},
+                      {"B", '-', "B1 3, J1 3, F5 1, K32 3"},
+                      {"B", '+', "B1 1, J1 1, F5 3, K32 1"},
+                      {"G", '-', "G69 3, J2 3, F5 1, C35 3"},
+                      {"G", '+', "G69 1, J2 1, F5 3, C35 1"},
+                      {"K", '-', "K32 1, C35 3, J3 3, B1 1"},
+                      {"K", '+', "K32 1, C35 3, J3 3, B1 1"},
+                      {"C", '-', "C35 1, K32 3, G69 3, J11 3"},
+                      {"C", '+', "C35 3, K32 1, G69 1, J11 1"}},
+                     NeedleRecipeMarks, false);
+}
+
+// Each meridian on each side, the only one far from the mean, and the zones it marks red.
+TEST(ZoneAlgorithm, EveryMeridianOnEachSideMarksItsZones)
+{
+    const struct {
+        char letter;
+        const char *left, *right; // the zones marked, as their shapes are named
+    } cases[] = {
+        {'A', "Zone11", "Zone25"},
+        {'I', "Zone10 Zone10a", "Zone10 Zone10a"},
+        {'E', "Zone10 Zone10a", "Zone10 Zone10a"},
+        {'D', "Zone26", "Zone26"},
+        {'L', "Zone8", "Zone8"},
+        {'H', "Zone21 Zone21a", "Zone18 Zone18a"},
+        {'F', "Zone5 Zone5a Zone17 Zone17a", "Zone5 Zone5a Zone17 Zone17a"},
+        {'J', "Zone19 Zone19a Zone20 Zone20a Zone22 Zone22a Zone23 Zone23a Zone24 Zone24a",
+         "Zone19 Zone19a Zone20 Zone20a Zone22 Zone22a Zone23 Zone23a Zone24 Zone24a"},
+        {'B', "Zone6 Zone6a Zone3 Zone3a", "Zone4 Zone4a Zone2 Zone2a"},
+        {'G', "Zone1 Zone1a", "Zone1 Zone1a"},
+        {'K', "Zone7", "Zone7"},
+        {'C', "Zone9 Zone9a Zone17 Zone17a", "Zone9 Zone9a Zone17 Zone17a"},
+    };
+    for (const auto &c : cases) {
+        for (bool left : {true, false}) {
+            eval::TestValueArray v = all(100);
+            v[at(c.letter, left)] = 130;
+            QString expected(kZoneCount, u'0');
+            for (const QString &zone : QString::fromLatin1(left ? c.left : c.right).split(u' ')) {
+                ASSERT_GE(ZonePosition(zone), 0) << qPrintable(zone);
+                expected[ZonePosition(zone)] = u'2';
+            }
+            ZoneCodeArray codes{};
+            ComputeZoneCodes(codes, v, eval::TestMeanOf(v));
+            EXPECT_EQ(WriteTypeZone(codes), expected) << c.letter << (left ? " left" : " right");
+        }
+    }
+}

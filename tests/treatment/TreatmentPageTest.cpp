@@ -9,6 +9,7 @@
 #include "device/DeviceLibrary.h"
 #include "device/SerialColorDevice.h"
 #include "evaluation/ResultCharts.h"
+#include "evaluation/ResultTable.h"
 #include "evaluation/TestStatistics.h"
 #include "sim/colorlight/ColorLightEmulator.h"
 #include "tests/support/AppFixture.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPainter>
 #include <QScatterSeries>
 #include <QPushButton>
 #include <QTabWidget>
@@ -35,6 +37,29 @@ namespace {
 const QDateTime kDay1(QDate(2026, 3, 3), QTime(10, 15, 0, 250));
 const QDateTime kDay2(QDate(2026, 3, 10), QTime(9, 5));
 const QDateTime kDay3(QDate(2026, 3, 17), QTime(16, 40, 12));
+
+// Whether the cell of a value table whose text starts at (x, y) shows text, written as the
+// table writes its texts: the pixels of the cell agree with that text drawn alone on the
+// cell's ground (leaving out the two columns beside the left grid line, where a wide number
+// of the cell before may end).
+bool CellShows(const QImage &table, int x, int y, const QString &text, bool bold)
+{
+    const int col = (x - 5) / 25 * 25, row = (y - 5) / 20 * 20; // the cell's top left grid line
+    QImage alone(table.size(), QImage::Format_RGB32);
+    alone.fill(table.pixelColor(col + 3, row + 1));
+    QPainter p(&alone);
+    p.setFont(eval::ResultTableFont(bold));
+    p.setPen(Qt::black);
+    p.drawText(QRect(x, y, 60, 16), Qt::AlignLeft | Qt::AlignTop, text);
+    p.end();
+    for (int py = row + 1; py < std::min(row + 20, table.height()); ++py) {
+        for (int px = col + 3; px < col + 25; ++px) {
+            if (table.pixelColor(px, py).rgb() != alone.pixelColor(px, py).rgb())
+                return false;
+        }
+    }
+    return true;
+}
 
 class TreatmentPage : public q7test::AppFixture {
 protected:
@@ -225,6 +250,43 @@ TEST_F(TreatmentPage, OpensOnTheFirstTestWithTheSourcesOfTheClient)
     EXPECT_EQ(info->text(), " ");
     tabs->setCurrentIndex(0);
     EXPECT_TRUE(info->text().startsWith("It is recommended to find painful points")) << info->text().toStdString();
+}
+
+// At the main window's default size the colour planner stands beside the tabs: the tabs and
+// their controls at the right edge (the history's scroll bar, "Clear All") lie clear of it, and
+// the information text above it ends above its tab row.
+TEST_F(TreatmentPage, AtTheDefaultSizeThePlannerCoversNothingOfThePage)
+{
+    ASSERT_LE(static_cast<QWidget *>(Form1)->width(), 960);
+    ASSERT_LE(static_cast<QWidget *>(Form1)->height(), 640);
+    seedThreeTests(); // Q71 with tests, Q72 without
+    addTreatment("Q72", kDay2, Form1->CurrentLanguage.toUpper());
+    auto rectOf = [this](const char *name) {
+        QWidget *w = ctl<QWidget>(name);
+        return QRect(w->mapTo(Form1, QPoint()), w->size());
+    };
+    const struct {
+        const char *client;
+        int tab;
+        std::vector<const char *> atTheEdge;
+    } views[] = {{"Q72", 1, {"InquirerBox2", "InquirerScroll", "spSkinSpeedButton29", "DateBox2"}},
+                 {"Q71", 0, {"spSkinSpeedButton27", "treatmentZoneScrollBar"}}};
+    for (const auto &v : views) {
+        refreshAndChoose(v.client);
+        open();
+        ctl<QTabWidget>("spSkinPageControl1_L")->setCurrentIndex(v.tab);
+        QApplication::processEvents();
+        const QRect planner = rectOf("ColorPanel").intersected(rectOf("TreatmentPanel"));
+        const QRect page = rectOf("spSkinPageControl1_L");
+        EXPECT_FALSE(planner.intersects(page)) << v.client;
+        for (const char *name : v.atTheEdge) { // where they stand, shown or not
+            EXPECT_TRUE(page.contains(rectOf(name))) << name;
+            EXPECT_FALSE(planner.intersects(rectOf(name))) << name;
+        }
+        auto *info = ctl<QLabel>("spSkinStdLabel4");
+        EXPECT_GE(info->height(), info->heightForWidth(info->width())) << v.client;
+        EXPECT_LE(rectOf("spSkinStdLabel4").bottom(), rectOf("PageControl1").top()) << v.client;
+    }
 }
 
 TEST_F(TreatmentPage, OpensOnTheQuestionnaireTreatmentsOfAClientWithoutTests)
@@ -436,6 +498,16 @@ TEST_F(TreatmentPage, ValueTablesAndChartsOfTheCurrentTest)
         EXPECT_EQ(img.pixelColor(25, 18), QColor(0xEA, 0xEA, 0xEA)) << name << ": no line at x 25";
         EXPECT_EQ(img.pixelColor(60, 18), QColor(Qt::white)) << name << ": a value cell";
     }
+    // The value tables: each value in its meridian's column, the left side above the right.
+    for (const char *name : {"ImageData", "Image25_L", "Image30_L"}) {
+        const QImage img = ctl<QLabel>(name)->pixmap().toImage();
+        for (int k = 0; k < 12; ++k) {
+            const int x = 55 + 25 * k;
+            EXPECT_TRUE(CellShows(img, x, 5, QString::number(v[size_t(k)]), false)) << name << " left " << k;
+            EXPECT_TRUE(CellShows(img, x, 25, QString::number(v[size_t(12 + k)]), false)) << name << " right " << k;
+            EXPECT_TRUE(CellShows(img, x, 45, QString(QLatin1Char(kTestLayoutMeridians[size_t(k)])), true)) << name << k;
+        }
+    }
     // Drawing twice gives the same series.
     const QList<eval::BarPoint> before = Form1->TreatmentCharts[1]->bars().points();
     Form1->DrawTreatmentChart();
@@ -474,7 +546,7 @@ TEST_F(TreatmentPage, ResultTextsAreHeadedByTheNextTestAndTheLastTestsCannotBeTy
     EXPECT_EQ(recommendation->toPlainText(), "Walk daily.");
 }
 
-TEST_F(TreatmentPage, TextsOfTheOlderProgramAreShownAsTheirPlainText)
+TEST_F(TreatmentPage, RichTextFormatTextsAreShownAsTheirPlainText)
 {
     seedThreeTests();
     sql("UPDATE TESTS SET RECOMENDATION = ? WHERE CODE_TEST = 1",

@@ -299,6 +299,34 @@ void showTreatmentTab(int tab)
     Form1->findChild<QTabWidget *>(QStringLiteral("spSkinPageControl1_L"))->setCurrentIndex(tab);
 }
 
+// A questionnaire treatment of the second client (Q72) in a language, with four answers.
+void addInquiryTreatment(const QString &language, int firstAnswer)
+{
+    const QDateTime day(QDate(2026, 12, 10), QTime(17, 30));
+    sql("INSERT INTO INQUIRER_TREATMENT (ID_CLIENT, DATE_INQUIRER, LANGUAGE, ZONE, POINT, NEED) "
+        "VALUES ('Q72', ?, ?, '', '', '')",
+        {day, language});
+    const char *answers[][3] = {{"80", "X ", "LP"}, {"60", "O ", "L "}, {"40", "X ", "P "}, {"100", "O ", "LP"}};
+    for (int i = 0; i < 4; ++i)
+        sql("INSERT INTO INQUIRER_CLIENT (ID, ID_CLIENT, ID_INQUIRER, DATE_INQUIRER, LANGUAGE, DEGREE, POWER, SIDE) "
+            "SELECT ?, 'Q72', MIN(ID) + ?, ?, ?, ?, ?, ? FROM INQUIRER1 WHERE LANGUAGE = ?",
+            {firstAnswer + i, i, day, language, QLatin1String(answers[i][0]), QLatin1String(answers[i][1]),
+             QLatin1String(answers[i][2]), language});
+}
+
+// The treatment page of the second client (Q72) on its colour points from the questionnaire.
+void showInquiryTreatment()
+{
+    Form1->spSkinSpeedButton1Click();
+    DataModule1->ClientIBTable->Locate(QStringLiteral("CODE_CLIENT"), {QStringLiteral("Q72")});
+    Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton4"))->click();
+    Form1->spSkinSpeedButton25Click();
+    Form1->spSkinSpeedButton30_LClick();
+    Form1->StopZoneBlink();
+    Form1->StopNeedleBlink();
+    Form1->findChild<QTabWidget *>(QStringLiteral("spSkinPageControl1_L"))->setCurrentIndex(1);
+}
+
 // The colour planner beside the treatment page: a programme of five colours, playing.
 void showColourPlanner()
 {
@@ -563,27 +591,24 @@ QList<Scene> scenes()
              Form1->Image18_LClick();
          }},
         // The treatment page of the second client, who has no test but a questionnaire
-        // treatment: the history of its answers and the colour points they give.
+        // treatment: the history of its answers and the colour points they give, at the main
+        // window's default size, in English and in Russian.
         {"treatment-inquiry.png",
          [] {
-             const QDateTime day(QDate(2026, 12, 10), QTime(17, 30));
-             sql("INSERT INTO INQUIRER_TREATMENT (ID_CLIENT, DATE_INQUIRER, LANGUAGE, ZONE, POINT, NEED) "
-                 "VALUES ('Q72', ?, 'ENGLISH', '', '', '')",
-                 {day});
-             const char *answers[][3] = {{"80", "X ", "LP"}, {"60", "O ", "L "}, {"40", "X ", "P "}, {"100", "O ", "LP"}};
-             for (int i = 0; i < 4; ++i)
-                 sql("INSERT INTO INQUIRER_CLIENT (ID, ID_CLIENT, ID_INQUIRER, DATE_INQUIRER, LANGUAGE, DEGREE, POWER, SIDE) "
-                     "SELECT ?, 'Q72', MIN(ID) + ?, ?, 'ENGLISH', ?, ?, ? FROM INQUIRER1 WHERE LANGUAGE = 'ENGLISH'",
-                     {900 + i, i, day, QLatin1String(answers[i][0]), QLatin1String(answers[i][1]),
-                      QLatin1String(answers[i][2])});
-             Form1->spSkinSpeedButton1Click();
-             DataModule1->ClientIBTable->Locate(QStringLiteral("CODE_CLIENT"), {QStringLiteral("Q72")});
-             Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton4"))->click();
-             Form1->spSkinSpeedButton25Click();
-             Form1->spSkinSpeedButton30_LClick();
-             Form1->StopZoneBlink();
-             Form1->StopNeedleBlink();
-             Form1->findChild<QTabWidget *>(QStringLiteral("spSkinPageControl1_L"))->setCurrentIndex(1);
+             Form1->resize(gDefaultSize);
+             addInquiryTreatment(QStringLiteral("ENGLISH"), 900);
+             showInquiryTreatment();
+         }},
+        {"treatment-inquiry-russian.png",
+         [] {
+             ApplyLanguageNamed("Russian");
+             addInquiryTreatment(QStringLiteral("RUSSIAN"), 910);
+             showInquiryTreatment();
+         },
+         {},
+         [] {
+             ApplyLanguageNamed("default");
+             Form1->resize(kPictureSize);
          }},
         {"template-editor.png",
          [] {
