@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -74,8 +75,15 @@ public:
             walk(root, tabs->tabBar());
             return;
         }
+        // Showing a tab may make or remove controls: walk the children there were, while
+        // they last.
+        QList<QPointer<QWidget>> children;
         for (QObject *c : w->children()) {
             if (auto *child = qobject_cast<QWidget *>(c))
+                children << child;
+        }
+        for (const QPointer<QWidget> &child : children) {
+            if (child)
                 walk(root, child);
         }
     }
