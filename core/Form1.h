@@ -672,6 +672,9 @@ public:
     QComboBox *StencilBox();
     QCheckBox *PrintCheckBox(int option);
     reports::PrintCaptions CurrentPrintCaptions();
+    // Names each option box to assistive technology as the report names its block: the
+    // caption beside it, a treatment's with whose it is (test or questionnaire).
+    void NamePrintOptions();
     reports::PrintBlocks CurrentPrintBlocks() { return reports::BlocksOf(CurrentPrintCaptions()); }
     reports::PrintTicks PrintTicks();
     void SetPrintTicks(const reports::PrintTicks &ticks);
@@ -690,6 +693,10 @@ public:
     // the client's values (the selected test, the point measurement, the inquiry treatment).
     reports::ReportTexts CurrentReportTexts();
     reports::ReportData CurrentReportData();
+private:
+    // The captions the print page shows now.
+    reports::PrintCaptions shownPrintCaptions();
+public:
 
     // ---- Localisation ----------------------------------------------------------------------
     void Loadlanguages1Click();

@@ -57,6 +57,11 @@ FormOnFirstUseBase *FormOnFirstUseBase::find(const QString &name)
     return nullptr;
 }
 
+const std::vector<FormOnFirstUseBase *> &FormOnFirstUseBase::all()
+{
+    return registry().accessors;
+}
+
 void FormOnFirstUseBase::clearHooks()
 {
     registry().hooks.clear();

@@ -28,6 +28,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class FormOnFirstUseBase {
 public:
@@ -49,6 +50,8 @@ public:
     static void clearHooks();
     // The accessor of a window by its name (nullptr: no such window).
     static FormOnFirstUseBase *find(const QString &name);
+    // Every window's accessor, in the order of their definition.
+    static const std::vector<FormOnFirstUseBase *> &all();
     // The window when it has been made, without making it; and the window, made when allowed.
     QWidget *existingWindow() const { return window_; }
     QWidget *window() { return obtain(); }

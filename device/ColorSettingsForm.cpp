@@ -54,6 +54,7 @@ TColorSettingsForm::TColorSettingsForm(QWidget *parent)
         });
     }
     settleBoxes();
+    fitBoxes();
 }
 
 TColorSettingsForm::~TColorSettingsForm() = default;
@@ -81,6 +82,21 @@ void TColorSettingsForm::ApplyLanguage(const std::function<QString(const QString
     Save->setText(text(QStringLiteral("Form3spSkinSpeedButton2"), QStringLiteral("Save")));
     LangStop = text(QStringLiteral("Stop"), QStringLiteral("Stop"));
     LangSettingsChanged = text(QStringLiteral("SettingsChanged"), QStringLiteral("Settings changed"));
+    fitBoxes();
+}
+
+void TColorSettingsForm::fitBoxes()
+{
+    // A box's own size hint leaves its text a few pixels short of the field the style draws
+    // it in (beside the arrow, within the frame): the margin covers the arrow, the frame and
+    // the text's inner margins.
+    constexpr int kArrowAndFrame = 32;
+    for (QComboBox *b : {RedBox, GreenBox, BlueBox}) {
+        int widest = 0;
+        for (int i = 0; i < b->count(); ++i)
+            widest = std::max(widest, b->fontMetrics().horizontalAdvance(b->itemText(i)));
+        b->setMinimumWidth(widest + kArrowAndFrame);
+    }
 }
 
 bool TColorSettingsForm::SendDeviceColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t frequency)

@@ -65,6 +65,8 @@ private:
     void testClick(QPushButton *button, int channel);
     QComboBox *box(int channel) const;
     void settleBoxes();
+    // Widens the colour boxes to show their widest colour whole.
+    void fitBoxes();
 
     QComboBox *DropBox = nullptr;
     int DropIndex = 0;

@@ -8,6 +8,7 @@
 #include "device/ColorSettingsForm.h"
 #include "evaluation/ResultCharts.h"
 #include "evaluation/ResultsView.h"
+#include "localisation/CaptionFit.h"
 #include "localisation/LanguageFile.h"
 #include "localisation/LanguageKeyTable.h"
 #include "localisation/LocalisationForms.h"
@@ -321,6 +322,8 @@ QStringList ApplyHolderTexts(const QString &holder)
             text.append(QString::fromLatin1(e.suffix));
         if (!setText(o, e.kind, e.arg, isWindow, text))
             missing << target;
+        else if (e.kind == TargetKind::Caption && !isWindow)
+            FitCaption(qobject_cast<QWidget *>(o));
     }
     return missing;
 }
@@ -364,6 +367,7 @@ static void finishMainWindowTexts(TForm1 *f)
     if (auto *l = f->findChild<QLabel *>(QStringLiteral("Label87")))
         l->setText(Lang().value(QStringLiteral("Time"), QStringLiteral("Time")));
     f->ShowModeDescription();
+    f->NamePrintOptions();
     if (f->PageMade(TForm1::Page::Results) && f->Results)
         f->Results->chart().setFooter(Lang().value(QStringLiteral("FootStr1"), eval::DefaultFooterLine1()),
                                       Lang().value(QStringLiteral("FootStr2"), eval::DefaultFooterLine2()));

@@ -104,5 +104,7 @@ void TForm9::ShowOnlineGraph()
     const WebRequest request = OnlineGraphRequest(values);
     ApplyApplicationProxy(CurrentProxySettings());
     browser()->load(request);
+    // The address is the graph's data: it shows from its start and scrolls, to read or copy.
     lbLink->setText(request.url.toString());
+    lbLink->setCursorPosition(0);
 }

@@ -120,6 +120,16 @@ void TForm1::makePrintPage()
     connect(spSkinSpeedButton31, &QAbstractButton::clicked, this, &TForm1::spSkinSpeedButton31Click);
     // Every closing of the list by a choice, the same entry again included.
     connect(spSkinComboBox4, &QComboBox::activated, this, [this](int) { spSkinComboBox4CloseUp(); });
+    NamePrintOptions();
+}
+
+void TForm1::NamePrintOptions()
+{
+    if (!PageMade(Page::Print))
+        return;
+    const reports::PrintBlocks names = reports::BlocksOf(shownPrintCaptions());
+    for (int i = 0; i < reports::kPrintOptionCount; ++i)
+        PrintCheckBox(i)->setAccessibleName(names[size_t(i)]);
 }
 
 QComboBox *TForm1::StencilBox()
@@ -147,6 +157,11 @@ reports::PrintCaptions TForm1::CurrentPrintCaptions()
     TestNeedleLabel->setText(spSkinPageControl1_L->tabText(spSkinPageControl1_L->indexOf(spSkinTabSheet3)));
     InquirerColorLabel->setText(spSkinPageControl1_L->tabText(spSkinPageControl1_L->indexOf(spSkinTabSheet2)));
     InquirerNeedleLabel->setText(TestNeedleLabel->text());
+    return shownPrintCaptions();
+}
+
+reports::PrintCaptions TForm1::shownPrintCaptions()
+{
     reports::PrintCaptions c;
     c.name = Label55_ll->text();
     c.birthday = Label56_ll->text();

@@ -11,7 +11,7 @@
 #include "tests/support/AppFixture.h"
 
 #include <QComboBox>
-#include <QLabel>
+#include <QLineEdit>
 
 using q7test::writeFile;
 
@@ -202,7 +202,7 @@ TEST_F(OnlineGraphTest, SendsTheCurrentClientsTestAndShowsTheAddress)
     EXPECT_TRUE(address.startsWith(Online().webServer + "online/test.php?v1=100&v2=99&")) << address.toStdString();
     EXPECT_TRUE(address.contains("&v5=96&v6=95&"));
     EXPECT_TRUE(address.endsWith("&v24=77"));
-    EXPECT_EQ(Form9->findChild<QLabel *>("lbLink")->text(), address);
+    EXPECT_EQ(Form9->findChild<QLineEdit *>("lbLink")->text(), address);
     EXPECT_EQ(Form9->TestPointValue(1), "100");
     EXPECT_EQ(Form9->TestPointValue(0), "");
     EXPECT_EQ(Form9->TestPointValue(25), "");
@@ -223,5 +223,5 @@ TEST_F(OnlineGraphTest, SendsTheCurrentClientsTestAndShowsTheAddress)
         Form1->Onlinegraphs1Click();
     }
     EXPECT_EQ(pages.loads.size(), 1);
-    EXPECT_EQ(Form9->findChild<QLabel *>("lbLink")->text(), address);
+    EXPECT_EQ(Form9->findChild<QLineEdit *>("lbLink")->text(), address);
 }

@@ -158,6 +158,10 @@ TEST_F(InquiryTreatment, TheInquiryViewSwitchesTheTabsControlsAndWidensTheZoneBu
                           "Image30_L", "DBGrid6_L", "Chart7_L", "Image25_L"};
     auto *pages = ctl<QTabWidget>("spSkinPageControl1_L");
     const int results = pages->indexOf(ctl<QWidget>("spSkinTabSheet5"));
+    // The zone buttons' width as their caption left it (at least their design width, 113).
+    const int narrow = ctl<QWidget>("spSkinSpeedButton25")->width();
+    ASSERT_GE(narrow, 113);
+    ASSERT_LT(narrow, 150);
 
     Form1->ShowInquiryTreatmentView();
     for (const char *n : inquiry)
@@ -169,12 +173,12 @@ TEST_F(InquiryTreatment, TheInquiryViewSwitchesTheTabsControlsAndWidensTheZoneBu
     EXPECT_TRUE(ctl<QWidget>("spSkinSpeedButton25")->isEnabled());
     EXPECT_EQ(lines("InquirerBox3").size(), 4);
     for (const char *b : {"spSkinSpeedButton28", "spSkinSpeedButton25", "spSkinSpeedButton30_L"})
-        EXPECT_EQ(ctl<QWidget>(b)->width(), 465) << b;
+        EXPECT_EQ(ctl<QWidget>(b)->width(), narrow + 352) << b;
     EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton21")->x(), 227 + 352);
     // Showing it again rebuilds the history once and widens nothing more.
     Form1->ShowInquiryTreatmentView();
     EXPECT_EQ(lines("InquirerBox3").size(), 4);
-    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton25")->width(), 465);
+    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton25")->width(), narrow + 352);
 
     Form1->ShowTestTreatmentView();
     for (const char *n : inquiry)
@@ -183,10 +187,10 @@ TEST_F(InquiryTreatment, TheInquiryViewSwitchesTheTabsControlsAndWidensTheZoneBu
         EXPECT_FALSE(ctl<QWidget>(n)->isHidden()) << n;
     EXPECT_TRUE(pages->isTabEnabled(results));
     EXPECT_EQ(DataModule1->InquiryViewActive, 1); // left to the page
-    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton25")->width(), 113);
+    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton25")->width(), narrow);
     EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton21")->x(), 227);
     Form1->ResizeZoneButtons(u'-');
-    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton25")->width(), 113);
+    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton25")->width(), narrow);
 
     // A button of exactly 150 pixels is left alone either way.
     QWidget *button = ctl<QWidget>("spSkinSpeedButton28");

@@ -534,6 +534,29 @@ TEST_F(PrintPage, ApplyPrintsTheEditorsQueueAsItStands)
         << "a test at midnight shows its date alone";
 }
 
+// Each option box is named to assistive technology as its report block, in the language in
+// force: the needle points of the test and of the questionnaire are told apart.
+TEST_F(PrintPage, OptionBoxesAreNamedByTheirCaptionsInTheLanguageInForce)
+{
+    openPrintPage();
+    const struct {
+        const char *language;
+        QString testNeedles, inquiryNeedles;
+    } cases[] = {{"Russian", "игольчатая точка(тест)", "игольчатая точка(опрос)"},
+                 {"default", "needle point(test)", "needle point(inquirer)"}};
+    for (const auto &c : cases) {
+        plat::IniFile(Form1->DataDir + "/Options.ini").writeString("language", "value", c.language);
+        ApplyLanguage(Form1);
+        QStringList names;
+        for (int i = 0; i < kPrintOptionCount; ++i)
+            names << Form1->PrintCheckBox(i)->accessibleName();
+        EXPECT_EQ(names[poNeedlesByTest], c.testNeedles) << c.language;
+        EXPECT_EQ(names[poNeedlesByInquiry], c.inquiryNeedles) << c.language;
+        const PrintBlocks blocks = Form1->CurrentPrintBlocks();
+        EXPECT_EQ(names, QStringList(blocks.begin(), blocks.end())) << c.language;
+    }
+}
+
 // A click of the left button at a place of the widget, as the mouse gives it.
 static void click(QWidget *w, QPoint at)
 {

@@ -1,0 +1,289 @@
+// Captions fit their controls: in each shipped language, on every page of the main window at
+// its default size and on every other window, no visible text of a button, label, tab or box
+// is wider than the room its control gives it (font metrics against the control's contents
+// rectangle as the style lays it out).
+
+#include "core/DataModule1.h"
+#include "core/FormOnFirstUse.h"
+#include "localisation/LanguageLoader.h"
+#include "platform/IniFile.h"
+#include "tests/online/RecordingPage.h"
+#include "tests/support/AppFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+
+#include <set>
+
+namespace {
+
+using q7test::AcceptModalDialogs;
+
+// The text as drawn: mnemonic marks gone, rich text as its plain text.
+QString shown(QString text, bool mnemonics)
+{
+    if (mnemonics) {
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        text.remove(u'&');
+        text.replace(u'\x01', u'&');
+    }
+    return text;
+}
+
+int widestLine(const QFontMetrics &fm, const QString &text)
+{
+    int w = 0;
+    for (const QString &line : text.split(u'\n'))
+        w = std::max(w, fm.horizontalAdvance(line));
+    return w;
+}
+
+class Judge {
+public:
+    std::set<std::string> clipped;
+
+    // Judges every control of root shown in it, each tab of its tab widgets in turn.
+    void walk(QWidget *root, QWidget *w)
+    {
+        if ((w != root && w->isWindow()) || w->isHidden())
+            return;
+        judge(root, w);
+        if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            const int was = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                settle();
+                walk(root, tabs->widget(i));
+            }
+            tabs->setCurrentIndex(was);
+            settle();
+            walk(root, tabs->tabBar());
+            return;
+        }
+        // Showing a tab may make or remove controls: walk the children there were, while
+        // they last.
+        QList<QPointer<QWidget>> children;
+        for (QObject *c : w->children()) {
+            if (auto *child = qobject_cast<QWidget *>(c))
+                children << child;
+        }
+        for (const QPointer<QWidget> &child : children) {
+            if (child)
+                walk(root, child);
+        }
+    }
+
+    // Lays out what was shown (posted events only: no timer runs, so a modal window shown
+    // stays open while it is judged).
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents();
+    }
+
+private:
+    void report(QWidget *root, QWidget *w, const QString &text, int needs, int has, const char *what = "wide")
+    {
+        if (needs <= has)
+            return;
+        QString name = w->objectName();
+        for (QWidget *p = w->parentWidget(); name.isEmpty() && p && p != root; p = p->parentWidget())
+            name = QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" in ") + p->objectName();
+        clipped.insert(QStringLiteral("%1/%2 \"%3\": %4 %5, room %6")
+                           .arg(root->objectName(), name, text, QLatin1String(what))
+                           .arg(needs)
+                           .arg(has)
+                           .toStdString());
+    }
+
+    void judge(QWidget *root, QWidget *w)
+    {
+        const QFontMetrics fm = w->fontMetrics();
+        QStyle *style = w->style();
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (l->text().isEmpty() || !l->pixmap().isNull())
+                return;
+            const bool rich = l->textFormat() == Qt::RichText ||
+                              (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+            const QString text = rich ? QTextDocumentFragment::fromHtml(l->text()).toPlainText() : l->text();
+            QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+            if (l->indent() > 0)
+                room.setWidth(room.width() - l->indent());
+            if (l->wordWrap()) {
+                const QRect used = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, text);
+                report(root, w, text, used.width(), room.width());
+                report(root, w, text, used.height(), room.height(), "high");
+            } else {
+                report(root, w, text, widestLine(fm, text), room.width());
+            }
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            const QString text = shown(b->text(), true);
+            if (text.isEmpty())
+                return;
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            opt.text = b->text();
+            opt.icon = b->icon();
+            opt.iconSize = b->iconSize();
+            int needs = widestLine(fm, text);
+            int room = 0;
+            if (qobject_cast<QCheckBox *>(b)) {
+                room = style->subElementRect(QStyle::SE_CheckBoxContents, &opt, b).width();
+            } else if (qobject_cast<QRadioButton *>(b)) {
+                room = style->subElementRect(QStyle::SE_RadioButtonContents, &opt, b).width();
+            } else if (auto *tool = qobject_cast<QToolButton *>(b)) {
+                room = b->width() - 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+                if (tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !b->icon().isNull())
+                    needs += b->iconSize().width() + 4;
+                else if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                    return;
+            } else {
+                if (auto *p = qobject_cast<QPushButton *>(b); p && p->isFlat())
+                    opt.features |= QStyleOptionButton::Flat;
+                room = style->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+                if (!b->icon().isNull())
+                    needs += b->iconSize().width() + 4;
+            }
+            report(root, w, text, needs, room);
+        } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
+            if (g->title().isEmpty())
+                return;
+            QStyleOptionGroupBox opt;
+            opt.initFrom(g);
+            opt.text = g->title();
+            opt.textAlignment = g->alignment();
+            opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+            if (g->isCheckable())
+                opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+            const QRect label = style->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+            const QString text = shown(g->title(), true);
+            report(root, w, text, label.x() + fm.horizontalAdvance(text), g->width());
+        } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+            // A box draws its item in its edit field, less a pixel each side; under a skin
+            // that gives boxes no padding the field is the one of the style beneath.
+            if (c->isEditable())
+                return;
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            opt.editable = false;
+            opt.frame = c->hasFrame();
+            static QStyle *const fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+            const int room = std::min(style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width(),
+                                      fusion->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width()) - 2;
+            for (int i = 0; i < c->count(); ++i) {
+                const int icon = c->itemIcon(i).isNull() ? 0 : c->iconSize().width() + 4;
+                report(root, w, c->itemText(i), fm.horizontalAdvance(c->itemText(i)) + icon, room);
+            }
+        } else if (auto *t = qobject_cast<QTabBar *>(w)) {
+            const int frame = style->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, t);
+            for (int i = 0; i < t->count(); ++i) {
+                if (!t->isTabVisible(i))
+                    continue;
+                const QString text = shown(t->tabText(i), true);
+                report(root, w, text, fm.horizontalAdvance(text), t->tabRect(i).width() - frame);
+            }
+        }
+    }
+};
+
+class CaptionsFit : public q7test::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        createForms();
+        showMainWindow();
+        // A client with a test: the pages of a client's tests show them.
+        sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
+            "VALUES ('Q71', 'Anna', 'Berger', DATE '1971-03-14', '2', '0', CURRENT_DATE)");
+        insertTest(1, QStringLiteral("Q71"), QDateTime(QDate(2026, 3, 3), QTime(10, 15)));
+        DataModule1->ClientIBTable->Refresh();
+        DataModule1->ClientIBTable->First();
+    }
+    void applyLanguage(const char *value)
+    {
+        plat::IniFile(Form1->DataDir + QStringLiteral("/Options.ini"))
+            .writeString(QStringLiteral("language"), QStringLiteral("value"), QLatin1String(value));
+        ApplyLanguage(Form1);
+    }
+    // Every page of the main window as a practitioner reaches it, each judged once shown;
+    // then every other window.
+    std::set<std::string> clippedEverywhere()
+    {
+        AcceptModalDialogs accept;
+        Judge judge;
+        const std::function<void()> pages[] = {
+            [] { Form1->spSkinSpeedButton1Click(); },
+            [] { Form1->spSkinSpeedButton9Click(); },
+            [] { Form1->spSkinSpeedButton3Click(); },
+            [] { Form1->spSkinSpeedButton4Click(); },
+            [] { Form1->spSkinSpeedButton5Click(); },
+            [] { Form1->spSkinSpeedButton7Click(); },
+            [] { Form1->spSkinSpeedButton8Click(); },
+            [] { Form1->GoToNewDiagClick(); },
+            [] { Form1->Inquireradministration1Click(); },
+            // The administration behind its first password.
+            [] {
+                for (const char *edit : {"spSkinPasswordEdit1_L", "RepeatPasswordEdit1"})
+                    Form1->findChild<QLineEdit *>(QLatin1String(edit))->setText(QStringLiteral("caption-width"));
+                Form1->spSkinButton7_LClick();
+            },
+            [] { Form1->Internetpanel1Click(); },
+        };
+        for (const auto &show : pages) {
+            show();
+            Judge::settle();
+            judge.walk(Form1, Form1);
+        }
+        Form1->spSkinSpeedButton1Click();
+        for (FormOnFirstUseBase *accessor : FormOnFirstUseBase::all()) {
+            QWidget *window = accessor->window();
+            if (!window || window == Form1)
+                continue;
+            const bool wasShown = window->isVisible();
+            window->show();
+            Judge::settle();
+            judge.walk(window, window);
+            if (!wasShown)
+                window->hide();
+        }
+        return judge.clipped;
+    }
+    static std::string lines(const std::set<std::string> &s)
+    {
+        std::string out;
+        for (const std::string &l : s)
+            out += l + '\n';
+        return out;
+    }
+
+    RecordingPages pages;
+};
+
+} // namespace
+
+TEST_F(CaptionsFit, InEnglishAndInRussianAtTheDefaultSize)
+{
+    const QSize size = Form1->size();
+    for (const char *language : {"default", "Russian"}) {
+        applyLanguage(language);
+        ASSERT_EQ(Form1->size(), size);
+        const std::set<std::string> clipped = clippedEverywhere();
+        EXPECT_TRUE(clipped.empty()) << language << ": texts wider than their controls:\n" << lines(clipped);
+    }
+}
