@@ -188,8 +188,6 @@ void addOwnTexts(Builder &b)
                {"spSkinStdLabel12_LHint", "question number", "spSkinStdLabel12_L"},
                {"spSkinStdLabel14_LHint", "number of questions", "spSkinStdLabel14_L"},
                {"spSkinStdLabel17_LHint", "questions remaining", "spSkinStdLabel17_L"},
-               {"spSkinStdLabel6_L", "question", "spSkinStdLabel6_LL"},
-               {"spSkinStdLabel10_L", "comments", "Label58_L"},
                {"btnSelectBaseHint", "Choose the database of the previous version", "btnSelectBase"}});
     captions(F1, {{"PasswordInfoLabel", "No administration password is set yet. Choose one and enter it twice.",
                    "PasswordInfoLabel"},

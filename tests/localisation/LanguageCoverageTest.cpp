@@ -72,10 +72,7 @@ const QRegularExpression &dataPlaces()
         "|^Form1:spSkinComboBox5/item"                                                 // device library files
         "|^Form1:DBGrid5_L/head"        // the questions' table by the names of its columns
         "|^Form1:Label1[45]/"           // the point's meridian and energy as the points' file names them
-        "|^FormMain:(Strings/cell|Languages/)" // the keys, the languages' own names
-        // The editor's grid header is set by the editor when it loads a language, not yet by
-        // a language run.
-        "|^FormMain:Strings/head"));
+        "|^FormMain:(Strings/cell|Languages/)")); // the keys, the languages' own names
     return data;
 }
 
