@@ -6,10 +6,32 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace plat {
 namespace {
+
+// Printable ASCII, tabs and line ends: what a plain settings file is made of.
+bool plainAsciiByte(char c)
+{
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0x09 && c <= 0x0D);
+}
+
+// Whether every line of plain ASCII reads the same in codePage as in ISO-8859-1: each such
+// byte one character of its own number (not so in UTF-16, EBCDIC, a Shift-JIS that reads a
+// backslash as a yen sign, or UTF-7 with its '+').
+bool keepsPlainAscii(const QByteArray &codePage)
+{
+    static const QByteArray sample = [] {
+        QByteArray bytes("\t\n\r");
+        for (char c = 0x20; c <= 0x7E; ++c)
+            bytes += c;
+        return bytes;
+    }();
+    return plat::decode(sample, codePage) == QString::fromLatin1(sample);
+}
 
 QString unquote(const QString &v)
 {
@@ -102,8 +124,18 @@ void IniFile::load() const
 void IniFile::setCodePage(const QByteArray &codePage)
 {
     requestedCodePage_ = codePage;
-    if (loaded_)
-        decodeLines();
+    if (!loaded_)
+        return;
+    // Lines of plain ASCII read the same in either code page: only the one they are written
+    // back in changes.
+    const bool plain = std::all_of(raw_.cbegin(), raw_.cend(), [](const QByteArray &line) {
+        return std::all_of(line.cbegin(), line.cend(), plainAsciiByte);
+    });
+    if (plain && !codePage.isEmpty() && keepsPlainAscii(codePage_) && keepsPlainAscii(codePage)) {
+        codePage_ = codePage;
+        return;
+    }
+    decodeLines();
 }
 
 void IniFile::decodeLines() const

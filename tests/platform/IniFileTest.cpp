@@ -226,6 +226,24 @@ TEST_F(IniFileTest, Cp1251RoundTrip)
     EXPECT_TRUE(readFile(file()).contains("Title=" + cp1251 + "\r\n"));
 }
 
+TEST_F(IniFileTest, ACodePageChosenAfterReadingReadsAsIfChosenBefore)
+{
+    const QByteArray ascii = "[a]\r\npath=C:\\q7\\x+y-z~{w}\r\n";
+    const QByteArray russian = "[a]\r\npath=" + plat::encode(QString::fromUtf8("Путь"), "CP1251") + "\r\n";
+    for (const QByteArray &content : {ascii, russian}) {
+        writeFile(file(), content);
+        for (const char *codePage : {"CP1252", "CP1251", "SHIFT_JIS", "UTF-7", "UTF-16LE", "UTF-8"}) {
+            SCOPED_TRACE(std::string(codePage) + (content == ascii ? " ascii" : " cp1251"));
+            IniFile after(file(), "ISO-8859-1");
+            ASSERT_FALSE(after.readString("a", "path").isEmpty());
+            after.setCodePage(codePage);
+            const IniFile before(file(), codePage);
+            EXPECT_EQ(after.readString("a", "path"), before.readString("a", "path"));
+            EXPECT_EQ(after.codePage(), before.codePage());
+        }
+    }
+}
+
 TEST(CodePage, CharsetsAndUtf8Check)
 {
     EXPECT_EQ(plat::codePageForCharset(204), "CP1251");
