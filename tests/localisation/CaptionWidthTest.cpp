@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -188,6 +189,15 @@ private:
             for (int i = 0; i < c->count(); ++i) {
                 const int icon = c->itemIcon(i).isNull() ? 0 : c->iconSize().width() + 4;
                 report(root, w, c->itemText(i), fm.horizontalAdvance(c->itemText(i)) + icon, room);
+            }
+        } else if (auto *h = qobject_cast<QHeaderView *>(w); h && h->orientation() == Qt::Horizontal && h->model()) {
+            // A grid's column titles, each in its column as the header lays it out.
+            for (int i = 0; i < h->count(); ++i) {
+                if (h->isSectionHidden(i) || h->sectionSize(i) == 0)
+                    continue;
+                const QString text = h->model()->headerData(i, Qt::Horizontal).toString();
+                if (!text.isEmpty())
+                    report(root, w, text, h->sectionSizeHint(i), h->sectionSize(i));
             }
         } else if (auto *t = qobject_cast<QTabBar *>(w)) {
             const int frame = style->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, t);

@@ -211,6 +211,7 @@ protected:
         Form1->GoToNewDiagClick();
         Form1->Inquireradministration1Click();
         Form1->Internetpanel1Click();
+        Form1->Onlinegraphs1Click(); // its grids are tied to the tests when it is first shown
         Form1->spSkinSpeedButton1Click();
         DataModule1->ClientIBTable->First();
         for (const char *w : kWindows)
