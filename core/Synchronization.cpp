@@ -589,17 +589,24 @@ void widenGeneralKey(TData *d)
     d->GeneralTable->Open();
 }
 
-qint64 clientKey(TData *d)
+// The first value of a one-row select on the working database, in its transaction.
+qint64 localValue(TData *d, const QString &select, const QVariantList &params = {})
 {
     plat::db::Query q;
     q.setObjectName(QStringLiteral("LocalTable"));
     q.setDatabase(d->LokalDatabase);
     q.setTransaction(d->LokalTransaction);
-    q.setSql(QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE"));
+    q.setSql(select);
+    q.setParams(params);
     q.Open();
-    const qint64 key = q.Fields(0).asLargeInt();
+    const qint64 value = q.Fields(0).asLargeInt();
     q.Close();
-    return key;
+    return value;
+}
+
+qint64 clientKey(TData *d)
+{
+    return localValue(d, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE"));
 }
 
 // What MoveClientKeyPastCodes does after a pull by the journals, without reading every
@@ -612,16 +619,9 @@ bool moveClientKeyPast(TData *d, qint64 highest, qint64 keyThen)
     const qint64 key = clientKey(d);
     if (keyThen < 0 || key < keyThen)
         return false;
-    if (highest > key) {
-        plat::db::Query q;
-        q.setObjectName(QStringLiteral("LocalTable"));
-        q.setDatabase(d->LokalDatabase);
-        q.setTransaction(d->LokalTransaction);
-        q.setSql(QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, CAST(? AS BIGINT)) FROM RDB$DATABASE"));
-        q.setParams({highest - key});
-        q.Open();
-        q.Close();
-    }
+    if (highest > key)
+        localValue(d, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, CAST(? AS BIGINT)) FROM RDB$DATABASE"),
+                   {highest - key});
     return true;
 }
 
@@ -655,14 +655,9 @@ bool synchronisedBefore(TData *d, const QString &localPath)
     try {
         d->LokalDatabase->Close();
         ConnectDatabase(d->LokalDatabase, CurrentConnectionPrefix(), localPath);
-        plat::db::Query q;
-        q.setObjectName(QStringLiteral("LocalTable"));
-        q.setDatabase(d->LokalDatabase);
-        q.setTransaction(d->LokalTransaction);
-        q.setSql(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('CLIENT_JOURNAL', 'PULL_MARKS')"));
-        q.Open();
-        const bool journaled = q.Fields(0).asInteger() > 0;
-        q.Close();
+        const bool journaled =
+            localValue(d, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
+                                         "WHERE RDB$RELATION_NAME IN ('CLIENT_JOURNAL', 'PULL_MARKS')")) > 0;
         d->LokalTransaction->Commit();
         d->LokalDatabase->Close();
         return journaled;

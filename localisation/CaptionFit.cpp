@@ -32,35 +32,8 @@ QString withoutMnemonics(QString text)
 
 int buttonLack(QAbstractButton *b)
 {
-    const QString text = withoutMnemonics(b->text());
-    if (text.isEmpty())
-        return 0;
-    QStyle *style = b->style();
-    QStyleOptionButton opt;
-    opt.initFrom(b);
-    opt.text = b->text();
-    opt.icon = b->icon();
-    opt.iconSize = b->iconSize();
-    int needs = widestLine(b->fontMetrics(), text);
-    int room = 0;
-    if (qobject_cast<QCheckBox *>(b)) {
-        room = style->subElementRect(QStyle::SE_CheckBoxContents, &opt, b).width();
-    } else if (qobject_cast<QRadioButton *>(b)) {
-        room = style->subElementRect(QStyle::SE_RadioButtonContents, &opt, b).width();
-    } else if (auto *tool = qobject_cast<QToolButton *>(b)) {
-        if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
-            return 0;
-        room = b->width() - 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
-        if (tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !b->icon().isNull())
-            needs += b->iconSize().width() + 4;
-    } else {
-        if (auto *p = qobject_cast<QPushButton *>(b); p && p->isFlat())
-            opt.features |= QStyleOptionButton::Flat;
-        room = style->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
-        if (!b->icon().isNull())
-            needs += b->iconSize().width() + 4;
-    }
-    return std::max(0, needs - room);
+    const CaptionSpace space = ButtonCaptionSpace(b);
+    return std::max(0, space.needs - space.room);
 }
 
 int labelLack(QLabel *l)
@@ -75,6 +48,39 @@ int labelLack(QLabel *l)
 }
 
 } // namespace
+
+CaptionSpace ButtonCaptionSpace(QAbstractButton *b)
+{
+    const QString text = withoutMnemonics(b->text());
+    if (text.isEmpty())
+        return {};
+    QStyle *style = b->style();
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    opt.icon = b->icon();
+    opt.iconSize = b->iconSize();
+    int needs = widestLine(b->fontMetrics(), text);
+    int room = 0;
+    if (qobject_cast<QCheckBox *>(b)) {
+        room = style->subElementRect(QStyle::SE_CheckBoxContents, &opt, b).width();
+    } else if (qobject_cast<QRadioButton *>(b)) {
+        room = style->subElementRect(QStyle::SE_RadioButtonContents, &opt, b).width();
+    } else if (auto *tool = qobject_cast<QToolButton *>(b)) {
+        if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            return {};
+        room = b->width() - 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+        if (tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !b->icon().isNull())
+            needs += b->iconSize().width() + 4;
+    } else {
+        if (auto *p = qobject_cast<QPushButton *>(b); p && p->isFlat())
+            opt.features |= QStyleOptionButton::Flat;
+        room = style->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+        if (!b->icon().isNull())
+            needs += b->iconSize().width() + 4;
+    }
+    return {needs, room};
+}
 
 int CaptionLack(QWidget *control)
 {

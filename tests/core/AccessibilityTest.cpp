@@ -34,26 +34,7 @@ protected:
         AppFixture::SetUp();
         createForms();
         showMainWindow();
-        sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
-            "VALUES ('Q71', 'Anna', 'Berger', DATE '1971-03-14', '2', '0', CURRENT_DATE)");
-        insertTest(1, QStringLiteral("Q71"), QDateTime(QDate(2026, 3, 3), QTime(10, 15)));
-        DataModule1->ClientIBTable->Refresh();
-        DataModule1->ClientIBTable->First();
-    }
-    // Every page once, so that every page's controls exist; back on the client page.
-    static void visitEveryPage()
-    {
-        AcceptModalDialogs accept;
-        Form1->spSkinSpeedButton9Click();
-        Form1->spSkinSpeedButton3Click();
-        Form1->spSkinSpeedButton4Click();
-        Form1->spSkinSpeedButton5Click();
-        Form1->spSkinSpeedButton7Click();
-        Form1->spSkinSpeedButton8Click();
-        Form1->GoToNewDiagClick();
-        Form1->Inquireradministration1Click();
-        Form1->Internetpanel1Click();
-        Form1->spSkinSpeedButton1Click();
+        addClientWithTest();
     }
     static void expectEveryControlNamed(const QList<QWidget *> &windows)
     {

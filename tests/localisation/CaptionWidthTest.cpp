@@ -5,6 +5,7 @@
 
 #include "core/DataModule1.h"
 #include "core/FormOnFirstUse.h"
+#include "localisation/CaptionFit.h"
 #include "localisation/LanguageLoader.h"
 #include "platform/IniFile.h"
 #include "tests/online/RecordingPage.h"
@@ -136,31 +137,8 @@ private:
             const QString text = shown(b->text(), true);
             if (text.isEmpty())
                 return;
-            QStyleOptionButton opt;
-            opt.initFrom(b);
-            opt.text = b->text();
-            opt.icon = b->icon();
-            opt.iconSize = b->iconSize();
-            int needs = widestLine(fm, text);
-            int room = 0;
-            if (qobject_cast<QCheckBox *>(b)) {
-                room = style->subElementRect(QStyle::SE_CheckBoxContents, &opt, b).width();
-            } else if (qobject_cast<QRadioButton *>(b)) {
-                room = style->subElementRect(QStyle::SE_RadioButtonContents, &opt, b).width();
-            } else if (auto *tool = qobject_cast<QToolButton *>(b)) {
-                room = b->width() - 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
-                if (tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !b->icon().isNull())
-                    needs += b->iconSize().width() + 4;
-                else if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
-                    return;
-            } else {
-                if (auto *p = qobject_cast<QPushButton *>(b); p && p->isFlat())
-                    opt.features |= QStyleOptionButton::Flat;
-                room = style->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
-                if (!b->icon().isNull())
-                    needs += b->iconSize().width() + 4;
-            }
-            report(root, w, text, needs, room);
+            const lang::CaptionSpace space = lang::ButtonCaptionSpace(b);
+            report(root, w, text, space.needs, space.room);
         } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
             if (g->title().isEmpty())
                 return;
@@ -218,12 +196,7 @@ protected:
         AppFixture::SetUp();
         createForms();
         showMainWindow();
-        // A client with a test: the pages of a client's tests show them.
-        sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
-            "VALUES ('Q71', 'Anna', 'Berger', DATE '1971-03-14', '2', '0', CURRENT_DATE)");
-        insertTest(1, QStringLiteral("Q71"), QDateTime(QDate(2026, 3, 3), QTime(10, 15)));
-        DataModule1->ClientIBTable->Refresh();
-        DataModule1->ClientIBTable->First();
+        addClientWithTest(); // the pages of a client's tests show them
     }
     void applyLanguage(const char *value)
     {
@@ -237,29 +210,20 @@ protected:
     {
         AcceptModalDialogs accept;
         Judge judge;
-        const std::function<void()> pages[] = {
-            [] { Form1->spSkinSpeedButton1Click(); },
-            [] { Form1->spSkinSpeedButton9Click(); },
-            [] { Form1->spSkinSpeedButton3Click(); },
-            [] { Form1->spSkinSpeedButton4Click(); },
-            [] { Form1->spSkinSpeedButton5Click(); },
-            [] { Form1->spSkinSpeedButton7Click(); },
-            [] { Form1->spSkinSpeedButton8Click(); },
-            [] { Form1->GoToNewDiagClick(); },
-            [] { Form1->Inquireradministration1Click(); },
-            // The administration behind its first password.
-            [] {
-                for (const char *edit : {"spSkinPasswordEdit1_L", "RepeatPasswordEdit1"})
-                    Form1->findChild<QLineEdit *>(QLatin1String(edit))->setText(QStringLiteral("caption-width"));
-                Form1->spSkinButton7_LClick();
-            },
-            [] { Form1->Internetpanel1Click(); },
-        };
-        for (const auto &show : pages) {
-            show();
+        const auto judgeShown = [&judge] {
             Judge::settle();
             judge.walk(Form1, Form1);
+        };
+        for (auto step : pageSteps()) {
+            step();
+            judgeShown();
         }
+        // The administration behind its first password.
+        Form1->Inquireradministration1Click();
+        for (const char *edit : {"spSkinPasswordEdit1_L", "RepeatPasswordEdit1"})
+            Form1->findChild<QLineEdit *>(QLatin1String(edit))->setText(QStringLiteral("caption-width"));
+        Form1->spSkinButton7_LClick();
+        judgeShown();
         Form1->spSkinSpeedButton1Click();
         for (FormOnFirstUseBase *accessor : FormOnFirstUseBase::all()) {
             QWidget *window = accessor->window();

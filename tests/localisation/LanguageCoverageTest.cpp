@@ -192,27 +192,16 @@ protected:
         LanguageFixture::SetUp();
         createForms();
         showMainWindow();
-        sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
-            "VALUES ('Q71', '1', '2', DATE '1971-03-14', '2', '0', CURRENT_DATE)");
-        insertTest(1, QStringLiteral("Q71"), kTestDate);
-        DataModule1->ClientIBTable->Refresh();
-        DataModule1->ClientIBTable->First();
+        addClientWithTest(QStringLiteral("1"), QStringLiteral("2"), kTestDate);
     }
     // Every page and window, as a practitioner opens them; back on the client page.
     static void visitEverything()
     {
-        AcceptModalDialogs accept;
-        Form1->spSkinSpeedButton9Click();
-        Form1->spSkinSpeedButton3Click();
-        Form1->spSkinSpeedButton4Click();
-        Form1->spSkinSpeedButton5Click();
-        Form1->spSkinSpeedButton7Click();
-        Form1->spSkinSpeedButton8Click();
-        Form1->GoToNewDiagClick();
-        Form1->Inquireradministration1Click();
-        Form1->Internetpanel1Click();
-        Form1->Onlinegraphs1Click(); // its grids are tied to the tests when it is first shown
-        Form1->spSkinSpeedButton1Click();
+        visitEveryPage();
+        {
+            AcceptModalDialogs accept;
+            Form1->Onlinegraphs1Click(); // its grids are tied to the tests when it is first shown
+        }
         DataModule1->ClientIBTable->First();
         for (const char *w : kWindows)
             ASSERT_TRUE(FormOnFirstUseBase::find(QLatin1String(w))->window()) << w;

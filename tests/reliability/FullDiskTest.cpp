@@ -4,7 +4,6 @@
 // small tmpfs in a private mount namespace (tests/support/FullDisk.h).
 
 #include "core/DataModule1.h"
-#include "core/DateMaskEdit.h"
 #include "core/OwedPushes.h"
 #include "core/Synchronization.h"
 #include "online/OnlineForms.h"
@@ -145,11 +144,7 @@ TEST_F(FullDiskProgram, ACardIsNotAcceptedWhileItsOwedPushCannotBeRecorded)
     ASSERT_TRUE(writeFile(record, "delete Q7999\n")); // owed since an earlier failed push
     disk->fill();
 
-    Form1->AddClientCard();
-    ctl<QLineEdit>("crName")->setText("Berta");
-    ctl<QLineEdit>("crSurname")->setText("Brunner");
-    ctl<DateMaskEdit>("spSkinDateEdit1")->setText("14.03.1971");
-    ctl<QComboBox>("spSkinComboBox1")->setCurrentIndex(2);
+    enterNewCard();
     Form1->AcceptClientCard();
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages()[0].contains(record)) << dialogs.messages()[0].toStdString();

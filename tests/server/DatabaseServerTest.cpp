@@ -9,7 +9,6 @@
 
 #include "core/Data.h"
 #include "core/DataModule1.h"
-#include "core/DateMaskEdit.h"
 #include "core/Synchronization.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
@@ -115,11 +114,7 @@ TEST_F(DatabaseServer, AClientCardReachesTheSharedDatabaseOnTheSameServer)
     EXPECT_TRUE(logLines().contains(QStringLiteral("Connected to localhost:") + sharedPath()))
         << logLines().join(u'\n').toStdString();
 
-    Form1->AddClientCard();
-    ctl<QLineEdit>("crName")->setText(QStringLiteral("Berta"));
-    ctl<QLineEdit>("crSurname")->setText(QStringLiteral("Brunner"));
-    ctl<DateMaskEdit>("spSkinDateEdit1")->setText(QStringLiteral("14.03.1971"));
-    ctl<QComboBox>("spSkinComboBox1")->setCurrentIndex(2);
+    enterNewCard();
     Form1->AcceptClientCard();
     ASSERT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'\n').toStdString();
     const QString code = Form1->CurrentClientCode();

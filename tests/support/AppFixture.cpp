@@ -1,12 +1,15 @@
 #include "tests/support/AppFixture.h"
 
 #include "core/DataModule1.h"
+#include "core/DateMaskEdit.h"
 #include "core/SharedTypes.h"
 #include "tests/support/DbSupport.h"
 #include "core/SessionLog.h"
 #include "platform/Clock.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 
 namespace q7test {
 
@@ -36,6 +39,45 @@ void AppFixture::showMainWindow()
 {
     Form1->show();
     QApplication::processEvents();
+}
+
+void AppFixture::addClientWithTest(const QString &name, const QString &surname, const QDateTime &testDate)
+{
+    sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, SEX, FOTO, DATECREATE) "
+        "VALUES ('Q71', ?, ?, DATE '1971-03-14', '2', '0', CURRENT_DATE)",
+        {name, surname});
+    insertTest(1, QStringLiteral("Q71"), testDate);
+    DataModule1->ClientIBTable->Refresh();
+    DataModule1->ClientIBTable->First();
+}
+
+void AppFixture::enterNewCard()
+{
+    Form1->AddClientCard();
+    Form1->findChild<QLineEdit *>(QStringLiteral("crName"))->setText(QStringLiteral("Berta"));
+    Form1->findChild<QLineEdit *>(QStringLiteral("crSurname"))->setText(QStringLiteral("Brunner"));
+    Form1->findChild<DateMaskEdit *>(QStringLiteral("spSkinDateEdit1"))->setText(QStringLiteral("14.03.1971"));
+    Form1->findChild<QComboBox *>(QStringLiteral("spSkinComboBox1"))->setCurrentIndex(2);
+}
+
+const QList<void (*)()> &AppFixture::pageSteps()
+{
+    static const QList<void (*)()> steps = {
+        [] { Form1->spSkinSpeedButton1Click(); }, [] { Form1->spSkinSpeedButton9Click(); },
+        [] { Form1->spSkinSpeedButton3Click(); }, [] { Form1->spSkinSpeedButton4Click(); },
+        [] { Form1->spSkinSpeedButton5Click(); }, [] { Form1->spSkinSpeedButton7Click(); },
+        [] { Form1->spSkinSpeedButton8Click(); }, [] { Form1->GoToNewDiagClick(); },
+        [] { Form1->Inquireradministration1Click(); }, [] { Form1->Internetpanel1Click(); },
+    };
+    return steps;
+}
+
+void AppFixture::visitEveryPage()
+{
+    AcceptModalDialogs accept;
+    for (auto step : pageSteps())
+        step();
+    Form1->spSkinSpeedButton1Click();
 }
 
 void AppFixture::sql(const QString &text, const QVariantList &params)

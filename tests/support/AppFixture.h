@@ -40,6 +40,19 @@ protected:
     static void insertTest(int key, const QString &client, const QDateTime &when, const std::array<int, 24> &values);
     static void insertTest(int key, const QString &client, const QDateTime &when, int everyValue = 100);
 
+    // Client Q71 with one test (key 1), the client list on it.
+    static void addClientWithTest(const QString &name = QStringLiteral("Anna"),
+                                  const QString &surname = QStringLiteral("Berger"),
+                                  const QDateTime &testDate = QDateTime(QDate(2026, 3, 3), QTime(10, 15)));
+    // A new client card opened and filled in validly for Berta Brunner, not yet accepted.
+    static void enterNewCard();
+    // The steps that show each page of the main window as a practitioner reaches it, the
+    // client page first.
+    static const QList<void (*)()> &pageSteps();
+    // Every page once (message boxes accepted), so that every page's controls exist; back on
+    // the client page.
+    static void visitEveryPage();
+
     template <class T> T *ctl(const char *name) const { return Form1->findChild<T *>(QLatin1String(name)); }
 
     TempProfile profile;

@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QTemporaryDir>
-#include "core/DateMaskEdit.h"
 #include <gtest/gtest.h>
 
 using synctest::addClient;
@@ -477,11 +476,7 @@ TEST_F(SyncAtStartUp, AnAcceptedCardWhosePushNeverRanSurvivesTheNextStart)
     ctl<QLineEdit>("crName")->setText("Anne");
     ctl<QComboBox>("spSkinComboBox1")->setCurrentIndex(2);
     Form1->AcceptClientCard();
-    Form1->AddClientCard();
-    ctl<QLineEdit>("crName")->setText("Berta");
-    ctl<QLineEdit>("crSurname")->setText("Brunner");
-    ctl<DateMaskEdit>("spSkinDateEdit1")->setText("14.03.1971");
-    ctl<QComboBox>("spSkinComboBox1")->setCurrentIndex(2);
+    enterNewCard();
     Form1->AcceptClientCard();
     ASSERT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'\n').toStdString();
     const QString added = Form1->CurrentClientCode();
@@ -525,12 +520,8 @@ TEST_F(SyncAtStartUp, AcceptAndDeleteOfACardReachTheSharedDatabaseWhileTheWorkin
     ASSERT_TRUE(QFileInfo::exists(shared));
 
     // A new card, accepted: the client is in TABLE1 at once.
-    Form1->AddClientCard();
-    ctl<QLineEdit>("crName")->setText("Berta");
-    ctl<QLineEdit>("crSurname")->setText("Brunner");
+    enterNewCard();
     ctl<QLineEdit>("crCity")->setText("Graz");
-    ctl<DateMaskEdit>("spSkinDateEdit1")->setText("14.03.1971");
-    ctl<QComboBox>("spSkinComboBox1")->setCurrentIndex(2);
     Form1->AcceptClientCard();
     ASSERT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'\n').toStdString();
     const QString code = Form1->CurrentClientCode();
