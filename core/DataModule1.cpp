@@ -299,37 +299,39 @@ bool TDataModule1::OpenWorkingDatabase(const QString &connectionPrefix, const QS
         // A database of an older version gets the indexes it lacks.
         UpgradeWorkingDatabase(IBDatabase1);
         IBTransaction1->StartTransaction();
+        // The client list and the reminders are read now, for the first screen; the other
+        // tables when first used.
         ClientIBTable->Open();
-        TestsTable->Open();
-        DotsTable->Open();
+        TestsTable->OpenOnFirstUse();
+        DotsTable->OpenOnFirstUse();
         ReminderTable->Open();
         FillReminders();
         ReminderDataSource->setEnabled(true);
-        InquirerTable->Open();
-        Inquirer_Client->Open();
+        InquirerTable->OpenOnFirstUse();
+        Inquirer_Client->OpenOnFirstUse();
         ClientDataSourse->setEnabled(true);
         TestDataSource1->setEnabled(true);
-        AdminData->Open();
-        Inquirer1Table->Open();
+        AdminData->OpenOnFirstUse();
+        Inquirer1Table->OpenOnFirstUse();
         Inquirer_ClientDataSource->setEnabled(true);
         Inquirer1DataSourse->setEnabled(true);
         ColorNeedleDataSource->setEnabled(true);
-        ColorNeedleTable->Open();
+        ColorNeedleTable->OpenOnFirstUse();
         NeedleDataSourse->setEnabled(true);
-        NeedleTable->Open();
-        Bufer->Open();
+        NeedleTable->OpenOnFirstUse();
+        Bufer->OpenOnFirstUse();
         BuferSource->setEnabled(true);
-        Inquirer_Treatment->Open();
+        Inquirer_Treatment->OpenOnFirstUse();
         Inquirer_TreatmentSource->setEnabled(true);
-        StencilTable->Open();
+        StencilTable->OpenOnFirstUse();
         StencilDataSource->setEnabled(true);
-        DiagnosticsTable->Open();
+        DiagnosticsTable->OpenOnFirstUse();
         DiagnosticsDataSource->setEnabled(true);
-        Bufer1Table->Open();
+        Bufer1Table->OpenOnFirstUse();
         SavedBufer1Table = Bufer1Table;
         Bufer1DataSource->setEnabled(true);
         ResultsDataSource->setEnabled(true);
-        ResultsTable->Open();
+        ResultsTable->OpenOnFirstUse();
         if (error)
             error->clear();
         return true;

@@ -326,6 +326,7 @@ int DataSet::columnIndex(const QString &name) const
 
 void DataSet::checkActive() const
 {
+    use();
     if (state_ == dsInactive)
         throw Error(QStringLiteral("%1: cannot perform this operation on a closed dataset").arg(owner()));
 }
@@ -335,8 +336,14 @@ void DataSet::checkActive() const
 
 void DataSet::Open()
 {
-    if (Active())
+    if (state_ != dsInactive)
         return;
+    if (pending_) {
+        pending_ = false;
+        if (openTr_)
+            openTr_->unregisterDataSet(this);
+        openTr_ = nullptr;
+    }
     if (!db_ || !db_->Connected())
         throw Error(QStringLiteral("%1: the database is not connected").arg(owner()));
     Transaction *tr = transaction();
@@ -376,8 +383,31 @@ void DataSet::openWith(const QString &sql, const QVariantList &params)
         fireAfter();
 }
 
+void DataSet::OpenOnFirstUse()
+{
+    if (Active())
+        return;
+    if (!db_ || !db_->Connected())
+        throw Error(QStringLiteral("%1: the database is not connected").arg(owner()));
+    Transaction *tr = transaction();
+    if (!tr)
+        throw Error(QStringLiteral("%1: no transaction").arg(owner()));
+    tr->ensureStarted();
+    // Registered as an open set is, so that the transaction's end closes it.
+    pending_ = true;
+    openTr_ = tr;
+    tr->registerDataSet(this);
+}
+
 void DataSet::Close()
 {
+    if (pending_) {
+        pending_ = false;
+        if (openTr_)
+            openTr_->unregisterDataSet(this);
+        openTr_ = nullptr;
+        return;
+    }
     if (state_ == dsInactive)
         return;
     if (select_)
@@ -400,7 +430,7 @@ void DataSet::Close()
 
 void DataSet::reopenFilter()
 {
-    if (!Active())
+    if (!Active() || pending_) // a set not read yet takes the change when it opens
         return;
     Close();
     Open();
@@ -464,11 +494,13 @@ void DataSet::fetchAll()
 
 bool DataSet::allFetched() const
 {
+    use();
     return !select_ || !select_->cursorOpen();
 }
 
 void DataSet::fetchMore(int rows)
 {
+    use();
     if (Active())
         fetchChunk(rows > 0 ? rows : kReadAhead);
 }
@@ -572,11 +604,13 @@ int DataSet::MoveBy(int distance)
 
 bool DataSet::IsEmpty() const
 {
+    use();
     return rows_.isEmpty();
 }
 
 int DataSet::RecordCount()
 {
+    use();
     if (!Active())
         return 0;
     fetchAll();
@@ -585,6 +619,7 @@ int DataSet::RecordCount()
 
 int DataSet::RecNo() const
 {
+    use();
     return cur_ + 1;
 }
 
@@ -860,6 +895,7 @@ void DataSet::Refresh()
 
 QString DataSet::Plan() const
 {
+    use();
     return Active() && select_ ? select_->plan() : QString();
 }
 
@@ -898,6 +934,7 @@ void DataSet::deleteRow(const QByteArray &)
 
 Field DataSet::Fields(int i)
 {
+    use();
     if (i < 0 || i >= visibleColumns_)
         throw Error(QStringLiteral("%1: field index %2 out of range").arg(owner()).arg(i));
     return Field(this, i);
@@ -905,6 +942,7 @@ Field DataSet::Fields(int i)
 
 Field DataSet::FieldByName(const QString &name)
 {
+    use();
     const auto it = byName_.constFind(name.toUpper());
     if (it == byName_.constEnd())
         throw Error(QStringLiteral("%1: Field '%2' not found").arg(owner(), name));
@@ -913,6 +951,7 @@ Field DataSet::FieldByName(const QString &name)
 
 Field DataSet::FindField(const QString &name)
 {
+    use();
     const auto it = byName_.constFind(name.toUpper());
     if (it == byName_.constEnd())
         return Field();
@@ -921,6 +960,7 @@ Field DataSet::FindField(const QString &name)
 
 QStringList DataSet::fieldNames() const
 {
+    use();
     QStringList out;
     for (int i = 0; i < visibleColumns_; ++i)
         out << cols_[size_t(i)].name;
@@ -1020,6 +1060,7 @@ void DataSet::setFieldValue(int col, const QVariant &v)
 
 QVariant DataSet::valueAt(int row, int col) const
 {
+    use();
     if (row < 0 || row >= int(rows_.size()) || col < 0 || col >= int(cols_.size()))
         return {};
     const CellRef r = ((state_ == dsEdit || state_ == dsInsert) && row == cur_) ? edit_[size_t(col)].ref()
@@ -1031,6 +1072,7 @@ QVariant DataSet::valueAt(int row, int col) const
 
 QString DataSet::textAt(int row, int col) const
 {
+    use();
     if (row < 0 || row >= int(rows_.size()) || col < 0 || col >= int(cols_.size()))
         return {};
     const CellRef r = ((state_ == dsEdit || state_ == dsInsert) && row == cur_) ? edit_[size_t(col)].ref()
@@ -1042,6 +1084,7 @@ QString DataSet::textAt(int row, int col) const
 
 FieldType DataSet::fieldTypeAt(int col) const
 {
+    use();
     if (col < 0 || col >= int(cols_.size()))
         return FieldType::Unknown;
     return typeOf(cols_[size_t(col)]);
@@ -1094,6 +1137,7 @@ void Table::setFilter(const QString &condition, const QVariantList &params)
 
 QStringList Table::keyFields() const
 {
+    use();
     return pk_;
 }
 

@@ -179,12 +179,25 @@ public:
     // Throws Error (with Firebird's message) when the database is not connected or the
     // statement fails.
     void Open();
+    // Open as far as anyone can tell, but read at the first use: the statement is prepared and
+    // run by the first read, move, edit or view of the data set (a filter or order set before
+    // that is simply taken then). A commit, rollback or Close ends it as it ends an open set.
+    void OpenOnFirstUse();
+    bool openPending() const { return pending_; }
     void Close();
-    bool Active() const { return state_ != dsInactive; }
+    bool Active() const { return state_ != dsInactive || pending_; }
     void setActive(bool on) { on ? Open() : Close(); }
-    State state() const { return state_; }
+    State state() const
+    {
+        use();
+        return state_;
+    }
 
-    int FieldCount() const { return visibleColumns_; }
+    int FieldCount() const
+    {
+        use();
+        return visibleColumns_;
+    }
     Field Fields(int i);             // throws Error when out of range
     Field FieldByName(const QString &name); // throws Error "Field 'X' not found"
     Field FindField(const QString &name);   // invalid Field when there is none
@@ -195,8 +208,16 @@ public:
     void Next() { MoveBy(1); }
     void Prior() { MoveBy(-1); }
     int MoveBy(int distance);
-    bool Eof() const { return eof_; }
-    bool Bof() const { return bof_; }
+    bool Eof() const
+    {
+        use();
+        return eof_;
+    }
+    bool Bof() const
+    {
+        use();
+        return bof_;
+    }
     bool IsEmpty() const;
     int RecordCount();     // all rows of the set (reads the rest of them)
     int RecNo() const;     // 1-based position; 0 when empty or closed
@@ -229,13 +250,21 @@ public:
     DataSetEvent AfterPost;
 
     // For views (TableModel): rows read so far, reading more, values of any row.
-    int fetchedRowCount() const { return int(rows_.size()); }
+    int fetchedRowCount() const
+    {
+        use();
+        return int(rows_.size());
+    }
     bool allFetched() const;
     void fetchMore(int rows = 0); // 0: a screenful and some
     QVariant valueAt(int row, int col) const;
     QString textAt(int row, int col) const;
     FieldType fieldTypeAt(int col) const;
-    int currentIndex() const { return cur_; } // 0-based; -1 when empty or closed
+    int currentIndex() const // 0-based; -1 when empty or closed
+    {
+        use();
+        return cur_;
+    }
 
     // Internals of the layer.
     void databaseGone();      // the database object is being destroyed
@@ -276,7 +305,12 @@ protected:
     void openWith(const QString &sql, const QVariantList &params);
     void invalidateStatements();
     void reopenFilter(); // Close + Open as a filter change does
-    void checkActive() const;
+    void checkActive() const; // opens a set left to its first use
+    void use() const
+    {
+        if (pending_)
+            const_cast<DataSet *>(this)->Open();
+    }
     void beginInsert(bool atEnd); // Insert (at the cursor) and Append (after the last row)
     void fetchAll();
     QByteArray readBlobOf(const char *data, int size) const;
@@ -324,6 +358,7 @@ private:
     bool bof_ = true;
     bool eof_ = true;
     State state_ = dsInactive;
+    bool pending_ = false; // OpenOnFirstUse: open, not read yet
     std::vector<detail::Cell> edit_;
     std::vector<bool> assigned_;
     bool modified_ = false;

@@ -83,6 +83,13 @@ void TableModel::resolveColumns()
 
 void TableModel::resetAll()
 {
+    // A data set left to its first use opens before the reset, not inside it (its opening
+    // resets the model again).
+    if (DataSet *ds = live(); ds && ds->openPending()) {
+        ds->Open();
+        if (live() == ds && !ds->openPending())
+            return;
+    }
     beginResetModel();
     resolveColumns();
     DataSet *ds = live();

@@ -131,13 +131,25 @@ TEST_F(DataModuleTest, OpensTheSixteenTablesInStartUpOrderOnTheFirstRunDatabase)
 
     QString error;
     ASSERT_TRUE(module->OpenWorkingDatabase(QString(), folders.dataDir, &error)) << error.toStdString();
-    EXPECT_EQ(opened, QString("CLIENTS TESTS DOTS REMINDER INQUIRER INQUIRER_CLIENT ADMINDATA INQUIRER1 COLOR NEEDLE "
-                              "INQUIRER_BUFER INQUIRER_TREATMENT STENCIL DIAGNOSTICS BUFER1 TEST_RESULTS")
-                          .split(u' '));
+    // The first screen's tables are read; the others when first used.
+    EXPECT_EQ(opened, QString("CLIENTS REMINDER").split(u' '));
     for (plat::db::Table *t : module->findChildren<plat::db::Table *>()) {
         const bool closed = t == module->PasswordTable || t == module->OldTable;
         EXPECT_EQ(t->Active(), !closed) << t->objectName().toStdString();
     }
+    // Each of the others is read at its first use.
+    opened.clear();
+    const QStringList later = QString("TESTS DOTS INQUIRER INQUIRER_CLIENT ADMINDATA INQUIRER1 COLOR NEEDLE INQUIRER_BUFER "
+                                      "INQUIRER_TREATMENT STENCIL DIAGNOSTICS BUFER1 TEST_RESULTS")
+                                  .split(u' ');
+    for (const QString &name : later) {
+        for (plat::db::Table *t : module->findChildren<plat::db::Table *>()) {
+            if (t->tableName() == name && t->Active()) {
+                EXPECT_GT(t->FieldCount(), 0) << name.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(opened, later);
     EXPECT_EQ(module->SavedBufer1Table, module->Bufer1Table);
     EXPECT_TRUE(module->IBTransaction1->InTransaction());
     EXPECT_EQ(module->ReminderTable->RecordCount(), 10);

@@ -227,6 +227,59 @@ TEST(DataSets, RefreshFirstReadsOnlyTheFirstRows)
     EXPECT_LT(t->fetchedRowCount(), 200);
 }
 
+TEST(DataSets, SetOpenedOnFirstUseReadsThenAndEndsWithItsTransaction)
+{
+    TempDatabase db;
+    addTest(db, 1, QStringLiteral("Q71"));
+    auto t = db.table(QStringLiteral("TESTS"), QStringLiteral("CODE_TEST"));
+    EventCount events;
+    events.attach(*t);
+    t->OpenOnFirstUse();
+    EXPECT_TRUE(t->Active());
+    EXPECT_EQ(events.after, 0); // nothing read yet
+    // What is written and filtered before the first use is what the first use reads.
+    addTest(db, 2, QStringLiteral("Q72"));
+    addTest(db, 3, QStringLiteral("Q71"));
+    t->setFilter(QStringLiteral("CODE_CLIENT = ?"), {QStringLiteral("Q71")});
+    EXPECT_TRUE(t->openPending());
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CODE_TEST")).asInteger(), 1);
+    EXPECT_EQ(events.after, 1);
+    EXPECT_EQ(upperCodes(*t, "CODE_TEST"), QStringLiteral("1,3"));
+
+    // Each way of using it first opens it, a view bound to it too.
+    const std::vector<std::pair<const char *, std::function<void(Table &)>>> uses = {
+        {"Eof", [](Table &s) { EXPECT_FALSE(s.Eof()); }},
+        {"RecordCount", [](Table &s) { EXPECT_EQ(s.RecordCount(), 2); }},
+        {"Append", [](Table &s) { s.Append(); EXPECT_EQ(s.state(), DataSet::dsInsert); s.Cancel(); }},
+        {"view", [](Table &s) {
+             plat::db::DataSource source;
+             source.setDataSet(&s);
+             plat::db::TableModel model(&source);
+             EXPECT_EQ(model.rowCount(), 2);
+             EXPECT_EQ(model.data(model.index(1, 0)).toString(), QStringLiteral("3"));
+         }},
+    };
+    for (const auto &[name, use] : uses) {
+        SCOPED_TRACE(name);
+        t->Close();
+        t->OpenOnFirstUse();
+        use(*t);
+        EXPECT_FALSE(t->openPending());
+    }
+
+    // A commit ends it as it ends an open set; so does Close.
+    t->Close();
+    t->OpenOnFirstUse();
+    db.tr().Commit();
+    EXPECT_FALSE(t->Active());
+    EXPECT_THROW(t->First(), Error);
+    db.tr().StartTransaction();
+    t->OpenOnFirstUse();
+    t->Close();
+    EXPECT_FALSE(t->Active());
+    EXPECT_THROW(t->First(), Error);
+}
+
 TEST(DataSets, PerClientFilterMatchesTheWholeCodeOnly)
 {
     TempDatabase db;
