@@ -169,13 +169,20 @@ private:
                 report(root, w, c->itemText(i), fm.horizontalAdvance(c->itemText(i)) + icon, room);
             }
         } else if (auto *h = qobject_cast<QHeaderView *>(w); h && h->orientation() == Qt::Horizontal && h->model()) {
-            // A grid's column titles, each in its column as the header lays it out.
+            // A grid's column titles, each in its column as the header lays it out; the first
+            // column's title, centred in its column, within the grid's width too.
             for (int i = 0; i < h->count(); ++i) {
                 if (h->isSectionHidden(i) || h->sectionSize(i) == 0)
                     continue;
                 const QString text = h->model()->headerData(i, Qt::Horizontal).toString();
-                if (!text.isEmpty())
-                    report(root, w, text, h->sectionSizeHint(i), h->sectionSize(i));
+                if (text.isEmpty())
+                    continue;
+                const int size = h->sectionSize(i), needs = h->sectionSizeHint(i);
+                const int visible = h->width() - h->sectionViewportPosition(i);
+                if (h->visualIndex(i) == 0 && size > visible)
+                    report(root, w, text, (size + needs) / 2, visible);
+                else
+                    report(root, w, text, needs, size);
             }
         } else if (auto *t = qobject_cast<QTabBar *>(w)) {
             const int frame = style->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, t);
