@@ -306,10 +306,11 @@ void showTreatmentTab(int tab)
     Form1->findChild<QTabWidget *>(QStringLiteral("spSkinPageControl1_L"))->setCurrentIndex(tab);
 }
 
-// A questionnaire treatment of the second client (Q72) in a language, with four answers.
-void addInquiryTreatment(const QString &language, int firstAnswer)
+// A questionnaire treatment of the second client (Q72) in a language, with four answers; the
+// treatments are told apart by their time.
+void addInquiryTreatment(const QString &language, int firstAnswer, QTime time)
 {
-    const QDateTime day(QDate(2026, 12, 10), QTime(17, 30));
+    const QDateTime day(QDate(2026, 12, 10), time);
     sql("INSERT INTO INQUIRER_TREATMENT (ID_CLIENT, DATE_INQUIRER, LANGUAGE, ZONE, POINT, NEED) "
         "VALUES ('Q72', ?, ?, '', '', '')",
         {day, language});
@@ -603,13 +604,13 @@ QList<Scene> scenes()
         // in Russian.
         {"treatment-inquiry.png",
          [] {
-             addInquiryTreatment(QStringLiteral("ENGLISH"), 900);
+             addInquiryTreatment(QStringLiteral("ENGLISH"), 900, QTime(17, 30));
              showInquiryTreatment();
          }},
         {"treatment-inquiry-russian.png",
          [] {
              ApplyLanguageNamed("Russian");
-             addInquiryTreatment(QStringLiteral("RUSSIAN"), 910);
+             addInquiryTreatment(QStringLiteral("RUSSIAN"), 910, QTime(18, 15));
              showInquiryTreatment();
          },
          {}, [] { RestoreRunLanguage(); }},
