@@ -586,7 +586,7 @@ QList<Scene> scenes()
          [] {
              Form1->spSkinSpeedButton1Click();
              DataModule1->ClientIBTable->First();
-             Form1->spSkinSpeedButton5Click();
+             Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton5"))->click();
              Form1->Image7_LClick();
              Form1->spSkinStdLabel18_LClick();
              Form1->Image17_LClick();
