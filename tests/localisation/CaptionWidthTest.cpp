@@ -13,8 +13,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsSimpleTextItem>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -30,6 +32,7 @@
 #include <QTextDocumentFragment>
 #include <QToolButton>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -183,6 +186,14 @@ private:
                     report(root, w, text, (size + needs) / 2, visible);
                 else
                     report(root, w, text, needs, size);
+            }
+        } else if (auto *view = qobject_cast<QChartView *>(w); view && view->chart()) {
+            // The lines a chart writes beneath its plot, within the chart.
+            for (QGraphicsItem *item : view->chart()->childItems()) {
+                auto *line = dynamic_cast<QGraphicsSimpleTextItem *>(item);
+                if (line && line->isVisible() && !line->text().isEmpty())
+                    report(root, w, line->text(), int(std::ceil(line->boundingRect().width())),
+                           int(view->chart()->size().width()));
             }
         } else if (auto *t = qobject_cast<QTabBar *>(w)) {
             const int frame = style->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, t);
