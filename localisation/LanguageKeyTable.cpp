@@ -284,6 +284,8 @@ void addOwnTexts(Builder &b)
                        {"Form9spSkinButton2", "120 points", "spSkinButton2"},
                        {"Form9DeleteDiagnostic", "Publish online", "DeleteDiagnostic"},
                        {"Form9Label1", "link: ", "Label1"}});
+    for (const char *grid : {"DBGrid2", "DBGrid3"})
+        b.add("Form9", "Form9DBGrid", "Test Date Time", grid, K::GridTitle);
     b.add("WaitForm", "PleaseWait", "Please wait", "LabelWait", K::Caption, 0, nullptr, "...");
     captions("fmAgreement", {{"fmAgreement", "Agreement", "fmAgreement"},
                              {"fmAgreement", "Agreement", "HeadingLabel"},

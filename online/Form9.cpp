@@ -42,9 +42,8 @@ void TForm9::connectData()
     for (const auto &g : grids) {
         auto *model = new plat::db::TableModel(g.source, g.view);
         model->setColumns({QStringLiteral("TEST_DATE")});
-        model->setColumnTitle(0, QStringLiteral("Test Date Time"));
+        model->setColumnTitle(0, Lang().value(QStringLiteral("Form9DBGrid"), QStringLiteral("Test Date Time")));
         model->attachView(g.view);
-        g.view->setColumnWidth(0, 136);
         g.view->verticalHeader()->hide();
         g.view->setWordWrap(false);
     }
@@ -60,6 +59,9 @@ WebPage *TForm9::browser()
 void TForm9::FormShow()
 {
     connectData();
+    // The date column is as wide as its title in the language shown, at least its design width.
+    for (QTableView *grid : {DBGrid2, DBGrid3})
+        grid->setColumnWidth(0, std::max(136, grid->horizontalHeader()->sectionSizeHint(0)));
     const QString meridian = Lang().value(QStringLiteral("meridian"), QStringLiteral("Meridian"));
     spSkinComboBox3->clear();
     for (const char *pair : {"  A-I", "  E-L", "  D-H", "  B-J", "  F-C", "  K-G"})

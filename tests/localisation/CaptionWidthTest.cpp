@@ -13,9 +13,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsSimpleTextItem>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -29,6 +32,7 @@
 #include <QTextDocumentFragment>
 #include <QToolButton>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -166,6 +170,30 @@ private:
             for (int i = 0; i < c->count(); ++i) {
                 const int icon = c->itemIcon(i).isNull() ? 0 : c->iconSize().width() + 4;
                 report(root, w, c->itemText(i), fm.horizontalAdvance(c->itemText(i)) + icon, room);
+            }
+        } else if (auto *h = qobject_cast<QHeaderView *>(w); h && h->orientation() == Qt::Horizontal && h->model()) {
+            // A grid's column titles, each in its column as the header lays it out; the first
+            // column's title, centred in its column, within the grid's width too.
+            for (int i = 0; i < h->count(); ++i) {
+                if (h->isSectionHidden(i) || h->sectionSize(i) == 0)
+                    continue;
+                const QString text = h->model()->headerData(i, Qt::Horizontal).toString();
+                if (text.isEmpty())
+                    continue;
+                const int size = h->sectionSize(i), needs = h->sectionSizeHint(i);
+                const int visible = h->width() - h->sectionViewportPosition(i);
+                if (h->visualIndex(i) == 0 && size > visible)
+                    report(root, w, text, (size + needs) / 2, visible);
+                else
+                    report(root, w, text, needs, size);
+            }
+        } else if (auto *view = qobject_cast<QChartView *>(w); view && view->chart()) {
+            // The lines a chart writes beneath its plot, within the chart.
+            for (QGraphicsItem *item : view->chart()->childItems()) {
+                auto *line = dynamic_cast<QGraphicsSimpleTextItem *>(item);
+                if (line && line->isVisible() && !line->text().isEmpty())
+                    report(root, w, line->text(), int(std::ceil(line->boundingRect().width())),
+                           int(view->chart()->size().width()));
             }
         } else if (auto *t = qobject_cast<QTabBar *>(w)) {
             const int frame = style->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, t);

@@ -198,6 +198,10 @@ protected:
     static void visitEverything()
     {
         visitEveryPage();
+        {
+            AcceptModalDialogs accept;
+            Form1->Onlinegraphs1Click(); // its grids are tied to the tests when it is first shown
+        }
         DataModule1->ClientIBTable->First();
         for (const char *w : kWindows)
             ASSERT_TRUE(FormOnFirstUseBase::find(QLatin1String(w))->window()) << w;

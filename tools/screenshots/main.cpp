@@ -4,8 +4,12 @@
 //
 //   build/tools/q7-screenshots [output folder, default docs/] [language, default the reference]
 //
-// With a language (the base name of a shipped language file, e.g. Russian) every page is
-// pictured in that language: build/tools/q7-screenshots docs/ru Russian.
+// All pictures of the main window are at its default size. With a language (the base name of a
+// shipped language file, e.g. Russian) every page is pictured in that language, each file named
+// with the language after a hyphen beside the reference pictures:
+// build/tools/q7-screenshots docs Russian writes client-page-russian.png. Scenes already in a
+// language of their own (treatment-inquiry-russian.png, on the questions of that language) are
+// pictured by the reference run only.
 
 #include "core/Application.h"
 #include "core/DataModule1.h"
@@ -302,10 +306,11 @@ void showTreatmentTab(int tab)
     Form1->findChild<QTabWidget *>(QStringLiteral("spSkinPageControl1_L"))->setCurrentIndex(tab);
 }
 
-// A questionnaire treatment of the second client (Q72) in a language, with four answers.
-void addInquiryTreatment(const QString &language, int firstAnswer)
+// A questionnaire treatment of the second client (Q72) in a language, with four answers; the
+// treatments are told apart by their time.
+void addInquiryTreatment(const QString &language, int firstAnswer, QTime time)
 {
-    const QDateTime day(QDate(2026, 12, 10), QTime(17, 30));
+    const QDateTime day(QDate(2026, 12, 10), time);
     sql("INSERT INTO INQUIRER_TREATMENT (ID_CLIENT, DATE_INQUIRER, LANGUAGE, ZONE, POINT, NEED) "
         "VALUES ('Q72', ?, ?, '', '', '')",
         {day, language});
@@ -353,10 +358,9 @@ void showColourPlanner()
         Form1->TASKTTimer();
 }
 
-// The open-point tab after View, in a window tall enough for the hand picture.
+// The open-point tab after View.
 void showOpenPoint()
 {
-    Form1->resize(1100, 800);
     showTreatmentTab(3);
     Form1->findChild<QDateEdit *>(QStringLiteral("DateTimePicker2"))->setDate(QDate(2026, 9, 24));
     Form1->findChild<QTimeEdit *>(QStringLiteral("spSkinTimeEdit1"))->setTime(QTime(10, 40));
@@ -451,14 +455,20 @@ void ApplyLanguageNamed(const char *value)
     ApplyLanguage(Form1);
 }
 
-// The main window's size as it opens, and the size of the other pictures.
-QSize gDefaultSize;
-const QSize kPictureSize(1100, 700);
+// The language of the run, which a scene in a language of its own gives back afterwards.
+QByteArray gRunLanguage("default");
 
-// The administration behind its password on one of its tabs, at the main window's default size.
+void RestoreRunLanguage()
+{
+    ApplyLanguageNamed(gRunLanguage.constData());
+}
+
+// The main window's size as it opens: the size of every picture of it.
+QSize gDefaultSize;
+
+// The administration behind its password on one of its tabs.
 void showAdministrationTab(const char *tab)
 {
-    Form1->resize(gDefaultSize);
     if (!Form1->findChild<QWidget *>(QStringLiteral("spSkinPanel2"))->isVisible()) {
         Form1->Inquireradministration1Click();
         setText("spSkinPasswordEdit1_L", QStringLiteral("demo-password"));
@@ -523,7 +533,7 @@ QList<Scene> scenes()
              FormCTab->Image1MouseMove(QPoint(17 * 3 + 8, 17 * 0 + 8));
          },
          [] { return static_cast<QWidget *>(FormCTab.get()); }, [] { FormCTab->hide(); }},
-        {"treatment-open-point.png", [] { showOpenPoint(); }, {}, [] { Form1->resize(1100, 600); }},
+        {"treatment-open-point.png", [] { showOpenPoint(); }},
         {"reminders.png", [] { showReminders(); }},
         // The print page of the first client with a stencil of the practice, the stencil editor
         // and the composed report.
@@ -542,10 +552,9 @@ QList<Scene> scenes()
         {"report-point-diagram.png", [] { printed = printedPointDiagram(); }, [] { return static_cast<QWidget *>(printed); },
          [] { delete printed; }},
         // The first opening of the administration asks for a new password, twice; then its
-        // tabs in their order, at the main window's default size.
+        // tabs in their order.
         {"administration-password.png",
          [] {
-             Form1->resize(gDefaultSize);
              Form1->Inquireradministration1Click();
              setText("spSkinPasswordEdit1_L", QStringLiteral("demo-password"));
              setText("RepeatPasswordEdit1", QStringLiteral("demo-password"));
@@ -570,17 +579,14 @@ QList<Scene> scenes()
              DataModule1->Inquirer1Table->setRecNo(3);
          }},
         {"administration-change-password-russian.png", [] { showAdministrationTab("spSkinTabSheet8"); }, {},
-         [] {
-             ApplyLanguageNamed("default");
-             Form1->resize(kPictureSize);
-         }},
+         [] { RestoreRunLanguage(); }},
         // The interview of the first client on its third question (whose power is preset),
         // the first two answered.
         {"interview.png",
          [] {
              Form1->spSkinSpeedButton1Click();
              DataModule1->ClientIBTable->First();
-             Form1->spSkinSpeedButton5Click();
+             Form1->findChild<QAbstractButton *>(QStringLiteral("spSkinSpeedButton5"))->click();
              Form1->Image7_LClick();
              Form1->spSkinStdLabel18_LClick();
              Form1->Image17_LClick();
@@ -594,25 +600,20 @@ QList<Scene> scenes()
              Form1->Image18_LClick();
          }},
         // The treatment page of the second client, who has no test but a questionnaire
-        // treatment: the history of its answers and the colour points they give, at the main
-        // window's default size, in English and in Russian.
+        // treatment: the history of its answers and the colour points they give, in English and
+        // in Russian.
         {"treatment-inquiry.png",
          [] {
-             Form1->resize(gDefaultSize);
-             addInquiryTreatment(QStringLiteral("ENGLISH"), 900);
+             addInquiryTreatment(QStringLiteral("ENGLISH"), 900, QTime(17, 30));
              showInquiryTreatment();
          }},
         {"treatment-inquiry-russian.png",
          [] {
              ApplyLanguageNamed("Russian");
-             addInquiryTreatment(QStringLiteral("RUSSIAN"), 910);
+             addInquiryTreatment(QStringLiteral("RUSSIAN"), 910, QTime(18, 15));
              showInquiryTreatment();
          },
-         {},
-         [] {
-             ApplyLanguageNamed("default");
-             Form1->resize(kPictureSize);
-         }},
+         {}, [] { RestoreRunLanguage(); }},
         {"template-editor.png",
          [] {
              zones::TemplateEditor &e = makeDemonstrationTemplate();
@@ -648,7 +649,7 @@ QList<Scene> scenes()
              zoneProbeTouches(95, 30, true);
              zoneProbeTouches(40, 14, true); // on to Liver, whose steps are shown
          },
-         {}, [] { ApplyLanguageNamed("default"); }},
+         {}, [] { RestoreRunLanguage(); }},
         // The online services, with a loopback server in place of the maker's.
         {"proxy-settings.png",
          [] {
@@ -703,7 +704,7 @@ QList<Scene> scenes()
         // The colour settings, made on first use in the language then in force.
         {"colour-settings-russian.png", [] { ColorSettingsForm->show(); },
          [] { return static_cast<QWidget *>(ColorSettingsForm.get()); }, [] { ColorSettingsForm->reject(); }},
-        {"results-russian.png", [] { showResultsOfFirstClient(); }, {}, [] { ApplyLanguageNamed("default"); }},
+        {"results-russian.png", [] { showResultsOfFirstClient(); }, {}, [] { RestoreRunLanguage(); }},
         {"colour-settings.png", [] { ColorSettingsForm->show(); },
          [] { return static_cast<QWidget *>(ColorSettingsForm.get()); }, [] { ColorSettingsForm->reject(); }},
         {"language-editor.png", [] { FormMain->show(); }, [] { return static_cast<QWidget *>(FormMain); },
@@ -755,28 +756,43 @@ int main(int argc, char **argv)
     plat::setProgramDir(QStringLiteral(Q7_BIN_DIR));
     plat::setDialogResponder([](const plat::DialogRequest &) { return plat::DialogAnswer{}; });
     plat::setShellHook([](const plat::ShellRequest &) { return true; });
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(Q7_SOURCE_DIR "/docs");
+    // A relative output folder is taken from the folder the tool was started in.
+    const QString out = QDir(startDir).absoluteFilePath(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(Q7_SOURCE_DIR "/docs"));
     const QByteArray language = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     QDir().mkpath(out);
 
     CreateApplicationForms();
     gDefaultSize = Form1->size().expandedTo(Form1->minimumSize());
-    Form1->resize(kPictureSize);
+    Form1->resize(gDefaultSize);
     Form1->show();
     QApplication::processEvents();
     seedDemonstration();
-    if (!language.isEmpty())
+    if (!language.isEmpty()) {
+        gRunLanguage = language;
         ApplyLanguageNamed(language.constData());
+    }
+    const QString suffix = language.isEmpty() ? QString() : u'-' + QString::fromLocal8Bit(language).toLower();
+    const QList<Scene> all = scenes();
+    QStringList ownLanguage; // the pictures scenes of their own give in the language of the run
+    for (const Scene &s : all)
+        if (!suffix.isEmpty() && QLatin1String(s.file).endsWith(suffix + QStringLiteral(".png")))
+            ownLanguage << QLatin1String(s.file);
     int failures = 0;
-    for (const Scene &s : scenes()) {
+    for (const Scene &s : all) {
         s.show();
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
-        const QString file = out + u'/' + QLatin1String(s.file);
+        const QString name = QLatin1String(s.file).chopped(4) + suffix + QStringLiteral(".png");
+        // Every scene is shown, in order, for the state the next ones build on; a picture a
+        // scene of its own gives (or gave, in the reference run) is not written over.
+        const bool own = !suffix.isEmpty() && (ownLanguage.contains(QLatin1String(s.file)) || ownLanguage.contains(name));
+        const QString file = out + u'/' + name;
         QWidget *window = s.window ? s.window() : Form1;
-        const bool saved = window->grab().save(file);
+        const bool saved = own || window->grab().save(file);
         if (s.close)
             s.close();
+        if (own)
+            continue;
         if (!saved) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             ++failures;
