@@ -209,6 +209,8 @@ private:
 
 class CaptionsFit : public q7test::AppFixture {
 protected:
+    // The device search's tick would change the status bar while the pages are walked.
+    q7test::HoldTimers holdTimers;
     void SetUp() override
     {
         AppFixture::SetUp();

@@ -187,6 +187,8 @@ QString withoutFixedWords(QString text)
 
 class LanguageCoverage : public LanguageFixture {
 protected:
+    // The device search's tick would change the status bar while the pages are walked.
+    q7test::HoldTimers holdTimers;
     void SetUp() override
     {
         LanguageFixture::SetUp();

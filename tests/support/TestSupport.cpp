@@ -52,6 +52,24 @@ QStringList DialogAnswers::messages() const
     return out;
 }
 
+HoldTimers::HoldTimers()
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+HoldTimers::~HoldTimers()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool HoldTimers::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Timer)
+        return false;
+    auto *timer = qobject_cast<QTimer *>(watched);
+    return timer && timer->interval() > 0;
+}
+
 AcceptModalDialogs::AcceptModalDialogs()
 {
     timer_.setInterval(0);

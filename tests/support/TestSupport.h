@@ -65,6 +65,18 @@ private:
     QTimer timer_;
 };
 
+// Holds back every timer that has an interval, for its lifetime: the program's clocks, device
+// search and blinking stand still, so what a test sees does not depend on how long it takes.
+// Timers of interval 0 (work put off to the event loop, AcceptModalDialogs) still run.
+class HoldTimers : public QObject {
+public:
+    HoldTimers();
+    ~HoldTimers() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &data);
 
