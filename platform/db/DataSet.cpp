@@ -344,12 +344,7 @@ void DataSet::Open()
             openTr_->unregisterDataSet(this);
         openTr_ = nullptr;
     }
-    if (!db_ || !db_->Connected())
-        throw Error(QStringLiteral("%1: the database is not connected").arg(owner()));
-    Transaction *tr = transaction();
-    if (!tr)
-        throw Error(QStringLiteral("%1: no transaction").arg(owner()));
-    tr->ensureStarted();
+    startedTransaction();
     prepareOpen();
     openWith(selectSql(), selectParams());
 }
@@ -383,16 +378,22 @@ void DataSet::openWith(const QString &sql, const QVariantList &params)
         fireAfter();
 }
 
-void DataSet::OpenOnFirstUse()
+Transaction *DataSet::startedTransaction()
 {
-    if (Active())
-        return;
     if (!db_ || !db_->Connected())
         throw Error(QStringLiteral("%1: the database is not connected").arg(owner()));
     Transaction *tr = transaction();
     if (!tr)
         throw Error(QStringLiteral("%1: no transaction").arg(owner()));
     tr->ensureStarted();
+    return tr;
+}
+
+void DataSet::OpenOnFirstUse()
+{
+    if (Active())
+        return;
+    Transaction *tr = startedTransaction();
     // Registered as an open set is, so that the transaction's end closes it.
     pending_ = true;
     openTr_ = tr;

@@ -327,6 +327,9 @@ protected:
     void setFieldValue(int col, const QVariant &v) override;
 
 private:
+    // The set's transaction, started; throws Error when the database is not connected or the
+    // set has no transaction.
+    Transaction *startedTransaction();
     void ensureRow(int index);
     bool fetchChunk(int n);
     // After the select has run: forgets the rows held and reads the first few.
