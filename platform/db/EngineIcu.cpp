@@ -1,0 +1,77 @@
+#include "platform/db/EngineIcu.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <link.h>
+
+namespace plat::db {
+
+namespace {
+
+std::atomic<int> redirected{0};
+
+bool isVersion(std::string_view v)
+{
+    if (v.empty() || v.front() == '_' || v.back() == '_')
+        return false;
+    for (char c : v) {
+        if (!(c >= '0' && c <= '9') && c != '_')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string engineIcuLibraryPath(std::string_view name, std::string_view icuFolder)
+{
+    if (icuFolder.empty())
+        return {};
+    for (std::string_view stem : {std::string_view("libicuuc.so."), std::string_view("libicui18n.so.")}) {
+        if (name.size() > stem.size() && name.substr(0, stem.size()) == stem && isVersion(name.substr(stem.size()))) {
+            std::string path(icuFolder);
+            path += '/';
+            path += name;
+            return path;
+        }
+    }
+    return {};
+}
+
+const std::string &loadedIcuFolder()
+{
+    static const std::string folder = [] {
+        std::string found;
+        const char *libraryPath = std::getenv("LD_LIBRARY_PATH");
+        if (libraryPath && *libraryPath)
+            return found;
+        dl_iterate_phdr(
+            [](dl_phdr_info *info, size_t, void *data) {
+                const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+                const size_t slash = path.rfind('/');
+                if (slash == std::string_view::npos || slash == 0)
+                    return 0;
+                const std::string_view file = path.substr(slash + 1);
+                constexpr std::string_view stem = "libicuuc.so.";
+                if (file.substr(0, stem.size()) != stem)
+                    return 0;
+                *static_cast<std::string *>(data) = std::string(path.substr(0, slash));
+                return 1;
+            },
+            &found);
+        return found;
+    }();
+    return folder;
+}
+
+int engineIcuLookupsRedirected()
+{
+    return redirected.load();
+}
+
+void countEngineIcuLookupRedirected()
+{
+    ++redirected;
+}
+
+} // namespace plat::db
