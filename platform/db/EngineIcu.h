@@ -4,7 +4,7 @@
 // On its first attachment the engine looks for ICU by trying about a hundred version names
 // (libicuuc.so.52, then 4.19 down to 7.3, each in three spellings) with a bare file name, so
 // that every miss walks the whole library search path and maps and unmaps the loader's cache.
-// That search costs a third of the program's start. The program already holds the ICU that
+// That search costs a fifth of the program's start. The program already holds the ICU that
 // Qt links; the engine's lookups of ICU libraries are answered in that library's folder, by
 // the full path: a version that folder lacks is missed at once, the one present is found.
 //
