@@ -17,6 +17,7 @@
 #include "online/OnlineForms.h"
 #include "platform/Accessibility.h"
 #include "platform/Dialogs.h"
+#include "platform/db/EngineWarmUp.h"
 #include "reports/ReportForms.h"
 #include "treatment/TreatmentForms.h"
 #include "zones/ZoneForms.h"
@@ -156,6 +157,7 @@ int RunApplication(int argc, char **argv, const std::function<void()> &started)
         QApplication::setApplicationName(QStringLiteral("Q7"));
         QApplication::setApplicationDisplayName(QStringLiteral("Q7"));
         routeTerminationSignals();
+        plat::db::allowEngineWarmUp();
         CreateApplicationForms();
         InstallStartupProbe(Form1);
         Form1->show();

@@ -16,6 +16,7 @@
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
+#include "platform/db/EngineWarmUp.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -163,6 +164,11 @@ void TForm1::FormCreate()
         return;
     }
 
+    // The working database is attached on a thread of its own while the windows are built
+    // (on the embedded road): the start-up's first connection finds the engine started.
+    if (ReadConnectionPrefix(plat::IniFile(DataDir + QStringLiteral("/Options.ini"))).isEmpty())
+        plat::db::startEngineWarmUp(DataDir + QStringLiteral("/BASE.fdb"));
+
     // 3. Session log.
     if (!StartLog(DataDir))
         qWarning("Q7: the session log cannot be created in %s/logs", qPrintable(DataDir));
@@ -282,7 +288,9 @@ void TForm1::FormShow()
     // 7-8. Shared client list, then the working database.
     SynchronizeClients();
     QString error;
-    if (!OpenWorkingDatabase(&error)) {
+    const bool opened = OpenWorkingDatabase(&error);
+    plat::db::endEngineWarmUp(); // the program's own connection holds the database now
+    if (!opened) {
         WriteLog(QStringLiteral("ERROR ") + error);
         if (WaitForm)
             WaitForm->close();

@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/EngineWarmUp.h"
 #include "platform/db/FbInternal.h"
 
 #include <QFile>
@@ -140,6 +141,7 @@ void Database::Open()
 {
     if (Connected())
         return;
+    waitForEngineWarmUp();
     detail::ensureLockFolder();
     requestedDialect_ = dialect_ > 0 ? dialect_ : 3;
     QByteArray dpb;

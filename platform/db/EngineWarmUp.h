@@ -1,0 +1,37 @@
+#pragma once
+// The embedded engine's first attachment, made while the windows are built.
+//
+// The first attachment of a process starts the engine (its plugins, its configuration, its
+// ICU, its lock tables) and opens the database (its header, its system tables): together
+// about as much work as building the main window's first page. The program knows the working
+// database's file as soon as its folders are fixed, long before its first connection, so it
+// attaches that file on a thread of its own then and holds the attachment until its own
+// connection to it is made: that connection finds the engine started and the database open,
+// and the database is not shut down and opened again in between.
+//
+// Everything here is called from the thread that builds the windows. Only the embedded road
+// is warmed (a file of this machine), and only once per process.
+
+#include <QString>
+
+namespace plat::db {
+
+// Lets startEngineWarmUp work in this process (the program allows it; tests leave it off
+// unless they test it).
+void allowEngineWarmUp();
+
+// Attaches file on a thread of its own when allowed, not done before in this process and
+// the file exists. SIGTERM and SIGINT are held back on the calling thread until the
+// attachment is made (waitForEngineWarmUp), as around every first attachment
+// (FbInternal.h, KeepSignalHandlers).
+void startEngineWarmUp(const QString &file);
+
+// Waits until the warm-up's attachment is made or has failed; answers whether it is held.
+// Every connection of the program calls this before it attaches.
+bool waitForEngineWarmUp();
+
+// Ends the warm-up's attachment, on its thread; the caller waits for the detach only when
+// asked. At the end of the process the thread is joined.
+void endEngineWarmUp(bool waitForDetach = false);
+
+} // namespace plat::db

@@ -1,0 +1,84 @@
+// The engine's first attachment made on a thread of its own while the windows are built: it
+// happens only when the program allows it and the file exists, it is held until ended, the
+// program's own connections wait for it, and the signal handlers and mask of the building
+// thread are those from before (the engine installs its own at its first attachment).
+//
+// One test: the warm-up runs once per process, at the engine's first attachment.
+
+#include "platform/db/Db.h"
+#include "platform/db/EngineWarmUp.h"
+#include "tests/support/DbSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <csignal>
+
+namespace {
+
+void onTerm(int) {}
+
+int attachmentsOf(plat::db::Database &db)
+{
+    plat::db::Transaction tr;
+    tr.setDefaultDatabase(&db);
+    tr.StartTransaction();
+    plat::db::Query q;
+    q.setDatabase(&db);
+    q.setTransaction(&tr);
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"));
+    q.Open();
+    const int n = q.Fields(0).asInteger();
+    q.Close();
+    tr.Commit();
+    return n;
+}
+
+} // namespace
+
+TEST(EngineWarmUp, AttachesOnItsThreadHoldsUntilEndedAndKeepsTheSignalHandlers)
+{
+    QTemporaryDir dir;
+    const QString base = q7test::freshWorkingDatabase(dir.path());
+    ASSERT_FALSE(base.isEmpty());
+
+    struct sigaction mine {};
+    mine.sa_handler = onTerm;
+    sigemptyset(&mine.sa_mask);
+    ASSERT_EQ(sigaction(SIGTERM, &mine, nullptr), 0);
+
+    // Not allowed (tests, tools): nothing is attached.
+    plat::db::startEngineWarmUp(base);
+    EXPECT_FALSE(plat::db::waitForEngineWarmUp());
+
+    plat::db::allowEngineWarmUp();
+    plat::db::startEngineWarmUp(dir.path() + QStringLiteral("/missing.fdb"));
+    EXPECT_FALSE(plat::db::waitForEngineWarmUp()) << "a missing file is not attached (nor made)";
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/missing.fdb")));
+
+    plat::db::startEngineWarmUp(base);
+    {
+        // SIGTERM is held back on this thread until the attachment is made.
+        sigset_t mask;
+        pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+        EXPECT_TRUE(sigismember(&mask, SIGTERM));
+    }
+    plat::db::Database db;
+    db.setDatabaseName(base);
+    db.Open(); // waits for the warm-up first
+    EXPECT_EQ(attachmentsOf(db), 2) << "the warm-up's attachment is held";
+
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, &onTerm) << "the engine's own SIGTERM handler was left in place";
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    EXPECT_FALSE(sigismember(&mask, SIGTERM)) << "SIGTERM still held back after the warm-up";
+
+    // A second start in the same process does nothing.
+    plat::db::startEngineWarmUp(base);
+    plat::db::endEngineWarmUp(true);
+    EXPECT_EQ(attachmentsOf(db), 1) << "the warm-up's attachment outlived its end";
+    db.Close();
+}
