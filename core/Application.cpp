@@ -17,6 +17,7 @@
 #include "online/OnlineForms.h"
 #include "platform/Accessibility.h"
 #include "platform/Dialogs.h"
+#include "platform/FontConfiguration.h"
 #include "platform/db/EngineWarmUp.h"
 #include "reports/ReportForms.h"
 #include "treatment/TreatmentForms.h"
@@ -152,6 +153,7 @@ int RunApplication(int argc, char **argv, const std::function<void()> &started)
     // The OpenGL context the web pages share with the windows is made with the first page
     // (online/PageHost.cpp), not here: on a real display it costs as much as the rest of the
     // start-up, and most sessions show no page.
+    plat::startFontConfigurationLoad();
     try {
         Q7Application app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Q7"));

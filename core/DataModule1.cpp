@@ -2,6 +2,7 @@
 
 #include "core/SchemaUpgrade.h"
 #include "core/SessionLog.h"
+#include "core/Synchronization.h"
 #include "core/UserFolders.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
@@ -21,8 +22,7 @@ void ApplyDatabaseLogin(plat::db::Database *database)
     if (dataDir.isEmpty())
         dataDir = plat::userFolders().dataDir;
     const plat::IniFile ini(dataDir + QStringLiteral("/Options.ini"));
-    const QString user = ini.readString(QStringLiteral("base"), QStringLiteral("User"),
-                                        QLatin1String(kDefaultDatabaseUser));
+    const QString user = ReadDatabaseUser(ini);
     const QString password = ini.readString(QStringLiteral("base"), QStringLiteral("Password"),
                                             QLatin1String(kDefaultDatabasePassword));
     database->setLogin(user, password);
@@ -54,6 +54,11 @@ QString DatabaseRoadText(const QString &prefix)
                           "then direct access to the files")
         .arg(prefix)
         .arg(plat::db::kServerConnectTimeoutSeconds);
+}
+
+QString ReadDatabaseUser(const plat::IniFile &options)
+{
+    return options.readString(QStringLiteral("base"), QStringLiteral("User"), QLatin1String(kDefaultDatabaseUser));
 }
 
 QString ReadConnectionPrefix(const plat::IniFile &options)
@@ -295,7 +300,12 @@ bool TDataModule1::OpenWorkingDatabase(const QString &connectionPrefix, const QS
         IBDatabase1->Close();
         if (!QFileInfo(path).isFile())
             throw plat::db::Error(QStringLiteral("The working database %1 does not exist.").arg(path));
-        ConnectDatabase(IBDatabase1, connectionPrefix, path);
+        // The start-up pull's connection to the same file, held for this, becomes this one.
+        ApplyDatabaseLogin(IBDatabase1);
+        if (TakeHeldWorkingDatabase(IBDatabase1, connectionPrefix, path))
+            WriteLog(QStringLiteral("Connected to ") + IBDatabase1->databaseName());
+        else
+            ConnectDatabase(IBDatabase1, connectionPrefix, path);
         // A database of an older version gets the indexes it lacks.
         UpgradeWorkingDatabase(IBDatabase1);
         IBTransaction1->StartTransaction();

@@ -53,6 +53,8 @@ class IniFile;
 // Options.ini [settings] ConnectionPrefix. Without the key (a missing or empty file) the
 // embedded road: "", as the shipped file has it; no default goes to a network port.
 QString ReadConnectionPrefix(const plat::IniFile &options);
+// The database user of the options ("base", "User"; SYSDBA by default).
+QString ReadDatabaseUser(const plat::IniFile &options);
 
 // The log line that says which road the connections take with this prefix: the embedded
 // engine (direct access to the files), or a database server first, with its connect timeout

@@ -14,6 +14,7 @@
 #include "online/OnlineSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/FontConfiguration.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
 #include "platform/db/EngineWarmUp.h"
@@ -74,6 +75,7 @@ TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent), Ui::MeasuringPage(), Ui::ResultsPage(), Ui::InquirerPage(), Ui::ReminderPage()
 {
     Ui::Form1Frame::setupUi(this);
+    plat::waitForFontConfiguration(); // the client page's fields measure the first text
     Ui::ClientPage::setupUi(spSkinPanel1);
     ProgramVersion.Major = kProgramVersionMajor;
     ProgramVersion.Minor = kProgramVersionMinor;
@@ -166,8 +168,11 @@ void TForm1::FormCreate()
 
     // The working database is attached on a thread of its own while the windows are built
     // (on the embedded road): the start-up's first connection finds the engine started.
-    if (ReadConnectionPrefix(plat::IniFile(DataDir + QStringLiteral("/Options.ini"))).isEmpty())
-        plat::db::startEngineWarmUp(DataDir + QStringLiteral("/BASE.fdb"));
+    {
+        const plat::IniFile options(DataDir + QStringLiteral("/Options.ini"));
+        if (ReadConnectionPrefix(options).isEmpty())
+            plat::db::startEngineWarmUp(DataDir + QStringLiteral("/BASE.fdb"), ReadDatabaseUser(options));
+    }
 
     // 3. Session log.
     if (!StartLog(DataDir))

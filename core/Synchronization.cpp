@@ -36,6 +36,9 @@ bool lastPullWasIncremental = false;
 // HoldWorkingDatabaseAfterPull asked for the next pull; the connection is held.
 bool holdNext = false;
 bool held = false;
+// The road and file of the held connection.
+QString heldPrefix;
+QString heldPath;
 
 QString &systemSource()
 {
@@ -775,6 +778,16 @@ void HoldWorkingDatabaseAfterPull()
     holdNext = true;
 }
 
+bool TakeHeldWorkingDatabase(plat::db::Database *database, const QString &prefix, const QString &path)
+{
+    if (!held || !Data || !Data->LokalDatabase->Connected() || prefix != heldPrefix || path != heldPath ||
+        !database->attachesAs(*Data->LokalDatabase))
+        return false;
+    held = false;
+    database->takeAttachmentOf(*Data->LokalDatabase);
+    return database->Connected();
+}
+
 void ReleaseWorkingDatabase()
 {
     holdNext = false;
@@ -907,6 +920,8 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
             pulljournal::prune(d->GeneralDatabase, 0, true);
         }
         held = pull && std::exchange(holdNext, false);
+        heldPrefix = prefix;
+        heldPath = localPath;
         if (!held)
             d->LokalDatabase->Close();
         d->GeneralDatabase->Close();

@@ -35,6 +35,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace plat::db {
+class Database;
+}
+
 // localPath: the working database file (DataDir + "/BASE.fdb"); tableName: "CLIENTS";
 // clientCode: empty or "0" pulls the whole shared list, any other code pushes that client
 // (or its deletion) to the shared table. Errors are logged; nothing is thrown.
@@ -46,6 +50,11 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
 // in between (a quarter of a second for a large one).
 void HoldWorkingDatabaseAfterPull();
 void ReleaseWorkingDatabase();
+// Hands the held connection over to database when it was made to path on the road prefix
+// with database's login (ApplyDatabaseLogin first): the main connection is then the pull's
+// own, and no second attachment is made. Answers whether it was handed over. Throws
+// plat::db::Error when the held connection's commit fails.
+bool TakeHeldWorkingDatabase(plat::db::Database *database, const QString &prefix, const QString &path);
 
 // True when TABLE1 holds the client code (compared without surrounding blanks). Uses the
 // shared database the last synchronisation connected, else the one in SharedBaseDir; false

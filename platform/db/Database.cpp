@@ -144,47 +144,55 @@ void Database::Open()
     waitForEngineWarmUp();
     detail::ensureLockFolder();
     requestedDialect_ = dialect_ > 0 ? dialect_ : 3;
-    QByteArray dpb;
-    dpb.append(char(isc_dpb_version1));
-    appendDpb(dpb, isc_dpb_user_name, user_.toUtf8());
-    if (!password_.isEmpty())
-        appendDpb(dpb, isc_dpb_password, password_.toUtf8());
-    if (!charset_.isEmpty())
-        appendDpb(dpb, isc_dpb_lc_ctype, charset_);
-    dpb.append(char(isc_dpb_sql_dialect));
-    dpb.append(char(1));
-    dpb.append(char(requestedDialect_));
-    dpb.append(char(isc_dpb_utf8_filename));
-    dpb.append(char(0));
-    if (isServerName(name_)) {
-        // A database server: give up after a few seconds (a silent listener on the port
-        // would hold the attach for minutes) and prove the login only by SRP, never by the
-        // legacy password hash.
-        dpb.append(char(isc_dpb_connect_timeout));
-        dpb.append(char(4));
-        for (int i = 0; i < 4; ++i)
-            dpb.append(char((kServerConnectTimeoutSeconds >> (8 * i)) & 0xFF));
-        appendDpb(dpb, isc_dpb_auth_plugin_list, QByteArrayLiteral("Srp256,Srp"));
-    } else {
-        // A file of this machine: the embedded engine, and through the loopback only when a
-        // server holds the file. The client library would otherwise hand the login to its
-        // network provider first, which works out an SRP proof (milliseconds of big-number
-        // arithmetic) before it finds the path is not a server's.
-        appendDpb(dpb, isc_dpb_config, QByteArrayLiteral("Providers = Engine12, Loopback"));
-        detail::checkLockFolderRoom();
-    }
-
-    const QByteArray path = name_.toUtf8();
+    // A file of this machine may have been attached already, while the windows were built
+    // (EngineWarmUp.h): that attachment is this one.
+    const unsigned int warm =
+        isServerName(name_) ? 0 : takeEngineWarmUpAttachment(name_, user_, charset_, requestedDialect_);
     ISC_STATUS_ARRAY status;
-    isc_db_handle h = 0;
-    {
-        detail::KeepSignalHandlers keep;
-        errno = 0; // see Close()
-        isc_attach_database(status, 0, path.constData(), &h, short(dpb.size()), dpb.constData());
+    if (warm) {
+        handle_ = warm;
+    } else {
+        QByteArray dpb;
+        dpb.append(char(isc_dpb_version1));
+        appendDpb(dpb, isc_dpb_user_name, user_.toUtf8());
+        if (!password_.isEmpty())
+            appendDpb(dpb, isc_dpb_password, password_.toUtf8());
+        if (!charset_.isEmpty())
+            appendDpb(dpb, isc_dpb_lc_ctype, charset_);
+        dpb.append(char(isc_dpb_sql_dialect));
+        dpb.append(char(1));
+        dpb.append(char(requestedDialect_));
+        dpb.append(char(isc_dpb_utf8_filename));
+        dpb.append(char(0));
+        if (isServerName(name_)) {
+            // A database server: give up after a few seconds (a silent listener on the port
+            // would hold the attach for minutes) and prove the login only by SRP, never by the
+            // legacy password hash.
+            dpb.append(char(isc_dpb_connect_timeout));
+            dpb.append(char(4));
+            for (int i = 0; i < 4; ++i)
+                dpb.append(char((kServerConnectTimeoutSeconds >> (8 * i)) & 0xFF));
+            appendDpb(dpb, isc_dpb_auth_plugin_list, QByteArrayLiteral("Srp256,Srp"));
+        } else {
+            // A file of this machine: the embedded engine, and through the loopback only when a
+            // server holds the file. The client library would otherwise hand the login to its
+            // network provider first, which works out an SRP proof (milliseconds of big-number
+            // arithmetic) before it finds the path is not a server's.
+            appendDpb(dpb, isc_dpb_config, QByteArrayLiteral("Providers = Engine12, Loopback"));
+            detail::checkLockFolderRoom();
+        }
+
+        const QByteArray path = name_.toUtf8();
+        isc_db_handle h = 0;
+        {
+            detail::KeepSignalHandlers keep;
+            errno = 0; // see Close()
+            isc_attach_database(status, 0, path.constData(), &h, short(dpb.size()), dpb.constData());
+        }
+        if (detail::failed(status))
+            throw detail::makeError(status);
+        handle_ = h;
     }
-    if (detail::failed(status))
-        throw detail::makeError(status);
-    handle_ = h;
 
     // The dialect of the database itself.
     const char items[] = {isc_info_db_sql_dialect, isc_info_end};
@@ -207,8 +215,32 @@ void Database::Open()
 
 void Database::Close()
 {
-    if (!Connected())
+    endAttachment(true);
+}
+
+void Database::takeAttachmentOf(Database &other)
+{
+    if (&other == this || !other.Connected())
         return;
+    Close();
+    const unsigned int handle = other.endAttachment(false);
+    handle_ = handle;
+    name_ = other.name_;
+    requestedDialect_ = other.requestedDialect_;
+    dialect_ = other.dialect_;
+    trace(TraceFlag::Connect, objectName(), QStringLiteral("[Connect] ") + name_);
+}
+
+bool Database::attachesAs(const Database &other) const
+{
+    return user_ == other.user_ && password_ == other.password_ && charset_ == other.charset_ &&
+           (dialect_ > 0 ? dialect_ : 3) == other.requestedDialect_;
+}
+
+unsigned int Database::endAttachment(bool detach)
+{
+    if (!Connected())
+        return 0;
     std::optional<Error> commitError;
     const QList<Transaction *> trs = transactions_;
     for (Transaction *tr : trs) {
@@ -240,18 +272,30 @@ void Database::Close()
             }
         }
     }
-    ISC_STATUS_ARRAY status;
-    // The engine tests errno after calls that succeeded while it sets up its shared memory:
-    // an EINTR left over from a signal that interrupted the event loop makes it spin for ever.
-    errno = 0;
-    isc_detach_database(status, detail::dbh(this));
+    const unsigned int handle = handle_;
+    if (detach) {
+        ISC_STATUS_ARRAY status;
+        // The engine tests errno after calls that succeeded while it sets up its shared memory:
+        // an EINTR left over from a signal that interrupted the event loop makes it spin for ever.
+        errno = 0;
+        isc_detach_database(status, detail::dbh(this));
+    }
     handle_ = 0;
     dialect_ = requestedDialect_;
     primaryKeys.clear();
     primaryKeysRead = false;
-    trace(TraceFlag::Connect, objectName(), QStringLiteral("[Disconnect] ") + name_);
-    if (commitError)
+    trace(TraceFlag::Connect, objectName(),
+          (detach ? QStringLiteral("[Disconnect] ") : QStringLiteral("[Handed over] ")) + name_);
+    if (commitError) {
+        if (!detach) {
+            ISC_STATUS_ARRAY status;
+            errno = 0;
+            isc_db_handle h = handle;
+            isc_detach_database(status, &h);
+        }
         throw *commitError;
+    }
+    return detach ? 0 : handle;
 }
 
 void Database::createDatabase(const QString &path, const QString &user, const QString &password, int dialect,

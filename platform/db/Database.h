@@ -119,6 +119,16 @@ public:
     bool Connected() const { return handle_ != 0; }
     void setConnected(bool on) { on ? Open() : Close(); }
 
+    // Takes over the attachment of other, which is closed as by Close but not detached (its
+    // transactions committed, its data sets closed, its statements released): one attachment
+    // fewer to make when other is done with a database this one opens next. Only for an
+    // other that attachesAs this one. Throws Error as Close does (the attachment is then
+    // detached, and this one stays closed).
+    void takeAttachmentOf(Database &other);
+    // Whether other's attachment was made with the login, character set and dialect this
+    // one would ask for.
+    bool attachesAs(const Database &other) const;
+
     // Creates a new, empty database file (default character set UTF8, page size 8192) of
     // the given SQL dialect. Throws Error when the file exists or cannot be created. Used by
     // tools and tests.
@@ -143,6 +153,9 @@ public:
     bool primaryKeysRead = false;
 
 private:
+    // Close, with or without the detach; answers the handle when it was kept.
+    unsigned int endAttachment(bool detach);
+
     QString name_;
     QString user_ = QStringLiteral("SYSDBA");
     QString password_;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace plat::db {
 
@@ -18,14 +19,26 @@ class WarmUp {
 public:
     ~WarmUp() { finish(true); }
 
-    void start(const QString &file)
+    void start(const QString &file, const QString &user)
     {
         if (!allowed_ || started_ || !QFileInfo(file).isFile())
             return;
         started_ = true;
+        file_ = QFileInfo(file).absoluteFilePath();
+        user_ = user;
         detail::ensureLockFolder(); // sets the environment: before the thread exists
         held_ = std::make_unique<detail::KeepSignalHandlers>();
-        thread_ = std::thread(&WarmUp::run, this, QFile::encodeName(QFileInfo(file).absoluteFilePath()));
+        thread_ = std::thread(&WarmUp::run, this, file_.toUtf8(), user_.toUtf8());
+    }
+
+    unsigned int take(const QString &file, const QString &user, const QByteArray &charset, int dialect)
+    {
+        if (!thread_.joinable() || !wait())
+            return 0;
+        if (QFileInfo(file).absoluteFilePath() != file_ || user != user_ || charset != kCharset || dialect != 3)
+            return 0;
+        std::lock_guard lock(mutex_);
+        return std::exchange(handle_, 0);
     }
 
     bool wait()
@@ -59,16 +72,20 @@ public:
     bool allowed_ = false;
 
 private:
-    void run(QByteArray path)
+    static constexpr const char *kCharset = "UTF8";
+
+    void run(QByteArray path, QByteArray user)
     {
-        // The same parameters as the program's own embedded connections (Database::Open).
+        // The parameters of the program's own embedded connections (Database::Open).
         QByteArray dpb;
         dpb.append(char(isc_dpb_version1));
-        const QByteArray user = QByteArrayLiteral("SYSDBA");
         dpb.append(char(isc_dpb_user_name)).append(char(user.size())).append(user);
+        const QByteArray charset(kCharset);
+        dpb.append(char(isc_dpb_lc_ctype)).append(char(charset.size())).append(charset);
+        dpb.append(char(isc_dpb_sql_dialect)).append(char(1)).append(char(3));
+        dpb.append(char(isc_dpb_utf8_filename)).append(char(0));
         const QByteArray config = QByteArrayLiteral("Providers = Engine12, Loopback");
         dpb.append(char(isc_dpb_config)).append(char(config.size())).append(config);
-        dpb.append(char(isc_dpb_utf8_filename)).append(char(0));
         ISC_STATUS_ARRAY status;
         isc_db_handle h = 0;
         isc_attach_database(status, 0, path.constData(), &h, short(dpb.size()), dpb.constData());
@@ -84,6 +101,8 @@ private:
     }
 
     bool started_ = false;
+    QString file_;
+    QString user_;
     std::unique_ptr<detail::KeepSignalHandlers> held_;
     std::thread thread_;
     std::mutex mutex_;
@@ -106,9 +125,15 @@ void allowEngineWarmUp()
     warmUp().allowed_ = true;
 }
 
-void startEngineWarmUp(const QString &file)
+void startEngineWarmUp(const QString &file, const QString &user)
 {
-    warmUp().start(file);
+    warmUp().start(file, user);
+}
+
+unsigned int takeEngineWarmUpAttachment(const QString &file, const QString &user, const QByteArray &charset,
+                                        int dialect)
+{
+    return warmUp().take(file, user, charset, dialect);
 }
 
 bool waitForEngineWarmUp()

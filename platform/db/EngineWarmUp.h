@@ -21,10 +21,17 @@ namespace plat::db {
 void allowEngineWarmUp();
 
 // Attaches file on a thread of its own when allowed, not done before in this process and
-// the file exists. SIGTERM and SIGINT are held back on the calling thread until the
+// the file exists, as user with the character set UTF8 and SQL dialect 3 (what a Database
+// asks for by default). SIGTERM and SIGINT are held back on the calling thread until the
 // attachment is made (waitForEngineWarmUp), as around every first attachment
 // (FbInternal.h, KeepSignalHandlers).
-void startEngineWarmUp(const QString &file);
+void startEngineWarmUp(const QString &file, const QString &user);
+
+// The warm-up's attachment, handed over to the first connection that would make the same one
+// (the same file, user and character set, dialect 3; after waiting for it): the caller owns
+// the handle from then on. 0 when there is none to hand over.
+unsigned int takeEngineWarmUpAttachment(const QString &file, const QString &user, const QByteArray &charset,
+                                        int dialect);
 
 // Waits until the warm-up's attachment is made or has failed; answers whether it is held.
 // Every connection of the program calls this before it attaches.

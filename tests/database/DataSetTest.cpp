@@ -840,3 +840,50 @@ TEST(DataSets, ConnectAndDisconnectAfterAnInterruptedSystemCall)
     done = true;
     watchdog.join();
 }
+
+// A connection done with a database hands its attachment to the next one to open it: the
+// giver ends as by Close (its transaction committed, its data sets closed) without the
+// detach, the taker runs on the same attachment, and only a connection that would make the
+// same attachment may take it.
+TEST(DataSets, AConnectionHandsItsAttachmentOverEndingAsByClose)
+{
+    TempDatabase t(TempDatabase::Empty);
+    t.exec(QStringLiteral("CREATE TABLE T (N INTEGER)"));
+    plat::db::Query insert;
+    insert.setDatabase(&t.db());
+    insert.setSql(QStringLiteral("INSERT INTO T VALUES (1)"));
+    insert.ExecQuery(); // not committed yet
+    auto open = t.table(QStringLiteral("T"));
+    open->Open();
+    ASSERT_TRUE(open->Active());
+
+    plat::db::Database otherCharset;
+    otherCharset.setCharacterSet("NONE");
+    EXPECT_FALSE(otherCharset.attachesAs(t.db()));
+    plat::db::Database otherUser;
+    otherUser.setLogin(QStringLiteral("Q7TEST"), QString());
+    EXPECT_FALSE(otherUser.attachesAs(t.db()));
+
+    plat::db::Database taker;
+    ASSERT_TRUE(taker.attachesAs(t.db()));
+    taker.takeAttachmentOf(t.db());
+    EXPECT_FALSE(t.db().Connected());
+    EXPECT_FALSE(t.tr().InTransaction()) << "the giver's transaction was not ended";
+    EXPECT_FALSE(open->Active()) << "the giver's data set was left open";
+    ASSERT_TRUE(taker.Connected());
+    EXPECT_EQ(taker.databaseName(), t.path());
+    EXPECT_EQ(q7test::attachedScalar(t.path(), QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1)
+        << "the giver's insert was not committed";
+
+    plat::db::Transaction tr;
+    tr.setDefaultDatabase(&taker);
+    plat::db::Query q;
+    q.setDatabase(&taker);
+    q.setTransaction(&tr);
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).asInteger(), 1) << "the taker made an attachment of its own";
+    q.Close();
+    tr.Commit();
+    taker.Close();
+}

@@ -1,6 +1,7 @@
 // The engine's first attachment made on a thread of its own while the windows are built: it
-// happens only when the program allows it and the file exists, it is held until ended, the
-// program's own connections wait for it, and the signal handlers and mask of the building
+// happens only when the program allows it and the file exists, the program's connections wait
+// for it, the first one that would make the same attachment (file, user, character set) takes
+// it over, it is otherwise held until ended, and the signal handlers and mask of the building
 // thread are those from before (the engine installs its own at its first attachment).
 //
 // One test: the warm-up runs once per process, at the engine's first attachment.
@@ -49,25 +50,34 @@ TEST(EngineWarmUp, AttachesOnItsThreadHoldsUntilEndedAndKeepsTheSignalHandlers)
     ASSERT_EQ(sigaction(SIGTERM, &mine, nullptr), 0);
 
     // Not allowed (tests, tools): nothing is attached.
-    plat::db::startEngineWarmUp(base);
+    plat::db::startEngineWarmUp(base, QStringLiteral("SYSDBA"));
     EXPECT_FALSE(plat::db::waitForEngineWarmUp());
 
     plat::db::allowEngineWarmUp();
-    plat::db::startEngineWarmUp(dir.path() + QStringLiteral("/missing.fdb"));
+    plat::db::startEngineWarmUp(dir.path() + QStringLiteral("/missing.fdb"), QStringLiteral("SYSDBA"));
     EXPECT_FALSE(plat::db::waitForEngineWarmUp()) << "a missing file is not attached (nor made)";
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/missing.fdb")));
 
-    plat::db::startEngineWarmUp(base);
+    plat::db::startEngineWarmUp(base, QStringLiteral("SYSDBA"));
     {
         // SIGTERM is held back on this thread until the attachment is made.
         sigset_t mask;
         pthread_sigmask(SIG_SETMASK, nullptr, &mask);
         EXPECT_TRUE(sigismember(&mask, SIGTERM));
     }
+    // A connection in another character set makes an attachment of its own.
+    plat::db::Database other;
+    other.setDatabaseName(base);
+    other.setCharacterSet("NONE");
+    other.Open(); // waits for the warm-up first
+    EXPECT_EQ(attachmentsOf(other), 2) << "the warm-up's attachment is held";
+
+    // One in the same takes the warm-up's over.
     plat::db::Database db;
     db.setDatabaseName(base);
-    db.Open(); // waits for the warm-up first
-    EXPECT_EQ(attachmentsOf(db), 2) << "the warm-up's attachment is held";
+    db.Open();
+    EXPECT_EQ(attachmentsOf(db), 2) << "a third attachment was made";
+    EXPECT_EQ(db.SQLDialect(), 3);
 
     struct sigaction now {};
     sigaction(SIGTERM, nullptr, &now);
@@ -76,9 +86,11 @@ TEST(EngineWarmUp, AttachesOnItsThreadHoldsUntilEndedAndKeepsTheSignalHandlers)
     pthread_sigmask(SIG_SETMASK, nullptr, &mask);
     EXPECT_FALSE(sigismember(&mask, SIGTERM)) << "SIGTERM still held back after the warm-up";
 
-    // A second start in the same process does nothing.
-    plat::db::startEngineWarmUp(base);
+    // A second start in the same process does nothing; the end finds nothing left to detach.
+    plat::db::startEngineWarmUp(base, QStringLiteral("SYSDBA"));
     plat::db::endEngineWarmUp(true);
-    EXPECT_EQ(attachmentsOf(db), 1) << "the warm-up's attachment outlived its end";
+    EXPECT_EQ(attachmentsOf(db), 2);
+    other.Close();
+    EXPECT_EQ(attachmentsOf(db), 1);
     db.Close();
 }

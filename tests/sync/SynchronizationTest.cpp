@@ -548,3 +548,27 @@ TEST_F(SyncAtStartUp, AcceptAndDeleteOfACardReachTheSharedDatabaseWhileTheWorkin
     EXPECT_TRUE(DataModule1->IBDatabase1->Connected());
     EXPECT_FALSE(logLines().join(u'\n').contains("ERROR DURING SYNCHR."));
 }
+
+// At start-up the pull's connection to the working database, held for the main connection,
+// becomes that connection: taken only on the same road to the same file, and then nothing is
+// left to release.
+TEST_F(Sync, TheHeldPullConnectionBecomesTheMainConnection)
+{
+    HoldWorkingDatabaseAfterPull();
+    pull();
+    ASSERT_TRUE(Data->LokalDatabase->Connected()) << "the pull's connection was not held";
+
+    plat::db::Database main;
+    ApplyDatabaseLogin(&main);
+    EXPECT_FALSE(TakeHeldWorkingDatabase(&main, QStringLiteral("localhost:"), local())) << "another road";
+    EXPECT_FALSE(TakeHeldWorkingDatabase(&main, QString(), shared())) << "another file";
+    EXPECT_TRUE(Data->LokalDatabase->Connected());
+
+    ASSERT_TRUE(TakeHeldWorkingDatabase(&main, QString(), local()));
+    EXPECT_TRUE(main.Connected());
+    EXPECT_FALSE(Data->LokalDatabase->Connected());
+    ReleaseWorkingDatabase();
+    EXPECT_TRUE(main.Connected()) << "the release ended the connection handed over";
+    EXPECT_FALSE(TakeHeldWorkingDatabase(&main, QString(), local())) << "handed over twice";
+    main.Close();
+}
