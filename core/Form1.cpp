@@ -166,12 +166,14 @@ void TForm1::FormCreate()
         return;
     }
 
-    // The working database is attached on a thread of its own while the windows are built
-    // (on the embedded road): the start-up's first connection finds the engine started.
+    // The working and the shared client database are attached on a thread of its own while
+    // the windows are built (on the embedded road): the start-up's connections take them over.
     {
         const plat::IniFile options(DataDir + QStringLiteral("/Options.ini"));
         if (ReadConnectionPrefix(options).isEmpty())
-            plat::db::startEngineWarmUp(DataDir + QStringLiteral("/BASE.fdb"), ReadDatabaseUser(options));
+            plat::db::startEngineWarmUp(
+                {DataDir + QStringLiteral("/BASE.fdb"), SharedBaseDir + QStringLiteral("/Commora.fdb")},
+                ReadDatabaseUser(options));
     }
 
     // 3. Session log.

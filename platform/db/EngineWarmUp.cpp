@@ -2,7 +2,6 @@
 
 #include "platform/db/FbInternal.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <condition_variable>
@@ -10,6 +9,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace plat::db {
 
@@ -19,26 +19,39 @@ class WarmUp {
 public:
     ~WarmUp() { finish(true); }
 
-    void start(const QString &file, const QString &user)
+    void start(const QStringList &files, const QString &user)
     {
-        if (!allowed_ || started_ || !QFileInfo(file).isFile())
+        if (!allowed_ || started_)
+            return;
+        for (const QString &file : files) {
+            if (QFileInfo(file).isFile())
+                attachments_.push_back({QFileInfo(file).absoluteFilePath(), false, 0});
+        }
+        if (attachments_.empty())
             return;
         started_ = true;
-        file_ = QFileInfo(file).absoluteFilePath();
         user_ = user;
         detail::ensureLockFolder(); // sets the environment: before the thread exists
         held_ = std::make_unique<detail::KeepSignalHandlers>();
-        thread_ = std::thread(&WarmUp::run, this, file_.toUtf8(), user_.toUtf8());
+        thread_ = std::thread(&WarmUp::run, this);
     }
 
     unsigned int take(const QString &file, const QString &user, const QByteArray &charset, int dialect)
     {
-        if (!thread_.joinable() || !wait())
+        if (!thread_.joinable())
             return 0;
-        if (QFileInfo(file).absoluteFilePath() != file_ || user != user_ || charset != kCharset || dialect != 3)
+        wait();
+        if (user != user_ || charset != kCharset || dialect != 3)
             return 0;
-        std::lock_guard lock(mutex_);
-        return std::exchange(handle_, 0);
+        const QString path = QFileInfo(file).absoluteFilePath();
+        std::unique_lock lock(mutex_);
+        for (Attachment &a : attachments_) {
+            if (a.path == path) {
+                changed_.wait(lock, [&a] { return a.attempted; });
+                return std::exchange(a.handle, 0);
+            }
+        }
+        return 0;
     }
 
     bool wait()
@@ -48,8 +61,9 @@ public:
         bool attached = false;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return attempted_; });
-            attached = handle_ != 0;
+            Attachment &first = attachments_.front();
+            changed_.wait(lock, [&first] { return first.attempted; });
+            attached = first.handle != 0;
         }
         held_.reset(); // the handlers from before the engine started, and the signals let through
         return attached;
@@ -74,9 +88,16 @@ public:
 private:
     static constexpr const char *kCharset = "UTF8";
 
-    void run(QByteArray path, QByteArray user)
+    struct Attachment {
+        QString path;
+        bool attempted = false;
+        isc_db_handle handle = 0;
+    };
+
+    void run()
     {
         // The parameters of the program's own embedded connections (Database::Open).
+        const QByteArray user = user_.toUtf8();
         QByteArray dpb;
         dpb.append(char(isc_dpb_version1));
         dpb.append(char(isc_dpb_user_name)).append(char(user.size())).append(user);
@@ -87,29 +108,42 @@ private:
         const QByteArray config = QByteArrayLiteral("Providers = Engine12, Loopback");
         dpb.append(char(isc_dpb_config)).append(char(config.size())).append(config);
         ISC_STATUS_ARRAY status;
-        isc_db_handle h = 0;
-        isc_attach_database(status, 0, path.constData(), &h, short(dpb.size()), dpb.constData());
+        for (size_t i = 0; i < attachments_.size(); ++i) {
+            QByteArray path;
+            {
+                std::lock_guard lock(mutex_);
+                if (endAsked_)
+                    break;
+                path = attachments_[i].path.toUtf8();
+            }
+            isc_db_handle h = 0;
+            isc_attach_database(status, 0, path.constData(), &h, short(dpb.size()), dpb.constData());
+            std::lock_guard lock(mutex_);
+            attachments_[i].handle = detail::failed(status) ? 0 : h;
+            attachments_[i].attempted = true;
+            changed_.notify_all();
+        }
         std::unique_lock lock(mutex_);
-        handle_ = detail::failed(status) ? 0 : h;
-        attempted_ = true;
+        for (Attachment &a : attachments_)
+            a.attempted = true; // those not tried (ended early) are never made
         changed_.notify_all();
         changed_.wait(lock, [this] { return endAsked_; });
-        if (handle_) {
-            isc_detach_database(status, &handle_);
-            handle_ = 0;
+        for (Attachment &a : attachments_) {
+            if (a.handle) {
+                isc_detach_database(status, &a.handle);
+                a.handle = 0;
+            }
         }
     }
 
     bool started_ = false;
-    QString file_;
     QString user_;
+    std::vector<Attachment> attachments_; // fixed before the thread starts
     std::unique_ptr<detail::KeepSignalHandlers> held_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool attempted_ = false;
     bool endAsked_ = false;
-    isc_db_handle handle_ = 0;
 };
 
 WarmUp &warmUp()
@@ -125,9 +159,9 @@ void allowEngineWarmUp()
     warmUp().allowed_ = true;
 }
 
-void startEngineWarmUp(const QString &file, const QString &user)
+void startEngineWarmUp(const QStringList &files, const QString &user)
 {
-    warmUp().start(file, user);
+    warmUp().start(files, user);
 }
 
 unsigned int takeEngineWarmUpAttachment(const QString &file, const QString &user, const QByteArray &charset,

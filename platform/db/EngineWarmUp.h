@@ -13,6 +13,7 @@
 // is warmed (a file of this machine), and only once per process.
 
 #include <QString>
+#include <QStringList>
 
 namespace plat::db {
 
@@ -20,21 +21,21 @@ namespace plat::db {
 // unless they test it).
 void allowEngineWarmUp();
 
-// Attaches file on a thread of its own when allowed, not done before in this process and
-// the file exists, as user with the character set UTF8 and SQL dialect 3 (what a Database
-// asks for by default). SIGTERM and SIGINT are held back on the calling thread until the
-// attachment is made (waitForEngineWarmUp), as around every first attachment
-// (FbInternal.h, KeepSignalHandlers).
-void startEngineWarmUp(const QString &file, const QString &user);
+// Attaches files, one after the other, on a thread of its own when allowed and not done
+// before in this process (files that do not exist are left out), as user with the character
+// set UTF8 and SQL dialect 3 (what a Database asks for by default). SIGTERM and SIGINT are
+// held back on the calling thread until the first attachment is made (waitForEngineWarmUp),
+// as around every first attachment (FbInternal.h, KeepSignalHandlers).
+void startEngineWarmUp(const QStringList &files, const QString &user);
 
-// The warm-up's attachment, handed over to the first connection that would make the same one
-// (the same file, user and character set, dialect 3; after waiting for it): the caller owns
-// the handle from then on. 0 when there is none to hand over.
+// The warm-up's attachment of file, handed over to the first connection that would make the
+// same one (the same file, user and character set, dialect 3; after waiting for it): the
+// caller owns the handle from then on. 0 when there is none to hand over.
 unsigned int takeEngineWarmUpAttachment(const QString &file, const QString &user, const QByteArray &charset,
                                         int dialect);
 
-// Waits until the warm-up's attachment is made or has failed; answers whether it is held.
-// Every connection of the program calls this before it attaches.
+// Waits until the warm-up's first attachment (the engine's start) is made or has failed;
+// answers whether it is held. Every connection of the program calls this before it attaches.
 bool waitForEngineWarmUp();
 
 // Ends the warm-up's attachment, on its thread; the caller waits for the detach only when

@@ -1,8 +1,9 @@
-// The engine's first attachment made on a thread of its own while the windows are built: it
-// happens only when the program allows it and the file exists, the program's connections wait
-// for it, the first one that would make the same attachment (file, user, character set) takes
-// it over, it is otherwise held until ended, and the signal handlers and mask of the building
-// thread are those from before (the engine installs its own at its first attachment).
+// The engine's first attachments made on a thread of its own while the windows are built:
+// only when the program allows it and of files that exist; the program's connections wait
+// for the first, the first connection that would make the same attachment (file, user,
+// character set) takes it over, it is otherwise held until ended, and the signal handlers
+// and mask of the building thread are those from before (the engine installs its own at its
+// first attachment).
 //
 // One test: the warm-up runs once per process, at the engine's first attachment.
 
@@ -42,7 +43,9 @@ TEST(EngineWarmUp, AttachesOnItsThreadHoldsUntilEndedAndKeepsTheSignalHandlers)
 {
     QTemporaryDir dir;
     const QString base = q7test::freshWorkingDatabase(dir.path());
+    const QString shared = q7test::freshSharedDatabase(dir.path());
     ASSERT_FALSE(base.isEmpty());
+    ASSERT_FALSE(shared.isEmpty());
 
     struct sigaction mine {};
     mine.sa_handler = onTerm;
@@ -50,15 +53,15 @@ TEST(EngineWarmUp, AttachesOnItsThreadHoldsUntilEndedAndKeepsTheSignalHandlers)
     ASSERT_EQ(sigaction(SIGTERM, &mine, nullptr), 0);
 
     // Not allowed (tests, tools): nothing is attached.
-    plat::db::startEngineWarmUp(base, QStringLiteral("SYSDBA"));
+    plat::db::startEngineWarmUp({base, shared}, QStringLiteral("SYSDBA"));
     EXPECT_FALSE(plat::db::waitForEngineWarmUp());
 
     plat::db::allowEngineWarmUp();
-    plat::db::startEngineWarmUp(dir.path() + QStringLiteral("/missing.fdb"), QStringLiteral("SYSDBA"));
+    plat::db::startEngineWarmUp({dir.path() + QStringLiteral("/missing.fdb")}, QStringLiteral("SYSDBA"));
     EXPECT_FALSE(plat::db::waitForEngineWarmUp()) << "a missing file is not attached (nor made)";
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/missing.fdb")));
 
-    plat::db::startEngineWarmUp(base, QStringLiteral("SYSDBA"));
+    plat::db::startEngineWarmUp({base, shared}, QStringLiteral("SYSDBA"));
     {
         // SIGTERM is held back on this thread until the attachment is made.
         sigset_t mask;
@@ -79,6 +82,13 @@ TEST(EngineWarmUp, AttachesOnItsThreadHoldsUntilEndedAndKeepsTheSignalHandlers)
     EXPECT_EQ(attachmentsOf(db), 2) << "a third attachment was made";
     EXPECT_EQ(db.SQLDialect(), 3);
 
+    // The second file's attachment, made after the first, is taken over as well.
+    plat::db::Database second;
+    second.setDatabaseName(shared);
+    second.Open();
+    EXPECT_EQ(attachmentsOf(second), 1) << "the warm-up's attachment of the second file was left";
+    second.Close();
+
     struct sigaction now {};
     sigaction(SIGTERM, nullptr, &now);
     EXPECT_EQ(now.sa_handler, &onTerm) << "the engine's own SIGTERM handler was left in place";
@@ -87,7 +97,7 @@ TEST(EngineWarmUp, AttachesOnItsThreadHoldsUntilEndedAndKeepsTheSignalHandlers)
     EXPECT_FALSE(sigismember(&mask, SIGTERM)) << "SIGTERM still held back after the warm-up";
 
     // A second start in the same process does nothing; the end finds nothing left to detach.
-    plat::db::startEngineWarmUp(base, QStringLiteral("SYSDBA"));
+    plat::db::startEngineWarmUp({base, shared}, QStringLiteral("SYSDBA"));
     plat::db::endEngineWarmUp(true);
     EXPECT_EQ(attachmentsOf(db), 2);
     other.Close();
