@@ -2,8 +2,9 @@
 # Instruction counts of a warm start-up, steady under any machine load (callgrind counts
 # instructions, not time): the program (build/bin/q7) and the floor window
 # (build/bench/q7-floor-window), each from exec to the client list drawn, on one profile
-# that has started once already. Prints both totals and their ratio; the profiles stay in
-# the output folder for callgrind_annotate.
+# that has started once already. Prints the instructions of both main threads (those the
+# start-up waits for) and their ratio; the profiles stay in the output folder for
+# callgrind_annotate.
 #
 #   bench/startup-callgrind.sh [--large] [--x11] [--runs N] [--out DIR] [BUILD_DIR]
 #
@@ -105,11 +106,14 @@ for i in $(seq "$runs"); do
     if [ "$who" = floor ]; then cmd=("${floor[@]}"); else cmd=("${program[@]}"); fi
     rm -f "$out/callgrind.$who.$i"*
     run_until_ready valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.$who.$i" \
-      --dump-before='*ReadyProbe::eventFilter*lambda*' "${cmd[@]}"
-    mv "$out/callgrind.$who.$i.1" "$out/callgrind.$who.$i" # the dump at ready
+      --separate-threads=yes --dump-before='*ReadyProbe::eventFilter*lambda*' "${cmd[@]}"
+    # The dump at ready, of the main thread: the one the start-up waits for (the program
+    # attaches its databases and reads the font configuration on threads of their own).
+    mv "$out/callgrind.$who.$i.1-01" "$out/callgrind.$who.$i"
+    rm -f "$out/callgrind.$who.$i".*
   done
   f=$(total_of "$out/callgrind.floor.$i")
   p=$(total_of "$out/callgrind.program.$i")
-  awk -v f="$f" -v p="$p" -v i="$i" 'BEGIN { printf "run %d: program %.1f M instructions, floor %.1f M, ratio %.2f\n", i, p / 1e6, f / 1e6, p / f }'
+  awk -v f="$f" -v p="$p" -v i="$i" 'BEGIN { printf "run %d: program %.1f M instructions on its main thread, floor %.1f M, ratio %.2f\n", i, p / 1e6, f / 1e6, p / f }'
 done
 echo "profiles: $out (callgrind_annotate $out/callgrind.program.1)"

@@ -9,6 +9,7 @@
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
 #include "core/Synchronization.h"
+#include "core/ToolbarIcons.h"
 #include "platform/Checkpoint.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -125,9 +126,8 @@ void TForm1::connectClientPage()
     connect(spSkinStdLabel2, &QLabel::linkActivated, this, &TForm1::DeleteClientCard);
     for (QToolButton *b : {spSkinSpeedButton11, spSkinSpeedButton13, spSkinSpeedButton12})
         b->setFixedSize(24, 24);
-    spSkinSpeedButton11->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    spSkinSpeedButton13->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    spSkinSpeedButton12->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    for (QToolButton *b : {spSkinSpeedButton11, spSkinSpeedButton13, spSkinSpeedButton12})
+        b->setIcon(ToolbarIcon(b->objectName()));
     spSkinSpeedButton11->setToolTip(QStringLiteral("Add client card"));
     spSkinSpeedButton13->setToolTip(QStringLiteral("Edit client card"));
     spSkinSpeedButton12->setToolTip(QStringLiteral("Delete client card"));

@@ -170,6 +170,52 @@ void drawSymptoms(QPainter &p)
     }
 }
 
+// A client card: a sheet with a head and three lines, drawn on the left of the picture.
+void drawCard(QPainter &p)
+{
+    p.setPen(pen(QColor(70, 80, 100), 2.5));
+    p.setBrush(QColor(250, 250, 245));
+    p.drawRoundedRect(QRectF(6, 8, 40, 48), 4, 4);
+    p.setBrush(QColor(110, 150, 210));
+    p.drawEllipse(QRectF(13, 15, 11, 11));
+    p.setPen(pen(QColor(120, 130, 150), 2.5));
+    p.drawLine(QPointF(28, 19), QPointF(39, 19));
+    p.drawLine(QPointF(13, 34), QPointF(39, 34));
+    p.drawLine(QPointF(13, 44), QPointF(33, 44));
+}
+
+void drawAddCard(QPainter &p)
+{
+    drawCard(p);
+    p.setPen(pen(QColor(30, 110, 40), 2));
+    p.setBrush(QColor(60, 170, 80));
+    p.drawEllipse(QRectF(34, 34, 26, 26));
+    p.setPen(pen(Qt::white, 4));
+    p.drawLine(QPointF(47, 40), QPointF(47, 54));
+    p.drawLine(QPointF(40, 47), QPointF(54, 47));
+}
+
+void drawEditCard(QPainter &p)
+{
+    drawCard(p);
+    QPolygonF pencil;
+    pencil << QPointF(54, 22) << QPointF(62, 30) << QPointF(36, 56) << QPointF(26, 60) << QPointF(30, 48);
+    p.setPen(pen(QColor(120, 70, 20), 2));
+    p.setBrush(QColor(240, 170, 60));
+    p.drawPolygon(pencil);
+}
+
+void drawDeleteCard(QPainter &p)
+{
+    drawCard(p);
+    p.setPen(pen(QColor(150, 20, 20), 2));
+    p.setBrush(QColor(220, 60, 50));
+    p.drawEllipse(QRectF(34, 34, 26, 26));
+    p.setPen(pen(Qt::white, 4));
+    p.drawLine(QPointF(41, 41), QPointF(53, 53));
+    p.drawLine(QPointF(53, 41), QPointF(41, 53));
+}
+
 } // namespace
 
 QIcon ToolbarIcon(const QString &buttonName)
@@ -195,6 +241,12 @@ QIcon ToolbarIcon(const QString &buttonName)
         draw = [](QPainter &p) { drawHand(p, QColor(200, 225, 250)); };
     else if (buttonName == QLatin1String("spSkinSpeedButton30"))
         draw = drawSymptoms;
+    else if (buttonName == QLatin1String("spSkinSpeedButton11"))
+        draw = drawAddCard;
+    else if (buttonName == QLatin1String("spSkinSpeedButton13"))
+        draw = drawEditCard;
+    else if (buttonName == QLatin1String("spSkinSpeedButton12"))
+        draw = drawDeleteCard;
     if (!draw)
         return QIcon();
     QPixmap pm(kSize, kSize);

@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QToolButton>
 
 using q7test::writeFile;
 
@@ -459,4 +460,22 @@ TEST_F(ClientPage, DeleteAsksThenRemovesTheClientButNotItsTests)
     EXPECT_EQ(syncCalls[0].code, "Q71");
     EXPECT_EQ(listedCodes(), QStringList{"Q72"});
     EXPECT_EQ(ctl<QLabel>("id")->text(), "Q72");
+}
+
+// The add, edit and delete buttons of the client card show three different pictures at the
+// size they are drawn in.
+TEST_F(ClientPage, TheCardButtonsShowThreeDifferentPictures)
+{
+    QList<QImage> pictures;
+    for (const char *name : {"spSkinSpeedButton11", "spSkinSpeedButton13", "spSkinSpeedButton12"}) {
+        SCOPED_TRACE(name);
+        auto *b = Form1->findChild<QToolButton *>(QLatin1String(name));
+        ASSERT_TRUE(b);
+        ASSERT_FALSE(b->icon().isNull());
+        const QImage picture = b->icon().pixmap(b->iconSize()).toImage();
+        EXPECT_GT(picture.size().width(), 0);
+        for (const QImage &other : std::as_const(pictures))
+            EXPECT_NE(picture, other);
+        pictures << picture;
+    }
 }
