@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <initializer_list>
+
 namespace {
 
 constexpr int kSize = 64;
@@ -184,15 +186,21 @@ void drawCard(QPainter &p)
     p.drawLine(QPointF(13, 44), QPointF(33, 44));
 }
 
+// A round badge over the card's lower right corner, with white strokes.
+void drawBadge(QPainter &p, const QColor &border, const QColor &fill, std::initializer_list<QLineF> strokes)
+{
+    p.setPen(pen(border, 2));
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(34, 34, 26, 26));
+    p.setPen(pen(Qt::white, 4));
+    for (const QLineF &stroke : strokes)
+        p.drawLine(stroke);
+}
+
 void drawAddCard(QPainter &p)
 {
     drawCard(p);
-    p.setPen(pen(QColor(30, 110, 40), 2));
-    p.setBrush(QColor(60, 170, 80));
-    p.drawEllipse(QRectF(34, 34, 26, 26));
-    p.setPen(pen(Qt::white, 4));
-    p.drawLine(QPointF(47, 40), QPointF(47, 54));
-    p.drawLine(QPointF(40, 47), QPointF(54, 47));
+    drawBadge(p, QColor(30, 110, 40), QColor(60, 170, 80), {QLineF(47, 40, 47, 54), QLineF(40, 47, 54, 47)});
 }
 
 void drawEditCard(QPainter &p)
@@ -208,12 +216,7 @@ void drawEditCard(QPainter &p)
 void drawDeleteCard(QPainter &p)
 {
     drawCard(p);
-    p.setPen(pen(QColor(150, 20, 20), 2));
-    p.setBrush(QColor(220, 60, 50));
-    p.drawEllipse(QRectF(34, 34, 26, 26));
-    p.setPen(pen(Qt::white, 4));
-    p.drawLine(QPointF(41, 41), QPointF(53, 53));
-    p.drawLine(QPointF(53, 41), QPointF(41, 53));
+    drawBadge(p, QColor(150, 20, 20), QColor(220, 60, 50), {QLineF(41, 41, 53, 53), QLineF(53, 41, 41, 53)});
 }
 
 } // namespace
