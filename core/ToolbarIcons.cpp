@@ -223,33 +223,29 @@ void drawDeleteCard(QPainter &p)
 
 QIcon ToolbarIcon(const QString &buttonName)
 {
+    static const struct {
+        const char *button;
+        void (*draw)(QPainter &);
+    } pictures[] = {
+        {"spSkinSpeedButton1", drawClients},
+        {"spSkinSpeedButton9", drawMeasuring},
+        {"spSkinSpeedButton3", drawResults},
+        {"spSkinSpeedButton15", drawAnatomy},
+        {"spSkinSpeedButton4", drawTreatment},
+        {"spSkinSpeedButton5", drawInterview},
+        {"spSkinSpeedButton7", drawPrint},
+        {"spSkinSpeedButton8", drawReminders},
+        {"spSkinSpeedButton2", [](QPainter &p) { drawHand(p, QColor(200, 225, 250)); }},
+        {"spSkinSpeedButton30", drawSymptoms},
+        {"spSkinSpeedButton11", drawAddCard},
+        {"spSkinSpeedButton13", drawEditCard},
+        {"spSkinSpeedButton12", drawDeleteCard},
+    };
     void (*draw)(QPainter &) = nullptr;
-    if (buttonName == QLatin1String("spSkinSpeedButton1"))
-        draw = drawClients;
-    else if (buttonName == QLatin1String("spSkinSpeedButton9"))
-        draw = drawMeasuring;
-    else if (buttonName == QLatin1String("spSkinSpeedButton3"))
-        draw = drawResults;
-    else if (buttonName == QLatin1String("spSkinSpeedButton15"))
-        draw = drawAnatomy;
-    else if (buttonName == QLatin1String("spSkinSpeedButton4"))
-        draw = drawTreatment;
-    else if (buttonName == QLatin1String("spSkinSpeedButton5"))
-        draw = drawInterview;
-    else if (buttonName == QLatin1String("spSkinSpeedButton7"))
-        draw = drawPrint;
-    else if (buttonName == QLatin1String("spSkinSpeedButton8"))
-        draw = drawReminders;
-    else if (buttonName == QLatin1String("spSkinSpeedButton2"))
-        draw = [](QPainter &p) { drawHand(p, QColor(200, 225, 250)); };
-    else if (buttonName == QLatin1String("spSkinSpeedButton30"))
-        draw = drawSymptoms;
-    else if (buttonName == QLatin1String("spSkinSpeedButton11"))
-        draw = drawAddCard;
-    else if (buttonName == QLatin1String("spSkinSpeedButton13"))
-        draw = drawEditCard;
-    else if (buttonName == QLatin1String("spSkinSpeedButton12"))
-        draw = drawDeleteCard;
+    for (const auto &picture : pictures) {
+        if (buttonName == QLatin1String(picture.button))
+            draw = picture.draw;
+    }
     if (!draw)
         return QIcon();
     QPixmap pm(kSize, kSize);

@@ -10,6 +10,9 @@ namespace {
 
 std::atomic<int> redirected{0};
 
+constexpr std::string_view kCommonStem = "libicuuc.so.";
+constexpr std::string_view kI18nStem = "libicui18n.so.";
+
 bool isVersion(std::string_view v)
 {
     if (v.empty() || v.front() == '_' || v.back() == '_')
@@ -27,7 +30,7 @@ std::string engineIcuLibraryPath(std::string_view name, std::string_view icuFold
 {
     if (icuFolder.empty())
         return {};
-    for (std::string_view stem : {std::string_view("libicuuc.so."), std::string_view("libicui18n.so.")}) {
+    for (std::string_view stem : {kCommonStem, kI18nStem}) {
         if (name.size() > stem.size() && name.substr(0, stem.size()) == stem && isVersion(name.substr(stem.size()))) {
             std::string path(icuFolder);
             path += '/';
@@ -51,9 +54,7 @@ const std::string &loadedIcuFolder()
                 const size_t slash = path.rfind('/');
                 if (slash == std::string_view::npos || slash == 0)
                     return 0;
-                const std::string_view file = path.substr(slash + 1);
-                constexpr std::string_view stem = "libicuuc.so.";
-                if (file.substr(0, stem.size()) != stem)
+                if (path.substr(slash + 1, kCommonStem.size()) != kCommonStem)
                     return 0;
                 *static_cast<std::string *>(data) = std::string(path.substr(0, slash));
                 return 1;

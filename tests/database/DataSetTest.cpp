@@ -875,15 +875,6 @@ TEST(DataSets, AConnectionHandsItsAttachmentOverEndingAsByClose)
     EXPECT_EQ(q7test::attachedScalar(t.path(), QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 1)
         << "the giver's insert was not committed";
 
-    plat::db::Transaction tr;
-    tr.setDefaultDatabase(&taker);
-    plat::db::Query q;
-    q.setDatabase(&taker);
-    q.setTransaction(&tr);
-    q.setSql(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"));
-    q.Open();
-    EXPECT_EQ(q.Fields(0).asInteger(), 1) << "the taker made an attachment of its own";
-    q.Close();
-    tr.Commit();
+    EXPECT_EQ(q7test::userAttachments(taker), 1) << "the taker made an attachment of its own";
     taker.Close();
 }

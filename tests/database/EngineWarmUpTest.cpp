@@ -21,22 +21,6 @@ namespace {
 
 void onTerm(int) {}
 
-int attachmentsOf(plat::db::Database &db)
-{
-    plat::db::Transaction tr;
-    tr.setDefaultDatabase(&db);
-    tr.StartTransaction();
-    plat::db::Query q;
-    q.setDatabase(&db);
-    q.setTransaction(&tr);
-    q.setSql(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"));
-    q.Open();
-    const int n = q.Fields(0).asInteger();
-    q.Close();
-    tr.Commit();
-    return n;
-}
-
 } // namespace
 
 TEST(EngineWarmUp, AttachesOnItsThreadHoldsUntilEndedAndKeepsTheSignalHandlers)
@@ -73,20 +57,20 @@ TEST(EngineWarmUp, AttachesOnItsThreadHoldsUntilEndedAndKeepsTheSignalHandlers)
     other.setDatabaseName(base);
     other.setCharacterSet("NONE");
     other.Open(); // waits for the warm-up first
-    EXPECT_EQ(attachmentsOf(other), 2) << "the warm-up's attachment is held";
+    EXPECT_EQ(q7test::userAttachments(other), 2) << "the warm-up's attachment is held";
 
     // One in the same takes the warm-up's over.
     plat::db::Database db;
     db.setDatabaseName(base);
     db.Open();
-    EXPECT_EQ(attachmentsOf(db), 2) << "a third attachment was made";
+    EXPECT_EQ(q7test::userAttachments(db), 2) << "a third attachment was made";
     EXPECT_EQ(db.SQLDialect(), 3);
 
     // The second file's attachment, made after the first, is taken over as well.
     plat::db::Database second;
     second.setDatabaseName(shared);
     second.Open();
-    EXPECT_EQ(attachmentsOf(second), 1) << "the warm-up's attachment of the second file was left";
+    EXPECT_EQ(q7test::userAttachments(second), 1) << "the warm-up's attachment of the second file was left";
     second.Close();
 
     struct sigaction now {};
@@ -99,8 +83,8 @@ TEST(EngineWarmUp, AttachesOnItsThreadHoldsUntilEndedAndKeepsTheSignalHandlers)
     // A second start in the same process does nothing; the end finds nothing left to detach.
     plat::db::startEngineWarmUp({base, shared}, QStringLiteral("SYSDBA"));
     plat::db::endEngineWarmUp(true);
-    EXPECT_EQ(attachmentsOf(db), 2);
+    EXPECT_EQ(q7test::userAttachments(db), 2);
     other.Close();
-    EXPECT_EQ(attachmentsOf(db), 1);
+    EXPECT_EQ(q7test::userAttachments(db), 1);
     db.Close();
 }

@@ -165,6 +165,22 @@ void TempDatabase::exec(const QString &sql, const QVariantList &params)
     tr_->CommitRetaining();
 }
 
+int userAttachments(plat::db::Database &db)
+{
+    plat::db::Transaction tr;
+    tr.setDefaultDatabase(&db);
+    tr.StartTransaction();
+    plat::db::Query q;
+    q.setDatabase(&db);
+    q.setTransaction(&tr);
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"));
+    q.Open();
+    const int n = q.Fields(0).asInteger();
+    q.Close();
+    tr.Commit();
+    return n;
+}
+
 QVariant TempDatabase::scalar(const QString &sql, const QVariantList &params)
 {
     plat::db::Query q;

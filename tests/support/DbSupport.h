@@ -36,6 +36,10 @@ QList<QVariantList> attachedRows(const QString &database, const QString &sql, co
 QVariant attachedScalar(const QString &database, const QString &sql, const QVariantList &params = {},
                         const QString &password = QString());
 
+// The attachments of users (not the engine's own) to db's database, as db sees them in a
+// transaction of its own.
+int userAttachments(plat::db::Database &db);
+
 // The rows an open query still has to give, each as its column values or as column name ->
 // value; the query stands after its last row afterwards.
 QList<QVariantList> readRows(plat::db::Query &q);
