@@ -1,10 +1,15 @@
-// INI files (Options.ini, Inquirer.ini, update.ini ...): reading every section and key, then
-// a write of one key, which must change that key's line alone (or add lines) and read back.
+// INI files (Options.ini, Inquirer.ini, update.ini ...): reading every section and key;
+// writing back every value read, which must leave the file as it was; then a write of one
+// key with a value taken from the input, which must change that key's line alone (or add
+// lines) and read back as written.
 
 #include "fuzz/FuzzSupport.h"
+#include "platform/CodePage.h"
 #include "platform/IniFile.h"
 
 #include <QList>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,12 +59,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         FUZZ_CHECK(fuzz::readAll(path) == input); // reading never writes
     }
+    {
+        // Each value written back as it reads: no line changes (quotes and blanks around a
+        // value stay as they were).
+        plat::IniFile ini(path);
+        for (const QString &section : ini.readSections()) {
+            QList<QPair<QString, QString>> values;
+            for (const QString &key : ini.readSection(section))
+                values.append({key, ini.readString(section, key)});
+            FUZZ_CHECK(ini.writeStrings(section, values));
+        }
+        FUZZ_CHECK(fuzz::readAll(path) == input);
+    }
+    // Any value (here the input's first line, in the file's code page: blanks at either end,
+    // quotes, a line break or a NUL in it) reads back as written, once made one line.
     plat::IniFile ini(path);
-    FUZZ_CHECK(ini.writeString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"), QStringLiteral("x")));
+    const QByteArray codePage = ini.codePage();
+    const qsizetype lineEnd = input.indexOf('\n');
+    const QString value = plat::decode(input.left(std::min<qsizetype>(lineEnd < 0 ? input.size() : lineEnd + 1, 200)), codePage);
+    FUZZ_CHECK(ini.writeString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"), value));
     const QByteArray written = fuzz::readAll(path);
     FUZZ_CHECK(onlyTheWrittenLines(lines(input), lines(written)));
-    FUZZ_CHECK(plat::IniFile(path).readString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix")) ==
-               QLatin1String("x"));
+    const QString expected = plat::IniFile::oneLine(value);
+    if (plat::decode(plat::encode(expected, codePage), codePage) == expected) // the code page holds every letter
+        FUZZ_CHECK(plat::IniFile(path, codePage).readString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix")) ==
+                   expected);
     FUZZ_CHECK(ini.deleteKey(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix")));
     (void)ini.eraseSection(QStringLiteral("About"));
     return 0;

@@ -44,6 +44,16 @@ QString unquote(const QString &v)
     return v;
 }
 
+// The text after the equals sign that reads back as value: the reader drops the blanks
+// around a value and one pair of matching quotes, so a value that would lose either (a
+// leading or trailing blank, or quotes at both ends) is written in double quotes.
+QString asWritten(const QString &value)
+{
+    if (unquote(value.trimmed()) == value)
+        return value;
+    return u'"' + value + u'"';
+}
+
 bool sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -334,10 +344,11 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
 
 QString IniFile::oneLine(const QString &value)
 {
+    // A CR alone ends no line of the file: a value read may hold one, and keeps it.
     QString v = value;
     v.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    v.replace(u'\r', u' ');
     v.replace(u'\n', u' ');
+    v.replace(QChar(0), u' '); // a NUL would make the line one that is not read
     return v;
 }
 
@@ -351,14 +362,16 @@ bool IniFile::writeStrings(const QString &section, const QList<QPair<QString, QS
         // A line break would end the entry and make the rest of the text lines of their own.
         const QString value = oneLine(raw);
         const Section *s = findSection(section);
-        const QString line = key.trimmed() + u'=' + value;
+        const QString line = key.trimmed() + u'=' + asWritten(value);
         if (!s) {
             insertLine(int(lines_.size()), u'[' + section.trimmed() + u']');
             insertLine(int(lines_.size()), line);
         } else if (const Key *k = findKey(s, key)) {
-            if (k->value == value && lines_[k->line] == k->name + u'=' + value)
+            // A line that reads as the value already stays as it is, quotes and blanks
+            // included.
+            if (k->value == value)
                 continue;
-            setLine(k->line, k->name + u'=' + value);
+            setLine(k->line, k->name + u'=' + asWritten(value));
         } else {
             insertLine(s->lastLine + 1, line);
         }

@@ -5,7 +5,9 @@
 //    first key of a name in it, win;
 //  - values are kept verbatim (';' and '\' are ordinary characters, nothing is escaped);
 //    blanks around names and values are dropped, and one pair of matching quotes around
-//    a value is removed, as the profile functions do;
+//    a value is removed, as the profile functions do; a writer puts a value that would
+//    not read back so (one with a blank at either end, or with quotes at both ends) in
+//    double quotes, so that every value written reads back as it was;
 //  - lines beginning with ';' are comments;
 //  - a missing, unreadable or binary file reads as empty; it is only written when a
 //    writer changes something, and then only the lines the writer changes are new: every
@@ -65,7 +67,8 @@ public:
 
     // Writers answer false when the file could not be written (errorString says why); the
     // file then keeps its old text, and so do the reads that follow.
-    // A line break in a value becomes a blank: an entry is one line.
+    // A line break (LF or CR LF) or a NUL in a value becomes a blank: an entry is one line of
+    // text. A key whose line already reads as the value keeps its line as it is.
     bool writeString(const QString &section, const QString &key, const QString &value);
     // Writes several keys of one section with one rewrite of the file.
     bool writeStrings(const QString &section, const QList<QPair<QString, QString>> &values);

@@ -178,6 +178,56 @@ TEST_F(IniFileTest, AWriteChangesOnlyTheLineItWrites)
     EXPECT_EQ(readFile(file()), "[b]\nj=2\n[c]\r\nz=" + cyrillic);
 }
 
+TEST_F(IniFileTest, EveryValueReadsBackAsItWasWritten)
+{
+    // A value the reader would trim or unquote is written in quotes; any other as it is.
+    const struct {
+        const char *value, *line;
+    } cases[] = {
+        {"Device ID: ", "k=\"Device ID: \""},
+        {" power", "k=\" power\""},
+        {"\ttab\t", "k=\"\ttab\t\""},
+        {"   ", "k=\"   \""},
+        {"\"quoted\"", "k=\"\"quoted\"\""},
+        {"'single'", "k=\"'single'\""},
+        {"(a \"#\", or a leading \"&\"): ", "k=\"(a \"#\", or a leading \"&\"): \""},
+        {"\"#\" and \"&\"", "k=\"\"#\" and \"&\"\""},
+        {"\"", "k=\""},
+        {"\"open", "k=\"open"},
+        {"a \"b\" c", "k=a \"b\" c"},
+        {"'mixed\"", "k='mixed\""},
+        {"plain text", "k=plain text"},
+        {"", "k="},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        writeFile(file(), "[s]\r\nk=old\r\nnext=1\r\n");
+        ASSERT_TRUE(IniFile(file()).writeString("s", "k", QString::fromUtf8(c.value)));
+        EXPECT_EQ(QString::fromUtf8(readFile(file())), QStringLiteral("[s]\r\n") + QString::fromUtf8(c.line) + "\r\nnext=1\r\n");
+        EXPECT_EQ(IniFile(file()).readString("s", "k"), QString::fromUtf8(c.value));
+        // New keys and sections the same.
+        ASSERT_TRUE(IniFile(file()).writeStrings("s", {{"added", QString::fromUtf8(c.value)}}));
+        ASSERT_TRUE(IniFile(file()).writeString("new", "k", QString::fromUtf8(c.value)));
+        EXPECT_EQ(IniFile(file()).readString("s", "added"), QString::fromUtf8(c.value));
+        EXPECT_EQ(IniFile(file()).readString("new", "k"), QString::fromUtf8(c.value));
+    }
+    // A NUL would make the line one that is not read: it becomes a blank, as a line break
+    // does; a CR alone ends no line.
+    ASSERT_TRUE(IniFile(file()).writeString("s", "k", QStringLiteral("a\r\nb\nc") + QChar(0) + QStringLiteral("d\re ")));
+    EXPECT_EQ(IniFile(file()).readString("s", "k"), "a b c d\re ");
+}
+
+TEST_F(IniFileTest, AWriteLeavesALineThatAlreadyReadsAsTheValue)
+{
+    const QByteArray before = "[s]\r\nDeviceID=\"Device ID: \"\r\nspaced =  padded  \r\nquoted='x'\r\nCase=1\r\n";
+    writeFile(file(), before);
+    IniFile ini(file());
+    ASSERT_TRUE(ini.writeStrings("S", {{"deviceid", "Device ID: "}, {"spaced", "padded"}, {"quoted", "x"}, {"case", "1"}}));
+    EXPECT_EQ(readFile(file()), before);
+    ASSERT_TRUE(ini.writeString("s", "spaced", "padded "));
+    EXPECT_EQ(readFile(file()), "[s]\r\nDeviceID=\"Device ID: \"\r\nspaced=\"padded \"\r\nquoted='x'\r\nCase=1\r\n");
+}
+
 TEST_F(IniFileTest, TwoObjectsOnOneFileSeeEachOthersWrites)
 {
     IniFile a(file());
