@@ -61,8 +61,13 @@ QList<ListedLanguage> ListedLanguages(const QString &dataDir)
     const QFileInfoList files = QDir(LanguagesDir(dataDir))
                                     .entryInfoList({QStringLiteral("*.lang")}, QDir::Files | QDir::Hidden,
                                                    QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &fi : files)
-        out.append({LanguageFile(fi.absoluteFilePath()).displayName(), fi.absoluteFilePath()});
+    for (const QFileInfo &fi : files) {
+        const LanguageFile file(fi.absoluteFilePath());
+        if (file.tooLarge())
+            out.append({fi.fileName(), fi.absoluteFilePath(), false});
+        else
+            out.append({file.displayName(), fi.absoluteFilePath()});
+    }
     return out;
 }
 

@@ -41,10 +41,12 @@ QString FileNameOfLanguage(const QString &language);
 QString FileOfLanguage(const QString &dataDir, const QString &language);
 
 // A language the language editor lists: the display name of its file ([settings] name, empty
-// when missing) and the file.
+// when missing) and the file. A file too large to be a language file is not read: it is
+// listed by its file name, as not loaded.
 struct ListedLanguage {
     QString name;
     QString path;
+    bool loaded = true;
 };
 // The languages the language editor lists, and the questionnaire administration's language
 // box with it: every language file of the languages folder, in file-name order.

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <utility>
 
 FormOnFirstUse<TFormMain> FormMain("FormMain");
 FormOnFirstUse<TRedactorForm> RedactorForm("RedactorForm");
@@ -74,6 +75,14 @@ public:
 private:
     std::function<void()> onDropDown_;
 };
+
+// The file name of a listed language whose file was not read (too large), in item data.
+constexpr int kNotLoadedRole = Qt::UserRole + 1;
+
+QString notLoadedText(const QString &fileName)
+{
+    return LangText("LanguageNotLoaded", "%1 (not loaded)").arg(fileName);
+}
 
 QString dataDir()
 {
@@ -188,6 +197,16 @@ TFormMain::TFormMain(QWidget *parent) : QDialog(parent)
     });
     connect(Strings, &QTableWidget::cellDoubleClicked, this, [this] { StringsDblClick(); });
     connect(ToFind, &QLineEdit::returnPressed, Strings, [this] { Strings->setFocus(); });
+    // The mark of a language not loaded follows the language shown.
+    FollowLanguage(Languages, [this] {
+        const bool wasSelecting = std::exchange(Selecting, true);
+        for (int i = 0; i < Languages->count(); ++i) {
+            const QString fileName = Languages->itemData(i, kNotLoadedRole).toString();
+            if (!fileName.isEmpty())
+                Languages->setItemText(i, notLoadedText(fileName));
+        }
+        Selecting = wasSelecting;
+    });
 
     // FormCreate.
     LanguagesDir = lang::LanguagesDir(dataDir());
@@ -227,8 +246,11 @@ void TFormMain::FillLanguageList()
         plat::messageBox(QStringLiteral("Language files not found"));
         return;
     }
-    for (const lang::ListedLanguage &l : languages)
-        Languages->addItem(l.name, l.path);
+    for (const lang::ListedLanguage &l : languages) {
+        Languages->addItem(l.loaded ? l.name : notLoadedText(l.name), l.path);
+        if (!l.loaded)
+            Languages->setItemData(Languages->count() - 1, l.name, kNotLoadedRole);
+    }
     Languages->setCurrentIndex(remembered < Languages->count() ? remembered : -1);
     Selecting = wasSelecting;
     LanguagesChange();
@@ -347,12 +369,16 @@ void TFormMain::SetCurrentCell(int col, int row)
     SelectedRow = row;
 }
 
-void TFormMain::writeReferenceColumn()
+bool TFormMain::writeReferenceColumn()
 {
     QList<QPair<QString, QString>> values;
     for (int r = 1; r <= RowCount(); ++r)
         values.append({Cell(0, r), Cell(1, r)});
-    lang::LanguageFile(DefaultLanguageFile).ini().writeStrings(QStringLiteral("language"), values);
+    const lang::LanguageFile reference(DefaultLanguageFile);
+    if (reference.ini().writeStrings(QStringLiteral("language"), values))
+        return true;
+    SayFileNotWritten(DefaultLanguageFile, reference.ini().errorString(), this);
+    return false;
 }
 
 bool TFormMain::writeFile(const QString &path, bool withTexts, const QString &settingsName)
@@ -372,9 +398,13 @@ bool TFormMain::writeFile(const QString &path, bool withTexts, const QString &se
                                                    {QStringLiteral("name"), QStringLiteral("Arial")},
                                                    {QStringLiteral("size"), QStringLiteral("8")}}) && ok;
     if (withTexts) {
+        // An empty row whose key the file does not have stays without it: the program then
+        // shows the key's English text, which an empty entry would blank.
         QList<QPair<QString, QString>> values;
-        for (int r = 1; r <= RowCount(); ++r)
-            values.append({Cell(0, r), Cell(2, r)});
+        for (int r = 1; r <= RowCount(); ++r) {
+            if (!Cell(2, r).isEmpty() || ini.valueExists(QStringLiteral("language"), Cell(0, r)))
+                values.append({Cell(0, r), Cell(2, r)});
+        }
         ok = ini.writeStrings(QStringLiteral("language"), values) && ok;
     }
     return ok;
@@ -391,7 +421,8 @@ void TFormMain::SpeedButton3Click()
         plat::messageBox(QStringLiteral("\"%1\" cannot be the name of a language file.").arg(name));
         return;
     }
-    writeReferenceColumn();
+    if (!writeReferenceColumn())
+        return;
     CurrentLanguageFile = lang::LanguageFilePath(dataDir(), name);
     if (!writeFile(CurrentLanguageFile, true, name))
         plat::messageBox(QStringLiteral("The language file %1 cannot be written.").arg(CurrentLanguageFile));
@@ -437,7 +468,9 @@ void TFormMain::SpeedButton2Click()
         }
     } closeWait;
 
-    writeReferenceColumn();
+    // The English column not saved: nothing goes on as if it were.
+    if (!writeReferenceColumn())
+        return;
     QString storedName;
     if (CurrentLanguageFile.isEmpty()) {
         if (!IsNewLanguageName())

@@ -70,7 +70,8 @@ public:
 private:
     bool writeFile(const QString &path, bool withTexts, const QString &settingsName);
     bool fetchingList_ = false;
-    void writeReferenceColumn();
+    // Column 1 into the reference file; false, after saying so, when it could not be written.
+    bool writeReferenceColumn();
 };
 
 // The value editor: one text of the language editor's grid in a multi-line box.

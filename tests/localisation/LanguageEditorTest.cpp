@@ -1,6 +1,7 @@
 // The language editor, the value editor and the language download: files written in their
 // own code page, Accept making the edited file current, names that could leave the languages
-// folder refused, the list read again when it opens.
+// folder refused, the list read again when it opens, texts nobody edited kept as they read,
+// a reference file that cannot be written said.
 
 #include "localisation/LanguageFile.h"
 #include "localisation/LocalisationForms.h"
@@ -8,6 +9,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -227,5 +230,128 @@ TEST_F(LanguageEditor, TheGridHeaderFollowsTheLanguageAccepted)
         select(c.language);
         editor->SpeedButton2Click();
         EXPECT_EQ(header(), c.header);
+    }
+}
+
+TEST_F(LanguageEditor, SaveAndAcceptWithoutAnEditKeepEveryShippedText)
+{
+    // The shipped files, as the first run copies them.
+    createForms();
+    showMainWindow();
+    editor = FormMain.get();
+    const QString files[] = {languagesDir() + "default.lang", languagesDir() + "Russian.lang"};
+    // Every entry of both files as "file: key=text", one line each.
+    auto texts = [&files] {
+        QStringList out;
+        for (const QString &f : files) {
+            for (const auto &[key, text] : lang::LanguageFile(f).ini().readSectionValues("language"))
+                out << QFileInfo(f).fileName() + ": " + key + "=[" + text + "]";
+        }
+        return out;
+    };
+    // The entries lost ("-") and gained ("+") since before.
+    auto changes = [&texts](const QStringList &before) {
+        const QStringList after = texts();
+        QStringList out;
+        for (const QString &line : before) {
+            if (!after.contains(line))
+                out << "- " + line;
+        }
+        for (const QString &line : after) {
+            if (!before.contains(line))
+                out << "+ " + line;
+        }
+        return out;
+    };
+    const QStringList before = texts();
+    ASSERT_GT(before.size(), 1200);
+    ASSERT_EQ(lang::LanguageFile(files[0]).text("DeviceID", {}), "Device ID: ");
+    auto *status = ctl<QLabel>("spSkinStatusPanel3");
+    status->setText("Device ID: Q7SIM-0001");
+
+    const struct {
+        const char *shown, *file, *status;
+    } cases[] = {{"English", "default.lang", "Device ID: Q7SIM-0001"}, {"Russian", "Russian.lang", "Прибор: Q7SIM-0001"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        select(c.shown);
+        ASSERT_EQ(editor->CurrentLanguageFile, languagesDir() + c.file);
+        DialogAnswers answers(plat::MsgResult::Ok, languagesDir() + c.file);
+        editor->SpeedButton3Click(); // Save
+        EXPECT_EQ(changes(before), QStringList());
+        editor->SpeedButton2Click(); // Accept
+        EXPECT_EQ(changes(before), QStringList());
+        EXPECT_EQ(answers.messages(), QStringList());
+        EXPECT_EQ(status->text(), QString::fromUtf8(c.status));
+    }
+}
+
+TEST_F(LanguageEditor, AnEmptyRowGivesNoKeyToAFileWithoutIt)
+{
+    // The Russian file lacks C: the program shows its English text, which an empty entry
+    // would blank.
+    writeFile(languagesDir() + "default.lang", "[language]\r\nA=Alpha\r\nB=Beta\r\nC=Gamma\r\nD=Delta\r\n");
+    writeLanguage("Russian", "charset=204", QStringLiteral("A=Альфа\r\nB=\r\n"));
+    createForms();
+    showMainWindow();
+    editor = FormMain.get();
+    select("Russian");
+    editor->SetCell(2, 3, QStringLiteral("Дельта")); // D, edited
+    editor->SpeedButton2Click();
+    const lang::LanguageFile russian(languagesDir() + "Russian.lang");
+    EXPECT_FALSE(russian.has("C"));
+    EXPECT_TRUE(russian.has("B")) << "an empty entry the file has stays";
+    EXPECT_EQ(russian.text("D", {}), QStringLiteral("Дельта"));
+}
+
+TEST_F(LanguageEditor, AReferenceFileThatCannotBeWrittenIsSaidAndNothingGoesOn)
+{
+    start();
+    // default.lang stands for a file whose name leaves no room for the name of a new file
+    // beside it: it reads, but no write of it goes through.
+    const QString target = profile.path() + u'/' + QString(250, u'x');
+    ASSERT_TRUE(QFile::rename(languagesDir() + "default.lang", target));
+    ASSERT_TRUE(QFile::link(target, languagesDir() + "default.lang"));
+    select("Russian");
+    ASSERT_EQ(editor->Cell(1, 1), "Beta");
+    editor->SetCell(1, 1, "Beta, edited");
+    editor->SetCell(2, 1, QStringLiteral("Бета, исправлено"));
+    const QByteArray russian = readFile(languagesDir() + "Russian.lang");
+
+    const struct {
+        const char *what;
+        void (TFormMain::*click)();
+    } cases[] = {{"Save", &TFormMain::SpeedButton3Click}, {"Accept", &TFormMain::SpeedButton2Click}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogAnswers answers(plat::MsgResult::Ok, languagesDir() + "Russian.lang");
+        (editor->*c.click)();
+        ASSERT_EQ(answers.messages().size(), 1);
+        EXPECT_TRUE(answers.messages()[0].contains(languagesDir() + "default.lang")) << answers.messages()[0].toStdString();
+        EXPECT_EQ(lang::LanguageFile(target).text("B", {}), "Beta");
+        EXPECT_EQ(readFile(languagesDir() + "Russian.lang"), russian) << "nothing goes on as if saved";
+        EXPECT_EQ(Form1->CurrentLanguage, "English");
+        EXPECT_EQ(editor->Cell(1, 1), "Beta, edited") << "the edits stay in the grid";
+    }
+}
+
+TEST_F(LanguageEditor, AFileTooLargeToReadIsListedByItsFileNameAsNotLoaded)
+{
+    QDir().mkpath(languagesDir());
+    writeFile(languagesDir() + "Huge.lang", "[settings]\r\nname=Huge\r\n;" + QByteArray(plat::IniFile::kMaxFileBytes, 'x'));
+    start();
+    writeLanguage("Russian", "charset=204", QStringLiteral("A=Альфа\r\nLanguageNotLoaded=%1 (не загружен)\r\n"));
+    const struct {
+        const char *language, *entry;
+    } cases[] = {{"English", "Huge.lang (not loaded)"}, {"Russian", "Huge.lang (не загружен)"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        select(c.language);
+        editor->SpeedButton2Click();
+        EXPECT_NE(editor->Languages->findText(QString::fromUtf8(c.entry)), -1) << "the entry follows the language";
+        editor->Languages->showPopup();
+        editor->Languages->hidePopup();
+        EXPECT_NE(editor->Languages->findText(QString::fromUtf8(c.entry)), -1) << "and is listed so when read again";
+        EXPECT_EQ(editor->Languages->currentText(), c.language);
     }
 }
