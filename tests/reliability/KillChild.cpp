@@ -9,8 +9,14 @@
 //     edit NAME        the first client's first name becomes NAME
 //     delete           the first client deleted
 //     measure          a whole 24-point test of the first client with the probe, saved
+//     term-at-start    SIGTERM sent while the database engine starts (at "engine started"):
+//                      the program's own handler must close it through the normal path
 // Lines on standard output: "PASS <checkpoint> <current client>" at every checkpoint,
 // "AT <checkpoint> <current client>" where it stops, "DONE" before a normal close.
+// term-at-start adds "BLOCKED <checkpoint>|<thread> <both|not>" (whether SIGTERM and SIGINT
+// are blocked) for the thread at "font configuration" and for every thread of the process at
+// "engine started", then "PENDING <yes|no>" (whether the SIGTERM sent then waits for a thread
+// that takes it); <thread> is "<id>:<name>" as /proc has them.
 // Environment: USERPROFILE as the program reads it; Q7_KILL_INSTALLED_SHARED names the
 // installed shared client database (none: the template beside the program).
 
@@ -25,9 +31,14 @@
 #include "platform/Folders.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QLineEdit>
+#include <QThread>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -36,9 +47,15 @@ namespace {
 QByteArray killAt;
 bool armed = false; // the checkpoint stops the program only while its scenario runs
 
+bool onMainThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
 void say(const char *word, const char *checkpoint)
 {
-    const QByteArray client = Form1 ? Form1->CurrentClientCode().toUtf8() : QByteArray();
+    // The windows belong to the main thread: elsewhere the current client is not asked.
+    const QByteArray client = Form1 && onMainThread() ? Form1->CurrentClientCode().toUtf8() : QByteArray();
     std::printf("%s %s|%s\n", word, checkpoint, client.constData());
     std::fflush(stdout);
 }
@@ -46,6 +63,50 @@ void say(const char *word, const char *checkpoint)
 template <class T> T *control(const char *name)
 {
     return Form1->findChild<T *>(QLatin1String(name));
+}
+
+// A field of a /proc status file ("SigBlk", "ShdPnd") as a number.
+quint64 statusField(const QString &statusFile, const QByteArray &field)
+{
+    QFile f(statusFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().toULongLong(nullptr, 16);
+    }
+    return 0;
+}
+
+constexpr quint64 bit(int sig)
+{
+    return quint64(1) << (sig - 1);
+}
+
+const char *bothBlocked(quint64 mask)
+{
+    return (mask & bit(SIGTERM)) && (mask & bit(SIGINT)) ? "both" : "not";
+}
+
+void sayBlocked(const char *checkpoint, const QString &task)
+{
+    QFile comm(task + QStringLiteral("/comm"));
+    const QByteArray name = comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray("?");
+    std::printf("BLOCKED %s|%s:%s %s\n", checkpoint, qPrintable(QFileInfo(task).canonicalFilePath().section(u'/', -1)),
+                name.constData(), bothBlocked(statusField(task + QStringLiteral("/status"), "SigBlk")));
+    std::fflush(stdout);
+}
+
+// While the engine's handlers are in place: every thread's mask, then a SIGTERM.
+void termWhileTheEngineStarts()
+{
+    const QString tasks = QStringLiteral("/proc/self/task");
+    for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        sayBlocked("engine started", tasks + u'/' + tid);
+    ::kill(::getpid(), SIGTERM);
+    const bool pending = statusField(QStringLiteral("/proc/self/status"), "ShdPnd") & bit(SIGTERM);
+    std::printf("PENDING %s\n", pending ? "yes" : "no");
+    std::fflush(stdout);
 }
 
 void fillCard(const QString &name)
@@ -140,7 +201,12 @@ int main(int argc, char **argv)
         a.result = plat::MsgResult::Yes;
         return a;
     });
-    plat::setCheckpointHook([](const char *name) {
+    const bool termAtStart = scenario == QLatin1String("term-at-start");
+    plat::setCheckpointHook([termAtStart](const char *name) {
+        if (termAtStart && qstrcmp(name, "font configuration") == 0)
+            sayBlocked(name, QStringLiteral("/proc/thread-self"));
+        if (termAtStart && qstrcmp(name, "engine started") == 0)
+            termWhileTheEngineStarts();
         if (!armed || killAt != name) {
             say("PASS", name);
             return;
@@ -153,8 +219,12 @@ int main(int argc, char **argv)
     armed = scenario == QLatin1String("start");
     char *args[] = {argv[0], nullptr};
     return RunApplication(1, args, [scenario, argument] {
+        if (Form1->TerminateRequested)
+            return; // the start failed: the program ends by itself
         armed = true;
         run(scenario, argument);
+        if (scenario == QLatin1String("term-at-start"))
+            return; // the signal closes it
         say("DONE", "-");
         Form1->close(); // the normal close ends the process
     });
