@@ -36,10 +36,10 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QLineEdit>
-#include <QThread>
 
 #include <csignal>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -47,15 +47,17 @@ namespace {
 QByteArray killAt;
 bool armed = false; // the checkpoint stops the program only while its scenario runs
 
+std::thread::id mainThread;
+
 bool onMainThread()
 {
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    return std::this_thread::get_id() == mainThread;
 }
 
 void say(const char *word, const char *checkpoint)
 {
     // The windows belong to the main thread: elsewhere the current client is not asked.
-    const QByteArray client = Form1 && onMainThread() ? Form1->CurrentClientCode().toUtf8() : QByteArray();
+    const QByteArray client = onMainThread() && Form1 ? Form1->CurrentClientCode().toUtf8() : QByteArray();
     std::printf("%s %s|%s\n", word, checkpoint, client.constData());
     std::fflush(stdout);
 }
@@ -189,6 +191,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: q7-kill-child <scenario> <checkpoint or -> [argument]\n");
         return 2;
     }
+    mainThread = std::this_thread::get_id();
     const QString scenario = QString::fromLocal8Bit(argv[1]);
     killAt = argv[2];
     const QString argument = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
