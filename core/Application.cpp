@@ -18,6 +18,7 @@
 #include "platform/Accessibility.h"
 #include "platform/Dialogs.h"
 #include "platform/FontConfiguration.h"
+#include "platform/TerminationSignals.h"
 #include "platform/db/EngineWarmUp.h"
 #include "reports/ReportForms.h"
 #include "treatment/TreatmentForms.h"
@@ -148,6 +149,11 @@ void DestroyApplicationForms()
 
 int RunApplication(int argc, char **argv, const std::function<void()> &started)
 {
+    // SIGTERM and SIGINT wait for the program's handlers: every thread started from here on
+    // inherits them blocked (platform/TerminationSignals.h). The main thread takes them again
+    // once the windows are made or, while the database engine starts on the warm-up's thread
+    // with handlers of its own, once it has put the program's back.
+    plat::TerminationSignalHold signalHold;
     if (::getuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The OpenGL context the web pages share with the windows is made with the first page
@@ -161,6 +167,7 @@ int RunApplication(int argc, char **argv, const std::function<void()> &started)
         routeTerminationSignals();
         plat::db::allowEngineWarmUp();
         CreateApplicationForms();
+        signalHold.release();
         InstallStartupProbe(Form1);
         Form1->show();
         if (started)

@@ -3,7 +3,11 @@
 // depends on it (a client accepted but not yet in the shared database, a shared database
 // written but not committed, a test posted but not committed ...). The program passes them
 // without doing anything; the kill test installs a hook that stops the process there, so
-// that it can be killed at exactly that moment and the restart checked.
+// that it can be killed at exactly that moment and the restart checked. The hook runs on the
+// thread that passes the checkpoint: "font configuration" on the thread that reads it at
+// the start (platform/FontConfiguration.h), "engine started" (the database engine's first
+// attachment made, its signal handlers in place of the program's) on the warm-up's thread
+// (platform/db/EngineWarmUp.h), every other one on the main thread.
 
 #include <functional>
 

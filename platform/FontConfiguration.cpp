@@ -1,5 +1,7 @@
 #include "platform/FontConfiguration.h"
 
+#include "platform/Checkpoint.h"
+
 #include <dlfcn.h>
 #include <thread>
 
@@ -39,7 +41,10 @@ void startFontConfigurationLoad()
     const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
     if (!init)
         return;
-    loader() = std::thread([init] { init(); });
+    loader() = std::thread([init] {
+        plat::checkpoint("font configuration");
+        init();
+    });
 }
 
 void waitForFontConfiguration()

@@ -144,10 +144,12 @@ void Database::Open()
     waitForEngineWarmUp();
     detail::ensureLockFolder();
     requestedDialect_ = dialect_ > 0 ? dialect_ : 3;
+    const bool embedded = !isServerName(name_);
+    if (embedded)
+        detail::checkLockFolderRoom();
     // A file of this machine may have been attached already, while the windows were built
     // (EngineWarmUp.h): that attachment is this one.
-    const unsigned int warm =
-        isServerName(name_) ? 0 : takeEngineWarmUpAttachment(name_, user_, charset_, requestedDialect_);
+    const unsigned int warm = embedded ? takeEngineWarmUpAttachment(name_, user_, charset_, requestedDialect_) : 0;
     ISC_STATUS_ARRAY status;
     if (warm) {
         handle_ = warm;
@@ -164,7 +166,7 @@ void Database::Open()
         dpb.append(char(requestedDialect_));
         dpb.append(char(isc_dpb_utf8_filename));
         dpb.append(char(0));
-        if (isServerName(name_)) {
+        if (!embedded) {
             // A database server: give up after a few seconds (a silent listener on the port
             // would hold the attach for minutes) and prove the login only by SRP, never by the
             // legacy password hash.
@@ -174,12 +176,8 @@ void Database::Open()
                 dpb.append(char((kServerConnectTimeoutSeconds >> (8 * i)) & 0xFF));
             appendDpb(dpb, isc_dpb_auth_plugin_list, QByteArrayLiteral("Srp256,Srp"));
         } else {
-            // A file of this machine: the embedded engine, and through the loopback only when a
-            // server holds the file. The client library would otherwise hand the login to its
-            // network provider first, which works out an SRP proof (milliseconds of big-number
-            // arithmetic) before it finds the path is not a server's.
-            appendDpb(dpb, isc_dpb_config, QByteArrayLiteral("Providers = Engine12, Loopback"));
-            detail::checkLockFolderRoom();
+            // A file of this machine: the embedded engine alone (FbInternal.h).
+            appendDpb(dpb, isc_dpb_config, QByteArray(detail::kEmbeddedProviders));
         }
 
         const QByteArray path = name_.toUtf8();

@@ -2,14 +2,16 @@
 // Connections, transactions and the SQL monitor of the data-set layer (namespace plat::db).
 //
 // The layer talks to Firebird through libfbclient's isc API. A database name without a
-// host ("/home/u/BASE.fdb") opens the file in-process through the embedded engine; a name
-// with a host ("localhost:/home/u/BASE.fdb") goes to a database server. Before the first
-// attachment of the process the layer points FIREBIRD_LOCK at a per-user folder when it is
-// not set, so that the embedded engine works for every user. Before an embedded attach it
-// makes sure that folder has room for the engine's lock files: the engine maps them into
-// memory and would crash (SIGBUS) on a full disk, so a full disk is reported as an error
-// instead. A server attach gives up after kServerConnectTimeoutSeconds and authenticates
-// by SRP only (no legacy password hash goes over the wire).
+// host ("/home/u/BASE.fdb") opens the file in-process through the embedded engine and only
+// so: a file the engine cannot open (another engine instance holds it) is an error at once,
+// never asked of a server on this machine. A name with a host ("localhost:/home/u/BASE.fdb")
+// goes to a database server. Before the first attachment of the process the layer points
+// FIREBIRD_LOCK at a per-user folder when it is not set, so that the embedded engine works
+// for every user. Before an embedded attach it makes sure that folder has room for the
+// engine's lock files: the engine maps them into memory and would crash (SIGBUS) on a full
+// disk, so a full disk is reported as an error instead. A server attach gives up after
+// kServerConnectTimeoutSeconds and authenticates by SRP only (no legacy password hash goes
+// over the wire).
 //
 // Everything here runs on one thread (the user-interface thread).
 //

@@ -1,5 +1,7 @@
 #include "platform/db/EngineWarmUp.h"
 
+#include "platform/Checkpoint.h"
+#include "platform/TerminationSignals.h"
 #include "platform/db/FbInternal.h"
 
 #include <QFileInfo>
@@ -29,10 +31,20 @@ public:
         }
         if (attachments_.empty())
             return;
+        detail::ensureLockFolder(); // sets the environment: before the thread exists
+        try {
+            // The engine maps its lock files into memory: on a full disk it would die of SIGBUS
+            // on this thread. Without the room the program's first connection says so instead.
+            detail::checkLockFolderRoom();
+        } catch (const Error &) {
+            attachments_.clear();
+            return;
+        }
         started_ = true;
         user_ = user;
-        detail::ensureLockFolder(); // sets the environment: before the thread exists
-        held_ = std::make_unique<detail::KeepSignalHandlers>();
+        // The thread and the engine's threads, started from it, inherit the signals blocked.
+        hold_ = std::make_unique<plat::TerminationSignalHold>();
+        handlers_ = std::make_unique<detail::KeepSignalHandlers>();
         thread_ = std::thread(&WarmUp::run, this);
     }
 
@@ -65,7 +77,8 @@ public:
             changed_.wait(lock, [&first] { return first.attempted; });
             attached = first.handle != 0;
         }
-        held_.reset(); // the handlers from before the engine started, and the signals let through
+        handlers_.reset(); // the handlers from before the engine started
+        hold_.reset();     // and the signals let through
         return attached;
     }
 
@@ -105,7 +118,7 @@ private:
         dpb.append(char(isc_dpb_lc_ctype)).append(char(charset.size())).append(charset);
         dpb.append(char(isc_dpb_sql_dialect)).append(char(1)).append(char(3));
         dpb.append(char(isc_dpb_utf8_filename)).append(char(0));
-        const QByteArray config = QByteArrayLiteral("Providers = Engine12, Loopback");
+        const QByteArray config(detail::kEmbeddedProviders);
         dpb.append(char(isc_dpb_config)).append(char(config.size())).append(config);
         ISC_STATUS_ARRAY status;
         for (size_t i = 0; i < attachments_.size(); ++i) {
@@ -118,6 +131,10 @@ private:
             }
             isc_db_handle h = 0;
             isc_attach_database(status, 0, path.constData(), &h, short(dpb.size()), dpb.constData());
+            // The engine has started, with signal handlers of its own in place of the program's;
+            // those come back when the main thread has seen this attempt (wait).
+            if (i == 0)
+                plat::checkpoint("engine started");
             std::lock_guard lock(mutex_);
             attachments_[i].handle = detail::failed(status) ? 0 : h;
             attachments_[i].attempted = true;
@@ -139,7 +156,8 @@ private:
     bool started_ = false;
     QString user_;
     std::vector<Attachment> attachments_; // fixed before the thread starts
-    std::unique_ptr<detail::KeepSignalHandlers> held_;
+    std::unique_ptr<plat::TerminationSignalHold> hold_;
+    std::unique_ptr<detail::KeepSignalHandlers> handlers_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable changed_;

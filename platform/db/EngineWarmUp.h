@@ -23,9 +23,10 @@ void allowEngineWarmUp();
 
 // Attaches files, one after the other, on a thread of its own when allowed and not done
 // before in this process (files that do not exist are left out), as user with the character
-// set UTF8 and SQL dialect 3 (what a Database asks for by default). SIGTERM and SIGINT are
-// held back on the calling thread until the first attachment is made (waitForEngineWarmUp),
-// as around every first attachment (FbInternal.h, KeepSignalHandlers).
+// set UTF8 and SQL dialect 3 (what a Database asks for by default). Nothing is attached when
+// the engine's lock folder lacks the room for its lock files: the first connection says so.
+// SIGTERM and SIGINT are held back on the calling thread until the first attachment is made
+// (waitForEngineWarmUp), and the thread never takes them (plat::holdTerminationSignals).
 void startEngineWarmUp(const QStringList &files, const QString &user);
 
 // The warm-up's attachment of file, handed over to the first connection that would make the

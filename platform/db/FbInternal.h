@@ -30,6 +30,14 @@ inline void check(const ISC_STATUS *status)
         throw makeError(status);
 }
 
+// The providers of an attachment to a file of this machine: the embedded engine alone. The
+// client library would otherwise hand the login to its network provider first (which works
+// out an SRP proof before it finds the path is not a server's) and, when the engine cannot
+// open the file (another engine instance holds it), to its loopback provider, which sends the
+// path, the login and the user's name to whatever listens on 127.0.0.1:3050 and waits for its
+// answer as long as that listener likes. A server that holds the file is the server road's.
+inline constexpr char kEmbeddedProviders[] = "Providers = Engine12";
+
 // Points FIREBIRD_LOCK at a per-user folder when it is not set (before the first attach).
 void ensureLockFolder();
 // Throws Error when the lock folder cannot take the engine's lock files (a full disk).

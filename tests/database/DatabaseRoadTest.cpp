@@ -1,21 +1,33 @@
 // Which road the connections take: the embedded engine by default (the shipped options), a
 // database server only when asked, and then with a short connect timeout and secure
-// authentication only; a full disk under the engine's lock folder is an error, not a crash.
+// authentication only; a file of this machine that another engine instance holds is
+// unreachable at once, never asked of whatever listens on the loopback's database port; a
+// full disk under the engine's lock folder is an error, not a crash.
 
 #include "core/DataModule1.h"
 #include "core/SessionLog.h"
 #include "platform/db/Db.h"
+#include "platform/db/EngineWarmUp.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/DbSupport.h"
+#include "tests/support/PrivateNamespace.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +68,91 @@ public:
 private:
     int fd_ = -1;
     int port_ = 0;
+};
+
+// A listener on 127.0.0.1:port that, on a thread of its own, takes every client, reads what
+// it sends and never answers; it hangs up on each after holdMs (a client waiting for an
+// answer fails then rather than after minutes).
+class MuteServer {
+public:
+    MuteServer(quint16 port, int holdMs) : holdMs_(holdMs)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        if (::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(fd_, 8) != 0 ||
+            ::pipe2(stop_, O_CLOEXEC) != 0) {
+            error_ = QString::fromLocal8Bit(std::strerror(errno));
+            return;
+        }
+        thread_ = std::thread(&MuteServer::serve, this);
+    }
+    ~MuteServer()
+    {
+        if (thread_.joinable()) {
+            [[maybe_unused]] ssize_t n = ::write(stop_[1], "x", 1);
+            thread_.join();
+            ::close(stop_[0]);
+            ::close(stop_[1]);
+        }
+        ::close(fd_);
+    }
+    QString error() const { return error_; }
+    int clients() const
+    {
+        std::lock_guard lock(mutex_);
+        return clients_;
+    }
+    QByteArray received() const
+    {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+
+private:
+    // Waits for fd to be readable (or the end); false at the end.
+    bool readable(int fd, int timeoutMs)
+    {
+        pollfd p[2] = {{fd, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+        return ::poll(p, 2, timeoutMs) > 0 && !(p[1].revents & POLLIN) && (p[0].revents & POLLIN);
+    }
+    void serve()
+    {
+        pollfd p[2] = {{fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+        while (::poll(p, 2, -1) > 0 && !(p[1].revents & POLLIN)) {
+            const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0)
+                continue;
+            {
+                std::lock_guard lock(mutex_);
+                ++clients_;
+            }
+            QElapsedTimer held;
+            held.start();
+            char buf[4096];
+            while (held.elapsed() < holdMs_ && readable(c, int(holdMs_ - held.elapsed()))) {
+                const ssize_t n = ::read(c, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                std::lock_guard lock(mutex_);
+                received_.append(buf, n);
+            }
+            ::close(c);
+        }
+    }
+
+    int fd_ = -1;
+    int stop_[2] = {-1, -1};
+    const int holdMs_;
+    QString error_;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    int clients_ = 0;
+    QByteArray received_;
 };
 
 class DatabaseRoad : public q7test::AppFixture {};
@@ -110,6 +207,53 @@ TEST_F(DatabaseRoad, ASilentServerIsGivenUpSoonAndNeverOfferedTheLegacyLogin)
     const QByteArray sent = listener.received();
     EXPECT_TRUE(sent.contains("Srp")) << sent.toHex().toStdString();
     EXPECT_FALSE(sent.contains("Legacy_Auth"));
+}
+
+TEST_F(DatabaseRoad, ASharedDatabaseHeldByAnotherEngineIsUnreachableAtOnceAndNothingDialsTheLoopback)
+{
+    // 127.0.0.1:3050 is the database server's port; when no server runs, any user of the
+    // machine can listen there (in a network namespace of the test's own: the port is free).
+    Q7_IN_PRIVATE_NAMESPACE(q7test::PrivateNamespace::Network);
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty())
+        GTEST_SKIP() << "isql-fb is not installed";
+    MuteServer listener(3050, 20000);
+    if (!listener.error().isEmpty())
+        GTEST_SKIP() << "127.0.0.1:3050 cannot be listened on here: " << listener.error().toStdString();
+
+    // The shared client database held by another engine instance: another desk's program on
+    // a shared folder, with lock files of its own.
+    const QString shared = q7test::freshSharedDatabase(profile.makerDir() + QStringLiteral("/Commora Base"));
+    ASSERT_FALSE(shared.isEmpty());
+    QTemporaryDir otherLocks;
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), otherLocks.path());
+    other.setProcessEnvironment(env);
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(isql, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), shared});
+    ASSERT_TRUE(other.waitForStarted());
+    other.write("SELECT 'ATTACHED' || 'NOW' FROM RDB$DATABASE;\n");
+    QByteArray seen;
+    while (!seen.contains("ATTACHEDNOW") && other.waitForReadyRead(10000))
+        seen += other.readAll();
+    ASSERT_TRUE(seen.contains("ATTACHEDNOW")) << seen.toStdString();
+
+    // The start as the program makes it: both files attached on the warm-up's thread first.
+    plat::db::allowEngineWarmUp();
+    QElapsedTimer t;
+    t.start();
+    createForms();
+    showMainWindow();
+    EXPECT_LT(t.elapsed(), 15000) << "the start waited for the listener";
+    EXPECT_EQ(listener.clients(), 0) << "sent to 127.0.0.1:3050: " << listener.received().toStdString();
+    EXPECT_EQ(ctl<QLabel>("spSkinStatusPanel2")->text(), "Shared client database not reached");
+    EXPECT_TRUE(logLines().join(u'\n').contains("ERROR DURING SYNCHR. ")) << logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(DataModule1->IBDatabase1->Connected()) << "the working database is the program's own";
+
+    other.write("QUIT;\n");
+    other.closeWriteChannel();
+    EXPECT_TRUE(other.waitForFinished(10000));
 }
 
 TEST_F(DatabaseRoad, AFullLockFolderIsAnErrorNotACrash)

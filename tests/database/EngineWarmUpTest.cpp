@@ -1,9 +1,10 @@
 // The engine's first attachments made on a thread of its own while the windows are built:
-// only when the program allows it and of files that exist; the program's connections wait
-// for the first, the first connection that would make the same attachment (file, user,
-// character set) takes it over, it is otherwise held until ended, and the signal handlers
-// and mask of the building thread are those from before (the engine installs its own at its
-// first attachment).
+// only when the program allows it, of files that exist and with room for the engine's lock
+// files (every embedded connection checks that room, the one that would take the warm-up's
+// attachment over too); the program's connections wait for the first, the first connection
+// that would make the same attachment (file, user, character set) takes it over, it is
+// otherwise held until ended, and the signal handlers and mask of the building thread are
+// those from before (the engine installs its own at its first attachment).
 //
 // One test: the warm-up runs once per process, at the engine's first attachment.
 
@@ -44,6 +45,10 @@ TEST(EngineWarmUp, AttachesOnItsThreadHoldsUntilEndedAndKeepsTheSignalHandlers)
     plat::db::startEngineWarmUp({dir.path() + QStringLiteral("/missing.fdb")}, QStringLiteral("SYSDBA"));
     EXPECT_FALSE(plat::db::waitForEngineWarmUp()) << "a missing file is not attached (nor made)";
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/missing.fdb")));
+    plat::db::setRequiredLockFolderRoom(qint64(1) << 60);
+    plat::db::startEngineWarmUp({base, shared}, QStringLiteral("SYSDBA"));
+    EXPECT_FALSE(plat::db::waitForEngineWarmUp()) << "the engine was started without room for its lock files";
+    plat::db::setRequiredLockFolderRoom(16 * 1024 * 1024);
 
     plat::db::startEngineWarmUp({base, shared}, QStringLiteral("SYSDBA"));
     {
@@ -52,6 +57,13 @@ TEST(EngineWarmUp, AttachesOnItsThreadHoldsUntilEndedAndKeepsTheSignalHandlers)
         pthread_sigmask(SIG_SETMASK, nullptr, &mask);
         EXPECT_TRUE(sigismember(&mask, SIGTERM));
     }
+    plat::db::setRequiredLockFolderRoom(qint64(1) << 60);
+    {
+        plat::db::Database full;
+        full.setDatabaseName(base);
+        EXPECT_THROW(full.Open(), plat::db::Error) << "the warm-up's attachment was taken over without room";
+    }
+    plat::db::setRequiredLockFolderRoom(16 * 1024 * 1024);
     // A connection in another character set makes an attachment of its own.
     plat::db::Database other;
     other.setDatabaseName(base);

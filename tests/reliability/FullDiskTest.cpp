@@ -1,7 +1,8 @@
 // A full disk: every writer of a file checks that its bytes reached the disk before the new
 // file replaces the old one, so that a full disk leaves the old file whole and is said in
-// words; a card whose owed push cannot be recorded is not accepted. Each test runs on a
-// small tmpfs in a private mount namespace (tests/support/FullDisk.h).
+// words; a card whose owed push cannot be recorded is not accepted; a start whose database
+// engine has no room for its lock files says so and ends. Each test runs on a small tmpfs
+// in a private mount namespace (tests/support/FullDisk.h).
 
 #include "core/DataModule1.h"
 #include "core/OwedPushes.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -105,6 +107,32 @@ TEST(FullDisk, EveryWriterKeepsTheOldFileAndSaysWhy)
         EXPECT_NE(readFile(path), old);
         QFile::remove(path);
     }
+}
+
+TEST(FullDisk, AStartWithTheLockFolderOnAFullDiskSaysSoAndEndsWithoutASignal)
+{
+    // The real program (q7-kill-child): the database engine's first attachment, made on the
+    // warm-up's thread, would map its lock files on the full disk and die of SIGBUS.
+    Q7_IN_PRIVATE_MOUNT_NAMESPACE();
+    QTemporaryDir profile, runtime;
+    q7test::SmallFileSystem disk(runtime.path(), 64); // 64 KiB free, the lock folder not made yet
+    ASSERT_TRUE(disk.mounted()) << disk.error().toStdString();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("USERPROFILE"), profile.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()); // the lock folder goes there
+    env.remove(QStringLiteral("FIREBIRD_LOCK"));
+    env.insert(QStringLiteral("Q7_KILL_INSTALLED_SHARED"), QString());
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(Q7_KILL_CHILD), {QStringLiteral("start"), QStringLiteral("-")});
+    ASSERT_TRUE(program.waitForFinished(120000)) << program.readAll().toStdString();
+    const QString out = QString::fromLocal8Bit(program.readAll());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(program.exitCode(), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("The disk of the database engine's lock folder %1/q7-firebird is full")
+                                 .arg(runtime.path())))
+        << out.toStdString();
 }
 
 namespace {

@@ -9,8 +9,14 @@
 //     edit NAME        the first client's first name becomes NAME
 //     delete           the first client deleted
 //     measure          a whole 24-point test of the first client with the probe, saved
+//     term-at-start    SIGTERM sent while the database engine starts (at "engine started"):
+//                      the program's own handler must close it through the normal path
 // Lines on standard output: "PASS <checkpoint> <current client>" at every checkpoint,
 // "AT <checkpoint> <current client>" where it stops, "DONE" before a normal close.
+// term-at-start adds "BLOCKED <checkpoint>|<thread> <both|not>" (whether SIGTERM and SIGINT
+// are blocked) for the thread at "font configuration" and for every thread of the process at
+// "engine started", then "PENDING <yes|no>" (whether the SIGTERM sent then waits for a thread
+// that takes it); <thread> is "<id>:<name>" as /proc has them.
 // Environment: USERPROFILE as the program reads it; Q7_KILL_INSTALLED_SHARED names the
 // installed shared client database (none: the template beside the program).
 
@@ -25,10 +31,15 @@
 #include "platform/Folders.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QLineEdit>
 
+#include <csignal>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -36,9 +47,17 @@ namespace {
 QByteArray killAt;
 bool armed = false; // the checkpoint stops the program only while its scenario runs
 
+std::thread::id mainThread;
+
+bool onMainThread()
+{
+    return std::this_thread::get_id() == mainThread;
+}
+
 void say(const char *word, const char *checkpoint)
 {
-    const QByteArray client = Form1 ? Form1->CurrentClientCode().toUtf8() : QByteArray();
+    // The windows belong to the main thread: elsewhere the current client is not asked.
+    const QByteArray client = onMainThread() && Form1 ? Form1->CurrentClientCode().toUtf8() : QByteArray();
     std::printf("%s %s|%s\n", word, checkpoint, client.constData());
     std::fflush(stdout);
 }
@@ -46,6 +65,50 @@ void say(const char *word, const char *checkpoint)
 template <class T> T *control(const char *name)
 {
     return Form1->findChild<T *>(QLatin1String(name));
+}
+
+// A field of a /proc status file ("SigBlk", "ShdPnd") as a number.
+quint64 statusField(const QString &statusFile, const QByteArray &field)
+{
+    QFile f(statusFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().toULongLong(nullptr, 16);
+    }
+    return 0;
+}
+
+constexpr quint64 bit(int sig)
+{
+    return quint64(1) << (sig - 1);
+}
+
+const char *bothBlocked(quint64 mask)
+{
+    return (mask & bit(SIGTERM)) && (mask & bit(SIGINT)) ? "both" : "not";
+}
+
+void sayBlocked(const char *checkpoint, const QString &task)
+{
+    QFile comm(task + QStringLiteral("/comm"));
+    const QByteArray name = comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray("?");
+    std::printf("BLOCKED %s|%s:%s %s\n", checkpoint, qPrintable(QFileInfo(task).canonicalFilePath().section(u'/', -1)),
+                name.constData(), bothBlocked(statusField(task + QStringLiteral("/status"), "SigBlk")));
+    std::fflush(stdout);
+}
+
+// While the engine's handlers are in place: every thread's mask, then a SIGTERM.
+void termWhileTheEngineStarts()
+{
+    const QString tasks = QStringLiteral("/proc/self/task");
+    for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        sayBlocked("engine started", tasks + u'/' + tid);
+    ::kill(::getpid(), SIGTERM);
+    const bool pending = statusField(QStringLiteral("/proc/self/status"), "ShdPnd") & bit(SIGTERM);
+    std::printf("PENDING %s\n", pending ? "yes" : "no");
+    std::fflush(stdout);
 }
 
 void fillCard(const QString &name)
@@ -128,6 +191,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: q7-kill-child <scenario> <checkpoint or -> [argument]\n");
         return 2;
     }
+    mainThread = std::this_thread::get_id();
     const QString scenario = QString::fromLocal8Bit(argv[1]);
     killAt = argv[2];
     const QString argument = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
@@ -140,7 +204,12 @@ int main(int argc, char **argv)
         a.result = plat::MsgResult::Yes;
         return a;
     });
-    plat::setCheckpointHook([](const char *name) {
+    const bool termAtStart = scenario == QLatin1String("term-at-start");
+    plat::setCheckpointHook([termAtStart](const char *name) {
+        if (termAtStart && qstrcmp(name, "font configuration") == 0)
+            sayBlocked(name, QStringLiteral("/proc/thread-self"));
+        if (termAtStart && qstrcmp(name, "engine started") == 0)
+            termWhileTheEngineStarts();
         if (!armed || killAt != name) {
             say("PASS", name);
             return;
@@ -153,8 +222,12 @@ int main(int argc, char **argv)
     armed = scenario == QLatin1String("start");
     char *args[] = {argv[0], nullptr};
     return RunApplication(1, args, [scenario, argument] {
+        if (Form1->TerminateRequested)
+            return; // the start failed: the program ends by itself
         armed = true;
         run(scenario, argument);
+        if (scenario == QLatin1String("term-at-start"))
+            return; // the signal closes it
         say("DONE", "-");
         Form1->close(); // the normal close ends the process
     });

@@ -4,7 +4,9 @@
 // while the pull journal is first made in the shared database, during and after a test
 // save. After a restart nothing accepted is missing, nothing deleted is back, no committed
 // test is missing, and gfix -v -full finds nothing in either database.
-// A run of kills at random moments while cards are accepted holds to the same.
+// A run of kills at random moments while cards are accepted holds to the same. A SIGTERM
+// sent while the database engine starts on the warm-up's thread waits, blocked in every
+// thread, until the program's own handler takes it and closes the program normally.
 
 #include "tests/support/DbSupport.h"
 #include "tests/support/TestSupport.h"
@@ -314,5 +316,38 @@ TEST_F(KillTest, KillsAtRandomMomentsLoseNoAcceptedCard)
             EXPECT_TRUE(local.contains(code)) << code.toStdString() << " was lost";
         EXPECT_EQ(codes(p.shared(), kTable1), local);
     }
+    EXPECT_EQ(validate({p.local(), p.shared()}), QString());
+}
+
+TEST_F(KillTest, ATermWhileTheEngineStartsWaitsForTheProgramsOwnHandler)
+{
+    // The engine installs handlers of its own at its first attachment, made on the warm-up's
+    // thread; until the main thread has put the program's back, no thread may take SIGTERM.
+    Profile p;
+    p.copyFrom(*base_);
+    QDir(p.path() + QStringLiteral("/Vantrel/Q7/logs")).removeRecursively();
+    const Outcome o = runChild(p, QStringLiteral("term-at-start"), QString());
+    const std::string out = o.output.toStdString();
+    QStringList blocked;
+    for (const QString &line : o.output.split(u'\n'))
+        if (line.startsWith(QLatin1String("BLOCKED ")))
+            blocked << line.mid(8);
+    ASSERT_FALSE(blocked.filter(QStringLiteral("font configuration|")).isEmpty()) << out;
+    ASSERT_GE(blocked.filter(QStringLiteral("engine started|")).size(), 2) << out; // the main and the warm-up's thread
+    for (const QString &thread : std::as_const(blocked))
+        EXPECT_TRUE(thread.endsWith(QLatin1String(" both"))) << thread.toStdString() << " takes SIGTERM or SIGINT";
+    EXPECT_TRUE(o.output.contains(QLatin1String("\nPENDING yes"))) << "a thread took the SIGTERM at once\n" << out;
+
+    // The program's handler took it later: the main window closed through its normal path.
+    ASSERT_TRUE(o.finished) << out;
+    EXPECT_EQ(o.exitCode, 0);
+    const QFileInfoList logs = QDir(p.path() + QStringLiteral("/Vantrel/Q7/logs")).entryInfoList(QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    QFile log(logs[0].absoluteFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QLatin1String("DataModule1->IBDatabase1->Connected=false"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("ExitProcess(0)"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("ERROR"))) << text.toStdString();
     EXPECT_EQ(validate({p.local(), p.shared()}), QString());
 }
