@@ -1,5 +1,6 @@
 #include "platform/db/EngineWarmUp.h"
 
+#include "platform/db/EngineIcu.h"
 #include "platform/db/FbInternal.h"
 
 #include <QFileInfo>
@@ -108,6 +109,7 @@ private:
         const QByteArray config = QByteArrayLiteral("Providers = Engine12, Loopback");
         dpb.append(char(isc_dpb_config)).append(char(config.size())).append(config);
         ISC_STATUS_ARRAY status;
+        prepareEngineIcuLookup();
         for (size_t i = 0; i < attachments_.size(); ++i) {
             QByteArray path;
             {
