@@ -43,10 +43,3 @@ function(q7_test_run)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;Q7_PROGRAM_DIR=${Q7_BIN_DIR};Q7_SOURCE_DIR=${CMAKE_SOURCE_DIR};QTWEBENGINE_DISABLE_SANDBOX=1"
     TIMEOUT 300)
 endfunction()
-
-# Links the program's own dlopen into an executable and exports it, so that the embedded
-# database engine finds its ICU library without searching (platform/db/EngineIcu.h).
-function(q7_engine_icu_lookup target)
-  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/db/EngineIcuLookup.cpp)
-  target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=dlopen")
-endfunction()

@@ -136,5 +136,8 @@ WebPage *CreateWebPageIn(QWidget *holder, const QString &objectName, const QStri
     page->widget()->setAccessibleName(accessibleName);
     if (holder->layout())
         holder->layout()->addWidget(page->widget());
+    // A child made under a parent already on screen stays hidden until shown (a layout shows
+    // it later, a holder without one never would); under a hidden parent it shows with it.
+    page->widget()->show();
     return page;
 }

@@ -10,7 +10,8 @@
 
 // A page inside parent (owned by it).
 WebPage *CreateWebPage(QWidget *parent);
-// A page inside holder, named and added to the holder's layout (when it has one).
+// A page inside holder, named, added to the holder's layout (when it has one) and shown with
+// the holder (at once when the holder is on screen, as when a window makes it in its showing).
 WebPage *CreateWebPageIn(QWidget *holder, const QString &objectName, const QString &accessibleName);
 
 // Tests install a factory that makes recording pages; an empty function restores the plugin.

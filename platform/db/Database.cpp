@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/EngineIcu.h"
 #include "platform/db/EngineWarmUp.h"
 #include "platform/db/FbInternal.h"
 
@@ -184,6 +185,8 @@ void Database::Open()
         isc_db_handle h = 0;
         {
             detail::KeepSignalHandlers keep;
+            if (!isServerName(name_))
+                prepareEngineIcuLookup();
             errno = 0; // see Close()
             isc_attach_database(status, 0, path.constData(), &h, short(dpb.size()), dpb.constData());
         }
@@ -312,6 +315,7 @@ void Database::createDatabase(const QString &path, const QString &user, const QS
     isc_tr_handle tr = 0;
     {
         detail::KeepSignalHandlers keep;
+        prepareEngineIcuLookup();
         isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), static_cast<unsigned short>(dialect),
                                    nullptr);
     }

@@ -8,8 +8,10 @@
 // Qt links; the engine's lookups of ICU libraries are answered in that library's folder, by
 // the full path: a version that folder lacks is missed at once, the one present is found.
 //
-// The program exports a dlopen of its own (EngineIcuLookup.cpp, linked into the program) that
-// rewrites those names and hands every other one on unchanged.
+// Only the engine's own lookups are answered so (EngineIcuLookup.cpp): its library is loaded
+// before the first attachment and its reference to dlopen is pointed at one that rewrites those
+// names. The program does not interpose dlopen: every other library's lookups are the C
+// library's, made on behalf of the library that asks (its RUNPATH and $ORIGIN apply).
 
 #include <string>
 #include <string_view>
@@ -26,6 +28,14 @@ std::string engineIcuLibraryPath(std::string_view name, std::string_view icuFold
 // when none is loaded or LD_LIBRARY_PATH is set (the search path then chooses, as the engine
 // expects).
 const std::string &loadedIcuFolder();
+
+// Before an attachment of the embedded engine (the first in the process does the work, later
+// calls return at once): loads the engine's library and answers its ICU lookups in the folder
+// above. Without a known folder, or where this cannot be done, the engine searches as it
+// always does.
+void prepareEngineIcuLookup();
+// Whether the engine's lookups are answered so (tests).
+bool engineIcuLookupPrepared();
 
 // How many lookups were answered in that folder (tests).
 int engineIcuLookupsRedirected();

@@ -1,22 +1,176 @@
-// The program's dlopen: the embedded engine's lookups of ICU libraries are answered in the
-// folder of the ICU this process already holds (platform/db/EngineIcu.h); every other call
-// goes to the system's dlopen unchanged. Linked into the program itself, which exports the
-// symbol, so that it comes before the C library's for every library the process loads.
+// The embedded engine's lookups of ICU libraries, answered in the folder of the ICU this
+// process already holds (platform/db/EngineIcu.h). The engine's library is loaded before its
+// first attachment and its own reference to dlopen is pointed at engineDlopen below: nothing
+// else in the process is touched, and every other library's dlopen stays the C library's,
+// made on behalf of its real caller (whose RUNPATH, $ORIGIN included, applies).
 
 #include "platform/db/EngineIcu.h"
 
+#include <atomic>
+#include <cstring>
 #include <dlfcn.h>
+#include <elf.h>
+#include <firebird/Interface.h>
+#include <link.h>
+#include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
 
-extern "C" void *dlopen(const char *file, int mode)
+namespace plat::db {
+
+namespace {
+
+// What the engine calls for dlopen. Its ICU names become full paths (found at once, or missed
+// at once); everything else it opens by a full path of its configuration (plugins, character
+// sets, UDF libraries), which is opened the same whoever asks.
+void *engineDlopen(const char *file, int mode)
 {
-    using Open = void *(*)(const char *, int);
-    static const Open systemOpen = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "dlopen"));
     if (file) {
-        const std::string path = plat::db::engineIcuLibraryPath(file, plat::db::loadedIcuFolder());
+        const std::string path = engineIcuLibraryPath(file, loadedIcuFolder());
         if (!path.empty()) {
-            plat::db::countEngineIcuLookupRedirected();
-            return systemOpen(path.c_str(), mode);
+            countEngineIcuLookupRedirected();
+            return dlopen(path.c_str(), mode);
         }
     }
-    return systemOpen(file, mode);
+    return dlopen(file, mode);
 }
+
+#if defined(__x86_64__)
+constexpr unsigned kJumpSlot = R_X86_64_JUMP_SLOT;
+constexpr unsigned kGlobalData = R_X86_64_GLOB_DAT;
+#elif defined(__aarch64__)
+constexpr unsigned kJumpSlot = R_AARCH64_JUMP_SLOT;
+constexpr unsigned kGlobalData = R_AARCH64_GLOB_DAT;
+#endif
+
+#if defined(__x86_64__) || defined(__aarch64__)
+
+// The read-only-after-relocation range (PT_GNU_RELRO) of the object loaded at base.
+struct Range {
+    ElfW(Addr) begin = 0;
+    ElfW(Addr) end = 0;
+};
+
+Range relroOf(ElfW(Addr) base)
+{
+    struct Search {
+        ElfW(Addr) base;
+        Range found;
+    } search{base, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *s = static_cast<Search *>(data);
+            if (info->dlpi_addr != s->base)
+                return 0;
+            for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+                if (ph.p_type == PT_GNU_RELRO)
+                    s->found = {info->dlpi_addr + ph.p_vaddr, info->dlpi_addr + ph.p_vaddr + ph.p_memsz};
+            }
+            return 1;
+        },
+        &search);
+    return search.found;
+}
+
+// Writes target into the slot (a word of the object's global offset table), lifting the
+// read-only protection of relocated data for the moment.
+bool writeSlot(ElfW(Addr) slot, void *(*target)(const char *, int), const Range &relro)
+{
+    const bool readOnly = slot >= relro.begin && slot < relro.end;
+    const auto pageSize = ElfW(Addr)(sysconf(_SC_PAGESIZE));
+    void *page = reinterpret_cast<void *>(slot & ~(pageSize - 1));
+    if (readOnly && mprotect(page, pageSize, PROT_READ | PROT_WRITE) != 0)
+        return false;
+    std::memcpy(reinterpret_cast<void *>(slot), &target, sizeof target);
+    if (readOnly)
+        mprotect(page, pageSize, PROT_READ);
+    return true;
+}
+
+// Points the loaded object's references to dlopen at target; returns how many it had.
+int redirectDlopenOf(void *handle, void *(*target)(const char *, int))
+{
+    link_map *map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
+        return 0;
+    const ElfW(Addr) base = map->l_addr;
+    // The loader has made most addresses of the dynamic section absolute; where it has not,
+    // they are offsets from the object's base.
+    const auto at = [base](ElfW(Addr) a) { return a < base ? a + base : a; };
+    const ElfW(Sym) *symbols = nullptr;
+    const char *names = nullptr;
+    const ElfW(Rela) *plt = nullptr;
+    size_t pltSize = 0;
+    const ElfW(Rela) *rela = nullptr;
+    size_t relaSize = 0;
+    for (const ElfW(Dyn) *d = map->l_ld; d->d_tag != DT_NULL; ++d) {
+        switch (d->d_tag) {
+        case DT_SYMTAB: symbols = reinterpret_cast<const ElfW(Sym) *>(at(d->d_un.d_ptr)); break;
+        case DT_STRTAB: names = reinterpret_cast<const char *>(at(d->d_un.d_ptr)); break;
+        case DT_JMPREL: plt = reinterpret_cast<const ElfW(Rela) *>(at(d->d_un.d_ptr)); break;
+        case DT_PLTRELSZ: pltSize = d->d_un.d_val; break;
+        case DT_RELA: rela = reinterpret_cast<const ElfW(Rela) *>(at(d->d_un.d_ptr)); break;
+        case DT_RELASZ: relaSize = d->d_un.d_val; break;
+        default: break;
+        }
+    }
+    if (!symbols || !names)
+        return 0;
+    const Range relro = relroOf(base);
+    int redirected = 0;
+    for (const auto &[table, bytes] : {std::pair{plt, pltSize}, std::pair{rela, relaSize}}) {
+        for (size_t i = 0; table && i < bytes / sizeof(ElfW(Rela)); ++i) {
+            const ElfW(Rela) &r = table[i];
+            const auto type = unsigned(ELF64_R_TYPE(r.r_info));
+            if (type != kJumpSlot && type != kGlobalData)
+                continue;
+            if (std::strcmp(names + symbols[ELF64_R_SYM(r.r_info)].st_name, "dlopen") != 0)
+                continue;
+            redirected += writeSlot(base + r.r_offset, target, relro);
+        }
+    }
+    return redirected;
+}
+
+#else
+
+int redirectDlopenOf(void *, void *(*)(const char *, int))
+{
+    return 0; // the engine searches as it always does
+}
+
+#endif
+
+std::atomic<bool> &prepared()
+{
+    static std::atomic<bool> done{false};
+    return done;
+}
+
+} // namespace
+
+void prepareEngineIcuLookup()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (loadedIcuFolder().empty())
+            return;
+        Firebird::IConfigManager *config = Firebird::fb_get_master_interface()->getConfigManager();
+        const char *plugins = config ? config->getDirectory(Firebird::IConfigManager::DIR_PLUGINS) : nullptr;
+        if (!plugins)
+            return;
+        // The library the client library loads for the engine at the first attachment: loaded
+        // now, and kept for the life of the process, so that its lookups stay answered.
+        const std::string path = std::string(plugins) + "/libEngine12.so";
+        if (void *engine = dlopen(path.c_str(), RTLD_LAZY))
+            prepared() = redirectDlopenOf(engine, &engineDlopen) > 0;
+    });
+}
+
+bool engineIcuLookupPrepared()
+{
+    return prepared();
+}
+
+} // namespace plat::db

@@ -2,6 +2,7 @@
 
 #include "platform/Checkpoint.h"
 #include "platform/TerminationSignals.h"
+#include "platform/db/EngineIcu.h"
 #include "platform/db/FbInternal.h"
 
 #include <QFileInfo>
@@ -121,6 +122,7 @@ private:
         const QByteArray config(detail::kEmbeddedProviders);
         dpb.append(char(isc_dpb_config)).append(char(config.size())).append(config);
         ISC_STATUS_ARRAY status;
+        prepareEngineIcuLookup();
         for (size_t i = 0; i < attachments_.size(); ++i) {
             QByteArray path;
             {

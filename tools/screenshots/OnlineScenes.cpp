@@ -39,7 +39,22 @@ QByteArray graphPage(const QUrlQuery &query)
                                     bars + "</svg>");
 }
 
-QByteArray answer(const QUrl &url)
+// The user's page: the maker's page for the device whose code the window posted.
+QByteArray userPage(const QByteArray &request)
+{
+    const QByteArray posted = request.mid(request.indexOf("\r\n\r\n") + 4);
+    const QByteArray code = QUrl::fromPercentEncoding(posted.mid(posted.indexOf('=') + 1)).toHtmlEscaped().toUtf8();
+    return page("My page",
+                "<h1>My page</h1><table cellpadding=\"6\" style=\"border-collapse:collapse;background:#eef3f8\">"
+                "<tr><td>Device</td><td><b>" + code + "</b></td></tr>"
+                "<tr><td>Registered to</td><td>Practice Berger, Graz</td></tr>"
+                "<tr><td>Program</td><td>Q7 2.53, up to date</td></tr>"
+                "<tr><td>Service until</td><td>31 December 2027</td></tr></table>"
+                "<h2 style=\"font-size:16px\">Downloads</h2><ul><li>Manual (PDF)</li><li>Language files</li>"
+                "<li>Point charts for printing</li></ul>");
+}
+
+QByteArray answer(const QUrl &url, const QByteArray &request)
 {
     const QString path = url.path();
     if (path.endsWith(QLatin1String("online/test.php")))
@@ -48,6 +63,8 @@ QByteArray answer(const QUrl &url)
         return page("Help", "<h1>Q7 help</h1><p>Choose a client on the client page, then measure the 24 points "
                             "with the probe. The results page shows the test as charts; the treatment page derives "
                             "colour points, needle points and zone colours from it.</p>");
+    if (path.endsWith(QLatin1String("partner/client_autorization.html")))
+        return userPage(request);
     if (path.endsWith(QLatin1String("forum/login.php")))
         return page("Forum", "<p>Logged in to the forum.</p>");
     if (path == QLatin1String("/doneANSI/Programms/Q7/"))
@@ -62,10 +79,23 @@ public:
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [s] {
-                    const QByteArray head = s->readAll();
-                    const QByteArray target = head.split(' ').value(1);
-                    const QByteArray body = answer(QUrl(QStringLiteral("http://localhost") + QString::fromLatin1(target)));
+                // A request is answered once its head and the body it announces are in.
+                auto *request = new QByteArray;
+                connect(s, &QObject::destroyed, [request] { delete request; });
+                connect(s, &QTcpSocket::readyRead, s, [s, request] {
+                    *request += s->readAll();
+                    const qsizetype headEnd = request->indexOf("\r\n\r\n");
+                    if (headEnd < 0)
+                        return;
+                    qsizetype length = 0;
+                    for (const QByteArray &line : request->left(headEnd).split('\n')) {
+                        if (line.toLower().startsWith("content-length:"))
+                            length = line.mid(15).trimmed().toLongLong();
+                    }
+                    if (request->size() < headEnd + 4 + length)
+                        return;
+                    const QByteArray target = request->split(' ').value(1);
+                    const QByteArray body = answer(QUrl(QStringLiteral("http://localhost") + QString::fromLatin1(target)), *request);
                     s->write(QByteArray(body.isEmpty() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
                              "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
                              QByteArray::number(body.size()) + "\r\n\r\n" + body);

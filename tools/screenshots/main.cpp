@@ -681,6 +681,14 @@ QList<Scene> scenes()
              WaitForPages(1500);
          },
          [] { return static_cast<QWidget *>(HelpForm); }, [] { HelpForm->hide(); }},
+        // The user's page, for the device code the window posts.
+        {"my-page.png",
+         [] {
+             MyPage->PostedCode = QStringLiteral("Q7-2417-0093");
+             MyPage->show();
+             WaitForPages(2500);
+         },
+         [] { return static_cast<QWidget *>(MyPage); }, [] { MyPage->hide(); }},
         {"forum-agreement.png", [] { fmAgreement->show(); }, [] { return static_cast<QWidget *>(fmAgreement); },
          [] { fmAgreement->hide(); }},
         {"send-message.png", [] { fmSendMessage->show(); }, [] { return static_cast<QWidget *>(fmSendMessage); },
