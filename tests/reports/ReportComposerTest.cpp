@@ -3,9 +3,13 @@
 
 #include "reports/ReportComposer.h"
 
+#include "evaluation/ResultsView.h"
 #include "tests/reports/Ticks.h"
 #include "tests/support/TestSupport.h"
+#include "ui_ResultsPage.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QDir>
 #include <QLocale>
 #include <QPrinter>
@@ -186,6 +190,45 @@ TEST_F(Composer, EverySectionDrawsItsPicturesAtTheirSizes)
     const QStringList p = paragraphs(doc);
     EXPECT_TRUE(p.contains("     TEST TREATMENT"));
     EXPECT_TRUE(p.contains("     INQUIRER TREATMENT"));
+}
+
+TEST(ReportPictures, PointDiagramChartsStandWhereTheResultsPageShowsThem)
+{
+    // The results page on its own panel, laid out as it is shown.
+    QWidget panel;
+    Ui::ResultsPage ui;
+    ui.setupUi(&panel);
+    eval::ResultsView view(ui);
+    panel.resize(935, 480);
+    panel.show();
+    const eval::DotsRowReader row = [](int n) -> std::optional<int> { return 10 + n; };
+    QStringList names;
+    for (int i = 0; i < 120; ++i)
+        names << QStringLiteral("P%1").arg(i);
+    const QSize cell(kChartPictureSize.width() / 2, kChartPictureSize.height() / 2);
+    for (int k = 0; k < 6; ++k) {
+        ASSERT_TRUE(view.draw120Charts(k, row, names, "Left", "Right"));
+        const std::optional<eval::Pair120Data> pair = eval::Build120Pair(k, row, names, "Left", "Right");
+        ASSERT_TRUE(pair);
+        const QImage printed = RenderPair120(*pair, 1.0);
+        QWidget *area = ui.resultsCharts120;
+        for (QChartView *shown : {ui.Chart2, ui.Chart3, ui.Chart4, ui.Chart5}) {
+            // The quarter of the page's chart, and the chart data of its title drawn alone.
+            const QString title = shown->chart()->title();
+            const QPoint centre = shown->mapTo(area, shown->rect().center());
+            const QPoint quarter(centre.x() < area->width() / 2 ? 0 : 1, centre.y() < area->height() / 2 ? 0 : 1);
+            const eval::Chart120Data *data = nullptr;
+            for (const eval::Chart120Data *d : {&pair->chart2, &pair->chart3, &pair->chart4, &pair->chart5})
+                if (d->title == title)
+                    data = d;
+            ASSERT_TRUE(data) << title.toStdString();
+            const QImage alone = RenderChart120(*data, cell, 1.0);
+            const QRect at(QPoint(quarter.x() * alone.width(), quarter.y() * alone.height()), alone.size());
+            EXPECT_TRUE(printed.copy(at) == alone)
+                << "pair " << k << ": \"" << title.toStdString() << "\" stands in quarter (" << quarter.x() << ", "
+                << quarter.y() << ") of the results page, not of the printed picture";
+        }
+    }
 }
 
 TEST_F(Composer, PicturesAreKeptAtPrintResolution)
