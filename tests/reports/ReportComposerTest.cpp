@@ -249,6 +249,41 @@ TEST_F(Composer, PicturesAreKeptAtPrintResolution)
     EXPECT_GT(coloured, 100);
 }
 
+TEST_F(Composer, DamagedPointValuesLeaveOutTheirPairsAloneAndAreNamed)
+{
+    ReportData data = fullClient();
+    for (int i = 0; i < 120; ++i)
+        data.dotNames << QStringLiteral("P%1").arg(i);
+    (*data.dots)[2] = "x";   // DOT3: A left
+    (*data.dots)[63] = "";   // DOT64: A right
+    (*data.dots)[99] = "7a"; // DOT100: J right
+    ReportComposer c(&doc, data, texts, program);
+    c.scale = 1.0;
+    c.composeDefault(ticked({poName, poPointDiagram, poZoneTreatment}));
+    QStringList sections;
+    for (const ReportComposer::Picture &p : c.pictures())
+        sections << p.section;
+    EXPECT_EQ(sections, (QStringList{"Point diagram", "Point diagram", "Point diagram", "Point diagram", "color zone"}))
+        << "the other pairs and the sections after them are drawn";
+    const QStringList p = paragraphs(doc);
+    EXPECT_TRUE(p.contains("Meridians A-I left out, damaged values: A Left P32 (DOT3), A Right P33 (DOT64)"))
+        << p.join('|').toStdString();
+    EXPECT_TRUE(p.contains("Meridians B-J left out, damaged values: J Right P69 (DOT100)")) << p.join('|').toStdString();
+    EXPECT_TRUE(p.contains("     Name" + QString(26, u' ') + "John   Smith"));
+
+    // In another language, its own text.
+    QTextDocument other;
+    ReportTexts russian;
+    russian.left = QString::fromUtf8("Левая");
+    russian.right = QString::fromUtf8("Правая");
+    russian.damagedPointValues = QString::fromUtf8("Меридианы %1 не показаны, повреждённые значения: %2");
+    ReportComposer r(&other, data, russian, program);
+    r.scale = 1.0;
+    r.composeDefault(ticked({poPointDiagram}));
+    EXPECT_TRUE(paragraphs(other).contains(
+        QString::fromUtf8("Меридианы B-J не показаны, повреждённые значения: J Правая P69 (DOT100)")));
+}
+
 TEST_F(Composer, InquiryOnlyClient)
 {
     ReportData data = fullClient();
