@@ -567,8 +567,6 @@ public:
     bool ReminderRowsLoading = false;
     QTimer *Timer4 = nullptr;
     QTimer *TimerReminder = nullptr;
-    // Beeps at a frequency for a time (tests record the calls).
-    std::function<void(int hz, int ms)> Beep;
 
     // ---- Zone diagnostics ------------------------------------------------------------------
     void spSkinSpeedButton2Click();

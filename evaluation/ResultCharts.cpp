@@ -734,6 +734,39 @@ constexpr PairLook kPairLooks[6] = {
 constexpr uint32_t kYinBarColors[5] = {kColorGreen, kColorRed, kColorYellow, kColorWhite, kColorBlue};
 constexpr uint32_t kYangBarColors[5] = {kColorWhite, kColorBlue, kColorGreen, kColorRed, kColorYellow};
 
+// One of the four charts of a pair: its first column DOTn, the Dots record of its first bar,
+// its meridian, its side and the colour its background turns to.
+struct ChartPlan {
+    int firstColumn;
+    int firstElement;
+    char letter;
+    bool left;
+    uint32_t endColor;
+};
+
+// The charts of pair k (0..5) in the order Chart2, Chart3, Chart5, Chart4.
+std::array<ChartPlan, 4> chartPlans(int k)
+{
+    const PairLook &look = kPairLooks[k];
+    const Pair120Columns cols = PairColumns(k);
+    const int firstNames = 30 + 10 * k;
+    const int secondNames = 35 + 10 * k;
+    return {{{cols.chart2, firstNames, look.first, true, look.firstEnd},
+             {cols.chart3, firstNames, look.first, false, look.firstEnd},
+             {cols.chart5, secondNames, look.second, true, look.secondEndLeft},
+             {cols.chart4, secondNames, look.second, false, look.secondEndRight}}};
+}
+
+QString chartTitle(const ChartPlan &plan, const QString &leftText, const QString &rightText)
+{
+    return QString(QLatin1Char(plan.letter)) + QLatin1Char(' ') + (plan.left ? leftText : rightText);
+}
+
+QString dotName(const QStringList &dotNames, int element)
+{
+    return element < dotNames.size() ? dotNames[element] : QString();
+}
+
 } // namespace
 
 std::optional<Pair120Data> Build120Pair(int k, const DotsRowReader &row, const QStringList &dotNames,
@@ -743,48 +776,62 @@ std::optional<Pair120Data> Build120Pair(int k, const DotsRowReader &row, const Q
         k = 0;
     if (k < 0 || k > 5)
         return std::nullopt;
-    const PairLook &look = kPairLooks[k];
     const uint32_t *colors = k < 3 ? kYinBarColors : kYangBarColors;
-    const Pair120Columns cols = PairColumns(k);
-
-    auto chart = [&](int firstColumn, int firstElement, char letter, const QString &side,
-                     uint32_t endColor) -> std::optional<Chart120Data> {
-        Chart120Data d;
-        d.title = QString(QLatin1Char(letter)) + QLatin1Char(' ') + side;
-        d.endColor = endColor;
+    std::array<Chart120Data, 4> charts;
+    const std::array<ChartPlan, 4> plans = chartPlans(k);
+    for (size_t c = 0; c < plans.size(); ++c) {
+        const ChartPlan &plan = plans[c];
+        Chart120Data &d = charts[c];
+        d.title = chartTitle(plan, leftText, rightText);
+        d.endColor = plan.endColor;
         for (int i = 0; i < 5; ++i) {
-            const int n = firstColumn + i;
+            const int n = plan.firstColumn + i;
             const std::optional<int> v = row ? row(n) : std::nullopt;
             if (!v) {
                 if (failedColumn)
                     *failedColumn = QStringLiteral("DOT%1").arg(n);
                 return std::nullopt;
             }
-            const int element = firstElement + i;
-            d.points.append({*v, element < dotNames.size() ? dotNames[element] : QString(), colors[i]});
+            d.points.append({*v, dotName(dotNames, plan.firstElement + i), colors[i]});
         }
-        return d;
-    };
-
-    const int firstNames = 30 + 10 * k;
-    const int secondNames = 35 + 10 * k;
-    auto c2 = chart(cols.chart2, firstNames, look.first, leftText, look.firstEnd);
-    if (!c2)
-        return std::nullopt;
-    auto c3 = chart(cols.chart3, firstNames, look.first, rightText, look.firstEnd);
-    if (!c3)
-        return std::nullopt;
-    auto c5 = chart(cols.chart5, secondNames, look.second, leftText, look.secondEndLeft);
-    if (!c5)
-        return std::nullopt;
-    auto c4 = chart(cols.chart4, secondNames, look.second, rightText, look.secondEndRight);
-    if (!c4)
-        return std::nullopt;
+    }
     Pair120Data out;
-    out.chart2 = *c2;
-    out.chart3 = *c3;
-    out.chart4 = *c4;
-    out.chart5 = *c5;
+    out.chart2 = charts[0];
+    out.chart3 = charts[1];
+    out.chart5 = charts[2];
+    out.chart4 = charts[3];
+    return out;
+}
+
+QString PairName(int k)
+{
+    if (k == -1)
+        k = 0;
+    if (k < 0 || k > 5)
+        return {};
+    return QString(QLatin1Char(kPairLooks[k].first)) + QLatin1Char('-') + QLatin1Char(kPairLooks[k].second);
+}
+
+QStringList DamagedPairValues(int k, const DotsRowReader &row, const QStringList &dotNames, const QString &leftText,
+                              const QString &rightText)
+{
+    if (k == -1)
+        k = 0;
+    if (k < 0 || k > 5)
+        return {};
+    QStringList out;
+    for (const ChartPlan &plan : chartPlans(k)) {
+        for (int i = 0; i < 5; ++i) {
+            const int n = plan.firstColumn + i;
+            if (row && row(n))
+                continue;
+            QString name = chartTitle(plan, leftText, rightText);
+            const QString point = dotName(dotNames, plan.firstElement + i);
+            if (!point.isEmpty())
+                name += QLatin1Char(' ') + point;
+            out.append(name + QStringLiteral(" (DOT%1)").arg(n));
+        }
+    }
     return out;
 }
 

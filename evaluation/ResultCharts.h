@@ -234,6 +234,12 @@ DotsRowReader DotsRowFromTexts(std::function<QString(const QString &column)> col
 std::optional<Pair120Data> Build120Pair(int k, const DotsRowReader &row, const QStringList &dotNames,
                                         const QString &leftText, const QString &rightText,
                                         QString *failedColumn = nullptr);
+// The name of pair k (-1 means 0) without the language text, "A-I"; empty for no pair.
+QString PairName(int k);
+// The values of pair k (-1 means 0) that hold no number, in chart order, each named as the
+// charts show it and by its column: "A Left P32 (DOT3)".
+QStringList DamagedPairValues(int k, const DotsRowReader &row, const QStringList &dotNames, const QString &leftText,
+                              const QString &rightText);
 
 // One of the four small charts of a 120-point pair.
 class Chart120 {

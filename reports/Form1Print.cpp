@@ -364,6 +364,7 @@ reports::ReportTexts TForm1::CurrentReportTexts()
     t.needlePointTab = spSkinPageControl1_L->tabText(spSkinPageControl1_L->indexOf(spSkinTabSheet3));
     t.left = LangText("left", "Left");
     t.right = LangText("right", "Right");
+    t.damagedPointValues = LangText("DamagedPointValues", "Meridians %1 left out, damaged values: %2");
     return t;
 }
 

@@ -202,13 +202,16 @@ void ReportComposer::sectionPointDiagram()
     while (names.size() < 120)
         names.append(QStringLiteral("%1").arg(names.size() + 1));
     for (int k = 0; k < 6; ++k) {
-        QString failed;
-        const std::optional<eval::Pair120Data> pair = eval::Build120Pair(k, row, names, texts_.left, texts_.right, &failed);
-        if (!pair)
-            throw ReportError(section_.toStdString() + ": the point measurement has no value in " + failed.toStdString());
+        const std::optional<eval::Pair120Data> pair = eval::Build120Pair(k, row, names, texts_.left, texts_.right);
         if (k > 0)
             lineFeed();
-        insertPicture(RenderPair120(*pair, scale), kChartPictureSize, section_);
+        if (pair) {
+            insertPicture(RenderPair120(*pair, scale), kChartPictureSize, section_);
+        } else {
+            // A damaged value leaves out its pair alone, and says which value it is.
+            const QStringList damaged = eval::DamagedPairValues(k, row, names, texts_.left, texts_.right);
+            addLine(texts_.damagedPointValues.arg(eval::PairName(k), damaged.join(QStringLiteral(", "))));
+        }
     }
 }
 

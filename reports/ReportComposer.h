@@ -65,6 +65,9 @@ struct ReportTexts {
     QString needlePointTab = QStringLiteral("needle point");
     QString left = QStringLiteral("Left");
     QString right = QStringLiteral("Right");
+    // Said in the point diagram in place of a pair whose values are not all numbers: %1 the
+    // pair ("A-I"), %2 the damaged values.
+    QString damagedPointValues = QStringLiteral("Meridians %1 left out, damaged values: %2");
 };
 
 // A section that could not be drawn; what() names it and says why.

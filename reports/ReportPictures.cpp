@@ -121,21 +121,30 @@ QImage RenderCircle(const eval::CircleDiagramData &data, QSize logical, double s
     return img;
 }
 
+QImage RenderChart120(const eval::Chart120Data &data, QSize logical, double scale)
+{
+    QImage img = blankPicture(logical, scale);
+    auto *chart = new QChart;
+    {
+        eval::Chart120 c(chart, QStringLiteral("Series120"));
+        c.show(data);
+        QPainter p(&img);
+        renderChart(chart, p, QRectF(img.rect()), logical);
+    }
+    delete chart;
+    return img;
+}
+
 QImage RenderPair120(const eval::Pair120Data &pair, double scale)
 {
     QImage img = blankPicture(kChartPictureSize, scale);
     const QSize cell(kChartPictureSize.width() / 2, kChartPictureSize.height() / 2);
-    const eval::Chart120Data *charts[] = {&pair.chart2, &pair.chart3, &pair.chart4, &pair.chart5};
+    // Row by row, left to right: Chart2 | Chart3 above Chart5 | Chart4.
+    const eval::Chart120Data *charts[] = {&pair.chart2, &pair.chart3, &pair.chart5, &pair.chart4};
     QPainter p(&img);
     for (int i = 0; i < 4; ++i) {
-        auto *chart = new QChart;
-        {
-            eval::Chart120 c(chart, QStringLiteral("Series120"));
-            c.show(*charts[i]);
-            const QSizeF part = QSizeF(cell) * scale;
-            renderChart(chart, p, QRectF(QPointF((i % 2) * part.width(), (i / 2) * part.height()), part), cell);
-        }
-        delete chart;
+        const QImage part = RenderChart120(*charts[i], cell, scale);
+        p.drawImage(QPoint((i % 2) * part.width(), (i / 2) * part.height()), part);
     }
     p.end();
     return img;

@@ -40,7 +40,10 @@ QImage RenderBarsByMeridian(const eval::TestStats &stats, double scale = kPrintS
 QImage RenderPairs3D(const eval::TestValueArray &values, double scale = kPrintScale);
 QImage RenderCircle(const eval::CircleDiagramData &data, QSize logical = kCirclePictureSize,
                     double scale = kPrintScale);
-// The four small charts of a 120-point meridian pair, two by two.
+// One of the four small charts of a 120-point meridian pair, drawn alone.
+QImage RenderChart120(const eval::Chart120Data &chart, QSize logical, double scale = kPrintScale);
+// The four small charts of a 120-point meridian pair, two by two as the results page shows
+// them: the first meridian above, the second below, the left hand on the left.
 QImage RenderPair120(const eval::Pair120Data &pair, double scale = kPrintScale);
 
 // The zone hands with the zones coloured by their codes.

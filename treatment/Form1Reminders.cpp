@@ -17,11 +17,6 @@ using treat::kReminderCount;
 
 void TForm1::connectReminders()
 {
-    // The tone on the sound output; the desktop's bell where there is none.
-    Beep = [](int hz, int ms) {
-        if (!PlayTone(hz, ms))
-            QApplication::beep();
-    };
     connect(Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
     connect(TimerReminder, &QTimer::timeout, this, &TForm1::TimerReminderTimer);
     Timer4->start();
@@ -48,6 +43,13 @@ void TForm1::makeReminderPage()
         connect(row.armed, &QCheckBox::toggled, this, [this, box = row.armed] { CheckBox1Click(box); });
         connect(row.minutes, &QLineEdit::textChanged, this, [this, edit = row.minutes] { Edit12Change(edit); });
     }
+}
+
+// A second of 1000 Hz on the sound output; the desktop's bell where there is none.
+static void soundReminder()
+{
+    if (!PlayTone(1000, 1000))
+        QApplication::beep();
 }
 
 static void informationBox(const QString &text, QWidget *parent)
@@ -217,8 +219,8 @@ void TForm1::TimerReminderTimer()
         if (!treat::ReminderDue(entry, plat::Clock::now()))
             continue;
         entry.armed = false;
-        if (entry.sound && Beep)
-            Beep(1000, 1000);
+        if (entry.sound)
+            soundReminder();
         if (entry.message)
             informationBox(entry.name + QStringLiteral("  ")
                                + Lang().value(QStringLiteral("TimeOut"), QStringLiteral("Time out")),

@@ -10,8 +10,19 @@ QString TonePlayerPath()
     return plat::programDir() + QStringLiteral("/q7tone.so");
 }
 
+namespace {
+TonePlayer *standIn = nullptr;
+} // namespace
+
+void SetTonePlayer(TonePlayer *player)
+{
+    standIn = player;
+}
+
 bool PlayTone(int hz, int ms)
 {
+    if (standIn)
+        return standIn->play(hz, ms);
     static TonePlayer *const player = [] {
         QPluginLoader loader(TonePlayerPath());
         QObject *instance = loader.instance();

@@ -21,3 +21,5 @@ QString TonePlayerPath();
 // Plays a tone through the plugin (loaded the first time); false when the plugin or a sound
 // output is missing, for the caller to ring the bell instead.
 bool PlayTone(int hz, int ms);
+// Puts a player in the plugin's place (tests record the tones so); nullptr: the plugin again.
+void SetTonePlayer(TonePlayer *player);

@@ -10,8 +10,10 @@
 #include "platform/db/DataSource.h"
 #include "questionnaire/AdminPassword.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -426,4 +428,46 @@ TEST_F(Administration, TheLanguageBoxListsTheLanguageEditorsLanguages)
     chooseLanguage(QString::fromUtf8("Portugu\xc3\xaas (Brasil)"));
     EXPECT_EQ(gridTexts(), QStringList{"Dor?"});
     EXPECT_EQ(rows("SELECT LANGUAGE FROM INQUIRER1 WHERE TEXT = 'Dor?'"), (QList<QVariantList>{{"PT.BR"}}));
+}
+
+TEST_F(Administration, TabMovesFromControlToControlOfTheQuestionEditorInTheFormsOrder)
+{
+    enterAdministration("pw");
+    ctl<QTabWidget>("spSkinPageControl1")->setCurrentWidget(ctl<QWidget>("spSkinTabSheet6")); // the questions
+    // The window active at once (a request to the window system would come back some time).
+    QApplication::setActiveWindow(Form1);
+    ASSERT_EQ(QApplication::activeWindow(), Form1);
+    auto *grid = ctl<QTableView>("DBGrid5_L");
+    auto *comments = ctl<QPlainTextEdit>("spSkinMemo1_L");
+    comments->setPlainText("note");
+    ctl<QComboBox>("spSkinComboBox4_L")->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), ctl<QWidget>("spSkinComboBox4_L"));
+    const QModelIndex current = grid->currentIndex();
+
+    QStringList expected{"DBGrid5_L", "spSkinEdit2_L"};
+    for (int n = 11; n <= 22; ++n)
+        expected << QStringLiteral("spSkinCheckRadioBox%1_L").arg(n);
+    for (int n : {1, 3, 4, 5, 6, 7, 8, 9, 10})
+        expected << QStringLiteral("spSkinCheckRadioBox%1_L").arg(n);
+    expected << "spSkinMemo1_L" << "spSkinButton1_L" << "spSkinButton2_L" << "spSkinButton3_L";
+    QStringList reached;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+        QApplication::sendEvent(QApplication::focusWidget(), &tab);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, "\t");
+        QApplication::sendEvent(QApplication::focusWidget(), &up);
+        reached << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    }
+    EXPECT_EQ(reached, expected);
+    EXPECT_EQ(grid->currentIndex(), current) << "Tab leaves the grid's cells alone";
+    EXPECT_EQ(comments->toPlainText(), "note") << "Tab is no character of the comments";
+
+    // Shift+Tab goes back the same way.
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    ctl<QWidget>("spSkinButton1_L")->setFocus(Qt::TabFocusReason);
+    QApplication::sendEvent(QApplication::focusWidget(), &back);
+    EXPECT_EQ(QApplication::focusWidget(), comments);
+    QApplication::sendEvent(QApplication::focusWidget(), &back);
+    EXPECT_EQ(QApplication::focusWidget(), ctl<QWidget>("spSkinCheckRadioBox10_L"));
+    EXPECT_EQ(comments->toPlainText(), "note");
 }

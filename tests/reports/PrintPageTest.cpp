@@ -276,25 +276,53 @@ TEST_F(PrintPage, AFailedCompositionSaysWhatFailedAndClearsTheStencilState)
 {
     addClient("Q7903", "Eva", "Ray");
     addTest(9003, "Q7903", QDateTime(QDate(2026, 3, 1), QTime(10, 15)));
+    sql("UPDATE TESTS SET " + QLatin1String(kTestLayout[4]) + " = 999 WHERE CODE_TEST = 9003"); // no reading gives it
+    addStencil("Graphs", 1, "Histogram#&");
+    openPrintPage();
+    ASSERT_EQ(box()->currentText(), "Graphs");
+    plat::clearAskedDialogs();
+    printAndClose([&] { Form1->spSkinSpeedButton33_LClick(); });
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith("The report could not be composed: "))
+        << dialogs.messages()[0].toStdString();
+    EXPECT_TRUE(dialogs.messages()[0].contains(QLatin1String(kTestLayout[4])));
+    EXPECT_FALSE(Form10->UseStencil);
+    EXPECT_EQ(Form1->PageCode, pcPrint);
+}
+
+TEST_F(PrintPage, ADamagedPointValueLeavesOutItsPairAndIsNamedInTheLanguageInForce)
+{
+    addClient("Q7907", "Ada", "Moor");
+    addTest(9007, "Q7907", QDateTime(QDate(2026, 3, 1), QTime(10, 15)));
     QString cols, marks;
-    QVariantList params{9100, "Q7903"};
+    QVariantList params{9107, "Q7907"};
     for (int n = 1; n <= 120; ++n) {
         cols += QStringLiteral(", DOT%1").arg(n);
         marks += ", ?";
         params.append(n == 5 ? QString("x") : QString::number(n));
     }
     sql("INSERT INTO DOTS (CODE_DOT, CODE_CLIENT" + cols + ") VALUES (?, ?" + marks + ")", params);
-    addStencil("Points", 1, "Point diagram#&");
-    openPrintPage();
-    ASSERT_EQ(box()->currentText(), "Points");
-    plat::clearAskedDialogs();
-    printAndClose([&] { Form1->spSkinSpeedButton33_LClick(); });
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_TRUE(dialogs.messages()[0].startsWith("The report could not be composed: Point diagram"))
-        << dialogs.messages()[0].toStdString();
-    EXPECT_TRUE(dialogs.messages()[0].contains("DOT5"));
-    EXPECT_FALSE(Form10->UseStencil);
-    EXPECT_EQ(Form1->PageCode, pcPrint);
+    const struct {
+        const char *language;
+        QString said;
+    } cases[] = {{"default", "Meridians A-I left out, damaged values: A "},
+                 {"Russian", QString::fromUtf8("Меридианы A-I не показаны, повреждённые значения: A ")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        useLanguage(c.language);
+        openPrintPage();
+        for (int o : {poName, poPointDiagram, poHistogram})
+            Form1->PrintCheckBox(o)->setChecked(true);
+        plat::clearAskedDialogs();
+        QString report;
+        printAndClose([&] { Form1->spSkinSpeedButton33_LClick(); }, [&] { report = Form8->report()->toPlainText(); });
+        EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('|').toStdString();
+        ASSERT_EQ(Form8->Pictures.size(), 6) << "five pairs and the histogram";
+        EXPECT_TRUE(report.contains("Ada   Moor"));
+        const qsizetype said = report.indexOf(c.said);
+        ASSERT_GE(said, 0) << report.toStdString();
+        EXPECT_TRUE(report.mid(said, report.indexOf(u'\n', said) - said).endsWith("(DOT5)"));
+    }
 }
 
 TEST_F(PrintPage, EditorCreatesAStencilWithAPictureInItsHeader)

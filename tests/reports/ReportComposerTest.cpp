@@ -3,9 +3,13 @@
 
 #include "reports/ReportComposer.h"
 
+#include "evaluation/ResultsView.h"
 #include "tests/reports/Ticks.h"
 #include "tests/support/TestSupport.h"
+#include "ui_ResultsPage.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QDir>
 #include <QLocale>
 #include <QPrinter>
@@ -188,6 +192,45 @@ TEST_F(Composer, EverySectionDrawsItsPicturesAtTheirSizes)
     EXPECT_TRUE(p.contains("     INQUIRER TREATMENT"));
 }
 
+TEST(ReportPictures, PointDiagramChartsStandWhereTheResultsPageShowsThem)
+{
+    // The results page on its own panel, laid out as it is shown.
+    QWidget panel;
+    Ui::ResultsPage ui;
+    ui.setupUi(&panel);
+    eval::ResultsView view(ui);
+    panel.resize(935, 480);
+    panel.show();
+    const eval::DotsRowReader row = [](int n) -> std::optional<int> { return 10 + n; };
+    QStringList names;
+    for (int i = 0; i < 120; ++i)
+        names << QStringLiteral("P%1").arg(i);
+    const QSize cell(kChartPictureSize.width() / 2, kChartPictureSize.height() / 2);
+    for (int k = 0; k < 6; ++k) {
+        ASSERT_TRUE(view.draw120Charts(k, row, names, "Left", "Right"));
+        const std::optional<eval::Pair120Data> pair = eval::Build120Pair(k, row, names, "Left", "Right");
+        ASSERT_TRUE(pair);
+        const QImage printed = RenderPair120(*pair, 1.0);
+        QWidget *area = ui.resultsCharts120;
+        for (QChartView *shown : {ui.Chart2, ui.Chart3, ui.Chart4, ui.Chart5}) {
+            // The quarter of the page's chart, and the chart data of its title drawn alone.
+            const QString title = shown->chart()->title();
+            const QPoint centre = shown->mapTo(area, shown->rect().center());
+            const QPoint quarter(centre.x() < area->width() / 2 ? 0 : 1, centre.y() < area->height() / 2 ? 0 : 1);
+            const eval::Chart120Data *data = nullptr;
+            for (const eval::Chart120Data *d : {&pair->chart2, &pair->chart3, &pair->chart4, &pair->chart5})
+                if (d->title == title)
+                    data = d;
+            ASSERT_TRUE(data) << title.toStdString();
+            const QImage alone = RenderChart120(*data, cell, 1.0);
+            const QRect at(QPoint(quarter.x() * alone.width(), quarter.y() * alone.height()), alone.size());
+            EXPECT_TRUE(printed.copy(at) == alone)
+                << "pair " << k << ": \"" << title.toStdString() << "\" stands in quarter (" << quarter.x() << ", "
+                << quarter.y() << ") of the results page, not of the printed picture";
+        }
+    }
+}
+
 TEST_F(Composer, PicturesAreKeptAtPrintResolution)
 {
     const ReportData data = fullClient();
@@ -204,6 +247,41 @@ TEST_F(Composer, PicturesAreKeptAtPrintResolution)
             coloured += px.saturation() > 100;
         }
     EXPECT_GT(coloured, 100);
+}
+
+TEST_F(Composer, DamagedPointValuesLeaveOutTheirPairsAloneAndAreNamed)
+{
+    ReportData data = fullClient();
+    for (int i = 0; i < 120; ++i)
+        data.dotNames << QStringLiteral("P%1").arg(i);
+    (*data.dots)[2] = "x";   // DOT3: A left
+    (*data.dots)[63] = "";   // DOT64: A right
+    (*data.dots)[99] = "7a"; // DOT100: J right
+    ReportComposer c(&doc, data, texts, program);
+    c.scale = 1.0;
+    c.composeDefault(ticked({poName, poPointDiagram, poZoneTreatment}));
+    QStringList sections;
+    for (const ReportComposer::Picture &p : c.pictures())
+        sections << p.section;
+    EXPECT_EQ(sections, (QStringList{"Point diagram", "Point diagram", "Point diagram", "Point diagram", "color zone"}))
+        << "the other pairs and the sections after them are drawn";
+    const QStringList p = paragraphs(doc);
+    EXPECT_TRUE(p.contains("Meridians A-I left out, damaged values: A Left P32 (DOT3), A Right P33 (DOT64)"))
+        << p.join('|').toStdString();
+    EXPECT_TRUE(p.contains("Meridians B-J left out, damaged values: J Right P69 (DOT100)")) << p.join('|').toStdString();
+    EXPECT_TRUE(p.contains("     Name" + QString(26, u' ') + "John   Smith"));
+
+    // In another language, its own text.
+    QTextDocument other;
+    ReportTexts russian;
+    russian.left = QString::fromUtf8("Левая");
+    russian.right = QString::fromUtf8("Правая");
+    russian.damagedPointValues = QString::fromUtf8("Меридианы %1 не показаны, повреждённые значения: %2");
+    ReportComposer r(&other, data, russian, program);
+    r.scale = 1.0;
+    r.composeDefault(ticked({poPointDiagram}));
+    EXPECT_TRUE(paragraphs(other).contains(
+        QString::fromUtf8("Меридианы B-J не показаны, повреждённые значения: J Правая P69 (DOT100)")));
 }
 
 TEST_F(Composer, InquiryOnlyClient)

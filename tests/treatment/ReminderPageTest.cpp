@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/db/Db.h"
 #include "tests/support/AppFixture.h"
+#include "treatment/TonePlayer.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -24,10 +25,15 @@ protected:
         showMainWindow();
         Form1->Timer4->stop();
         Form1->TimerReminder->stop();
-        Form1->Beep = [this](int hz, int ms) { beeps.append(QStringLiteral("%1/%2").arg(hz).arg(ms)); };
+        SetTonePlayer(&tones); // the reminders' own road to the sound output, recorded
         if (openPage)
             Form1->spSkinSpeedButton8Click();
         plat::clearAskedDialogs();
+    }
+    void TearDown() override
+    {
+        SetTonePlayer(nullptr);
+        AppFixture::TearDown();
     }
     bool openPage = true;
 
@@ -65,6 +71,15 @@ protected:
     const QDate day{2026, 5, 4};
     q7test::DialogAnswers answers;
     QStringList beeps;
+    struct Tones : TonePlayer {
+        QStringList *played;
+        explicit Tones(QStringList *p) : played(p) {}
+        bool play(int hz, int ms) override
+        {
+            played->append(QStringLiteral("%1/%2").arg(hz).arg(ms));
+            return true;
+        }
+    } tones{&beeps};
 };
 
 TEST_F(ReminderPage, ArmedRowFiresOneSecondAfterItsEnd)

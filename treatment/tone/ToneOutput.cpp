@@ -1,15 +1,20 @@
 // The reminders' tone on Qt Multimedia's default audio output, as a plugin of the program
-// (TonePlayer.h). The samples are pulled from a buffer that a further tone lengthens.
+// (TonePlayer.h). The samples are pulled from a buffer that a further tone lengthens; when
+// the sink stops is decided by treat::TonePlayback (it waits until the sink has played the
+// whole tone out).
 
 #include "treatment/Tone.h"
+#include "treatment/TonePlayback.h"
 #include "treatment/TonePlayer.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QObject>
+#include <QTimer>
 #include <cstring>
 
 namespace {
@@ -41,21 +46,72 @@ private:
     qint64 pos_ = 0;
 };
 
+// Qt Multimedia's audio sink as the tones drive it.
+class AudioToneSink : public QObject, public treat::ToneSink {
+public:
+    AudioToneSink(const QAudioDevice &device, const QAudioFormat &format, QObject *parent)
+        : QObject(parent), sink_(new QAudioSink(device, format, this)), source_(new ToneSource(this)), format_(format)
+    {
+        connect(sink_, &QAudioSink::stateChanged, this, [this] {
+            if (stateChanged)
+                stateChanged();
+        });
+    }
+
+    treat::ToneFormat format() const override { return {format_.sampleRate(), format_.channelCount()}; }
+    void append(const QByteArray &samples) override { source_->append(samples); }
+    void start() override { sink_->start(source_); }
+    void stop() override { sink_->stop(); }
+    State state() const override
+    {
+        switch (sink_->state()) {
+        case QAudio::IdleState:
+            return State::Idle;
+        case QAudio::StoppedState:
+            return State::Stopped;
+        default:
+            return State::Active;
+        }
+    }
+    bool failed() const override
+    {
+        return sink_->error() != QAudio::NoError && sink_->error() != QAudio::UnderrunError;
+    }
+    qint64 playedUSecs() const override { return sink_->processedUSecs(); }
+    qint64 bufferUSecs() const override { return format_.durationForBytes(qint32(sink_->bufferSize())); }
+    void dispose() override
+    {
+        sink_->disconnect(this);
+        deleteLater();
+    }
+
+private:
+    QAudioSink *sink_;
+    ToneSource *source_;
+    QAudioFormat format_;
+};
+
 class ToneOutput : public QObject, public TonePlayer {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID Q7TonePlayer_iid)
     Q_INTERFACES(TonePlayer)
 
 public:
-    bool play(int hz, int ms) override
+    ToneOutput()
     {
-        if (sink_) {
-            source_->append(treat::ToneSamples(hz, ms, format_));
-            return true;
-        }
+        clock_.start();
+        wake_.setSingleShot(true);
+        connect(&wake_, &QTimer::timeout, this, [this] { playback_.check(); });
+    }
+
+    bool play(int hz, int ms) override { return playback_.play(hz, ms); }
+
+private:
+    treat::ToneSink *openSink()
+    {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull())
-            return false;
+            return nullptr;
         QAudioFormat f;
         f.setSampleRate(48000);
         f.setChannelCount(1);
@@ -65,42 +121,14 @@ public:
             f.setChannelCount(device.preferredFormat().channelCount());
         }
         if (!device.isFormatSupported(f))
-            return false;
-        format_ = {f.sampleRate(), f.channelCount()};
-        sink_ = new QAudioSink(device, f, this);
-        source_ = new ToneSource(this);
-        source_->append(treat::ToneSamples(hz, ms, format_));
-        connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State s) {
-            if (s == QAudio::IdleState || s == QAudio::StoppedState)
-                finish();
-        });
-        sink_->start(source_);
-        if (sink_ && sink_->error() != QAudio::NoError) {
-            finish();
-            return false;
-        }
-        return true;
+            return nullptr;
+        return new AudioToneSink(device, f, this);
     }
 
-private:
-    // The tone has ended (or the output failed): the sink goes, the next tone opens another.
-    void finish()
-    {
-        QAudioSink *sink = sink_;
-        ToneSource *source = source_;
-        sink_ = nullptr;
-        source_ = nullptr;
-        if (!sink)
-            return;
-        sink->disconnect(this);
-        sink->stop();
-        sink->deleteLater();
-        source->deleteLater();
-    }
-
-    QAudioSink *sink_ = nullptr;
-    ToneSource *source_ = nullptr;
-    treat::ToneFormat format_;
+    QElapsedTimer clock_;
+    QTimer wake_;
+    treat::TonePlayback playback_{[this] { return openSink(); }, [this] { return clock_.nsecsElapsed() / 1000; },
+                                  [this](qint64 ms) { wake_.start(int(ms)); }};
 };
 
 } // namespace
