@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
+#include "platform/Process.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,12 +55,25 @@ KeepSignalHandlers::~KeepSignalHandlers()
     pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
 }
 
+namespace {
+
+// The engine's orderly end: it lets go of its shared files in the lock folder. Without it
+// (the process ends by _exit) each run leaves the engine's trace configuration file
+// (fb_trace_*) behind, which the next run does not take up again.
+void shutdownEngine()
+{
+    fb_shutdown(3000, fb_shutrsn_app_stopped);
+}
+
+} // namespace
+
 void ensureLockFolder()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
+    plat::runBeforeExit(shutdownEngine); // the engine starts with the first attachment after this
     if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
         return;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");

@@ -9,6 +9,7 @@
 //     edit NAME        the first client's first name becomes NAME
 //     delete           the first client deleted
 //     measure          a whole 24-point test of the first client with the probe, saved
+//     newshared        a new shared client database started on the maintenance tab
 // Lines on standard output: "PASS <checkpoint> <current client>" at every checkpoint,
 // "AT <checkpoint> <current client>" where it stops, "DONE" before a normal close.
 // Environment: USERPROFILE as the program reads it; Q7_KILL_INSTALLED_SHARED names the
@@ -117,6 +118,8 @@ void run(const QString &scenario, const QString &argument)
     } else if (scenario == QLatin1String("measure")) {
         DataModule1->ClientIBTable->First();
         measure();
+    } else if (scenario == QLatin1String("newshared")) {
+        Form1->btnNewSharedBaseClick();
     }
 }
 
