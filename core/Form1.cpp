@@ -18,6 +18,7 @@
 #include "platform/FontConfiguration.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
+#include "platform/db/EngineFiles.h"
 #include "platform/db/EngineWarmUp.h"
 
 #include <QApplication>
@@ -298,6 +299,8 @@ void TForm1::FormShow()
     QString error;
     const bool opened = OpenWorkingDatabase(&error);
     plat::db::endEngineWarmUp(); // the program's own connection holds the database now
+    if (opened && ConnectionPrefix.isEmpty())
+        plat::db::removeStaleEngineFiles(); // of runs that were killed: the embedded engine is attached now
     if (!opened) {
         WriteLog(QStringLiteral("ERROR ") + error);
         if (WaitForm)

@@ -1,7 +1,8 @@
 // The real program, started as the other tests start it and closed by SIGTERM, leaves
 // nothing behind that its next run would not take up again: no trace configuration file of
-// the database engine (fb_trace_*) in its lock folder, and no session bus started for the
-// keyring on a display without one (D-Bus's autolaunch through dbus-launch).
+// the database engine (fb_trace_*) in its lock folder (and the one a killed run left is
+// removed), and no session bus started for the keyring on a display without one (D-Bus's
+// autolaunch through dbus-launch).
 
 #include "platform/IniFile.h"
 #include "tests/support/TestSupport.h"
@@ -94,6 +95,11 @@ TEST(LeftBehind, ARunLeavesNoEngineTraceFileAndNoSessionBus)
     QFile::setPermissions(profile.dataDir() + QStringLiteral("/Options.ini"), QFile::ReadOwner | QFile::WriteOwner);
     ASSERT_TRUE(plat::IniFile(profile.dataDir() + QStringLiteral("/Options.ini")).writeString(QStringLiteral("Update"), QStringLiteral("Check"), QStringLiteral("1")));
 
+    // What a killed run of the engine left in the lock folder.
+    const QString lockFolder = profile.makerDir() + QStringLiteral("/.firebird");
+    QDir().mkpath(lockFolder);
+    ASSERT_TRUE(q7test::writeFile(lockFolder + QStringLiteral("/fb_trace_Kil1ed"), QByteArray()));
+
     const QSet<qint64> busesBefore = sessionBusProcesses();
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -123,8 +129,7 @@ TEST(LeftBehind, ARunLeavesNoEngineTraceFileAndNoSessionBus)
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(log().contains("Proxy password: no desktop keyring")) << log().toStdString();
 
-    const QStringList traceFiles =
-        QDir(profile.makerDir() + QStringLiteral("/.firebird")).entryList({QStringLiteral("fb_trace_*")}, QDir::Files);
+    const QStringList traceFiles = QDir(lockFolder).entryList({QStringLiteral("fb_trace_*")}, QDir::Files | QDir::System);
     EXPECT_TRUE(traceFiles.isEmpty()) << traceFiles.join(u' ').toStdString();
 
     const QSet<qint64> leftBuses = sessionBusProcesses() - busesBefore;
