@@ -3,6 +3,20 @@
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
 #include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Every refusal of an INI file's writer says its reason in the language (the platform layer
+// has only an English one).
+[[maybe_unused]] const bool tooLargeReasonInstalled = [] {
+    plat::IniFile::setTooLargeReason(FileTooLargeReason);
+    return true;
+}();
+
+} // namespace
 
 QString FileNotWrittenText(const QString &path, const QString &why)
 {
@@ -13,4 +27,31 @@ void SayFileNotWritten(const QString &path, const QString &why, QWidget *parent)
 {
     WriteLog(QStringLiteral("ERROR %1 could not be written: %2").arg(path, why));
     plat::messageBox(FileNotWrittenText(path, why), QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, parent);
+}
+
+QString FileTooLargeReason()
+{
+    return LangText("FileTooLargeReason", "the file is larger than %1 KB and was not read")
+        .arg(plat::IniFile::kMaxFileBytes / 1024);
+}
+
+qint64 FileSizeKb(const QString &path)
+{
+    return (QFileInfo(path).size() + 1023) / 1024;
+}
+
+bool SayIfSettingsFileTooLarge(const QString &path, QWidget *parent)
+{
+    if (!plat::IniFile(path).tooLarge())
+        return false;
+    const QString text = LangText("SettingsFileTooLarge",
+                                  "The settings file %1 is %2 KB, larger than %3 KB: it was not read. Q7 works with its "
+                                  "default settings (language, window title, login, proxy and server), and no setting "
+                                  "can be saved until the file is mended or removed.")
+                             .arg(path)
+                             .arg(FileSizeKb(path))
+                             .arg(plat::IniFile::kMaxFileBytes / 1024);
+    WriteLog(QStringLiteral("ERROR ") + text);
+    plat::messageBox(text, QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Warning, parent);
+    return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // What the user is told when a file could not be written (a full disk, a folder without
 // access): the file kept what it held before (plat::AtomicFile), and the message says which
-// file and why, in the current language.
+// file and why, in the current language. Also what is said of a settings file too large to
+// be one of the program's (plat::IniFile::kMaxFileBytes): it was not read, and no write
+// replaces it.
 
 #include <QString>
 
@@ -12,3 +14,15 @@ QString FileNotWrittenText(const QString &path, const QString &why);
 
 // Logs the failure and shows the message.
 void SayFileNotWritten(const QString &path, const QString &why, QWidget *parent = nullptr);
+
+// The reason a write to a file too large to be read gives (plat::IniFile::errorString); it
+// follows the language.
+QString FileTooLargeReason();
+
+// The size of a file in whole KB, rounded up (a file of one byte is 1 KB).
+qint64 FileSizeKb(const QString &path);
+
+// When the settings file Options.ini at path is larger than the limit: logs and says that
+// it was not read, so that every setting is at its default and none can be saved until the
+// file is mended or removed. Answers whether it was too large.
+bool SayIfSettingsFileTooLarge(const QString &path, QWidget *parent = nullptr);

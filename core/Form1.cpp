@@ -1,6 +1,7 @@
 #include "core/Form1.h"
 
 #include "core/DataModule1.h"
+#include "core/FileWrites.h"
 #include "core/Form2.h"
 #include "core/IdleMemory.h"
 #include "core/LanguageTexts.h"
@@ -17,6 +18,7 @@
 #include "platform/FontConfiguration.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
+#include "platform/db/EngineFiles.h"
 #include "platform/db/EngineWarmUp.h"
 
 #include <QApplication>
@@ -297,6 +299,8 @@ void TForm1::FormShow()
     QString error;
     const bool opened = OpenWorkingDatabase(&error);
     plat::db::endEngineWarmUp(); // the program's own connection holds the database now
+    if (opened && ConnectionPrefix.isEmpty())
+        plat::db::removeStaleEngineFiles(); // of runs that were killed: the embedded engine is attached now
     if (!opened) {
         WriteLog(QStringLiteral("ERROR ") + error);
         if (WaitForm)
@@ -322,6 +326,9 @@ void TForm1::FormShow()
 
     // 11-12. Language (shows the client page).
     ApplyLanguage(this);
+    // A settings file too large to be read is said in the language in force (the default
+    // one then: its choice was not read either).
+    SayIfSettingsFileTooLarge(DataDir + QStringLiteral("/Options.ini"), this);
 
     // 13-14. Point tables (their markers join them with the treatment page). 15: the print
     // options are constant data (reports/PrintOptions.h) and need no building.

@@ -176,6 +176,9 @@ public:
     void btnImportDataClick();
     void btnSelectBaseClick();
     void btnDelBaseClick();
+    // Starts a new shared client database in place of one that is gone for good, after
+    // asking (StartNewSharedBase); the client list then shows the merged clients.
+    void btnNewSharedBaseClick();
     void rbLocalProtocolClick();
     void rbNetProtocolClick();
     void spSkinTabSheet7Show();

@@ -6,12 +6,15 @@
 #include "core/DataModule1.h"
 #include "core/DatabaseMaintenance.h"
 #include "core/FileWrites.h"
+#include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
+#include "core/Synchronization.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -54,6 +57,7 @@ void TForm1::connectMaintenance()
     connect(btnImportData, &QPushButton::clicked, this, [this] { btnImportDataClick(); });
     connect(btnSelectBase, &QPushButton::clicked, this, [this] { btnSelectBaseClick(); });
     connect(btnDelBase, &QPushButton::clicked, this, [this] { btnDelBaseClick(); });
+    connect(btnNewSharedBase, &QPushButton::clicked, this, [this] { btnNewSharedBaseClick(); });
     connect(rbLocalProtocol, &QRadioButton::clicked, this, [this] { rbLocalProtocolClick(); });
     connect(rbNetProtocol, &QRadioButton::clicked, this, [this] { rbNetProtocolClick(); });
     new EventHook(spSkinTabSheet7, [this](QEvent *e) {
@@ -132,6 +136,69 @@ void TForm1::btnDelBaseClick()
     // The pages show the new database: template buffer and boxes, first client, reminders.
     DatabaseShowSteps();
     LoadReminders();
+}
+
+void TForm1::btnNewSharedBaseClick()
+{
+    const QString shared = QDir::toNativeSeparators(SharedBaseDir + QStringLiteral("/Commora.fdb"));
+    if (QFileInfo::exists(shared)) {
+        plat::messageBox(LangText("NewSharedBaseExists",
+                                  "The shared client database %1 is there: nothing is made in its place.")
+                             .arg(shared),
+                         QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Information, this);
+        return;
+    }
+    const QString question =
+        LangText("NewSharedBaseQuestion",
+                 "The shared client database %1 is missing. Start a new one and write the clients of this desk into it?")
+            .arg(shared) +
+        QStringLiteral("\n\n") +
+        LangText("NewSharedBaseWarning", "Do so only when the old one is gone for good. If it is only away (a share not "
+                                         "mounted, a file moved), bring it back instead: clients that only the old one "
+                                         "holds are not in a new one.");
+    if (!plat::askYesNo(question, QStringLiteral("Q7"), this))
+        return;
+    QString why;
+    NewSharedBase result;
+    {
+        WaitCursor wait;
+        result = StartNewSharedBase(DataDir + QStringLiteral("/BASE.fdb"), &why);
+    }
+    // Clients that the new shared database brought along (an installed one) join the list
+    // (not under a card being edited).
+    if (DataModule1 && DataModule1->ClientIBTable->state() == plat::db::DataSet::dsBrowse) {
+        try {
+            DataModule1->IBTransaction1->CommitRetaining();
+            DataModule1->ClientIBTable->Close();
+            DataModule1->ClientIBTable->Open();
+        } catch (const plat::db::Error &e) {
+            WriteLog(QStringLiteral("ERROR ") + e.message());
+        }
+    }
+    switch (result) {
+    case NewSharedBase::Done:
+        plat::messageBox(LangText("NewSharedBaseDone", "The new shared client database %1 holds the clients of this desk.")
+                             .arg(shared),
+                         QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Information, this);
+        break;
+    case NewSharedBase::Exists:
+        break; // made meanwhile by another desk: it is the shared database now
+    case NewSharedBase::NoSource:
+        plat::messageBox(LangText("NewSharedBaseNoSource",
+                                  "No new shared client database can be made: neither %1 nor the empty one beside the "
+                                  "program, %2, is there.")
+                             .arg(QDir::toNativeSeparators(SystemSharedBaseSource()),
+                                  QDir::toNativeSeparators(plat::programDir() + QStringLiteral("/defCommoraDB/Commora.fdb"))),
+                         QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, this);
+        break;
+    case NewSharedBase::Failed:
+        plat::messageBox(LangText("NewSharedBaseFailed", "The new shared client database %1 could not be made: %2")
+                                 .arg(shared, why) +
+                             QStringLiteral("\n\n") +
+                             LangText("NewSharedBaseRetried", "No client is lost: the next start tries again."),
+                         QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, this);
+        break;
+    }
 }
 
 namespace {

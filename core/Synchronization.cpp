@@ -33,6 +33,9 @@ bool lastPullWasByDigests = false;
 bool pullIncrementalOn = true;
 bool lastPullWasIncremental = false;
 
+// The last problem ReportSharedBaseProblem was given (StartNewSharedBase tells it).
+QString lastProblem;
+
 // HoldWorkingDatabaseAfterPull asked for the next pull; the connection is held.
 bool holdNext = false;
 bool held = false;
@@ -709,8 +712,10 @@ QStringList PendingPushes(const QString &localPath)
 
 void ReportSharedBaseProblem(const QString &text)
 {
-    if (!text.isEmpty())
+    if (!text.isEmpty()) {
         WriteLog(QStringLiteral("ERROR DURING SYNCHR. ") + text);
+        lastProblem = text;
+    }
     if (Form1)
         Form1->ShowSharedBaseStatus(text);
 }
@@ -824,7 +829,8 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
     if (!QFileInfo(sharedBasePath()).isFile() && !owed.merge && !sharedBaseSource().isEmpty() &&
         synchronisedBefore(d, localPath)) {
         ReportSharedBaseProblem(QStringLiteral("The shared client database cannot be reached. %1 is missing; this working "
-                                               "database has synchronised with it before, so no new one is made in its place.")
+                                               "database has synchronised with it before, so no new one is made in its place. "
+                                               "If it is gone for good, start a new one on the tab \"Database maintenance\".")
                                     .arg(sharedBasePath()));
         owe();
         return;
@@ -846,6 +852,8 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
         owe();
         return;
     }
+    if (copied)
+        plat::checkpoint("shared base copied");
 
     try {
         const QString prefix = CurrentConnectionPrefix();
@@ -975,4 +983,42 @@ bool IsInGeneralTable(const QString &code)
         throw;
     }
     return found;
+}
+
+NewSharedBase StartNewSharedBase(const QString &localPath, QString *why)
+{
+    if (why)
+        why->clear();
+    if (QFileInfo(sharedBasePath()).isFile())
+        return NewSharedBase::Exists;
+    if (sharedBaseSource().isEmpty())
+        return NewSharedBase::NoSource;
+    WriteLog(QStringLiteral("SYNCHR. A new shared client database is started in place of the missing %1")
+                 .arg(sharedBasePath()));
+    // From here on the merge is owed: whatever ends the program, the next synchronisation
+    // copies and merges (a missing file with an owed merge is never taken for one away).
+    QString error;
+    OwedRecord owed = ReadOwedRecord(localPath, &error);
+    if (error.isEmpty()) {
+        owed.merge = true;
+        WriteOwedRecord(localPath, owed, &error);
+    }
+    if (!error.isEmpty()) {
+        const QString text = QStringLiteral("The record of pushes owed to the shared client database %1 cannot be written: %2")
+                                 .arg(OwedRecordPath(localPath), error);
+        ReportSharedBaseProblem(text);
+        if (why)
+            *why = text;
+        return NewSharedBase::Failed;
+    }
+    plat::checkpoint("new shared base owed");
+    lastProblem.clear();
+    SynchronizeTable(localPath, QStringLiteral("CLIENTS"), QString());
+    error.clear();
+    const bool merged = !ReadOwedRecord(localPath, &error).merge && error.isEmpty();
+    if (merged && QFileInfo(sharedBasePath()).isFile())
+        return NewSharedBase::Done;
+    if (why)
+        *why = !lastProblem.isEmpty() ? lastProblem : !error.isEmpty() ? error : QStringLiteral("the merge did not end");
+    return NewSharedBase::Failed;
 }

@@ -22,6 +22,9 @@
 //  - after a pull the client key generator is moved past the highest numeric code, so
 //    that a new card never takes a code that came in from the shared database;
 //  - codes are compared without leading and trailing blanks on both sides.
+// A shared database that is gone for good (damaged and removed) is replaced only when the
+// practitioner asks for it (StartNewSharedBase, on the database maintenance tab): the merge is
+// then owed as for a first copy, and made at once.
 // A shared database that cannot be reached (its folder cannot be made, the copy fails, an
 // error) and an owed-push record that cannot be written are logged and shown in the main
 // window's status bar.
@@ -68,6 +71,20 @@ bool IsInGeneralTable(const QString &code);
 // (for the owner alone). When the folder cannot be made or the copy fails, *error says
 // why; with no source at all the answer is false and *error empty.
 bool EnsureGeneralBaseFile(const QString &folder, bool *copied = nullptr, QString *error = nullptr);
+
+// Starts a new shared client database in place of a missing one, for a working database
+// that has synchronised before (which the synchronisation never does by itself): records
+// durably that the merge is owed, then copies the installed shared database or the template
+// and merges the local clients into it, as a full pull of CLIENTS (clients only in the copy
+// come in, nothing is deleted, the owed pushes are made first). A kill at any moment loses
+// nothing: the owed merge is made by the next synchronisation.
+enum class NewSharedBase {
+    Done,     // the new shared database holds the local clients
+    Exists,   // the shared file is there: nothing was made or recorded
+    NoSource, // neither the installed shared database nor the template exists: nothing done
+    Failed    // *why says why; the merge stays owed, and the next synchronisation makes it
+};
+NewSharedBase StartNewSharedBase(const QString &localPath, QString *why = nullptr);
 
 // The shared client database installed for every user of the computer, the first source of
 // a missing Commora.fdb: "/opt/Commora Base/Commora.fdb". Tests point it elsewhere.

@@ -1,5 +1,6 @@
 #include "device/DotPoints.h"
 
+#include "core/LanguageTexts.h"
 #include "device/MeasuringLayout.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -26,6 +27,8 @@ DotsReadResult ReadDotsIni(const QString &path, TDotPoints &dots)
     result.fileFound = QFileInfo(path).isFile() && QFileInfo(path).isReadable();
     const plat::IniFile ini(path);
     ini.freeze(); // 1,300 values read in one pass
+    if (result.fileFound && ini.tooLarge())
+        result.tooLargeBytes = QFileInfo(path).size(); // nothing read: no section is missing, the file is too large
     QSet<int> cells[4];
     QStringList missing;
     for (int j = 1; j <= kDotCount; ++j) {
@@ -47,7 +50,7 @@ DotsReadResult ReadDotsIni(const QString &path, TDotPoints &dots)
         d.left = ini.readInteger(section, QStringLiteral("leftright"), 1) != 0;
         d.picture = ini.readString(section, QStringLiteral("picture"));
 
-        if (!result.fileFound)
+        if (!result.fileFound || result.tooLargeBytes)
             continue;
         if (!ini.sectionExists(section)) {
             missing.append(section);
@@ -88,6 +91,12 @@ QString DotsProblemMessage(const QString &path, const DotsReadResult &result)
         return QStringLiteral("Not found file: %1\nThe measuring points are not defined; the measuring page cannot "
                               "show where the points lie.")
             .arg(QDir::toNativeSeparators(path));
+    if (result.tooLargeBytes)
+        return LangText("DotsFileTooLarge", "The point definitions in %1 were not read: the file is %2 KB, larger "
+                                            "than %3 KB. The measuring page cannot show where the points lie.")
+            .arg(QDir::toNativeSeparators(path))
+            .arg((result.tooLargeBytes + 1023) / 1024)
+            .arg(plat::IniFile::kMaxFileBytes / 1024);
     if (result.problems.isEmpty())
         return {};
     QStringList shown = result.problems.mid(0, 8);

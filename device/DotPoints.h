@@ -35,8 +35,9 @@ int QuadrantFirstDot(bool yin, bool left);
 
 struct DotsReadResult {
     bool fileFound = false;
+    qint64 tooLargeBytes = 0; // the file's size when it is too large to be read (else 0)
     QStringList problems; // one line per damaged section, empty when the file is sound
-    bool ok() const { return fileFound && problems.isEmpty(); }
+    bool ok() const { return fileFound && !tooLargeBytes && problems.isEmpty(); }
 };
 
 // Whether a point's position (cx, cy of Dots.INI) lies on the hand picture or at most one
@@ -44,7 +45,8 @@ struct DotsReadResult {
 bool DotPositionInRange(qint64 cx, qint64 cy);
 
 // Reads path into dots: every record gets its keys, or the defaults for missing keys and
-// sections (empty texts, cx = cy = col = row = inyan = leftright = 1), value 0. Checks that
+// sections (empty texts, cx = cy = col = row = inyan = leftright = 1), value 0. A file larger
+// than plat::IniFile::kMaxFileBytes is not read (tooLargeBytes). Checks that
 // each section exists, its position is in range, its cell lies in the grid, its quadrant matches its section number
 // and no two records of a quadrant claim one cell.
 DotsReadResult ReadDotsIni(const QString &path, TDotPoints &dots);

@@ -544,7 +544,7 @@ std::vector<KeyEntry> build()
                "spSkinButtonDiag_D14", "spSkinButtonDiag_D4", "spSkinStdLabelDiag_D9", "spSkinStdLabelDiag_D11",
                "spSkinStdLabelDiag_D10", "lbImportingData", "lbPrevBasePath", "rbImPass", "rbNormGens",
                "btnImportData", "lbBaseErrorsHandling", "btnDelBase", "btnRefineGens", "rbLocalProtocol",
-               "rbNetProtocol"});
+               "rbNetProtocol", "btnNewSharedBase"});
     b.texts(F1, {{"Congratulations", "Congratulations! Your answers were successfully accepted"},
                  {"NotEnough", "Not enough answers"},
                  {"Incorrect", "Incorrect record"},

@@ -9,6 +9,8 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kService = QStringLiteral("Q7");
@@ -36,6 +38,7 @@ QKeychain::Error runJob(QKeychain::Job &job)
 
 class DesktopKeyring : public SecretStore {
 public:
+    DesktopKeyring() : absent_(!SessionBusRunning()) {}
     Result read(const QString &key, QString *value) override
     {
         if (absent_)
@@ -80,7 +83,7 @@ private:
             return Result::Unavailable;
         }
     }
-    bool absent_ = false;
+    bool absent_;
 };
 
 std::unique_ptr<SecretStore> &store()
@@ -96,6 +99,16 @@ void logStore(bool keyring)
 }
 
 } // namespace
+
+bool SessionBusRunning()
+{
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS").trimmed();
+    if (!address.isEmpty())
+        return !address.startsWith("autolaunch:");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat sb {};
+    return !runtime.isEmpty() && ::stat((runtime + "/bus").constData(), &sb) == 0 && S_ISSOCK(sb.st_mode);
+}
 
 std::unique_ptr<SecretStore> MakeDesktopKeyring()
 {

@@ -26,8 +26,15 @@ public:
 };
 
 // The desktop keyring through QtKeychain (service "Q7"). Once it has answered that no keyring
-// runs, it answers Unavailable at once for the rest of the run.
+// runs, it answers Unavailable at once for the rest of the run. Without a running session bus
+// (SessionBusRunning) it answers Unavailable without asking: a keyring service is reached over
+// the desktop's session bus, and asking without one would have D-Bus start a bus of its own
+// (dbus-launch's autolaunch), which holds no keyring and outlives the program.
 std::unique_ptr<SecretStore> MakeDesktopKeyring();
+
+// Whether the desktop's session bus runs: its address is in DBUS_SESSION_BUS_ADDRESS (other
+// than one asking for an autolaunch), or the user's bus socket $XDG_RUNTIME_DIR/bus exists.
+bool SessionBusRunning();
 
 // The store the proxy password uses: the desktop keyring unless a test installed another.
 SecretStore &ProxySecretStore();

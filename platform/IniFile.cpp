@@ -59,7 +59,24 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+QString englishTooLargeReason()
+{
+    return QStringLiteral("the file is larger than %1 KB and was not read").arg(IniFile::kMaxFileBytes / 1024);
+}
+
+IniFile::TooLargeReason tooLargeReasonText = englishTooLargeReason;
+
 } // namespace
+
+void IniFile::setTooLargeReason(TooLargeReason reason)
+{
+    tooLargeReasonText = reason ? reason : englishTooLargeReason;
+}
+
+QString IniFile::tooLargeReason()
+{
+    return tooLargeReasonText();
+}
 
 IniFile::IniFile(const QString &path, const QByteArray &codePage)
     : path_(path), requestedCodePage_(codePage)
@@ -378,7 +395,12 @@ bool IniFile::writeStrings(const QString &section, const QList<QPair<QString, QS
         changed = true;
         parse();
     }
-    return !changed || (!tooLarge_ && save());
+    if (changed && tooLarge_) {
+        error_ = tooLargeReason(); // nothing of the file was read: writing would replace it
+        loaded_ = false;
+        return false;
+    }
+    return !changed || save();
 }
 
 bool IniFile::writeInteger(const QString &section, const QString &key, int value)

@@ -38,8 +38,14 @@ public:
     explicit IniFile(const QString &path, const QByteArray &codePage = {});
 
     static constexpr qint64 kMaxFileBytes = 1024 * 1024;
-    // The file is larger than kMaxFileBytes: it reads as empty and writers answer false.
+    // The file is larger than kMaxFileBytes: it reads as empty and writers answer false,
+    // with errorString() saying so (tooLargeReason).
     bool tooLarge() const;
+    // The reason a writer gives for a file larger than kMaxFileBytes. The program puts in one
+    // that follows its language; the default is English.
+    using TooLargeReason = QString (*)();
+    static void setTooLargeReason(TooLargeReason reason);
+    static QString tooLargeReason();
 
     const QString &path() const { return path_; }
     QByteArray codePage() const;

@@ -14,7 +14,19 @@ std::function<bool(const ShellRequest &)> &hook()
     static std::function<bool(const ShellRequest &)> h;
     return h;
 }
+
+QList<void (*)()> &exitSteps()
+{
+    static QList<void (*)()> steps;
+    return steps;
+}
 } // namespace
+
+void runBeforeExit(void (*step)())
+{
+    if (!exitSteps().contains(step))
+        exitSteps().append(step);
+}
 
 void setShellHook(std::function<bool(const ShellRequest &)> h)
 {
@@ -42,6 +54,8 @@ void exitProcess(int code)
         hook()(ShellRequest{ShellRequest::Exit, QString(), {}, {}, code});
         return;
     }
+    for (qsizetype i = exitSteps().size() - 1; i >= 0; --i)
+        exitSteps()[i]();
     ::_exit(code);
 }
 

@@ -26,8 +26,11 @@ void setShellHook(std::function<bool(const ShellRequest &)> hook);
 bool shellOpen(const QString &target);
 // Starts a program detached (it is not waited for). Answers false when it cannot start.
 bool startProgram(const QString &program, const QStringList &args, const QString &workDir);
-// Ends the process at once with the code: no destructors, no static finalisation. With a
-// hook installed the hook is told and the call returns.
+// Ends the process at once with the code: no destructors, no static finalisation, only the
+// steps of runBeforeExit. With a hook installed the hook is told and the call returns.
 void exitProcess(int code);
+// A step exitProcess runs before it ends the process (the last one given first): for what
+// the next run would not take up again (the database engine's shared files).
+void runBeforeExit(void (*step)());
 
 } // namespace plat

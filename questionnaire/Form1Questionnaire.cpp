@@ -5,9 +5,11 @@
 
 #include "core/DataModule1.h"
 #include "core/LanguageTexts.h"
+#include "core/SessionLog.h"
 #include "localisation/LanguageFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/IniFile.h"
 #include "platform/db/DataSource.h"
 #include "questionnaire/AdminPassword.h"
 #include "questionnaire/InquirerSteps.h"
@@ -244,8 +246,17 @@ void TForm1::EnsureQuestions(const QString &language)
     quest::FilterQuestions(questions, language);
     if (!questions->IsEmpty())
         return;
-    const QList<quest::QuestionDefinition> found = quest::ReadQuestionDefinitions(
-        plat::programDir() + QStringLiteral("/Inquirer.ini"), lang::FileOfLanguage(DataDir, language));
+    const QString definitions = plat::programDir() + QStringLiteral("/Inquirer.ini");
+    qint64 tooLarge = 0;
+    const QList<quest::QuestionDefinition> found =
+        quest::ReadQuestionDefinitions(definitions, lang::FileOfLanguage(DataDir, language), &tooLarge);
+    if (tooLarge)
+        WriteLog(QStringLiteral("ERROR The question definitions %1 were not read: the file is %2 KB, larger than %3 KB; "
+                                "no questions were imported for %4")
+                     .arg(definitions)
+                     .arg((tooLarge + 1023) / 1024)
+                     .arg(plat::IniFile::kMaxFileBytes / 1024)
+                     .arg(language));
     if (found.isEmpty())
         return;
     try {

@@ -3,14 +3,19 @@
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace quest {
 
-QList<QuestionDefinition> ReadQuestionDefinitions(const QString &inquirerIni, const QString &languageFile)
+QList<QuestionDefinition> ReadQuestionDefinitions(const QString &inquirerIni, const QString &languageFile,
+                                                  qint64 *tooLargeBytes)
 {
     QList<QuestionDefinition> out;
     const plat::IniFile ini(inquirerIni);
+    if (tooLargeBytes)
+        *tooLargeBytes = ini.tooLarge() ? QFileInfo(inquirerIni).size() : 0;
     // A language file that is not UTF-8 is written in the code page of its font's
     // character set ([Font] charset).
     plat::IniFile lang(languageFile);

@@ -31,7 +31,9 @@ struct QuestionDefinition {
 
 // The questions that Inquirer.ini (inquirerIni) defines and that have a text in
 // languageFile, in the file's order. A missing file, or a count that is no number, gives
-// none.
-QList<QuestionDefinition> ReadQuestionDefinitions(const QString &inquirerIni, const QString &languageFile);
+// none; so does a file larger than plat::IniFile::kMaxFileBytes, which is not read
+// (*tooLargeBytes, when given, is then its size, else 0).
+QList<QuestionDefinition> ReadQuestionDefinitions(const QString &inquirerIni, const QString &languageFile,
+                                                  qint64 *tooLargeBytes = nullptr);
 
 } // namespace quest

@@ -1,10 +1,14 @@
 #include "platform/db/FbInternal.h"
 
+#include "platform/db/EngineFiles.h"
+
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
+#include "platform/Process.h"
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -54,14 +58,31 @@ KeepSignalHandlers::~KeepSignalHandlers()
     pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
 }
 
+namespace {
+
+// The engine's orderly end: it lets go of its shared files in the lock folder. Without it
+// (the process ends by _exit) each run leaves the engine's trace configuration file
+// (fb_trace_*) behind, which the next run does not take up again.
+void shutdownEngine()
+{
+    fb_shutdown(3000, fb_shutrsn_app_stopped);
+}
+
+// The lock folder is the program's own (not one FIREBIRD_LOCK named before it started).
+bool ownLockFolder = false;
+
+} // namespace
+
 void ensureLockFolder()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
+    plat::runBeforeExit(shutdownEngine); // the engine starts with the first attachment after this
     if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
         return;
+    ownLockFolder = true;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     QString dir;
     if (!runtime.isEmpty() && QDir(runtime).exists())
@@ -71,6 +92,33 @@ void ensureLockFolder()
     QDir().mkpath(dir);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(dir));
 }
+
+} // namespace plat::db::detail
+
+namespace plat::db {
+
+void removeStaleEngineFiles()
+{
+    const QString dir = qEnvironmentVariable("FIREBIRD_LOCK");
+    if (!detail::ownLockFolder || dir.isEmpty())
+        return;
+    QFile storage(dir + QStringLiteral("/fb12_trace"));
+    if (!storage.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray header = storage.read(64 * 1024);
+    const QStringList files = QDir(dir).entryList({QStringLiteral("fb_trace_*")}, QDir::Files | QDir::System);
+    const auto inUse = [&header](const QString &name) { return header.contains('/' + QFile::encodeName(name) + '\0'); };
+    // Only when the storage names one of them is its layout the one read here.
+    if (std::none_of(files.cbegin(), files.cend(), inUse))
+        return;
+    for (const QString &name : files)
+        if (!inUse(name))
+            QFile::remove(dir + u'/' + name);
+}
+
+} // namespace plat::db
+
+namespace plat::db::detail {
 
 namespace {
 qint64 &requiredRoom()

@@ -5,6 +5,7 @@
 #include "device/Form3.h"
 #include "core/SmallFiles.h"
 #include "platform/Clock.h"
+#include "platform/IniFile.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/DbSupport.h"
 
@@ -111,6 +112,36 @@ TEST_F(MainWindow, UnusableWorkingDatabaseIsReportedAndEndsTheProgram)
         errorLogged = errorLogged || l.startsWith("ERROR ");
     EXPECT_TRUE(errorLogged);
     EXPECT_EQ(readFile(profile.dataDir() + "/BASE.fdb"), "this is not a database");
+}
+
+TEST_F(MainWindow, ASettingsFileTooLargeToBeReadIsSaidAtStartAndEveryRefusedChangeSaysWhy)
+{
+    // Options.ini damaged by a long line: its settings cannot be read, which the start says
+    // (with the file's size) instead of falling back to the defaults without a word.
+    const QString options = profile.dataDir() + "/Options.ini";
+    const QByteArray damaged =
+        "[About]\nProgram=Q7 Practice\n;" + QByteArray(plat::IniFile::kMaxFileBytes, 'x') + "\n[settings]\n";
+    QDir().mkpath(profile.dataDir());
+    ASSERT_TRUE(writeFile(options, damaged));
+    createForms();
+    showMainWindow();
+    EXPECT_FALSE(Form1->TerminateRequested);
+    EXPECT_EQ(Form1->windowTitle(), "");
+    QStringList said = dialogs.messages();
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said[0].contains(options)) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QString("%1 KB").arg((damaged.size() + 1023) / 1024))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("not read")) << said[0].toStdString();
+    EXPECT_TRUE(logLines().filter(options).size() == 1) << logLines().join(u'\n').toStdString();
+
+    // A change of a setting is refused with its reason, and the file stays as it was.
+    Form1->rbLocalProtocolClick();
+    said = dialogs.messages();
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_TRUE(said[1].contains(options + " could not be written: " + plat::IniFile::tooLargeReason() + "."))
+        << said[1].toStdString();
+    EXPECT_TRUE(plat::IniFile::tooLargeReason().contains("1024 KB"));
+    EXPECT_EQ(readFile(options), damaged);
 }
 
 TEST_F(MainWindow, EmptyAboutSectionGivesEmptyCaptionAndBareCommaPhone)

@@ -1,6 +1,7 @@
 // Dots.INI: the shipped file, its agreement with the hand pictures, and damaged files.
 
 #include "device/DotPoints.h"
+#include "platform/IniFile.h"
 #include "device/HandPictures.h"
 #include "device/MeasuringLayout.h"
 #include "core/SharedTypes.h"
@@ -115,6 +116,17 @@ TEST(PointDefinitions, DamagedFileLoadsWhatItCanAndNamesTheFaults)
     const DotsReadResult binary = ReadDotsIni(path, dots);
     EXPECT_FALSE(binary.ok());
     EXPECT_TRUE(DotsProblemMessage(path, binary).contains(QStringLiteral("missing sections: 1, 2, 3")));
+
+    // A sound file that a long line made too large to be read: its size is named, not sections
+    // it would seem to miss.
+    text = DotsIniText() + ';' + QByteArray(plat::IniFile::kMaxFileBytes, 'x') + "\r\n";
+    ASSERT_TRUE(writeFile(path, text));
+    const DotsReadResult large = ReadDotsIni(path, dots);
+    EXPECT_FALSE(large.ok());
+    const QString said = DotsProblemMessage(path, large);
+    EXPECT_TRUE(said.contains(path)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("%1 KB").arg((text.size() + 1023) / 1024))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("missing"))) << said.toStdString();
 }
 
 TEST(PointDefinitions, PositionsOutsideThePictureAreRefusedWithoutOverflow)

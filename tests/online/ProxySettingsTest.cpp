@@ -11,11 +11,14 @@
 #include "tests/support/LoopbackHttp.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 using q7test::readFile;
 using q7test::writeFile;
@@ -207,4 +210,49 @@ TEST(DesktopKeyring, AnswersWithoutHanging)
     QString value;
     const SecretStore::Result r = keyring->read(QStringLiteral("q7-test-entry-that-is-never-written"), &value);
     EXPECT_NE(r, SecretStore::Result::Ok);
+}
+
+TEST(DesktopKeyring, IsAskedOnlyOverASessionBusThatRuns)
+{
+    // Without a running bus, asking the keyring would have D-Bus start one (autolaunch) that
+    // outlives the program: a bus runs when its address is given, or the user's bus socket is there.
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir dir;
+    const QString socketDir = dir.path() + "/with-socket";
+    QDir().mkpath(socketDir);
+    QLocalServer userBus;
+    ASSERT_TRUE(userBus.listen(socketDir + "/bus"));
+    QDir().mkpath(dir.path() + "/with-file");
+    ASSERT_TRUE(writeFile(dir.path() + "/with-file/bus", "not a socket"));
+    struct Case {
+        const char *address;
+        QString runtime;
+        bool running;
+    };
+    const Case cases[] = {
+        {"unix:path=/run/user/1000/bus", QString(), true},
+        {"autolaunch:", QString(), false},
+        {"", socketDir, true},
+        {"", dir.path() + "/with-file", false},
+        {"", dir.path(), false},
+        {"", QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " " + c.runtime.toStdString());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", c.address);
+        qputenv("XDG_RUNTIME_DIR", c.runtime.toLocal8Bit());
+        EXPECT_EQ(SessionBusRunning(), c.running);
+    }
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("XDG_RUNTIME_DIR");
+    QString value;
+    EXPECT_EQ(MakeDesktopKeyring()->read(QStringLiteral("q7-test-entry-that-is-never-written"), &value),
+              SecretStore::Result::Unavailable);
+    for (const auto &[name, old] : {std::pair{"DBUS_SESSION_BUS_ADDRESS", address}, std::pair{"XDG_RUNTIME_DIR", runtime}}) {
+        if (old.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, old);
+    }
 }

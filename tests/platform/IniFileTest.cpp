@@ -113,6 +113,10 @@ TEST_F(IniFileTest, AFileLargerThanAnyOfOursReadsAsEmptyAndNoWriterReplacesIt)
         EXPECT_EQ(ini.writeString("a", "n", "w"), fits) << size;
         if (!fits) {
             EXPECT_EQ(readFile(file()), bytes) << size;
+            // The refusal says why, and the reads that follow see the file, not the refused value.
+            EXPECT_EQ(ini.errorString(), IniFile::tooLargeReason());
+            EXPECT_TRUE(ini.errorString().contains("1024 KB")) << ini.errorString().toStdString();
+            EXPECT_EQ(ini.readString("a", "n", "def"), "def");
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "core/DataModule1.h"
 #include "core/SessionLog.h"
 #include "localisation/LocalisationForms.h"
+#include "platform/IniFile.h"
 #include "platform/db/DataSource.h"
 #include "questionnaire/AdminPassword.h"
 
@@ -139,6 +140,20 @@ TEST_F(Questions, EachLanguageIsImportedOnceByItsExactName)
     writeFile(languagesDir + "/Klingon.lang", "[language]\nQuestion5=Qapla?\n");
     Form1->EnsureQuestions("Klingon");
     EXPECT_EQ(questionCount("KLINGON"), 1);
+}
+
+TEST_F(Questions, DefinitionsTooLargeToBeReadAreLoggedWithTheirSize)
+{
+    // A long line made Inquirer.ini larger than any file of ours: nothing is imported, and
+    // the log says why instead of staying silent.
+    const QString definitions = programFolder.path() + "/Inquirer.ini";
+    QByteArray bytes = readFile(definitions) + ';' + QByteArray(plat::IniFile::kMaxFileBytes, 'x') + "\r\n";
+    ASSERT_TRUE(writeFile(definitions, bytes));
+    Form1->EnsureQuestions("Deutsch");
+    EXPECT_EQ(questionCount("DEUTSCH"), 0);
+    const QStringList said = logLines().filter(definitions);
+    ASSERT_EQ(said.size(), 1) << logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("%1 KB").arg((bytes.size() + 1023) / 1024))) << said[0].toStdString();
 }
 
 TEST_F(Questions, AnImportThatFailsHalfWayLeavesNothingAndIsRetried)

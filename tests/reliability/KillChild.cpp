@@ -11,6 +11,7 @@
 //     measure          a whole 24-point test of the first client with the probe, saved
 //     term-at-start    SIGTERM sent while the database engine starts (at "engine started"):
 //                      the program's own handler must close it through the normal path
+//     newshared        a new shared client database started on the maintenance tab
 // Lines on standard output: "PASS <checkpoint> <current client>" at every checkpoint,
 // "AT <checkpoint> <current client>" where it stops, "DONE" before a normal close.
 // term-at-start adds "BLOCKED <checkpoint>|<thread> <both|not>" (whether SIGTERM and SIGINT
@@ -180,6 +181,8 @@ void run(const QString &scenario, const QString &argument)
     } else if (scenario == QLatin1String("measure")) {
         DataModule1->ClientIBTable->First();
         measure();
+    } else if (scenario == QLatin1String("newshared")) {
+        Form1->btnNewSharedBaseClick();
     }
 }
 

@@ -1,6 +1,7 @@
 // The kill test: the real program with the simulated probe (q7-kill-child) is killed with
 // SIGKILL at the riskiest moments: right after a card is accepted or deleted, during the
-// push to the shared client database and after its commit, during the first-start merge,
+// push to the shared client database and after its commit, during the first-start merge, at
+// every step of starting a new shared database in place of one gone for good,
 // while the pull journal is first made in the shared database, during and after a test
 // save. After a restart nothing accepted is missing, nothing deleted is back, no committed
 // test is missing, and gfix -v -full finds nothing in either database.
@@ -259,6 +260,33 @@ TEST_F(KillTest, AKillDuringTheFirstStartMergeCostsNoClient)
     EXPECT_EQ(codes(p.shared(), kTable1), all);
     EXPECT_EQ(validate({p.local(), p.shared()}), QString());
     EXPECT_FALSE(QFileInfo::exists(p.owedRecord()));
+}
+
+TEST_F(KillTest, AKillWhileANewSharedDatabaseIsStartedCostsNoClientAndNoOwedPush)
+{
+    // The shared database is gone for good (damaged and removed) from a desk that has
+    // synchronised with it; a card accepted since is owed to it.
+    Profile gone;
+    gone.copyFrom(*base_);
+    ASSERT_TRUE(QFile::remove(gone.shared()));
+    const Outcome added = runChild(gone, QStringLiteral("add"), QString(), QStringLiteral("Carla"));
+    ASSERT_TRUE(added.finished) << added.output.toStdString();
+    ASSERT_FALSE(QFileInfo::exists(gone.shared())) << "never made without being asked for";
+    ASSERT_TRUE(QFileInfo::exists(gone.owedRecord()));
+    const QStringList all = codes(gone.local(), kClients);
+    ASSERT_EQ(all.size(), 3);
+
+    // The practitioner starts a new one; the program is killed at each step of it.
+    for (const char *checkpoint : {"new shared base owed", "shared base copied", "shared merge written", "shared committed"}) {
+        SCOPED_TRACE(checkpoint);
+        Profile p;
+        p.copyFrom(gone);
+        const Outcome o = runChild(p, QStringLiteral("newshared"), QLatin1String(checkpoint));
+        ASSERT_TRUE(o.killed) << o.output.toStdString();
+        restartAndValidate(p);
+        EXPECT_EQ(codes(p.local(), kClients), all);
+        EXPECT_EQ(codes(p.shared(), kTable1), all);
+    }
 }
 
 TEST_F(KillTest, AKillWhileThePullJournalIsFirstMadeInTheSharedDatabaseLeavesItSound)

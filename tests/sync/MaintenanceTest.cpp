@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -196,7 +197,7 @@ TEST_F(Maintenance, TheTabIsReachedFromTheAdministrationMenu)
     pages->setCurrentWidget(ctl<QWidget>("spSkinTabSheet7"));
     for (const char *name : {"lbImportingData", "lbPrevBasePath", "edOldBasePath", "btnSelectBase", "rbImPass",
                              "rbNormGens", "btnImportData", "lbBaseErrorsHandling", "btnRefineGens",
-                             "rbLocalProtocol", "rbNetProtocol", "btnDelBase"})
+                             "rbLocalProtocol", "rbNetProtocol", "btnDelBase", "btnNewSharedBase"})
         EXPECT_TRUE(ctl<QWidget>(name) && ctl<QWidget>(name)->isVisibleTo(Form1)) << name;
     // The interview shows its own panel, not the administration.
     Form1->spSkinSpeedButton5Click();
@@ -441,6 +442,50 @@ TEST_F(Maintenance, ConnectionSwitchesWriteTheOptionsFile)
     Form1->rbNormGensKeyPress(key);
     EXPECT_EQ(key, u' ');
     EXPECT_NE(normalize->isChecked(), before);
+}
+
+TEST_F(Maintenance, ANewSharedDatabaseIsStartedOnlyWhenAskedForAndTakesTheLocalClients)
+{
+    seedWorking(); // this desk has synchronised: Q71 is in the shared database
+    const QString base = profile.dataDir() + "/BASE.fdb";
+    ASSERT_TRUE(QFileInfo::exists(sharedPath()));
+
+    // While the shared database is there, nothing is asked and nothing made in its place.
+    Form1->btnNewSharedBaseClick();
+    EXPECT_EQ(plat::askedDialogs().last().text,
+              QString("The shared client database %1 is there: nothing is made in its place.").arg(sharedPath()));
+    EXPECT_EQ(synctest::codes(sharedPath(), "TABLE1"), QStringList{"Q71"});
+
+    // Damaged and removed: the synchronisation reports it missing and a card accepted
+    // meanwhile stays owed, for good, until the practitioner starts a new one.
+    ASSERT_TRUE(QFile::remove(sharedPath()));
+    sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, FOTO, DATECREATE) "
+        "VALUES ('Q72', 'Berta', 'B', '1991-01-01', '0', '2024-01-02')");
+    ASSERT_TRUE(OweClientPushes(base, {"Q72"}, OwedPush::Push));
+    SynchronizeTable(base, "CLIENTS", QString());
+    ASSERT_FALSE(QFileInfo::exists(sharedPath()));
+    EXPECT_EQ(PendingPushes(base), QStringList{"Q72"});
+
+    // Asked first: No leaves everything as it is.
+    dialogs.setResult(plat::MsgResult::No);
+    Form1->btnNewSharedBaseClick();
+    EXPECT_TRUE(plat::askedDialogs().last().text.contains(sharedPath())) << plat::askedDialogs().last().text.toStdString();
+    EXPECT_TRUE(plat::askedDialogs().last().text.contains("gone for good"));
+    EXPECT_FALSE(QFileInfo::exists(sharedPath()));
+    EXPECT_EQ(PendingPushes(base), QStringList{"Q72"});
+
+    // Yes: the new shared database holds every local client, nothing is owed any more, and
+    // the next start pulls from it as from any.
+    dialogs.setResult(plat::MsgResult::Yes);
+    Form1->btnNewSharedBaseClick();
+    EXPECT_EQ(plat::askedDialogs().last().text,
+              QString("The new shared client database %1 holds the clients of this desk.").arg(sharedPath()));
+    EXPECT_EQ(synctest::codes(sharedPath(), "TABLE1"), (QStringList{"Q71", "Q72"}));
+    EXPECT_FALSE(QFileInfo::exists(OwedRecordPath(base)));
+    EXPECT_EQ(DataModule1->ClientIBTable->RecordCount(), 2);
+    synctest::exec(sharedPath(), "DELETE FROM TABLE1 WHERE CODE_CLIENT = 'Q71'");
+    SynchronizeTable(base, "CLIENTS", QString());
+    EXPECT_EQ(synctest::codes(base, "CLIENTS"), QStringList{"Q72"});
 }
 
 TEST_F(Maintenance, ReplacingTheWorkingDatabaseLeavesItsTablesOpen)

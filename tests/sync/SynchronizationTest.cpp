@@ -193,6 +193,33 @@ TEST_F(Sync, AVanishedSharedDatabaseIsReportedMissingNotReplaced)
     EXPECT_TRUE(PendingPushes(local()).isEmpty());
 }
 
+TEST_F(Sync, ANewSharedDatabaseIsMadeOnlyWhenAskedForAndAKillOnTheWayCostsNoClient)
+{
+    makeShared({{"Q71", "A"}});
+    addLocal({{"Q71", "A"}});
+    pull();
+    ASSERT_TRUE(QFile::remove(shared())); // damaged and removed: gone for good
+    addLocal({{"Q72", "new"}});
+    ASSERT_TRUE(OweClientPushes(local(), {"Q72"}, OwedPush::Push));
+
+    // Nothing to copy a new one from: nothing is done or recorded.
+    plat::setProgramDir(nowhere.path());
+    EXPECT_EQ(StartNewSharedBase(local()), NewSharedBase::NoSource);
+    EXPECT_FALSE(ReadOwedRecord(local()).merge);
+    plat::setProgramDir(q7test::programDir());
+
+    // Asked for, and the process killed right after the copy: the merge is owed, and the next
+    // synchronisation makes it with the owed push.
+    killedAt("shared base copied", [this] { StartNewSharedBase(local()); });
+    EXPECT_TRUE(ReadOwedRecord(local()).merge);
+    pull();
+    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72"}));
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72"}));
+    EXPECT_FALSE(QFileInfo::exists(OwedRecordPath(local())));
+    EXPECT_EQ(StartNewSharedBase(local()), NewSharedBase::Exists);
+    EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
+}
+
 TEST_F(Sync, NoSharedFileAndNoSourceChangesNothingSilently)
 {
     addLocal({{"Q71", "A"}});
