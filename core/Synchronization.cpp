@@ -707,12 +707,12 @@ QStringList PendingPushes(const QString &localPath)
     return ReadOwedRecord(localPath).codes();
 }
 
-void ReportSharedBaseProblem(const QString &text)
+void ReportSharedBaseProblem(const LanguageText &problem)
 {
-    if (!text.isEmpty())
-        WriteLog(QStringLiteral("ERROR DURING SYNCHR. ") + text);
+    if (!problem.isEmpty())
+        WriteLog(QStringLiteral("ERROR DURING SYNCHR. ") + problem.english());
     if (Form1)
-        Form1->ShowSharedBaseStatus(text);
+        Form1->ShowSharedBaseStatus(problem);
 }
 
 bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPush::Kind kind, QString *why)
@@ -725,8 +725,9 @@ bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPus
         if (WriteOwedRecord(localPath, record, &error))
             return true;
     }
-    ReportSharedBaseProblem(QStringLiteral("The record of pushes owed to the shared client database %1 cannot be written: %2")
-                                .arg(OwedRecordPath(localPath), error));
+    ReportSharedBaseProblem({"OwedRecordNotWritten",
+                             "The record of pushes owed to the shared client database %1 cannot be written: %2",
+                             {OwedRecordPath(localPath), error}});
     if (why)
         *why = error;
     return false;
@@ -739,12 +740,12 @@ QString CurrentConnectionPrefix()
     return ReadConnectionPrefix(plat::IniFile(folders().dataDir + QStringLiteral("/Options.ini")));
 }
 
-bool EnsureGeneralBaseFile(const QString &folder, bool *copied, QString *error)
+bool EnsureGeneralBaseFile(const QString &folder, bool *copied, LanguageText *error)
 {
     if (copied)
         *copied = false;
     if (error)
-        error->clear();
+        *error = LanguageText();
     QString dir = folder;
     while (dir.size() > 1 && dir.endsWith(u'/'))
         dir.chop(1);
@@ -755,7 +756,9 @@ bool EnsureGeneralBaseFile(const QString &folder, bool *copied, QString *error)
     QString why;
     if (!plat::ensureDir(dir, plat::kOwnerOnlyFolder, &why)) {
         if (error)
-            *error = QStringLiteral("The folder %1 cannot be created: %2").arg(dir, why);
+            *error = LanguageText("SharedFolderNotMade",
+                                  "The shared client database cannot be reached. The folder %1 cannot be created: %2",
+                                  {dir, why});
         return false;
     }
     if (source.isEmpty())
@@ -764,7 +767,9 @@ bool EnsureGeneralBaseFile(const QString &folder, bool *copied, QString *error)
     // installed source is read-only.
     if (!plat::copyIfMissing(source, target, &why, plat::kOwnerOnly)) {
         if (error && !why.isEmpty())
-            *error = QStringLiteral("%1 cannot be copied to %2: %3").arg(source, target, why);
+            *error = LanguageText("SharedBaseNotCopied",
+                                  "The shared client database cannot be reached. %1 cannot be copied to %2: %3",
+                                  {source, target, why});
         return QFileInfo(target).isFile() && why.isEmpty();
     }
     QFile::setPermissions(target, plat::kOwnerOnly);
@@ -808,8 +813,9 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
     OwedRecord owed = ReadOwedRecord(localPath, &error);
     if (!error.isEmpty()) {
         // Without the record a pull could delete a client whose push is owed.
-        ReportSharedBaseProblem(QStringLiteral("The record of pushes owed to the shared client database %1 cannot be read: %2")
-                                    .arg(OwedRecordPath(localPath), error));
+        ReportSharedBaseProblem({"OwedRecordNotRead",
+                                 "The record of pushes owed to the shared client database %1 cannot be read: %2",
+                                 {OwedRecordPath(localPath), error}});
         return;
     }
     // Whatever happens below, this push stays owed until the shared database has it.
@@ -823,9 +829,10 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
     // would take the owed pushes, and the real one, back again, would delete them here.
     if (!QFileInfo(sharedBasePath()).isFile() && !owed.merge && !sharedBaseSource().isEmpty() &&
         synchronisedBefore(d, localPath)) {
-        ReportSharedBaseProblem(QStringLiteral("The shared client database cannot be reached. %1 is missing; this working "
-                                               "database has synchronised with it before, so no new one is made in its place.")
-                                    .arg(sharedBasePath()));
+        ReportSharedBaseProblem({"SharedBaseMissing",
+                                 "The shared client database cannot be reached. %1 is missing; this working database "
+                                 "has synchronised with it before, so no new one is made in its place.",
+                                 {sharedBasePath()}});
         owe();
         return;
     }
@@ -834,15 +841,16 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
     if (!QFileInfo(sharedBasePath()).isFile() && !owed.merge) {
         owed.merge = true;
         if (!WriteOwedRecord(localPath, owed, &error)) {
-            ReportSharedBaseProblem(QStringLiteral("The record of pushes owed to the shared client database %1 cannot be written: %2")
-                                        .arg(OwedRecordPath(localPath), error));
+            ReportSharedBaseProblem({"OwedRecordNotWritten",
+                                     "The record of pushes owed to the shared client database %1 cannot be written: %2",
+                                     {OwedRecordPath(localPath), error}});
             return;
         }
     }
     bool copied = false;
-    if (!EnsureGeneralBaseFile(folders().sharedBaseDir, &copied, &error)) {
-        if (!error.isEmpty())
-            ReportSharedBaseProblem(QStringLiteral("The shared client database cannot be reached. ") + error);
+    if (LanguageText notProvided; !EnsureGeneralBaseFile(folders().sharedBaseDir, &copied, &notProvided)) {
+        if (!notProvided.isEmpty())
+            ReportSharedBaseProblem(notProvided);
         owe();
         return;
     }
@@ -926,8 +934,9 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
             d->LokalDatabase->Close();
         d->GeneralDatabase->Close();
         if (!owed.isEmpty() && !WriteOwedRecord(localPath, {}, &error))
-            ReportSharedBaseProblem(QStringLiteral("The record of pushes owed to the shared client database %1 cannot be cleared: %2")
-                                        .arg(OwedRecordPath(localPath), error));
+            ReportSharedBaseProblem({"OwedRecordNotCleared",
+                                     "The record of pushes owed to the shared client database %1 cannot be cleared: %2",
+                                     {OwedRecordPath(localPath), error}});
         else
             ReportSharedBaseProblem(QString());
         return;
