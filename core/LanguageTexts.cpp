@@ -24,6 +24,26 @@ std::vector<Follower> &followers()
     return list;
 }
 
+// format with %1 to %9 replaced by args, in one pass (an argument holding "%2" stays as it is).
+QString FillArguments(const QString &format, const QStringList &args)
+{
+    QString out;
+    out.reserve(format.size());
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'%' && i + 1 < format.size() && format.at(i + 1) >= u'1' && format.at(i + 1) <= u'9') {
+            const int n = format.at(i + 1).digitValue();
+            if (n <= args.size()) {
+                out += args.at(n - 1);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 QString LanguageTexts::value(const QString &key, const QString &englishDefault) const
@@ -93,25 +113,6 @@ QString LanguageText::text() const
 QString LanguageText::english() const
 {
     return key_.isEmpty() ? english_ : FillArguments(english_, args_);
-}
-
-QString FillArguments(const QString &format, const QStringList &args)
-{
-    QString out;
-    out.reserve(format.size());
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c == u'%' && i + 1 < format.size() && format.at(i + 1) >= u'1' && format.at(i + 1) <= u'9') {
-            const int n = format.at(i + 1).digitValue();
-            if (n <= args.size()) {
-                out += args.at(n - 1);
-                ++i;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
 }
 
 void FollowLanguage(QObject *owner, std::function<void()> setTexts)

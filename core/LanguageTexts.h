@@ -52,9 +52,6 @@ private:
     QStringList args_;
 };
 
-// format with %1 to %9 replaced by args, in one pass (an argument holding "%2" stays as it is).
-QString FillArguments(const QString &format, const QStringList &args);
-
 // Texts of the file dialogs that several windows open, in the language in force: the titles
 // "Open file" and "Save file", and the filters "All files|*.*" and "JPEG Image (*.jpg)|*.jpg".
 QString OpenFileTitle();
