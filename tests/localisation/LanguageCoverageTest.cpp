@@ -4,6 +4,7 @@
 
 #include "core/DataModule1.h"
 #include "core/DatabaseMaintenance.h"
+#include "core/DateMaskEdit.h"
 #include "core/FormOnFirstUse.h"
 #include "core/LanguageTexts.h"
 #include "core/Synchronization.h"
@@ -48,6 +49,7 @@
 #include <QTableWidget>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QToolButton>
 #include <array>
 #include <gtest/gtest.h>
 
@@ -350,6 +352,11 @@ QMap<QString, QString> qtTexts()
             out.insert(QStringLiteral("text field menu/") + a->objectName() + u'/' + QString::number(menu->actions().indexOf(a)),
                        a->text().section(u'\t', 0, 0));
     }
+    DateMaskEdit date;
+    date.setDate(QDate(2026, 3, 3));
+    date.showCalendar();
+    if (auto *month = date.findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton")))
+        out.insert(QStringLiteral("calendar/month"), month->text());
     QFileDialog files;
     files.setOption(QFileDialog::DontUseNativeDialog);
     QFontDialog fonts;
@@ -397,6 +404,7 @@ TEST_F(LanguageOfMessages, QtsOwnTextsFollowEveryLanguageRun)
     }
     EXPECT_TRUE(english_left.isEmpty()) << "still English in Russian:\n" << english_left.join(u'\n').toStdString();
     EXPECT_EQ(russian.keys(), english.keys());
+    EXPECT_TRUE(russian.contains("calendar/month"));
     switchTo("default");
     EXPECT_EQ(qtTexts(), english) << "back in English";
 }
