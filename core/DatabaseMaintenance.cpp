@@ -1,6 +1,7 @@
 #include "core/DatabaseMaintenance.h"
 
 #include "core/DataModule1.h"
+#include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
 #include "core/SharedTypes.h"
 #include "core/Synchronization.h"
@@ -72,15 +73,17 @@ QString workingDatabasePath()
 QString refusal(const QString &path, const plat::db::Error &e)
 {
     if (e.gdsCode() == kWrongOds || e.message().contains(QLatin1String("on-disk structure"))) {
-        return QStringLiteral("The database %1 cannot be imported: it was written by an older version of the "
-                              "database engine, whose file format Firebird 3 cannot open.\n\n"
-                              "Convert it first: make a backup of it with the older engine's gbak (gbak -b) and "
-                              "restore that backup with Firebird 3's gbak (gbak -c), then import the restored "
-                              "file.\n\nFirebird's message: %2")
-            .arg(path, e.message());
+        return LangText("ImportOlderEngine", "The database %1 cannot be imported: it was written by an older version "
+                                             "of the database engine, whose file format Firebird 3 cannot open.")
+                   .arg(path) +
+               QStringLiteral("\n\n") +
+               LangText("ImportConvertFirst", "Convert it first: make a backup of it with the older engine's gbak (gbak -b) "
+                                              "and restore that backup with Firebird 3's gbak (gbak -c), then import the "
+                                              "restored file.") +
+               QStringLiteral("\n\n") + LangText("FirebirdMessage", "Firebird's message: %1").arg(e.message());
     }
-    return QStringLiteral("The database %1 cannot be imported: Firebird 3 cannot open it.\n\nFirebird's message: %2")
-        .arg(path, e.message());
+    return LangText("ImportNotOpened", "The database %1 cannot be imported: Firebird 3 cannot open it.").arg(path) +
+           QStringLiteral("\n\n") + LangText("FirebirdMessage", "Firebird's message: %1").arg(e.message());
 }
 
 // The wait cursor while the object lives (only in a graphical application).
@@ -104,6 +107,11 @@ private:
 };
 
 } // namespace
+
+QString ConfirmationTitle()
+{
+    return LangText("ConfirmationRequest", "Confirmation request");
+}
 
 void RefineGenerator(const QString &generator, const QString &table, const QString &field)
 {
@@ -161,8 +169,8 @@ PreviousBaseImport::Result PreviousBaseImport::ImportPreviousBase(const QString 
     if (QFileInfo(path).canonicalFilePath() == QFileInfo(workingDatabasePath()).canonicalFilePath()) {
         WriteLog(QStringLiteral("Error while importing data from prev. version DB: ") + path +
                  QStringLiteral(" is the working database"));
-        plat::messageBox(QStringLiteral("The database %1 is the working database itself: choose the database of "
-                                        "the previous version.")
+        plat::messageBox(LangText("ImportWorkingBase", "The database %1 is the working database itself: choose the "
+                                                       "database of the previous version.")
                              .arg(path),
                          QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Warning);
         return Refused;
@@ -177,11 +185,18 @@ PreviousBaseImport::Result PreviousBaseImport::ImportPreviousBase(const QString 
     }
 
     const QString question =
-        QStringLiteral("The tests, 120-point tests, treatment marks, result texts, administration data%1 and "
-                       "reminders of the working database will be replaced with those of %2; its clients and "
-                       "zone-testing templates are kept and the old ones added.\n\nDo you want to import?")
-            .arg(importPassword ? QStringLiteral(", the administration password") : QString(), path);
-    if (plat::messageBox(question, QStringLiteral("Confirmation request"), plat::MsgButtons::YesNo,
+        (importPassword
+             ? LangText("ImportQuestionWithPassword",
+                        "The tests, 120-point tests, treatment marks, result texts, administration data, the "
+                        "administration password and reminders of the working database will be replaced with those "
+                        "of %1; its clients and zone-testing templates are kept and the old ones added.")
+             : LangText("ImportQuestion",
+                        "The tests, 120-point tests, treatment marks, result texts, administration data and reminders "
+                        "of the working database will be replaced with those of %1; its clients and zone-testing "
+                        "templates are kept and the old ones added."))
+            .arg(path) +
+        QStringLiteral("\n\n") + LangText("ImportAsk", "Do you want to import?");
+    if (plat::messageBox(question, ConfirmationTitle(), plat::MsgButtons::YesNo,
                          plat::MsgIcon::Question) != plat::MsgResult::Yes) {
         try {
             dm->OldDB->Close();

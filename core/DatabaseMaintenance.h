@@ -11,6 +11,9 @@ namespace plat::db {
 class Table;
 }
 
+// The title of the maintenance's questions, "Confirmation request", in the language shown.
+QString ConfirmationTitle();
+
 // Sets generator to one above the highest field of table ("refining generator ..." in the
 // session log). Errors are thrown (plat::db::Error).
 void RefineGenerator(const QString &generator, const QString &table, const QString &field);

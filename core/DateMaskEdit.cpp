@@ -2,6 +2,7 @@
 
 #include "core/ClientCard.h"
 #include "core/LanguageTexts.h"
+#include "localisation/QtTranslations.h"
 #include "platform/Clock.h"
 
 #include <QAction>
@@ -72,6 +73,9 @@ void DateMaskEdit::showCalendar()
             setFocus();
         });
     }
+    // Its names of months and days in the language in force (the system's without one).
+    const QLocale language = lang::QtTranslationsLocale();
+    calendar_->setLocale(language == QLocale::c() ? QLocale() : language);
     const QDate current = date();
     calendar_->setSelectedDate(current.isValid() ? current : plat::Clock::now().date());
     calendar_->adjustSize();

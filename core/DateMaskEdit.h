@@ -19,7 +19,8 @@ public:
     void setDate(const QDate &date);
     // True when nothing is typed ("  .  .    ").
     bool isBlank() const;
-    // Opens the drop-down calendar (on the box's date, or today).
+    // Opens the drop-down calendar (on the box's date, or today), its names in the language
+    // of Qt's texts.
     void showCalendar();
 
 signals:

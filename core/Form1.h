@@ -4,6 +4,7 @@
 // folder of the subsystem that owns the page (core/Form1*.cpp, device/Form1*.cpp ...).
 
 #include "core/ClientCard.h"
+#include "core/LanguageTexts.h"
 #include "core/SharedTypes.h"
 #include "device/DeviceLibrary.h"
 #include "device/LiveChart.h"
@@ -123,10 +124,11 @@ public:
     bool PaletteUnreadable = false; // palette.cfg existed but could not be read: not overwritten
     bool TerminateRequested = false; // the working database failed: the program is ending
     // The status bar's caption panel (spSkinStatusPanel2): the window's caption, or a notice
-    // that the shared client database cannot be reached (its reason in the tool tip).
-    void ShowSharedBaseStatus(const QString &problem);
+    // that the shared client database cannot be reached (its reason in the tool tip), both in
+    // the language in force.
+    void ShowSharedBaseStatus(const LanguageText &problem);
     void RefreshCaptionPanel();
-    QString SharedBaseProblem;
+    LanguageText SharedBaseProblem;
     QMap<QString, QString> FailedFirstRunCopies; // target -> why its first-run copy failed
 
     // ---- Work pages and page switching ---------------------------------------------------

@@ -140,8 +140,10 @@ void TForm1::connectClientPage()
     DBGrid1->setAlternatingRowColors(true);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
     DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    photo->setAccessibleName(QStringLiteral("Photo"));
-    photo2->setAccessibleName(QStringLiteral("Photo"));
+    FollowLanguage(photo, [this] {
+        for (QWidget *w : {photo, photo2})
+            w->setAccessibleName(LangText("PhotoName", "Photo"));
+    });
 
     // The editor.
     QFont heading = spSkinLabel5->font();
@@ -759,7 +761,7 @@ void TForm1::DeleteClientCard()
 
 void TForm1::Image3Click()
 {
-    const QString file = plat::openFileDialog(QStringLiteral("Open picture"), QStringLiteral("JPEG Image (*.jpg)|*.jpg"),
+    const QString file = plat::openFileDialog(LangText("OpenPicture", "Open picture"), JpegFilter(),
                                               QString(), this);
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
@@ -771,7 +773,7 @@ void TForm1::Image3Click()
     const QImage image = bytes.isEmpty() ? QImage() : photoImage(bytes, &error);
     if (image.isNull()) {
         WriteLog(QStringLiteral("ERROR ") + file + QStringLiteral(": ") + error);
-        plat::messageBox(QStringLiteral("The picture cannot be read:\n") + file, QStringLiteral("Q7"), plat::MsgButtons::Ok,
+        plat::messageBox(LangText("PictureNotRead", "The picture cannot be read:") + u'\n' + file, QStringLiteral("Q7"), plat::MsgButtons::Ok,
                          plat::MsgIcon::Warning, this);
         return;
     }

@@ -97,7 +97,7 @@ void TForm1::Timer1Timer()
     spSkinStatusPanel4->setText(plat::Clock::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
 }
 
-void TForm1::ShowSharedBaseStatus(const QString &problem)
+void TForm1::ShowSharedBaseStatus(const LanguageText &problem)
 {
     SharedBaseProblem = problem;
     RefreshCaptionPanel();
@@ -110,9 +110,9 @@ void TForm1::RefreshCaptionPanel()
         spSkinStatusPanel2->setStyleSheet(QString());
         spSkinStatusPanel2->setToolTip(QString());
     } else {
-        spSkinStatusPanel2->setText(QStringLiteral("Shared client database not reached"));
+        spSkinStatusPanel2->setText(LangText("SharedBaseNotReached", "Shared client database not reached"));
         spSkinStatusPanel2->setStyleSheet(QStringLiteral("color: #b00000;"));
-        spSkinStatusPanel2->setToolTip(SharedBaseProblem);
+        spSkinStatusPanel2->setToolTip(SharedBaseProblem.text());
     }
     spSkinStatusPanel2->setAccessibleDescription(spSkinStatusPanel2->toolTip());
 }
@@ -140,12 +140,12 @@ bool TForm1::LoadSkin(const QString &path)
 
 void TForm1::N5Click()
 {
-    const QString file = plat::openFileDialog(QStringLiteral("Open file"), QStringLiteral("Skin Files|*.qss"),
+    const QString file = plat::openFileDialog(OpenFileTitle(), LangText("SkinFiles", "Skin Files") + QStringLiteral("|*.qss"),
                                               plat::programDir() + QStringLiteral("/skins"), this);
     if (file.isEmpty())
         return;
     if (!LoadSkin(file)) {
-        plat::showMessage(QStringLiteral("The skin file %1 cannot be read.").arg(file), this);
+        plat::showMessage(LangText("SkinNotRead", "The skin file %1 cannot be read.").arg(file), this);
         return;
     }
     SkinPath = file;

@@ -44,7 +44,10 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-const QString kDone = QStringLiteral("Done.");
+QString doneText()
+{
+    return LangText("MaintenanceDone", "Done.");
+}
 
 } // namespace
 
@@ -86,7 +89,7 @@ void TForm1::btnRefineGensClick()
         OpenSessionLog();
         return;
     }
-    plat::showMessage(kDone, this);
+    plat::showMessage(doneText(), this);
 }
 
 void TForm1::btnImportDataClick()
@@ -99,14 +102,14 @@ void TForm1::btnImportDataClick()
         WaitCursor wait;
         btnRefineGensClick();
     }
-    plat::showMessage(kDone, this);
+    plat::showMessage(doneText(), this);
     if (importer.Errors > 0)
         OpenSessionLog();
 }
 
 void TForm1::btnSelectBaseClick()
 {
-    const QString path = plat::openFileDialog(QStringLiteral("Open file"), QStringLiteral("All files|*.*"),
+    const QString path = plat::openFileDialog(OpenFileTitle(), AllFilesFilter(),
                                               edOldBasePath->text(), this);
     if (!path.isEmpty() && QFileInfo(path).isFile())
         edOldBasePath->setText(path);
@@ -114,8 +117,9 @@ void TForm1::btnSelectBaseClick()
 
 void TForm1::btnDelBaseClick()
 {
-    if (plat::messageBox(QStringLiteral("Are you sure? Current database will be replaced with the default empty base."),
-                         QStringLiteral("Confirmation request"), plat::MsgButtons::YesNo, plat::MsgIcon::Question,
+    if (plat::messageBox(LangText("ReplaceBaseQuestion",
+                                  "Are you sure? Current database will be replaced with the default empty base."),
+                         ConfirmationTitle(), plat::MsgButtons::YesNo, plat::MsgIcon::Question,
                          this) != plat::MsgResult::Yes)
         return;
     WriteLog(QStringLiteral("Replacing the working database with the empty one"));
@@ -127,8 +131,9 @@ void TForm1::btnDelBaseClick()
     }
     if (!opened) {
         WriteLog(QStringLiteral("ERROR ") + error);
-        plat::messageBox(QStringLiteral("The working database %1 cannot be opened:\n%2")
-                             .arg(DataDir + QStringLiteral("/BASE.fdb"), error),
+        plat::messageBox(LangText("WorkingBaseNotOpened", "The working database %1 cannot be opened:")
+                                 .arg(DataDir + QStringLiteral("/BASE.fdb")) +
+                             u'\n' + error,
                          QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, this);
         OpenSessionLog();
         return;

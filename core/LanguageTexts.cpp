@@ -24,6 +24,26 @@ std::vector<Follower> &followers()
     return list;
 }
 
+// format with %1 to %9 replaced by args, in one pass (an argument holding "%2" stays as it is).
+QString FillArguments(const QString &format, const QStringList &args)
+{
+    QString out;
+    out.reserve(format.size());
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'%' && i + 1 < format.size() && format.at(i + 1) >= u'1' && format.at(i + 1) <= u'9') {
+            const int n = format.at(i + 1).digitValue();
+            if (n <= args.size()) {
+                out += args.at(n - 1);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 QString LanguageTexts::value(const QString &key, const QString &englishDefault) const
@@ -58,6 +78,41 @@ LanguageTexts &Lang()
 QString LangText(const char *key, const char *english)
 {
     return Lang().value(QLatin1String(key), QString::fromUtf8(english));
+}
+
+QString OpenFileTitle()
+{
+    return LangText("OpenFile", "Open file");
+}
+
+QString SaveFileTitle()
+{
+    return LangText("SaveFile", "Save file");
+}
+
+QString AllFilesFilter()
+{
+    return LangText("AllFiles", "All files") + QStringLiteral("|*.*");
+}
+
+QString JpegFilter()
+{
+    return LangText("JpegImage", "JPEG Image (*.jpg)") + QStringLiteral("|*.jpg");
+}
+
+LanguageText::LanguageText(const char *key, const char *english, QStringList args)
+    : key_(QLatin1String(key)), english_(QString::fromUtf8(english)), args_(std::move(args))
+{
+}
+
+QString LanguageText::text() const
+{
+    return key_.isEmpty() ? english_ : FillArguments(Lang().value(key_, english_), args_);
+}
+
+QString LanguageText::english() const
+{
+    return key_.isEmpty() ? english_ : FillArguments(english_, args_);
 }
 
 void FollowLanguage(QObject *owner, std::function<void()> setTexts)

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -31,6 +32,32 @@ private:
 LanguageTexts &Lang();
 // Lang().value for a key and an English default written in the code.
 QString LangText(const char *key, const char *english);
+
+// A text kept to be shown again after a change of language: a keyed text whose %1, %2 ...
+// take the arguments, or a plain text shown as it is (a system's or the engine's own words).
+class LanguageText {
+public:
+    LanguageText() = default;
+    LanguageText(const QString &plain) : english_(plain) {} // NOLINT: a plain text is a text
+    LanguageText(const char *key, const char *english, QStringList args = {});
+
+    // In the current language, and in English (for the session log).
+    QString text() const;
+    QString english() const;
+    bool isEmpty() const { return key_.isEmpty() && english_.isEmpty(); }
+
+private:
+    QString key_;
+    QString english_;
+    QStringList args_;
+};
+
+// Texts of the file dialogs that several windows open, in the language in force: the titles
+// "Open file" and "Save file", and the filters "All files|*.*" and "JPEG Image (*.jpg)|*.jpg".
+QString OpenFileTitle();
+QString SaveFileTitle();
+QString AllFilesFilter();
+QString JpegFilter();
 
 // Texts that a window or page composes or sets in code: setTexts runs now and again after
 // every run of the language loader, as long as owner exists. A page made after a change of

@@ -710,14 +710,14 @@ QStringList PendingPushes(const QString &localPath)
     return ReadOwedRecord(localPath).codes();
 }
 
-void ReportSharedBaseProblem(const QString &text)
+void ReportSharedBaseProblem(const LanguageText &problem)
 {
-    if (!text.isEmpty()) {
-        WriteLog(QStringLiteral("ERROR DURING SYNCHR. ") + text);
-        lastProblem = text;
+    if (!problem.isEmpty()) {
+        WriteLog(QStringLiteral("ERROR DURING SYNCHR. ") + problem.english());
+        lastProblem = problem.text();
     }
     if (Form1)
-        Form1->ShowSharedBaseStatus(text);
+        Form1->ShowSharedBaseStatus(problem);
 }
 
 bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPush::Kind kind, QString *why)
@@ -730,8 +730,9 @@ bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPus
         if (WriteOwedRecord(localPath, record, &error))
             return true;
     }
-    ReportSharedBaseProblem(QStringLiteral("The record of pushes owed to the shared client database %1 cannot be written: %2")
-                                .arg(OwedRecordPath(localPath), error));
+    ReportSharedBaseProblem({"OwedRecordNotWritten",
+                             "The record of pushes owed to the shared client database %1 cannot be written: %2",
+                             {OwedRecordPath(localPath), error}});
     if (why)
         *why = error;
     return false;
@@ -744,12 +745,12 @@ QString CurrentConnectionPrefix()
     return ReadConnectionPrefix(plat::IniFile(folders().dataDir + QStringLiteral("/Options.ini")));
 }
 
-bool EnsureGeneralBaseFile(const QString &folder, bool *copied, QString *error)
+bool EnsureGeneralBaseFile(const QString &folder, bool *copied, LanguageText *error)
 {
     if (copied)
         *copied = false;
     if (error)
-        error->clear();
+        *error = LanguageText();
     QString dir = folder;
     while (dir.size() > 1 && dir.endsWith(u'/'))
         dir.chop(1);
@@ -760,7 +761,9 @@ bool EnsureGeneralBaseFile(const QString &folder, bool *copied, QString *error)
     QString why;
     if (!plat::ensureDir(dir, plat::kOwnerOnlyFolder, &why)) {
         if (error)
-            *error = QStringLiteral("The folder %1 cannot be created: %2").arg(dir, why);
+            *error = LanguageText("SharedFolderNotMade",
+                                  "The shared client database cannot be reached. The folder %1 cannot be created: %2",
+                                  {dir, why});
         return false;
     }
     if (source.isEmpty())
@@ -769,7 +772,9 @@ bool EnsureGeneralBaseFile(const QString &folder, bool *copied, QString *error)
     // installed source is read-only.
     if (!plat::copyIfMissing(source, target, &why, plat::kOwnerOnly)) {
         if (error && !why.isEmpty())
-            *error = QStringLiteral("%1 cannot be copied to %2: %3").arg(source, target, why);
+            *error = LanguageText("SharedBaseNotCopied",
+                                  "The shared client database cannot be reached. %1 cannot be copied to %2: %3",
+                                  {source, target, why});
         return QFileInfo(target).isFile() && why.isEmpty();
     }
     QFile::setPermissions(target, plat::kOwnerOnly);
@@ -813,8 +818,9 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
     OwedRecord owed = ReadOwedRecord(localPath, &error);
     if (!error.isEmpty()) {
         // Without the record a pull could delete a client whose push is owed.
-        ReportSharedBaseProblem(QStringLiteral("The record of pushes owed to the shared client database %1 cannot be read: %2")
-                                    .arg(OwedRecordPath(localPath), error));
+        ReportSharedBaseProblem({"OwedRecordNotRead",
+                                 "The record of pushes owed to the shared client database %1 cannot be read: %2",
+                                 {OwedRecordPath(localPath), error}});
         return;
     }
     // Whatever happens below, this push stays owed until the shared database has it.
@@ -828,10 +834,11 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
     // would take the owed pushes, and the real one, back again, would delete them here.
     if (!QFileInfo(sharedBasePath()).isFile() && !owed.merge && !sharedBaseSource().isEmpty() &&
         synchronisedBefore(d, localPath)) {
-        ReportSharedBaseProblem(QStringLiteral("The shared client database cannot be reached. %1 is missing; this working "
-                                               "database has synchronised with it before, so no new one is made in its place. "
-                                               "If it is gone for good, start a new one on the tab \"Database maintenance\".")
-                                    .arg(sharedBasePath()));
+        ReportSharedBaseProblem({"SharedBaseMissing",
+                                 "The shared client database cannot be reached. %1 is missing; this working database "
+                                 "has synchronised with it before, so no new one is made in its place. If it is gone "
+                                 "for good, start a new one on the tab \"Database maintenance\".",
+                                 {sharedBasePath()}});
         owe();
         return;
     }
@@ -840,15 +847,16 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
     if (!QFileInfo(sharedBasePath()).isFile() && !owed.merge) {
         owed.merge = true;
         if (!WriteOwedRecord(localPath, owed, &error)) {
-            ReportSharedBaseProblem(QStringLiteral("The record of pushes owed to the shared client database %1 cannot be written: %2")
-                                        .arg(OwedRecordPath(localPath), error));
+            ReportSharedBaseProblem({"OwedRecordNotWritten",
+                                     "The record of pushes owed to the shared client database %1 cannot be written: %2",
+                                     {OwedRecordPath(localPath), error}});
             return;
         }
     }
     bool copied = false;
-    if (!EnsureGeneralBaseFile(folders().sharedBaseDir, &copied, &error)) {
-        if (!error.isEmpty())
-            ReportSharedBaseProblem(QStringLiteral("The shared client database cannot be reached. ") + error);
+    if (LanguageText notProvided; !EnsureGeneralBaseFile(folders().sharedBaseDir, &copied, &notProvided)) {
+        if (!notProvided.isEmpty())
+            ReportSharedBaseProblem(notProvided);
         owe();
         return;
     }
@@ -934,8 +942,9 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
             d->LokalDatabase->Close();
         d->GeneralDatabase->Close();
         if (!owed.isEmpty() && !WriteOwedRecord(localPath, {}, &error))
-            ReportSharedBaseProblem(QStringLiteral("The record of pushes owed to the shared client database %1 cannot be cleared: %2")
-                                        .arg(OwedRecordPath(localPath), error));
+            ReportSharedBaseProblem({"OwedRecordNotCleared",
+                                     "The record of pushes owed to the shared client database %1 cannot be cleared: %2",
+                                     {OwedRecordPath(localPath), error}});
         else
             ReportSharedBaseProblem(QString());
         return;
@@ -1004,11 +1013,12 @@ NewSharedBase StartNewSharedBase(const QString &localPath, QString *why)
         WriteOwedRecord(localPath, owed, &error);
     }
     if (!error.isEmpty()) {
-        const QString text = QStringLiteral("The record of pushes owed to the shared client database %1 cannot be written: %2")
-                                 .arg(OwedRecordPath(localPath), error);
-        ReportSharedBaseProblem(text);
+        const LanguageText problem("OwedRecordNotWritten",
+                                   "The record of pushes owed to the shared client database %1 cannot be written: %2",
+                                   {OwedRecordPath(localPath), error});
+        ReportSharedBaseProblem(problem);
         if (why)
-            *why = text;
+            *why = problem.text();
         return NewSharedBase::Failed;
     }
     plat::checkpoint("new shared base owed");
@@ -1019,6 +1029,6 @@ NewSharedBase StartNewSharedBase(const QString &localPath, QString *why)
     if (merged && QFileInfo(sharedBasePath()).isFile())
         return NewSharedBase::Done;
     if (why)
-        *why = !lastProblem.isEmpty() ? lastProblem : !error.isEmpty() ? error : QStringLiteral("the merge did not end");
+        *why = !lastProblem.isEmpty() ? lastProblem : !error.isEmpty() ? error : LangText("MergeDidNotEnd", "the merge did not end");
     return NewSharedBase::Failed;
 }

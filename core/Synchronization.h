@@ -33,6 +33,7 @@
 // closed when a call ends, so nothing stays attached between calls (but for the start-up's
 // pull, HoldWorkingDatabaseAfterPull).
 
+#include "core/LanguageTexts.h"
 #include "core/OwedPushes.h"
 
 #include <QString>
@@ -68,9 +69,10 @@ bool IsInGeneralTable(const QString &code);
 // Provides folder + "/Commora.fdb": true when it exists or was copied there now (then
 // *copied is set) from the installed shared database (SystemSharedBaseSource) or, without
 // one, from the template beside the program (defCommoraDB/Commora.fdb). Creates the folder
-// (for the owner alone). When the folder cannot be made or the copy fails, *error says
-// why; with no source at all the answer is false and *error empty.
-bool EnsureGeneralBaseFile(const QString &folder, bool *copied = nullptr, QString *error = nullptr);
+// (for the owner alone). When the folder cannot be made or the copy fails, *error says so
+// and why (the status bar's notice); with no source at all the answer is false and *error
+// empty.
+bool EnsureGeneralBaseFile(const QString &folder, bool *copied = nullptr, LanguageText *error = nullptr);
 
 // Starts a new shared client database in place of a missing one, for a working database
 // that has synchronised before (which the synchronisation never does by itself): records
@@ -100,9 +102,10 @@ bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPus
 // The codes whose push is still owed (the owed-push record beside the working database).
 QStringList PendingPushes(const QString &localPath);
 
-// Logs a problem of the shared client database ("ERROR DURING SYNCHR. " + text) and shows
-// it in the main window's status bar; an empty text clears the status bar's notice.
-void ReportSharedBaseProblem(const QString &text);
+// Logs a problem of the shared client database ("ERROR DURING SYNCHR. " + its English) and
+// shows it in the main window's status bar, in the language in force; an empty text clears
+// the status bar's notice.
+void ReportSharedBaseProblem(const LanguageText &problem);
 
 // Whether a full pull compares the two lists by row digests and reads in full only the rows
 // that differ (true, the default), or walks both tables row by row. The results are the

@@ -3,6 +3,7 @@
 #include "core/SharedTypes.h"
 #include "core/UserFolders.h"
 #include "device/ColorOrder.h"
+#include "device/DeviceLibrary.h"
 #include "device/SerialColorDevice.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -33,7 +34,7 @@ void ColorLight::FormCreate()
         if (device1_.load(device1))
             setColor_ = device1_.entry<SetColorEntry>("SETCOLOR");
         else
-            plat::showMessage(QStringLiteral("Not found file: device1.so"));
+            plat::showMessage(NotFoundDefaultLibraryMessage());
     }
     Order = plat::IniFile(AppFolders().dataDir + QStringLiteral("/Options.ini"))
                 .readString(QStringLiteral("Color"), QStringLiteral("Order"));

@@ -78,12 +78,17 @@ QString ColorDeviceNotConnectedStatus()
 
 QString NotFoundDefaultLibraryMessage()
 {
-    return QStringLiteral("Not found file: ") + QLatin1String(kDefaultLibraryFile);
+    return LangText("FileNotFound", "Not found file: %1").arg(QLatin1String(kDefaultLibraryFile));
+}
+
+QString CheckConnectionMessage()
+{
+    return LangText("CheckUSB", "Check a connection to USB.");
 }
 
 QString LibraryNotInitializedMessage()
 {
-    return QStringLiteral("Don't initialized *.so");
+    return LangText("LibraryNotInitialized", "Don't initialized *.so");
 }
 
 bool BindDefaultLibrary(const QString &makerDir)

@@ -151,5 +151,7 @@ inline constexpr const char *kDeviceNotConnected = "Device ID: device is not con
 QString DeviceNotConnectedStatus();
 QString DeviceIdStatus(const QString &id);
 QString ColorDeviceNotConnectedStatus();
+// The messages, in the language shown.
 QString NotFoundDefaultLibraryMessage();   // "Not found file: device1.so"
 QString LibraryNotInitializedMessage();    // "Don't initialized *.so"
+QString CheckConnectionMessage();          // "Check a connection to USB."

@@ -88,9 +88,9 @@ QString DotsIniPath()
 QString DotsProblemMessage(const QString &path, const DotsReadResult &result)
 {
     if (!result.fileFound)
-        return QStringLiteral("Not found file: %1\nThe measuring points are not defined; the measuring page cannot "
-                              "show where the points lie.")
-            .arg(QDir::toNativeSeparators(path));
+        return LangText("FileNotFound", "Not found file: %1").arg(QDir::toNativeSeparators(path)) + u'\n' +
+               LangText("DotsNotDefined", "The measuring points are not defined; the measuring page cannot show where "
+                                          "the points lie.");
     if (result.tooLargeBytes)
         return LangText("DotsFileTooLarge", "The point definitions in %1 were not read: the file is %2 KB, larger "
                                             "than %3 KB. The measuring page cannot show where the points lie.")
@@ -101,10 +101,10 @@ QString DotsProblemMessage(const QString &path, const DotsReadResult &result)
         return {};
     QStringList shown = result.problems.mid(0, 8);
     if (result.problems.size() > shown.size())
-        shown.append(QStringLiteral("... and %1 more").arg(result.problems.size() - shown.size()));
-    return QStringLiteral("The point definitions in %1 are damaged:\n%2\nThe measuring page may show these points in "
-                          "the wrong place.")
-        .arg(QDir::toNativeSeparators(path), shown.join(u'\n'));
+        shown.append(LangText("DotsMoreProblems", "... and %1 more").arg(result.problems.size() - shown.size()));
+    return LangText("DotsDamaged", "The point definitions in %1 are damaged:").arg(QDir::toNativeSeparators(path)) +
+           u'\n' + shown.join(u'\n') + u'\n' +
+           LangText("DotsMisplaced", "The measuring page may show these points in the wrong place.");
 }
 
 bool LoadDotPoints(TDotPoints &dots)

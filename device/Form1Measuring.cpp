@@ -330,8 +330,9 @@ namespace {
 
 void tellStoreFailed(const QString &reason, QWidget *parent)
 {
-    plat::messageBox(QStringLiteral("The test could not be saved:\n%1\n\nThe measured values stay on the measuring page.")
-                         .arg(reason),
+    // A language text is one line: the reason goes between two texts.
+    plat::messageBox(LangText("TestNotSaved", "The test could not be saved:") + u'\n' + reason + QStringLiteral("\n\n") +
+                         LangText("TestValuesKept", "The measured values stay on the measuring page."),
                      QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, parent);
 }
 

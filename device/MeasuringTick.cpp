@@ -209,7 +209,7 @@ void MeasuringSession::deviceGone(bool defaultRoad)
         LibClose();
     }
     WriteLog(QStringLiteral("Закрыто устройство"));
-    plat::showMessage(QStringLiteral("Check a connection to USB."));
+    plat::showMessage(CheckConnectionMessage());
     startTimer(USB_FIND);
     WriteLog(QStringLiteral("Включен таймер поиска"));
     host_.ShowDeviceStatus(DeviceNotConnectedStatus());

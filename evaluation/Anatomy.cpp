@@ -1,5 +1,6 @@
 #include "evaluation/Anatomy.h"
 
+#include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
 #include "core/SharedTypes.h"
 #include "platform/Dialogs.h"
@@ -163,7 +164,7 @@ QString AnatomyLink::LibraryPath()
 
 QString AnatomyLink::NotFoundText()
 {
-    return QStringLiteral("File anatomy.so not found!");
+    return LangText("AnatomyNotFound", "File anatomy.so not found!");
 }
 
 AnatomyLink::Outcome AnatomyLink::open(const QList<StoredTest> &clientTests, int current, const QString &sexText,

@@ -1,5 +1,6 @@
 #include "evaluation/TestStatistics.h"
 
+#include "core/LanguageTexts.h"
 #include "core/SharedTypes.h"
 
 #include <QByteArray>
@@ -106,7 +107,7 @@ bool LoadTestValues(const TestRowReader &row, TestStats &stats, double percent, 
 
 QString LoadFailureText(const QString &column)
 {
-    return QStringLiteral("The value %1 of this test is not a number.").arg(column);
+    return LangText("TestValueNotNumber", "The value %1 of this test is not a number.").arg(column);
 }
 
 TestRowReader RowReaderOf(const StoredTest &test)

@@ -27,7 +27,7 @@ void TForm1::Loadlanguages1Click()
 void TForm1::Editlanguage1Click()
 {
     QFont font = EditFont;
-    if (!plat::fontDialog(font, QStringLiteral("Font"), this))
+    if (!plat::fontDialog(font, LangText("Font", "Font"), this))
         return;
     EditFont = font;
     plat::IniFile options(DataDir + QStringLiteral("/Options.ini"));

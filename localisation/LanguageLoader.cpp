@@ -12,6 +12,7 @@
 #include "localisation/LanguageFile.h"
 #include "localisation/LanguageKeyTable.h"
 #include "localisation/LocalisationForms.h"
+#include "localisation/QtTranslations.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/db/DbError.h"
@@ -493,6 +494,9 @@ void ApplyLanguage(TForm1 *form)
         WriteLog(text);
         plat::messageBox(text);
     }
+    // Qt's own texts in the language of the file read (Qt's English without one): read only
+    // when the language changes, never for English.
+    UseQtTranslations(file.exists() && !file.tooLarge() ? QtLocaleOf(value, file.displayName()) : QLocale::c());
 
     // 5. The language font.
     form->LanguageFontCharset = file.fontCharset();

@@ -47,6 +47,27 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
     return b;
 }
 
+// The editor's and the download's messages and file dialogs, in the language in force.
+QString languageFileFilter()
+{
+    return LangText("LanguageFileFilter", "Language File") + QStringLiteral("|*.lang");
+}
+
+QString refusedNameText(const QString &name)
+{
+    return LangText("LanguageNameRefused", "\"%1\" cannot be the name of a language file.").arg(name);
+}
+
+QString notWrittenText(const QString &path)
+{
+    return LangText("LanguageFileNotWritten", "The language file %1 cannot be written.").arg(path);
+}
+
+QString downloadErrorText()
+{
+    return LangText("DownloadError", "Download Error");
+}
+
 // A dialog's layout: its one control over a row of buttons on the right.
 void layOut(QDialog *dialog, QWidget *control, std::initializer_list<QPushButton *> buttons)
 {
@@ -150,7 +171,7 @@ TFormMain::TFormMain(QWidget *parent) : QDialog(parent)
     Strings->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ToFind = new QLineEdit(this);
     ToFind->setObjectName(QStringLiteral("ToFind"));
-    ToFind->setAccessibleName(QStringLiteral("Find"));
+    FollowLanguage(ToFind, [this] { ToFind->setAccessibleName(LangText("Find", "Find")); });
     spSkinButton1 = button(this, "spSkinButton1", QStringLiteral("Load"));
     spSkinButton3 = button(this, "spSkinButton3", QStringLiteral("Save"));
     spSkinButton4 = button(this, "spSkinButton4", QStringLiteral("Cansel"));
@@ -243,7 +264,7 @@ void TFormMain::FillLanguageList()
     const QList<lang::ListedLanguage> languages = lang::ListedLanguages(dataDir());
     if (languages.isEmpty()) {
         Selecting = wasSelecting;
-        plat::messageBox(QStringLiteral("Language files not found"));
+        plat::messageBox(LangText("LanguageFilesNotFound", "Language files not found"));
         return;
     }
     for (const lang::ListedLanguage &l : languages) {
@@ -323,7 +344,7 @@ void TFormMain::BoxCharsetChange()
     } else if (digits.match(text).hasMatch()) {
         FileCharset = text.toInt();
     } else {
-        plat::messageBox(QStringLiteral("Not Integer value"));
+        plat::messageBox(LangText("NotIntegerValue", "Not Integer value"));
         const QSignalBlocker block(BoxCharset);
         BoxCharset->setEditText(QStringLiteral("1"));
         FileCharset = 1;
@@ -412,20 +433,20 @@ bool TFormMain::writeFile(const QString &path, bool withTexts, const QString &se
 
 void TFormMain::SpeedButton3Click()
 {
-    const QString chosen = plat::saveFileDialog(QStringLiteral("Save file"), QStringLiteral("Language File|*.lang"),
+    const QString chosen = plat::saveFileDialog(SaveFileTitle(), languageFileFilter(),
                                                 LanguagesDir + Languages->currentText(), this);
     if (chosen.isEmpty())
         return;
     const QString name = lang::NameFromPath(chosen);
     if (!lang::IsSafeLanguageName(name)) {
-        plat::messageBox(QStringLiteral("\"%1\" cannot be the name of a language file.").arg(name));
+        plat::messageBox(refusedNameText(name));
         return;
     }
     if (!writeReferenceColumn())
         return;
     CurrentLanguageFile = lang::LanguageFilePath(dataDir(), name);
     if (!writeFile(CurrentLanguageFile, true, name))
-        plat::messageBox(QStringLiteral("The language file %1 cannot be written.").arg(CurrentLanguageFile));
+        plat::messageBox(notWrittenText(CurrentLanguageFile));
 }
 
 void TFormMain::SpeedButton4Click()
@@ -437,7 +458,7 @@ void TFormMain::SpeedButton4Click()
 void TFormMain::SpeedButton1Click()
 {
     const QString chosen =
-        plat::openFileDialog(QStringLiteral("Open file"), QStringLiteral("Language File|*.lang"), LanguagesDir, this);
+        plat::openFileDialog(OpenFileTitle(), languageFileFilter(), LanguagesDir, this);
     if (chosen.isEmpty())
         return;
     if (IsNewLanguageName()) {
@@ -477,7 +498,7 @@ void TFormMain::SpeedButton2Click()
             return;
         const QString name = Languages->currentText();
         if (!lang::IsSafeLanguageName(name)) {
-            plat::messageBox(QStringLiteral("\"%1\" cannot be the name of a language file.").arg(name));
+            plat::messageBox(refusedNameText(name));
             return;
         }
         CurrentLanguageFile = lang::LanguageFilePath(dataDir(), name);
@@ -485,7 +506,7 @@ void TFormMain::SpeedButton2Click()
     }
     const bool isReference = CurrentLanguageFile == DefaultLanguageFile;
     if (!writeFile(CurrentLanguageFile, !isReference, storedName)) {
-        plat::messageBox(QStringLiteral("The language file %1 cannot be written.").arg(CurrentLanguageFile));
+        plat::messageBox(notWrittenText(CurrentLanguageFile));
         return;
     }
     // The options name the file that was edited (also after Save under a new name).
@@ -543,7 +564,7 @@ bool TFormMain::FetchDownloadList()
     if (!fetched) {
         WriteLog(QStringLiteral("Language list: ") + error);
         plat::messageBox(tooLarge ? TooLargeText(kLanguageListLimit, LanguageListUrl().toString())
-                                  : QStringLiteral("Download Error"));
+                                  : downloadErrorText());
         return false;
     }
     if (!FormSelect)
@@ -568,7 +589,7 @@ TRedactorForm::TRedactorForm(QWidget *parent) : QDialog(parent)
     resize(420, 260);
     ValueMemo = new QPlainTextEdit(this);
     ValueMemo->setObjectName(QStringLiteral("ValueMemo"));
-    ValueMemo->setAccessibleName(QStringLiteral("Value"));
+    FollowLanguage(ValueMemo, [this] { ValueMemo->setAccessibleName(LangText("RedactorForm", "Value")); });
     EnterButton = button(this, "EnterButton", QStringLiteral("Enter"));
     ExitButton = button(this, "ExitButton", QStringLiteral("Exit"));
     layOut(this, ValueMemo, {EnterButton, ExitButton});
@@ -611,7 +632,7 @@ TFormSelect::TFormSelect(QWidget *parent) : QDialog(parent)
     resize(300, 320);
     List = new QListWidget(this);
     List->setObjectName(QStringLiteral("List"));
-    List->setAccessibleName(QStringLiteral("Languages"));
+    FollowLanguage(List, [this] { List->setAccessibleName(LangText("FormMain", "Languages")); });
     OkButton = button(this, "OkButton", QStringLiteral("Ok"));
     CanselButton = button(this, "CanselButton", QStringLiteral("Cansel"));
     layOut(this, List, {OkButton, CanselButton});
@@ -632,7 +653,7 @@ bool TFormSelect::DownloadLanguage(const QString &name)
 {
     if (!lang::IsSafeLanguageName(name)) {
         WriteLog(QStringLiteral("Language download: refused the name \"%1\"").arg(name));
-        plat::messageBox(QStringLiteral("Download Error"));
+        plat::messageBox(downloadErrorText());
         return false;
     }
     downloading_ = true;
@@ -644,7 +665,7 @@ bool TFormSelect::DownloadLanguage(const QString &name)
     const QString tooLarge = TooLargeText(limit, name + QStringLiteral(".lang"));
     if (!r.ok) {
         WriteLog(QStringLiteral("Language download: ") + r.error);
-        plat::messageBox(r.tooLarge ? tooLarge : QStringLiteral("Download Error"));
+        plat::messageBox(r.tooLarge ? tooLarge : downloadErrorText());
         return false;
     }
     // The file holds the answer's lines, each ended by CR LF whatever ended it on the server.
@@ -660,12 +681,12 @@ bool TFormSelect::DownloadLanguage(const QString &name)
     QString error;
     if (!plat::writeFileAtomically(lang::LanguageFilePath(dataDir(), name), bytes, &error)) {
         WriteLog(QStringLiteral("Language download: ") + error);
-        plat::messageBox(QStringLiteral("Download Error"));
+        plat::messageBox(downloadErrorText());
         return false;
     }
     if (TFormMain *m = FormMain.existing())
         m->FillLanguageList();
-    plat::messageBox(QStringLiteral("The language file is loaded from a server"));
+    plat::messageBox(LangText("LanguageDownloaded", "The language file is loaded from a server"));
     return true;
 }
 

@@ -51,8 +51,11 @@ void TForm9::connectData()
 
 WebPage *TForm9::browser()
 {
-    if (!browser_)
-        browser_ = CreateWebPageIn(spSkinPanel1, QStringLiteral("WebBrowser1"), QStringLiteral("Online graph"));
+    if (!browser_) {
+        browser_ = CreateWebPageIn(spSkinPanel1, QStringLiteral("WebBrowser1"), QString());
+        FollowLanguage(browser_->widget(),
+                       [w = browser_->widget()] { w->setAccessibleName(LangText("OnlineGraphPage", "Online graph")); });
+    }
     return browser_;
 }
 

@@ -1,5 +1,6 @@
 #include "online/ForumGraphs.h"
 
+#include "core/LanguageTexts.h"
 #include "online/TextLines.h"
 
 #include <QFile>
@@ -86,14 +87,14 @@ bool ParseForumGraph(const QString &line, TForumGraph *graph, QString *error, co
     const QString date = SplitPart(line, blank, 2);
     const QDate d = ParseShortDate(date, locale);
     if (!d.isValid()) {
-        *error = QStringLiteral("'%1' is not a valid date").arg(date);
+        *error = LangText("NotValidDate", "'%1' is not a valid date").arg(date);
         return false;
     }
     const QString number = SplitPart(line, blank, 3);
     bool ok = false;
     const int n = number.toInt(&ok, 10);
     if (!ok) {
-        *error = QStringLiteral("'%1' is not a valid integer value").arg(number);
+        *error = LangText("NotValidInteger", "'%1' is not a valid integer value").arg(number);
         return false;
     }
     graph->ClientName = SplitPart(line, blank, 1);
@@ -122,7 +123,7 @@ bool LoadForumGraphs(const QString &fileName, QList<TForumGraph> *list, QString 
     list->clear();
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString());
+        *error = LangText("FileNotOpened", "Cannot open file \"%1\". %2").arg(fileName, f.errorString());
         return false;
     }
     return ParseForumGraphs(f.readAll(), list, error);

@@ -1,5 +1,6 @@
 #include "online/ForumPage.h"
 
+#include "core/LanguageTexts.h"
 #include "online/PageHost.h"
 #include "platform/Dialogs.h"
 
@@ -49,7 +50,7 @@ bool TForumClientFrame::eventFilter(QObject *watched, QEvent *event)
 
 void TForumClientFrame::lbClientClick()
 {
-    plat::messageBox(QStringLiteral("Debug: ") + lbClient->text(), QString(), plat::MsgButtons::Ok,
+    plat::messageBox(LangText("ForumClientDebug", "Debug: %1").arg(lbClient->text()), QString(), plat::MsgButtons::Ok,
                      plat::MsgIcon::Information, this);
 }
 
@@ -77,14 +78,17 @@ ForumPage::ForumPage(QWidget *panel) : QObject(panel)
     }
     DBChart2 = new QChartView(chart, DBChart2Frame);
     DBChart2->setObjectName(QStringLiteral("DBChart2"));
-    DBChart2->setAccessibleName(QStringLiteral("Forum chart"));
+    FollowLanguage(DBChart2, [c = DBChart2] { c->setAccessibleName(LangText("ForumChart", "Forum chart")); });
     DBChart2Frame->layout()->addWidget(DBChart2);
 }
 
 WebPage *ForumPage::Browser()
 {
-    if (!browser_)
-        browser_ = CreateWebPageIn(browserFrame, QStringLiteral("browser"), QStringLiteral("Forum login"));
+    if (!browser_) {
+        browser_ = CreateWebPageIn(browserFrame, QStringLiteral("browser"), QString());
+        FollowLanguage(browser_->widget(),
+                       [w = browser_->widget()] { w->setAccessibleName(LangText("ForumLoginPage", "Forum login")); });
+    }
     return browser_;
 }
 

@@ -1,5 +1,6 @@
 #include "online/PageHost.h"
 
+#include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
 #include "online/ProxyStore.h"
 #include "platform/Folders.h"
@@ -96,7 +97,8 @@ public:
     void load(const WebRequest &r) override
     {
         const QString address = r.url.toString().toHtmlEscaped();
-        QString text = tr("Web pages cannot be shown in this window.") + QStringLiteral("<br><br>");
+        QString text = LangText("WebPagesNotShown", "Web pages cannot be shown in this window.").toHtmlEscaped() +
+                       QStringLiteral("<br><br>");
         text += r.post ? address
                        : QStringLiteral("<a href=\"%1\">%2</a>").arg(QString::fromLatin1(r.url.toEncoded()).toHtmlEscaped(), address);
         setText(text);

@@ -143,7 +143,7 @@ void TUpdateForm::DownloadClick()
         break;
     case UpdateOutcome::TooLarge:
         WriteLog(QStringLiteral("Update: %1 refused (%2)").arg(out.tooLargeFile, out.error));
-        plat::messageBox(TooLargeText(out.tooLargeLimit, out.tooLargeFile), QStringLiteral("Error"), plat::MsgButtons::Ok,
+        plat::messageBox(TooLargeText(out.tooLargeLimit, out.tooLargeFile), LangText("ErrorTitle", "Error"), plat::MsgButtons::Ok,
                          plat::MsgIcon::None, this);
         break;
     case UpdateOutcome::NotSecure:
@@ -151,12 +151,12 @@ void TUpdateForm::DownloadClick()
         plat::messageBox(LangText("UpdateNotSecure", "Version %1 is offered by an update server without https: "
                                                      "it was not downloaded.")
                              .arg(RemoteVersion),
-                         QStringLiteral("Update"), plat::MsgButtons::Ok, plat::MsgIcon::None, this);
+                         LangText("Update1", "Update"), plat::MsgButtons::Ok, plat::MsgIcon::None, this);
         break;
     case UpdateOutcome::LocalError:
         WriteLog(QStringLiteral("Update: ") + out.error);
         plat::messageBox(Lang().value(QStringLiteral("ErrorConnect"), QStringLiteral("Error connect")),
-                         QStringLiteral("Error"), plat::MsgButtons::Ok, plat::MsgIcon::None, this);
+                         LangText("ErrorTitle", "Error"), plat::MsgButtons::Ok, plat::MsgIcon::None, this);
         break;
     case UpdateOutcome::Downloaded: {
         WriteLog(QStringLiteral("Update: version %1 downloaded to %2").arg(RemoteVersion, folder));
@@ -202,7 +202,7 @@ bool TUpdateForm::startUpdater(const QString &folder)
         WriteLog(QStringLiteral("Update: the updater %1 could not be started").arg(cmd.args.join(u' ')));
         plat::messageBox(Lang().value(QStringLiteral("UpdateNotStarted"), QStringLiteral("The update %1 could not be started."))
                              .arg(QDir::toNativeSeparators(cmd.args.join(u' '))),
-                         QStringLiteral("Error"), plat::MsgButtons::Ok, plat::MsgIcon::Error, this);
+                         LangText("ErrorTitle", "Error"), plat::MsgButtons::Ok, plat::MsgIcon::Error, this);
         return false;
     }
     WriteLog(QStringLiteral("Update: started %1 %2").arg(cmd.program, cmd.args.join(u' ')));

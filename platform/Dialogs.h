@@ -7,7 +7,9 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace plat {
@@ -48,6 +50,9 @@ void clearAskedDialogs();
 
 MsgResult messageBox(const QString &text, const QString &title = QString(), MsgButtons buttons = MsgButtons::Ok,
                      MsgIcon icon = MsgIcon::None, QWidget *parent = nullptr);
+// The message box messageBox shows for a request, made but not shown: its buttons are Qt's
+// standard buttons, in the language of Qt's translations in force.
+std::unique_ptr<QMessageBox> makeMessageBox(const DialogRequest &request, QWidget *parent = nullptr);
 // A plain message with an OK button (the program's title as caption).
 void showMessage(const QString &text, QWidget *parent = nullptr);
 // Yes/No question; true for Yes.

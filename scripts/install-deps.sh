@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev
   qt6-webengine-dev qt6-webengine-dev-tools libqt6opengl6-dev qt6-tools-dev qt6-tools-dev-tools
-  qt6-multimedia-dev
+  qt6-multimedia-dev qt6-translations-l10n
   qt6-qpa-plugins libgl-dev qtkeychain-qt6-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev

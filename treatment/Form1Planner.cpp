@@ -68,6 +68,12 @@ QPixmap playGlyph(bool pause)
     return pm;
 }
 
+// The preview button while the preview counts down: its caption and the seconds left.
+QString previewCountdownText(int seconds)
+{
+    return LangText("Preview", "Preview") + QStringLiteral(": ") + QString::number(seconds);
+}
+
 void informationBox(const QString &text, QWidget *parent)
 {
     plat::messageBox(text, QString(), plat::MsgButtons::Ok, plat::MsgIcon::Information, parent);
@@ -287,7 +293,7 @@ void TForm1::BitBtn4Click()
 
 void TForm1::BitBtn5Click()
 {
-    const QString path = plat::openFileDialog(QStringLiteral("Open file"), QStringLiteral("All files|*.*"),
+    const QString path = plat::openFileDialog(OpenFileTitle(), AllFilesFilter(),
                                               DataDir + QStringLiteral("/Color"), this);
     if (path.isEmpty())
         return;
@@ -441,7 +447,7 @@ void TForm1::BitBtn9Click()
     for (QSlider *s : {TrackBar1, TrackBar2, TrackBar3})
         s->setEnabled(false);
     PreviewCountdown.value = treat::PreviewCountdown::kStart;
-    BitBtn9->setText(QStringLiteral("Preview: %1").arg(PreviewCountdown.value));
+    BitBtn9->setText(previewCountdownText(PreviewCountdown.value));
 }
 
 void TForm1::Timer3Timer()
@@ -450,14 +456,14 @@ void TForm1::Timer3Timer()
     case treat::PreviewCountdown::Tick::Idle:
         break;
     case treat::PreviewCountdown::Tick::Counted:
-        BitBtn9->setText(QStringLiteral("Preview: %1").arg(PreviewCountdown.value));
+        BitBtn9->setText(previewCountdownText(PreviewCountdown.value));
         break;
     case treat::PreviewCountdown::Tick::Ended:
         for (QSlider *s : {TrackBar1, TrackBar2, TrackBar3})
             s->setEnabled(true);
         if (PlannerLight)
             PlannerLight->LightOff();
-        BitBtn9->setText(QStringLiteral("Preview"));
+        BitBtn9->setText(LangText("Preview", "Preview"));
         break;
     }
 }

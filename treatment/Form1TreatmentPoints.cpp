@@ -237,7 +237,7 @@ void TForm1::PlaceNeedleImage(int entry)
     needle->resize(NeedleTemplate->size());
     needle->move(SelectedShape->pos() + treat::NeedleOffset(kind));
     needle->setAttribute(Qt::WA_TransparentForMouseEvents);
-    needle->setAccessibleName(QStringLiteral("Needle %1 on %2").arg(kind).arg(SelectedShape->accessibleName()));
+    needle->setAccessibleName(LangText("NeedleOnPoint", "Needle %1 on %2").arg(kind).arg(SelectedShape->accessibleName()));
     needle->show();
     needle->raise();
     CurrentNeedleImage = needle;

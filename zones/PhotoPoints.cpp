@@ -1,5 +1,6 @@
 #include "zones/PhotoPoints.h"
 
+#include "core/LanguageTexts.h"
 #include "zones/MarkerPlaces.h"
 
 #include <QLocale>
@@ -35,7 +36,7 @@ private:
 
 QString notInteger(const QString &s)
 {
-    return QStringLiteral("'%1' is not a valid integer value").arg(s);
+    return LangText("NotValidInteger", "'%1' is not a valid integer value").arg(s);
 }
 
 bool parseInt(const QString &s, int *v)
@@ -55,24 +56,33 @@ bool intField(const QString &s, int *v, QString &error)
     return false;
 }
 
+// What a list that ends too early is told by: the keys and English texts of a list without
+// its end mark and of a list that ends inside a record.
+struct CutListTexts {
+    const char *unendedKey, *unended, *cutKey, *cut;
+};
+constexpr CutListTexts kPointListTexts{"PointListUnended", "The point list ends before its end mark",
+                                       "PointListCut", "The point list ends inside a point"};
+constexpr CutListTexts kPrescriptionTexts{"PrescriptionUnended", "The prescription ends before its end mark",
+                                          "PrescriptionCut", "The prescription ends inside a step"};
+
 // Reads the records of a list from its second character on until `end` stands where a
 // record would begin: N fields each, the last one closed by `last`, the others by `sep`.
 // make converts a record's fields; false (with the error set) ends the read.
 template <class T, int N, class Make>
-ReadResult<T> readRecords(const QString &text, QChar sep, QChar last, QChar end, const char *list,
-                          const char *record, Make make)
+ReadResult<T> readRecords(const QString &text, QChar sep, QChar last, QChar end, const CutListTexts &cutTexts, Make make)
 {
     ReadResult<T> r;
     FieldReader in(text, 1);
     while (in.current() != end) {
         if (in.atEnd()) {
-            r.error = QStringLiteral("The %1 ends before its end mark").arg(QLatin1String(list));
+            r.error = LangText(cutTexts.unendedKey, cutTexts.unended);
             return r;
         }
         QString f[N];
         for (int i = 0; i < N; ++i) {
             if (!in.field(i + 1 < N ? sep : last, &f[i])) {
-                r.error = QStringLiteral("The %1 ends inside a %2").arg(QLatin1String(list), QLatin1String(record));
+                r.error = LangText(cutTexts.cutKey, cutTexts.cut);
                 return r;
             }
         }
@@ -165,7 +175,7 @@ ReadResult<PhotoPoint> ReadPhotoPointList(const QString &text)
     if (text.isEmpty() || text.at(0) == u'$')
         return {};
     int number = 0;
-    return readRecords<PhotoPoint, 7>(text, u'#', u'&', u'$', "point list", "point",
+    return readRecords<PhotoPoint, 7>(text, u'#', u'&', u'$', kPointListTexts,
                                       [&number](const QString *f, PhotoPoint &p, QString &error) {
                                           p.number = ++number;
                                           int color = 0;
@@ -201,13 +211,13 @@ ReadResult<PrescriptionStep> ReadPointPrescription(const QString &text)
     if (text.isEmpty() || text == QLatin1String("%"))
         return {};
     return readRecords<PrescriptionStep, 8>(
-        text, u'!', u'?', u'%', "prescription", "step", [](const QString *f, PrescriptionStep &s, QString &error) {
+        text, u'!', u'?', u'%', kPrescriptionTexts, [](const QString *f, PrescriptionStep &s, QString &error) {
             int color = 0;
             if (!intField(f[0], &color, error))
                 return false;
             s.color = color;
             if (!ParseFrequency(f[2], &s.frequency)) {
-                error = QStringLiteral("'%1' is not a valid floating point value").arg(f[2]);
+                error = LangText("NotValidFloat", "'%1' is not a valid floating point value").arg(f[2]);
                 return false;
             }
             s.frequencyText = f[2];
@@ -216,7 +226,7 @@ ReadResult<PrescriptionStep> ReadPointPrescription(const QString &text)
             for (auto [index, target] : {std::pair{1, &s.colorShown}, std::pair{5, &s.signalShown},
                                          std::pair{6, &s.upper}, std::pair{7, &s.lower}}) {
                 if (!ParseFlag(f[index], target)) {
-                    error = QStringLiteral("'%1' is not a valid boolean value").arg(f[index]);
+                    error = LangText("NotValidBoolean", "'%1' is not a valid boolean value").arg(f[index]);
                     return false;
                 }
             }

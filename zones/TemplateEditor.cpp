@@ -185,7 +185,7 @@ void TemplateEditor::spSkinButtonDiag_D8Click()
 
 static QString choosePicture(QWidget *parent)
 {
-    return plat::openFileDialog(QStringLiteral("Open picture"), QStringLiteral("JPEG Image (*.jpg)|*.jpg"), QString(),
+    return plat::openFileDialog(LangText("OpenPicture", "Open picture"), JpegFilter(), QString(),
                                 parent);
 }
 
@@ -508,7 +508,7 @@ ListComp *TemplateEditor::makePoint(int top, int left, int32_t color, const QStr
     p->Box = new PointBox(pointBoxesArea);
     p->Box->setNumber(p->Number);
     p->Box->setCaption(name);
-    p->Box->icon()->setAccessibleName(QStringLiteral("prescription of ") + name);
+    p->Box->icon()->setAccessibleName(LangText("PrescriptionOfPoint", "prescription of %1").arg(name));
     p->Box->icon()->setToolTip(LangText("FormDiag_D1", "Compounding of a point"));
     p->Box->setDescription(description);
     p->Box->move(0, NextPointBoxTop);

@@ -105,7 +105,7 @@ void ZoneTestingPage::failedRead(bool defaultRoad)
         DevClose();
     else
         LibClose();
-    plat::showMessage(QStringLiteral("Check a connection to USB."));
+    plat::showMessage(CheckConnectionMessage());
     if (host_.StartDeviceSearch)
         host_.StartDeviceSearch();
     if (host_.ShowDeviceStatus)

@@ -228,7 +228,7 @@ void ZoneTestingPage::LoadTemplatePoints()
             p->ValueLabel = new ClickLabel(spSkinPanelL_D1);
             p->ValueLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             p->ValueLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
-            p->ValueLabel->setAccessibleName(QStringLiteral("value of ") + r.name);
+            p->ValueLabel->setAccessibleName(LangText("ValueOfPoint", "value of %1").arg(r.name));
             p->ValueLabel->hide();
             p->NumberLabel = new QLabel(QString::number(p->Number), spSkinPanelL_D1);
             p->NumberLabel->setAlignment(Qt::AlignCenter);
@@ -427,13 +427,13 @@ void ZoneTestingPage::ShowPointPrescription()
         auto *swatch = new QLabel(area);
         swatch->setGeometry(16, t, 26, 17);
         swatch->setStyleSheet(QStringLiteral("background: %1;").arg(plat::fromColorRef(uint32_t(s.color)).name()));
-        swatch->setAccessibleName(QStringLiteral("colour of step %1").arg(PrescriptionStepNumber));
+        swatch->setAccessibleName(LangText("StepColour", "colour of step %1").arg(PrescriptionStepNumber));
         swatch->setVisible(s.colorShown);
         auto *signal = new QLabel(area);
         signal->setGeometry(16, t, 26, 17);
         signal->setScaledContents(true);
         signal->setPixmap(SignalPicture(s.signalKind));
-        signal->setAccessibleName(QStringLiteral("signal of step %1").arg(PrescriptionStepNumber));
+        signal->setAccessibleName(LangText("StepSignal", "signal of step %1").arg(PrescriptionStepNumber));
         signal->setVisible(s.signalShown);
         auto *separator = new QFrame(area);
         separator->setFrameShape(QFrame::HLine);

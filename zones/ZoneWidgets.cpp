@@ -1,5 +1,6 @@
 #include "zones/ZoneWidgets.h"
 
+#include "core/LanguageTexts.h"
 #include "platform/WinColor.h"
 #include "zones/MarkerPlaces.h"
 
@@ -63,7 +64,7 @@ void PointBox::setNumber(int number)
 void PointBox::setCaption(const QString &name)
 {
     caption_->setText(name);
-    memo_->setAccessibleName(QStringLiteral("Description of ") + name);
+    memo_->setAccessibleName(LangText("DescriptionOfPoint", "Description of %1").arg(name));
 }
 
 QString PointBox::caption() const
@@ -229,7 +230,7 @@ void NameScrollArea(QAbstractScrollArea *area, const QString &name)
 
 void NamePointMarker(QWidget *marker, const QString &name)
 {
-    marker->setAccessibleName(QStringLiteral("point ") + name);
+    marker->setAccessibleName(LangText("PointMarker", "point %1").arg(name));
     marker->setToolTip(name);
 }
 

@@ -10,6 +10,7 @@
 #include "evaluation/ResultCharts.h"
 #include "evaluation/ResultsView.h"
 #include "localisation/LanguageKeyTable.h"
+#include "platform/Dialogs.h"
 #include "tests/localisation/LanguageFixture.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTextEdit>
@@ -434,4 +436,34 @@ TEST_F(LanguageLoader, TheTestListsOfPagesMadeBeforeAChangeOfLanguageTakeTheNewO
     chooseLanguage("default");
     ApplyLanguage(Form1);
     EXPECT_EQ(titles(), english);
+}
+
+TEST_F(LanguageLoader, QtsOwnTextsTakeTheLanguageOfTheFileWhereQtHasATranslation)
+{
+    // A file known by its locale code, its name in English or its own name; languages Qt has
+    // no translation for, and files it cannot name, keep Qt's English.
+    writeLanguage("Russian", "charset=204", russian);
+    writeLanguage("de", "charset=0", "x=y\r\n", "CP1252");
+    writeLanguage("Mine", "charset=0", "x=y\r\n", "CP1252");
+    plat::IniFile(languagesDir() + "Mine.lang").writeString("settings", "name", "Portuguese (Brazil)");
+    writeLanguage("Svenska", "charset=0", "x=y\r\n", "CP1252");
+    writeLanguage("Elvish", "charset=0", "x=y\r\n", "CP1252");
+    start();
+    auto yesNo = [] {
+        plat::DialogRequest question;
+        question.buttons = plat::MsgButtons::YesNo;
+        const std::unique_ptr<QMessageBox> box = plat::makeMessageBox(question);
+        return box->button(QMessageBox::Yes)->text() + u'|' + box->button(QMessageBox::No)->text();
+    };
+    EXPECT_EQ(yesNo(), "&Yes|&No");
+    struct Case {
+        const char *language, *yesNo;
+    };
+    for (const Case &c : {Case{"Russian", "&Да|&Нет"}, Case{"de", "&Ja|&Nein"}, Case{"Mine", "&Sim|&Não"},
+                          Case{"Svenska", "&Yes|&No"}, Case{"Elvish", "&Yes|&No"}, Case{"Russian", "&Да|&Нет"},
+                          Case{"Nowhere", "&Yes|&No"}, Case{"default", "&Yes|&No"}}) {
+        chooseLanguage(QLatin1String(c.language));
+        ApplyLanguage(Form1);
+        EXPECT_EQ(yesNo(), QString::fromUtf8(c.yesNo)) << c.language;
+    }
 }

@@ -36,6 +36,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -477,6 +478,28 @@ void showAdministrationTab(const char *tab)
     showTab(tab);
 }
 
+QWidget *question = nullptr;
+
+// The question the program asks before the first client's card is deleted, as it shows it
+// (Qt's buttons in the language of the run); answered No.
+QWidget *deleteCardQuestion()
+{
+    Form1->spSkinSpeedButton1Click();
+    DataModule1->ClientIBTable->First();
+    static plat::DialogRequest asked;
+    plat::setDialogResponder([](const plat::DialogRequest &r) {
+        asked = r;
+        plat::DialogAnswer a;
+        a.result = plat::MsgResult::No;
+        return a;
+    });
+    Form1->DeleteClientCard();
+    plat::setDialogResponder([](const plat::DialogRequest &) { return plat::DialogAnswer{}; });
+    QWidget *box = plat::makeMessageBox(asked, Form1).release();
+    box->show();
+    return box;
+}
+
 // Each page as a practitioner reaches it.
 QList<Scene> scenes()
 {
@@ -491,6 +514,11 @@ QList<Scene> scenes()
          [] {
              Form1->spSkinSpeedButton1Click();
              Form1->EditClientCard();
+         }},
+        {"message-box.png", [] { question = deleteCardQuestion(); }, [] { return question; },
+         [] {
+             delete question;
+             question = nullptr;
          }},
         {"results-bars-by-side.png", [] { showResultsOfFirstClient(); }},
         {"results-bars-by-meridian.png", [] { Form1->Graphic2Click(); }},
