@@ -679,9 +679,9 @@ bool TFormSelect::DownloadLanguage(const QString &name)
     }
     QDir().mkpath(lang::LanguagesDir(dataDir()));
     QString error;
-    if (!plat::writeFileAtomically(lang::LanguageFilePath(dataDir(), name), bytes, &error)) {
-        WriteLog(QStringLiteral("Language download: ") + error);
-        plat::messageBox(downloadErrorText());
+    const QString path = lang::LanguageFilePath(dataDir(), name);
+    if (!plat::writeFileAtomically(path, bytes, &error)) {
+        SayFileNotWritten(path, error, this);
         return false;
     }
     if (TFormMain *m = FormMain.existing())

@@ -172,6 +172,19 @@ TEST_F(LanguageDownload, FailuresShowDownloadErrorAndHostileNamesNeverReachTheSe
     EXPECT_EQ(FormSelect->result(), 0);
     EXPECT_EQ(dialogs.messages().last(), "Download Error");
 
+    // A file that cannot be written (a folder stands in its place) is said with its reason.
+    ASSERT_TRUE(QDir().mkpath(languagesDir() + "Polski.lang"));
+    server.route(kFolder + "Polski.lang", Answer{200, "[settings]\nname=Polski\n"});
+    FormSelect->List->clear();
+    FormSelect->List->addItem(QStringLiteral("Polski"));
+    FormSelect->List->setCurrentRow(0);
+    FormSelect->OkButtonClick();
+    EXPECT_EQ(FormSelect->result(), 0);
+    EXPECT_TRUE(dialogs.messages().last().contains("Polski.lang")) << dialogs.messages().last().toStdString();
+    EXPECT_NE(dialogs.messages().last(), "Download Error");
+    EXPECT_TRUE(QFileInfo(languagesDir() + "Polski.lang").isDir());
+    ASSERT_TRUE(QDir(languagesDir() + "Polski.lang").removeRecursively());
+
     // Names that could leave the languages folder, however they got into the list.
     const qsizetype requestsBefore = server.requests.size();
     for (const char *name : {"../evil", "..", "sub/evil", "..\\evil", "/tmp/evil", "C:evil", "", ".hidden"}) {
