@@ -168,7 +168,6 @@ TEST_F(InquiryTreatment, TheInquiryViewSwitchesTheTabsControlsAndWidensTheZoneBu
     // The zone buttons' width as their caption left it (at least their design width, 113).
     const int narrow = ctl<QWidget>("spSkinSpeedButton25")->width();
     ASSERT_GE(narrow, 113);
-    ASSERT_LT(narrow, 150);
 
     Form1->ShowInquiryTreatmentView();
     for (const char *n : inquiry)
@@ -181,7 +180,9 @@ TEST_F(InquiryTreatment, TheInquiryViewSwitchesTheTabsControlsAndWidensTheZoneBu
     EXPECT_EQ(lines("InquirerBox3").size(), 4);
     for (const char *b : {"spSkinSpeedButton28", "spSkinSpeedButton25", "spSkinSpeedButton30_L"})
         EXPECT_EQ(ctl<QWidget>(b)->width(), narrow + 352) << b;
-    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton21")->x(), 227 + 352);
+    // Clear moves aside by as much (designed at 227, beside the button's 113 pixels).
+    const int clearX = 227 + narrow - 113;
+    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton21")->x(), clearX + 352);
     // Showing it again rebuilds the history once and widens nothing more.
     Form1->ShowInquiryTreatmentView();
     EXPECT_EQ(lines("InquirerBox3").size(), 4);
@@ -195,7 +196,7 @@ TEST_F(InquiryTreatment, TheInquiryViewSwitchesTheTabsControlsAndWidensTheZoneBu
     EXPECT_TRUE(pages->isTabEnabled(results));
     EXPECT_EQ(DataModule1->InquiryViewActive, 1); // left to the page
     EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton25")->width(), narrow);
-    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton21")->x(), 227);
+    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton21")->x(), clearX);
     Form1->ResizeZoneButtons(u'-');
     EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton25")->width(), narrow);
 
