@@ -22,15 +22,20 @@ endfunction()
 
 # One ctest test per test program, named after what it covers.
 #   q7_test(NAME "session log" TARGET test_session_log SOURCES a.cpp b.cpp [LIBS ...] [ARGS ...])
+# PER_FONT runs the program once per font that stands for "Arial" (q7_test_per_font).
 function(q7_test)
-  cmake_parse_arguments(T "" "NAME;TARGET" "SOURCES;LIBS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "PER_FONT" "NAME;TARGET" "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${T_TARGET} ${T_SOURCES})
   target_link_libraries(${T_TARGET} PRIVATE q7testsupport ${T_LIBS})
   q7_warnings(${T_TARGET})
   # Forms are generated once, by the program library (its generated headers are public):
   # a test must never compile against a copy of its own.
   set_target_properties(${T_TARGET} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests AUTOUIC OFF)
-  q7_test_run(NAME "${T_NAME}" TARGET ${T_TARGET} ARGS ${T_ARGS})
+  if(T_PER_FONT)
+    q7_test_per_font(NAME "${T_NAME}" TARGET ${T_TARGET} ARGS ${T_ARGS})
+  else()
+    q7_test_run(NAME "${T_NAME}" TARGET ${T_TARGET} ARGS ${T_ARGS})
+  endif()
 endfunction()
 
 # A further ctest test on a test program of q7_test, e.g. one part of a long program run on
@@ -42,4 +47,26 @@ function(q7_test_run)
   set_tests_properties("${T_NAME}" PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;Q7_PROGRAM_DIR=${Q7_BIN_DIR};Q7_SOURCE_DIR=${CMAKE_SOURCE_DIR};QTWEBENGINE_DISABLE_SANDBOX=1"
     TIMEOUT 300)
+endfunction()
+
+# The fonts that stand for "Arial" (the language files' font) on the machines the program
+# meets: DejaVu Sans where no font of Arial's metrics is installed, Liberation Sans
+# (fonts-liberation2) and Nimbus Sans (fonts-urw-base35, which Ghostscript pulls in).
+set(Q7_ARIAL_STAND_INS "DejaVu Sans" "Liberation Sans" "Nimbus Sans")
+
+# A test program run once per font of Q7_ARIAL_STAND_INS, whatever fonts the machine's own
+# rules would choose: each run reads a font configuration of its own, the machine's with
+# "Arial" taken to that font, and fails at once when the font is not installed
+# (tests/support/TestMain.cpp). The tests are named "<NAME>, Arial as <font>".
+#   q7_test_per_font(NAME "captions fit their controls" TARGET test_caption_width [ARGS ...])
+function(q7_test_per_font)
+  cmake_parse_arguments(T "" "NAME;TARGET" "ARGS" ${ARGN})
+  foreach(family IN LISTS Q7_ARIAL_STAND_INS)
+    string(REPLACE " " "" slug "${family}")
+    set(conf "${CMAKE_BINARY_DIR}/tests/fonts/arial-as-${slug}.conf")
+    configure_file(${CMAKE_SOURCE_DIR}/tests/support/arial-as.conf.in ${conf} @ONLY)
+    set(name "${T_NAME}, Arial as ${family}")
+    q7_test_run(NAME "${name}" TARGET ${T_TARGET} ARGS ${T_ARGS})
+    set_property(TEST "${name}" APPEND PROPERTY ENVIRONMENT "FONTCONFIG_FILE=${conf}" "Q7_TEST_ARIAL=${family}")
+  endforeach()
 endfunction()

@@ -635,7 +635,14 @@ public:
     // current INQUIRER_TREATMENT row) and the marks derived from the answers.
     void ShowInquiryTreatmentView();
     void ShowTestTreatmentView();
-    void ResizeZoneButtons(QChar mode); // '+' widens, any other narrows
+    // The rows of the three tabs' "Zone Algorithm" buttons laid out for a view: '+' the
+    // inquiry view's wide buttons, any other the test view's.
+    void ResizeZoneButtons(QChar mode);
+    // The row of one tab (0 zones, 1 colour points, 2 needles) laid out for a view.
+    void SetZoneButtonsWide(int tab, bool wide);
+    // The three rows laid out again for their views, in the font and language shown: the
+    // captions take the room they need (treatment/ZoneButtonRow.h).
+    void LayOutZoneButtons();
     void BuildInquiryHistory();
     void FreeInquiryHistory();
     void SavePointColors();
@@ -659,6 +666,7 @@ private:
     bool questionnaireDataConnected_ = false;
     bool questionGridConnected_ = false; // the question list on the administration's grid
     bool inquiryEventsQuiet_ = false;  // the questionnaire moves INQUIRER_TREATMENT itself
+    std::array<bool, 3> zoneButtonsWide_{}; // the tabs' "Zone Algorithm" rows in the inquiry view's layout
     bool adminShownBefore_ = false;
 public:
 

@@ -37,7 +37,9 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 namespace lang {
@@ -144,6 +146,24 @@ QString currentText(QObject *o, TargetKind kind, int arg, bool isWindow)
     return o->property("text").toString();
 }
 
+// Whether a control shows a caption of its own in words: a button's text (not a tool button
+// that shows only its picture, nor a sign such as "<" that stands for a picture), a group's
+// title, a label's text.
+bool showsCaption(const QWidget *w)
+{
+    auto words = [](const QString &text) { return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); }); };
+    if (auto *tool = qobject_cast<const QToolButton *>(w);
+        tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+        return false;
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        return words(b->text());
+    if (auto *g = qobject_cast<const QGroupBox *>(w))
+        return words(g->title());
+    if (auto *l = qobject_cast<const QLabel *>(w))
+        return words(l->text());
+    return false;
+}
+
 // Puts text into a target; false when the target cannot take this kind of text.
 bool setText(QObject *o, TargetKind kind, int arg, bool isWindow, const QString &text)
 {
@@ -155,9 +175,11 @@ bool setText(QObject *o, TargetKind kind, int arg, bool isWindow, const QString 
     case TargetKind::Hint:
         if (auto *w = qobject_cast<QWidget *>(o)) {
             // A control known by its hint (a picture, a button showing a picture) is named
-            // by the new one; a name of its own stays.
+            // by the new one; a control that shows a caption is named by its caption and
+            // described by its hint (the tool tip is its accessible description); a name of
+            // its own stays.
             if (w->accessibleName().isEmpty() || w->accessibleName() == w->toolTip())
-                w->setAccessibleName(text);
+                w->setAccessibleName(showsCaption(w) ? QString() : text);
             w->setToolTip(text);
             return true;
         }

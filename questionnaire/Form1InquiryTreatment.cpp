@@ -7,6 +7,7 @@
 #include "core/DataModule1.h"
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
+#include "localisation/CaptionFit.h"
 #include "platform/db/DataSource.h"
 #include "questionnaire/InquiryHistory.h"
 #include "questionnaire/InquirerSteps.h"
@@ -15,7 +16,9 @@
 #include "treatment/HandZones.h"
 #include "treatment/PointTables.h"
 #include "treatment/Shape.h"
+#include "treatment/ZoneButtonRow.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScrollArea>
@@ -114,26 +117,72 @@ void TForm1::ShowTestTreatmentView()
 
 void TForm1::ResizeZoneButtons(QChar mode)
 {
-    for (const TreatmentTab &t : kTabs) {
-        QWidget *button = control(*this, t.button);
+    zoneButtonsWide_.fill(mode == u'+');
+    LayOutZoneButtons();
+}
+
+void TForm1::SetZoneButtonsWide(int tab, bool wide)
+{
+    zoneButtonsWide_.at(size_t(tab)) = wide;
+    LayOutZoneButtons();
+}
+
+namespace {
+
+// The geometry a control was designed with (kept at its first layout).
+QRect designGeometry(QWidget *w)
+{
+    QVariant design = w->property("q7DesignGeometry");
+    if (!design.isValid()) {
+        design = w->geometry();
+        w->setProperty("q7DesignGeometry", design);
+    }
+    return design.toRect();
+}
+
+// The width a button needs for its caption in its font (0 without a caption).
+int widthForCaption(QAbstractButton *b)
+{
+    b->ensurePolished();
+    const lang::CaptionSpace space = lang::ButtonCaptionSpace(b);
+    return space.needs > 0 ? b->width() - space.room + space.needs : 0;
+}
+
+} // namespace
+
+void TForm1::LayOutZoneButtons()
+{
+    if (!PageMade(Page::Treatment))
+        return;
+    for (size_t i = 0; i < kTabs.size(); ++i) {
+        const TreatmentTab &t = kTabs[i];
+        auto *button = findChild<QAbstractButton *>(QLatin1String(t.button));
+        auto *caption = findChild<QLabel *>(QLatin1String(t.caption));
+        auto *clear = findChild<QAbstractButton *>(QLatin1String(t.clear));
+        auto *clearAll = findChild<QAbstractButton *>(QLatin1String(t.clearAll));
         QWidget *picture = control(*this, t.picture);
-        if (!button || !picture)
+        if (!button || !caption || !clear || !clearAll || !picture || !button->parentWidget())
             continue;
-        const int w = picture->width();
-        int by = 0;
-        if (mode == u'+' && button->width() < 150)
-            by = w;
-        else if (mode != u'+' && button->width() > 150)
-            by = -w;
-        if (by == 0)
-            continue;
-        if (QWidget *caption = control(*this, t.caption))
-            caption->resize(caption->width() + by, caption->height());
-        for (const char *moved : {t.clear, t.clearAll}) {
-            if (QWidget *m = control(*this, moved))
-                m->move(m->x() + by, m->y());
-        }
-        button->resize(button->width() + by, button->height());
+        const treat::ZoneButtonRow design{designGeometry(caption), designGeometry(button), designGeometry(clear),
+                                          designGeometry(clearAll)};
+        treat::ZoneButtonRowNeeds needs;
+        needs.buttonWidth = widthForCaption(button);
+        needs.clearWidth = std::max(widthForCaption(clear), widthForCaption(clearAll));
+        // The caption as high as its text at the button's width, wrapped as the label wraps it.
+        caption->ensurePolished();
+        const QRect inside = caption->contentsRect().marginsRemoved(QMargins(caption->margin(), caption->margin(),
+                                                                             caption->margin(), caption->margin()));
+        const QSize frame = caption->size() - inside.size();
+        const int textWidth = std::max(design.button.width(), needs.buttonWidth) - frame.width();
+        needs.captionHeight =
+            caption->fontMetrics().boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, caption->text()).height() +
+            frame.height();
+        const treat::ZoneButtonRow row = treat::LayOutZoneButtonRow(design, needs, zoneButtonsWide_[i], picture->width(),
+                                                                    button->parentWidget()->width());
+        caption->setGeometry(row.caption);
+        button->setGeometry(row.button);
+        clear->setGeometry(row.clear);
+        clearAll->setGeometry(row.clearAll);
     }
 }
 

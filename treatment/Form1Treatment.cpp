@@ -91,18 +91,6 @@ void BindScrollBar(QScrollArea *area, QScrollBar *bar)
     bar->setPageStep(inner->pageStep());
 }
 
-// The "Zone Algorithm" button of a tab grows over the value table's place in the inquiry view
-// (the Clear buttons move aside) and shrinks back in the test view.
-void ResizeAlgorithmButton(QWidget *button, QWidget *label, QWidget *clear, QWidget *clearAll, int by, bool widen)
-{
-    const int d = widen ? by : -by;
-    button->resize(button->width() + d, button->height());
-    if (label)
-        label->resize(label->width() + d, label->height());
-    for (QWidget *w : {clear, clearAll})
-        w->move(w->x() + d, w->y());
-}
-
 // A picture known by its hint.
 void setHint(QWidget *w, const QString &text)
 {
@@ -135,6 +123,9 @@ void TForm1::makeTreatmentPage()
         BindScrollBar(area, bar);
 
     buildTreatmentShapes();
+    // The rows of the "Zone Algorithm" buttons take the room their captions need in the
+    // language and font shown (their designed places are kept before any language changes them).
+    FollowLanguage(spSkinSpeedButton28, [this] { LayOutZoneButtons(); });
 
     TreatmentCharts[0] = std::make_unique<eval::TreatmentChart>(ChartTreatment->chart(), QStringLiteral("BarSeries5"),
                                                                 QStringLiteral("FastLineSeries1"), QStringLiteral("FastLineSeries2"));
@@ -615,9 +606,7 @@ struct PointSourceSwitch {
     bool TForm1::*byTest;
     bool TForm1::*byInquiry;
     std::function<void()> saveInquiry, saveTest, clear, loadTest, loadInquiry;
-    // The "Zone Algorithm" button and its label, grown by the value table's width in the
-    // inquiry view, and the Clear buttons beside them.
-    QWidget *algorithmButton, *algorithmLabel, *clear1, *clearAll, *valueTable;
+    int tab; // the tab's row of the "Zone Algorithm" button (wide in the inquiry view)
     std::array<QWidget *, 3> testControls;
     std::array<QWidget *, 3> inquiryControls; // the grid, the history box, its scroll bar
     std::array<QWidget *, 2> testShown;       // the colour planner and a scroll bar
@@ -639,9 +628,7 @@ bool SwitchPointSource(TForm1 &f, const PointSourceSwitch &s)
     f.*s.byInquiry = !toTest;
     (toTest ? s.saveInquiry : s.saveTest)(); // the marks being left
     s.clear();
-    const int width = s.algorithmButton->width();
-    if (toTest ? width > 200 : width < 200)
-        ResizeAlgorithmButton(s.algorithmButton, s.algorithmLabel, s.clear1, s.clearAll, s.valueTable->width(), !toTest);
+    f.SetZoneButtonsWide(s.tab, !toTest);
     for (QWidget *w : s.inquiryControls)
         w->setVisible(!toTest);
     for (QWidget *w : s.testControls)
@@ -683,11 +670,7 @@ void TForm1::DateBox2Change()
             LoadColorResults(ColorPointsDate, TreatmentClientCode());
         },
         [this] { LoadPointColors(); },
-        spSkinSpeedButton25,
-        spSkinLabel34,
-        spSkinSpeedButton21,
-        spSkinSpeedButton29,
-        Image30_L,
+        1,
         {DBGrid5, Chart6_L, Image30_L},
         {InquirerGrid2, InquirerBox2, InquirerScroll},
         {ColorPanel, spSkinScrollBar1_L},
@@ -713,11 +696,7 @@ void TForm1::DateBox3Change()
             LoadNeedleResults(NeedlesDate, TreatmentClientCode());
         },
         [this] { LoadNeedleStates(); },
-        spSkinSpeedButton30_L,
-        spSkinLabel36_L,
-        spSkinSpeedButton31_L,
-        spSkinSpeedButton32_L,
-        Image25_L,
+        2,
         {DBGrid6_L, Chart7_L, Image25_L},
         {InquirerGrid3, InquirerBox3, InquirerScroll2},
         {ColorPanel, spSkinScrollBar1},

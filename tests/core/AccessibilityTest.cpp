@@ -3,6 +3,7 @@
 // through their accessible actions what a click does.
 
 #include "core/DataModule1.h"
+#include "core/FormOnFirstUse.h"
 #include "core/Form2.h"
 #include "core/Form7.h"
 #include "core/WaitForm.h"
@@ -73,6 +74,23 @@ TEST_F(Accessibility, EveryInteractiveControlOfTheZoneAndOnlineWindowsHasAName)
 {
     expectEveryControlNamed({FormDiag_D1.get(), FormDiag_D2.get(), UpdateForm.get(), HelpForm.get(), Manual.get(),
                              UpdateUn.get(), MyPage.get(), Form9.get(), fmAgreement.get(), fmSendMessage.get()});
+}
+
+// A screen reader says the caption a practitioner sees, and the hint after it: on every page
+// (the treatment tabs' inquiry view too) and in every window.
+TEST_F(Accessibility, EveryControlIsNamedByItsCaptionAndDescribedByItsHint)
+{
+    visitEveryPage();
+    QStringList wrong = q7test::CaptionsMissingFromNames(Form1);
+    Form1->EnsurePage(TForm1::Page::Treatment);
+    Form1->ShowInquiryTreatmentView();
+    wrong += q7test::CaptionsMissingFromNames(Form1);
+    for (FormOnFirstUseBase *accessor : FormOnFirstUseBase::all()) {
+        if (QWidget *window = accessor->window(); window && window != Form1)
+            wrong += q7test::CaptionsMissingFromNames(window);
+    }
+    wrong.removeDuplicates();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }
 
 TEST_F(Accessibility, ButtonsRadiosAndCheckBoxesDoWhatAClickDoes)

@@ -16,7 +16,9 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -194,6 +196,16 @@ private:
                 if (line && line->isVisible() && !line->text().isEmpty())
                     report(root, w, line->text(), int(std::ceil(line->boundingRect().width())),
                            int(view->chart()->size().width()));
+            }
+            // Its title and the labels of its axes, which the chart shortens to "..." where
+            // they find no room.
+            if (view->scene()) {
+                for (QGraphicsItem *item : view->scene()->items()) {
+                    auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+                    const QString plain = text ? text->toPlainText() : QString();
+                    if (text && text->isVisible() && (plain.endsWith(QStringLiteral("...")) || plain.endsWith(QChar(0x2026))))
+                        report(root, w, plain, 1, 0, "shortened");
+                }
             }
         } else if (auto *t = qobject_cast<QTabBar *>(w)) {
             const int frame = style->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, t);

@@ -4,13 +4,20 @@
 #include "tests/questionnaire/QuestionnaireFixture.h"
 
 #include "core/DataModule1.h"
+#include "localisation/CaptionFit.h"
+#include "localisation/LanguageLoader.h"
+#include "platform/IniFile.h"
 #include "questionnaire/InquiryHistory.h"
 #include "treatment/PointTables.h"
 #include "treatment/Shape.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTabWidget>
+
+#include <map>
 
 using namespace q7test;
 using plat::db::Table;
@@ -161,7 +168,6 @@ TEST_F(InquiryTreatment, TheInquiryViewSwitchesTheTabsControlsAndWidensTheZoneBu
     // The zone buttons' width as their caption left it (at least their design width, 113).
     const int narrow = ctl<QWidget>("spSkinSpeedButton25")->width();
     ASSERT_GE(narrow, 113);
-    ASSERT_LT(narrow, 150);
 
     Form1->ShowInquiryTreatmentView();
     for (const char *n : inquiry)
@@ -174,7 +180,9 @@ TEST_F(InquiryTreatment, TheInquiryViewSwitchesTheTabsControlsAndWidensTheZoneBu
     EXPECT_EQ(lines("InquirerBox3").size(), 4);
     for (const char *b : {"spSkinSpeedButton28", "spSkinSpeedButton25", "spSkinSpeedButton30_L"})
         EXPECT_EQ(ctl<QWidget>(b)->width(), narrow + 352) << b;
-    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton21")->x(), 227 + 352);
+    // Clear moves aside by as much (designed at 227, beside the button's 113 pixels).
+    const int clearX = 227 + narrow - 113;
+    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton21")->x(), clearX + 352);
     // Showing it again rebuilds the history once and widens nothing more.
     Form1->ShowInquiryTreatmentView();
     EXPECT_EQ(lines("InquirerBox3").size(), 4);
@@ -188,16 +196,78 @@ TEST_F(InquiryTreatment, TheInquiryViewSwitchesTheTabsControlsAndWidensTheZoneBu
     EXPECT_TRUE(pages->isTabEnabled(results));
     EXPECT_EQ(DataModule1->InquiryViewActive, 1); // left to the page
     EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton25")->width(), narrow);
-    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton21")->x(), 227);
+    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton21")->x(), clearX);
     Form1->ResizeZoneButtons(u'-');
     EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton25")->width(), narrow);
 
-    // A button of exactly 150 pixels is left alone either way.
+    // The view decides the layout, not a measured width: a button of any width is laid out
+    // again for the view asked for.
     QWidget *button = ctl<QWidget>("spSkinSpeedButton28");
-    button->resize(150, button->height());
-    Form1->ResizeZoneButtons(u'+');
-    Form1->ResizeZoneButtons(u'-');
-    EXPECT_EQ(button->width(), 150);
+    for (int width : {0, 150, 151, 800}) {
+        button->resize(width, button->height());
+        Form1->ResizeZoneButtons(u'+');
+        EXPECT_EQ(button->width(), narrow + 352) << width;
+        button->resize(width, button->height());
+        Form1->ResizeZoneButtons(u'-');
+        EXPECT_EQ(button->width(), narrow) << width;
+    }
+}
+
+TEST_F(InquiryTreatment, ZoneButtonsWithLongCaptionsStayWholeThroughEverySwitchOfTheView)
+{
+    // A language whose "Zone Algorithm" is long (in any font wider than the 150 pixels a wide
+    // button was once told by).
+    QString text = QString::fromLatin1(readFile(sourceDir() + "/data/Q7/languages/default.lang"));
+    const QString caption = "Den Zonen-Algorithmus anwenden";
+    for (const char *key : {"spSkinSpeedButton28", "spSkinSpeedButton25_L"})
+        text.replace(QRegularExpression(QStringLiteral("\\n%1=[^\\r\\n]*").arg(QLatin1String(key))),
+                     QStringLiteral("\n%1=%2").arg(QLatin1String(key), caption));
+    ASSERT_TRUE(writeFile(Form1->DataDir + "/languages/Long.lang", text.toLatin1()));
+    plat::IniFile(Form1->DataDir + "/Options.ini").writeString("language", "value", "Long");
+    ApplyLanguage(Form1);
+    Form1->EnsurePage(TForm1::Page::Treatment);
+    ASSERT_EQ(ctl<QAbstractButton>("spSkinSpeedButton30_L")->text(), caption);
+
+    struct Row {
+        const char *button, *clear, *clearAll;
+    };
+    const Row rows[] = {{"spSkinSpeedButton28", "spSkinSpeedButton26", "spSkinSpeedButton27"},
+                        {"spSkinSpeedButton25", "spSkinSpeedButton21", "spSkinSpeedButton29"},
+                        {"spSkinSpeedButton30_L", "spSkinSpeedButton31_L", "spSkinSpeedButton32_L"}};
+    std::map<std::string, int> testWidth;
+    // Each of the three buttons of every tab is shown whole, inside its tab, beside the others.
+    auto expectWhole = [&](const std::string &when, bool inquiry) {
+        for (const Row &r : rows) {
+            QList<QWidget *> row;
+            for (const char *name : {r.button, r.clear, r.clearAll}) {
+                auto *b = ctl<QAbstractButton>(name);
+                const std::string where = when + ", " + name;
+                EXPECT_TRUE(b->isVisibleTo(b->parentWidget())) << where;
+                EXPECT_EQ(lang::CaptionLack(b), 0) << where << ": " << b->text().toStdString();
+                EXPECT_TRUE(b->parentWidget()->rect().contains(b->geometry())) << where;
+                for (QWidget *other : std::as_const(row))
+                    EXPECT_FALSE(b->geometry().intersects(other->geometry()))
+                        << where << " on " << other->objectName().toStdString();
+                row << b;
+            }
+            const int width = row[0]->width();
+            if (!inquiry) {
+                testWidth[r.button] = width;
+            } else if (testWidth.count(r.button)) {
+                EXPECT_GT(width, testWidth[r.button]) << when << ", " << r.button << ": widened in the inquiry view";
+            }
+        }
+    };
+    for (bool inquiryFirst : {true, false}) {
+        for (int step = 0; step < 3; ++step) {
+            const bool inquiry = (step % 2 == 0) == inquiryFirst;
+            if (inquiry)
+                Form1->ShowInquiryTreatmentView();
+            else
+                Form1->ShowTestTreatmentView();
+            expectWhole((inquiryFirst ? "inquiry first, step " : "test first, step ") + std::to_string(step), inquiry);
+        }
+    }
 }
 
 // ---- marks of a questionnaire treatment ---------------------------------------------------

@@ -18,4 +18,13 @@ namespace q7test {
 // control's own business and not walked.
 QStringList UnnamedInteractiveControls(QWidget *root);
 
+// The controls in root's accessibility tree whose accessible name leaves out the caption they
+// show in words (the text of a button, a check or radio box, a tab, the title of a group; a
+// caption that is only a sign, such as "<", stands for a picture and the hint names it), or whose
+// accessible description leaves out their hint (tool tip): a screen reader says the caption a
+// practitioner sees, and the hint after it. One line each: the control, its name or
+// description, and the caption or hint missing from it. Walked as UnnamedInteractiveControls
+// walks.
+QStringList CaptionsMissingFromNames(QWidget *root);
+
 } // namespace q7test

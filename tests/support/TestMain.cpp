@@ -8,8 +8,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
+#include <QFontInfo>
 #include <QMap>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -55,6 +59,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Q7"));
     plat::setProgramDir(q7test::programDir());
+    // A run for one font standing for "Arial" (q7_test_per_font) is worth nothing with another.
+    if (const QString arial = qEnvironmentVariable("Q7_TEST_ARIAL"); !arial.isEmpty()) {
+        const QString shown = QFontInfo(QFont(QStringLiteral("Arial"))).family();
+        if (!shown.startsWith(arial)) {
+            std::fprintf(stderr, "\"Arial\" is shown in %s, not in %s: is %s installed (scripts/install-deps.sh)?\n",
+                         qPrintable(shown), qPrintable(arial), qPrintable(arial));
+            return 1;
+        }
+    }
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new ShippedLanguageKeys);
     return RUN_ALL_TESTS();

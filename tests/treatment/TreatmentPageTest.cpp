@@ -799,6 +799,9 @@ TEST_F(TreatmentPage, SwitchingTheSourceOfPointsStoresTheMarksBeingLeft)
         emit b->activated(index);
     };
     auto hidden = [this](const char *name) { return ctl<QWidget>(name)->isHidden(); };
+    // The "Zone Algorithm" button spans the value picture's place in the inquiry view.
+    auto algorithmWidth = [this] { return ctl<QWidget>("spSkinSpeedButton25")->width(); };
+    const int narrow = algorithmWidth(), wide = narrow + ctl<QWidget>("Image30_L")->width();
 
     // The left A14 red; choosing the source shown already stores nothing.
     Form1->Shape18_LMouseDown(colorMarker(0));
@@ -817,6 +820,7 @@ TEST_F(TreatmentPage, SwitchingTheSourceOfPointsStoresTheMarksBeingLeft)
     EXPECT_TRUE(hidden("Chart6_L"));
     EXPECT_TRUE(hidden("Image30_L"));
     EXPECT_TRUE(ctl<QWidget>("spSkinSpeedButton25")->isEnabled());
+    EXPECT_EQ(algorithmWidth(), wide);
     // Moving to another test now stores and loads no colour points.
     chooseTest(1);
     chooseTest(0);
@@ -830,6 +834,7 @@ TEST_F(TreatmentPage, SwitchingTheSourceOfPointsStoresTheMarksBeingLeft)
     EXPECT_TRUE(hidden("InquirerGrid2"));
     EXPECT_FALSE(hidden("DBGrid5"));
     EXPECT_FALSE(hidden("Image30_L"));
+    EXPECT_EQ(algorithmWidth(), narrow);
 
     // Needles the same way: a kind 2 needle on the left I13 goes with the test.
     Form1->Shape137_LMouseDown(needleMarker(5));
