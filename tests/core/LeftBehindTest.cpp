@@ -20,18 +20,6 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 // The processes of a session bus: the bus itself and dbus-launch, which starts one.
 QSet<qint64> sessionBusProcesses()
 {
@@ -60,7 +48,7 @@ public:
         xvfb_.start();
         if (!xvfb_.waitForStarted(10000))
             return;
-        waitFor([this] {
+        q7test::waitFor([this] {
             xvfb_.waitForReadyRead(50);
             number_ += QString::fromLatin1(xvfb_.readAllStandardOutput());
             return number_.contains(u'\n') || xvfb_.state() == QProcess::NotRunning;
@@ -118,7 +106,7 @@ TEST(LeftBehind, ARunLeavesNoEngineTraceFileAndNoSessionBus)
         const QStringList files = QDir(logs).entryList({QStringLiteral("*.txt")}, QDir::Files);
         return files.isEmpty() ? QByteArray() : q7test::readFile(logs + u'/' + files.first());
     };
-    const bool started = waitFor([&] { return log().contains("Proxy password:") && log().contains("ConnectionPrefix="); }, 60000);
+    const bool started = q7test::waitFor([&] { return log().contains("Proxy password:") && log().contains("ConnectionPrefix="); }, 60000);
     program.terminate(); // SIGTERM: the normal closing path
     const bool ended = program.waitForFinished(30000);
     if (!ended)

@@ -34,18 +34,6 @@ QStringList logFiles(const QString &profile)
     return QDir(profile + "/Vantrel/Q7/logs").entryList({"*.txt"}, QDir::Files);
 }
 
-bool waitFor(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(SingleInstance, SecondStartEndsSilentlyAndSigtermClosesTheFirst)
@@ -55,7 +43,7 @@ TEST(SingleInstance, SecondStartEndsSilentlyAndSigtermClosesTheFirst)
     QProcess *first = startProgram(profile.path(), &owner);
     ASSERT_TRUE(first->waitForStarted(10000));
     const QString log = profile.path() + "/Vantrel/Q7/logs";
-    ASSERT_TRUE(waitFor([&] { return q7test::readFile(log + "/" + logFiles(profile.path()).value(0)).contains("ConnectionPrefix="); }, 30000))
+    ASSERT_TRUE(q7test::waitFor([&] { return q7test::readFile(log + "/" + logFiles(profile.path()).value(0)).contains("ConnectionPrefix="); }, 30000))
         << "the first copy did not reach its first showing";
 
     QProcess *second = startProgram(profile.path(), &owner);

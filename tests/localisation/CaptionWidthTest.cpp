@@ -270,13 +270,6 @@ protected:
         }
         return judge.clipped;
     }
-    static std::string lines(const std::set<std::string> &s)
-    {
-        std::string out;
-        for (const std::string &l : s)
-            out += l + '\n';
-        return out;
-    }
 
     RecordingPages pages;
 };
@@ -290,6 +283,6 @@ TEST_F(CaptionsFit, InEnglishAndInRussianAtTheDefaultSize)
         applyLanguage(language);
         ASSERT_EQ(Form1->size(), size);
         const std::set<std::string> clipped = clippedEverywhere();
-        EXPECT_TRUE(clipped.empty()) << language << ": texts wider than their controls:\n" << lines(clipped);
+        EXPECT_TRUE(clipped.empty()) << language << ": texts wider than their controls:\n" << q7test::joinLines(clipped);
     }
 }

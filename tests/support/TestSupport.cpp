@@ -4,9 +4,31 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 namespace q7test {
+
+bool waitFor(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+std::string joinLines(const std::set<std::string> &entries)
+{
+    std::string out;
+    for (const std::string &l : entries)
+        out += l + '\n';
+    return out;
+}
 
 TempProfile::TempProfile()
     : oldProfile_(qgetenv("USERPROFILE"))

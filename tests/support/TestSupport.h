@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 
 #include <ostream>
 
@@ -79,6 +81,13 @@ protected:
 
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &data);
+
+// Polls `condition` every 50 ms until it holds (true) or `ms` have passed (false): for what
+// another process does, which no event of ours announces.
+bool waitFor(const std::function<bool()> &condition, int ms);
+
+// One line per entry, for a failure message listing what a check found.
+std::string joinLines(const std::set<std::string> &entries);
 
 // The source tree and the built program folder.
 QString sourceDir();

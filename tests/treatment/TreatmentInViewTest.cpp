@@ -183,13 +183,6 @@ protected:
         }
         return faults;
     }
-    static std::string lines(const std::set<std::string> &s)
-    {
-        std::string out;
-        for (const std::string &l : s)
-            out += l + '\n';
-        return out;
-    }
 };
 
 } // namespace
@@ -202,10 +195,10 @@ TEST_F(TreatmentInView, EveryControlOfTheTabsAndThePlannerIsInViewAndWholeInEngl
         ASSERT_EQ(Form1->size(), size);
         openTreatmentOf("Q71");
         const std::set<std::string> test = faultsShown(QStringLiteral("test view"));
-        EXPECT_TRUE(test.empty()) << language << ":\n" << lines(test);
+        EXPECT_TRUE(test.empty()) << language << ":\n" << q7test::joinLines(test);
         openTreatmentOf("Q72");
         ASSERT_EQ(DataModule1->InquiryViewActive, 1);
         const std::set<std::string> inquiry = faultsShown(QStringLiteral("inquiry view"));
-        EXPECT_TRUE(inquiry.empty()) << language << ":\n" << lines(inquiry);
+        EXPECT_TRUE(inquiry.empty()) << language << ":\n" << q7test::joinLines(inquiry);
     }
 }
