@@ -185,7 +185,7 @@ void Database::Open()
         isc_db_handle h = 0;
         {
             detail::KeepSignalHandlers keep;
-            if (!isServerName(name_))
+            if (embedded)
                 prepareEngineIcuLookup();
             errno = 0; // see Close()
             isc_attach_database(status, 0, path.constData(), &h, short(dpb.size()), dpb.constData());
