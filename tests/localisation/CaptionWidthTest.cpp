@@ -230,12 +230,6 @@ protected:
         showMainWindow();
         addClientWithTest(); // the pages of a client's tests show them
     }
-    void applyLanguage(const char *value)
-    {
-        plat::IniFile(Form1->DataDir + QStringLiteral("/Options.ini"))
-            .writeString(QStringLiteral("language"), QStringLiteral("value"), QLatin1String(value));
-        ApplyLanguage(Form1);
-    }
     // Every page of the main window as a practitioner reaches it, each judged once shown;
     // then every other window.
     std::set<std::string> clippedEverywhere()
@@ -280,7 +274,7 @@ TEST_F(CaptionsFit, InEnglishAndInRussianAtTheDefaultSize)
 {
     const QSize size = Form1->size();
     for (const char *language : {"default", "Russian"}) {
-        applyLanguage(language);
+        useLanguage(language);
         ASSERT_EQ(Form1->size(), size);
         const std::set<std::string> clipped = clippedEverywhere();
         EXPECT_TRUE(clipped.empty()) << language << ": texts wider than their controls:\n" << q7test::joinLines(clipped);

@@ -95,11 +95,6 @@ protected:
             addStencil(name, 0, queue);
         DataModule1->StencilTable->Refresh();
     }
-    void useLanguage(const char *value)
-    {
-        plat::IniFile(Form1->DataDir + "/Options.ini").writeString("language", "value", value);
-        ApplyLanguage(Form1);
-    }
     QComboBox *box() { return Form1->StencilBox(); }
     QStringList boxItems()
     {

@@ -1,6 +1,8 @@
 #include "tests/support/AppFixture.h"
 
 #include "core/DataModule1.h"
+#include "localisation/LanguageLoader.h"
+#include "platform/IniFile.h"
 #include "core/DateMaskEdit.h"
 #include "core/SharedTypes.h"
 #include "tests/support/DbSupport.h"
@@ -70,6 +72,13 @@ const QList<void (*)()> &AppFixture::pageSteps()
         [] { Form1->Inquireradministration1Click(); }, [] { Form1->Internetpanel1Click(); },
     };
     return steps;
+}
+
+void AppFixture::useLanguage(const char *value)
+{
+    plat::IniFile(Form1->DataDir + QStringLiteral("/Options.ini"))
+        .writeString(QStringLiteral("language"), QStringLiteral("value"), QLatin1String(value));
+    ApplyLanguage(Form1);
 }
 
 void AppFixture::visitEveryPage()

@@ -52,6 +52,9 @@ protected:
     // Every page once (message boxes accepted), so that every page's controls exist; back on
     // the client page.
     static void visitEveryPage();
+    // A language run with one of the shipped files ("default", "Russian"), as the settings'
+    // language choice makes it.
+    static void useLanguage(const char *value);
 
     template <class T> T *ctl(const char *name) const { return Form1->findChild<T *>(QLatin1String(name)); }
 

@@ -146,12 +146,6 @@ protected:
                 {QLatin1String(language)});
         DataModule1->ClientIBTable->Refresh();
     }
-    static void applyLanguage(const char *value)
-    {
-        plat::IniFile(Form1->DataDir + QStringLiteral("/Options.ini"))
-            .writeString(QStringLiteral("language"), QStringLiteral("value"), QLatin1String(value));
-        ApplyLanguage(Form1);
-    }
     static void openTreatmentOf(const char *client)
     {
         Form1->spSkinSpeedButton1Click();
@@ -191,7 +185,7 @@ TEST_F(TreatmentInView, EveryControlOfTheTabsAndThePlannerIsInViewAndWholeInEngl
 {
     const QSize size = Form1->size();
     for (const char *language : {"default", "Russian"}) {
-        applyLanguage(language);
+        useLanguage(language);
         ASSERT_EQ(Form1->size(), size);
         openTreatmentOf("Q71");
         const std::set<std::string> test = faultsShown(QStringLiteral("test view"));

@@ -53,12 +53,6 @@ protected:
         enter();
     }
     zones::ZoneTestingPage &z() { return zonePage(); }
-    // A language run with one of the shipped files ("default", "Russian").
-    void switchLanguage(const char *value)
-    {
-        plat::IniFile(Form1->DataDir + "/Options.ini").writeString("language", "value", QLatin1String(value));
-        ApplyLanguage(Form1);
-    }
     ListCompL *point(int number) { return z().ZonePointList().at(size_t(number - 1)).get(); }
     bool markerShown(int number) { return point(number)->Marker->isVisibleTo(Form1); }
     void tick(int times = 1)
@@ -429,7 +423,7 @@ TEST_F(ZoneTesting, TheTemplateBoxesFollowALanguageSwitch)
         const char *language, *noTemplate;
     } runs[] = {{"Russian", "сохранённые проекты"}, {"default", "saved projects"}};
     for (const auto &run : runs) {
-        switchLanguage(run.language);
+        useLanguage(run.language);
         for (QComboBox *box : boxes) {
             SCOPED_TRACE(box->objectName().toStdString() + " in " + run.language);
             EXPECT_EQ(box->itemText(0), QString::fromUtf8(run.noTemplate));
@@ -437,7 +431,7 @@ TEST_F(ZoneTesting, TheTemplateBoxesFollowALanguageSwitch)
         }
     }
     // Choosing "no template" in the new language empties the page.
-    switchLanguage("Russian");
+    useLanguage("Russian");
     enter();
     boxes[0]->setCurrentIndex(0);
     z().spSkinComboBoxL_D1Change();
@@ -455,7 +449,7 @@ TEST_F(ZoneTesting, PrescriptionRowsShowTheirWholeTextsInEitherLanguage)
     } runs[] = {{"default", "900 Sec", "1000000000 Hz"}, {"Russian", "900 с", "1000000000 Гц"}};
     for (const auto &run : runs) {
         SCOPED_TRACE(run.language);
-        switchLanguage(run.language);
+        useLanguage(run.language);
         enter();
         ASSERT_EQ(z().PrescriptionRows().size(), 3u);
         QStringList texts;
