@@ -35,11 +35,6 @@ QString FileTooLargeReason()
         .arg(plat::IniFile::kMaxFileBytes / 1024);
 }
 
-qint64 FileSizeKb(const QString &path)
-{
-    return (QFileInfo(path).size() + 1023) / 1024;
-}
-
 bool SayIfSettingsFileTooLarge(const QString &path, QWidget *parent)
 {
     if (!plat::IniFile(path).tooLarge())
@@ -49,7 +44,7 @@ bool SayIfSettingsFileTooLarge(const QString &path, QWidget *parent)
                                   "default settings (language, window title, login, proxy and server), and no setting "
                                   "can be saved until the file is mended or removed.")
                              .arg(path)
-                             .arg(FileSizeKb(path))
+                             .arg(WholeKb(QFileInfo(path).size()))
                              .arg(plat::IniFile::kMaxFileBytes / 1024);
     WriteLog(QStringLiteral("ERROR ") + text);
     plat::messageBox(text, QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Warning, parent);

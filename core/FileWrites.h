@@ -19,8 +19,11 @@ void SayFileNotWritten(const QString &path, const QString &why, QWidget *parent 
 // follows the language.
 QString FileTooLargeReason();
 
-// The size of a file in whole KB, rounded up (a file of one byte is 1 KB).
-qint64 FileSizeKb(const QString &path);
+// A size in whole KB, rounded up (a file of one byte is 1 KB), as the messages give it.
+constexpr qint64 WholeKb(qint64 bytes)
+{
+    return (bytes + 1023) / 1024;
+}
 
 // When the settings file Options.ini at path is larger than the limit: logs and says that
 // it was not read, so that every setting is at its default and none can be saved until the

@@ -193,7 +193,7 @@ void TForm1::btnNewSharedBaseClick()
                                   "No new shared client database can be made: neither %1 nor the empty one beside the "
                                   "program, %2, is there.")
                              .arg(QDir::toNativeSeparators(SystemSharedBaseSource()),
-                                  QDir::toNativeSeparators(plat::programDir() + QStringLiteral("/defCommoraDB/Commora.fdb"))),
+                                  QDir::toNativeSeparators(SharedBaseTemplate())),
                          QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, this);
         break;
     case NewSharedBase::Failed:

@@ -36,6 +36,12 @@ bool lastPullWasIncremental = false;
 // The last problem ReportSharedBaseProblem was given (StartNewSharedBase tells it).
 QString lastProblem;
 
+LanguageText owedRecordNotWritten(const QString &localPath, const QString &error)
+{
+    return {"OwedRecordNotWritten", "The record of pushes owed to the shared client database %1 cannot be written: %2",
+            {OwedRecordPath(localPath), error}};
+}
+
 // HoldWorkingDatabaseAfterPull asked for the next pull; the connection is held.
 bool holdNext = false;
 bool held = false;
@@ -643,13 +649,22 @@ void abandon(plat::db::Transaction *tr, plat::db::Database *db)
     }
 }
 
+} // namespace
+
+QString SharedBaseTemplate()
+{
+    return plat::programDir() + QStringLiteral("/defCommoraDB/Commora.fdb");
+}
+
+namespace {
+
 // Where a missing Commora.fdb is copied from: the installed shared database, else the
 // template beside the program; empty when neither exists.
 QString sharedBaseSource()
 {
     QString source = SystemSharedBaseSource();
     if (source.isEmpty() || !QFileInfo(source).isFile())
-        source = plat::programDir() + QStringLiteral("/defCommoraDB/Commora.fdb");
+        source = SharedBaseTemplate();
     return QFileInfo(source).isFile() ? source : QString();
 }
 
@@ -730,9 +745,7 @@ bool OweClientPushes(const QString &localPath, const QStringList &codes, OwedPus
         if (WriteOwedRecord(localPath, record, &error))
             return true;
     }
-    ReportSharedBaseProblem({"OwedRecordNotWritten",
-                             "The record of pushes owed to the shared client database %1 cannot be written: %2",
-                             {OwedRecordPath(localPath), error}});
+    ReportSharedBaseProblem(owedRecordNotWritten(localPath, error));
     if (why)
         *why = error;
     return false;
@@ -847,9 +860,7 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
     if (!QFileInfo(sharedBasePath()).isFile() && !owed.merge) {
         owed.merge = true;
         if (!WriteOwedRecord(localPath, owed, &error)) {
-            ReportSharedBaseProblem({"OwedRecordNotWritten",
-                                     "The record of pushes owed to the shared client database %1 cannot be written: %2",
-                                     {OwedRecordPath(localPath), error}});
+            ReportSharedBaseProblem(owedRecordNotWritten(localPath, error));
             return;
         }
     }
@@ -1013,9 +1024,7 @@ NewSharedBase StartNewSharedBase(const QString &localPath, QString *why)
         WriteOwedRecord(localPath, owed, &error);
     }
     if (!error.isEmpty()) {
-        const LanguageText problem("OwedRecordNotWritten",
-                                   "The record of pushes owed to the shared client database %1 cannot be written: %2",
-                                   {OwedRecordPath(localPath), error});
+        const LanguageText problem = owedRecordNotWritten(localPath, error);
         ReportSharedBaseProblem(problem);
         if (why)
             *why = problem.text();

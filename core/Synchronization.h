@@ -91,6 +91,8 @@ NewSharedBase StartNewSharedBase(const QString &localPath, QString *why = nullpt
 // The shared client database installed for every user of the computer, the first source of
 // a missing Commora.fdb: "/opt/Commora Base/Commora.fdb". Tests point it elsewhere.
 QString SystemSharedBaseSource();
+// The empty shared client database beside the program, the source when none is installed.
+QString SharedBaseTemplate();
 void SetSystemSharedBaseSource(const QString &path);
 
 // Records durably that the shared database owes the push of these clients (Push for an

@@ -1,5 +1,6 @@
 #include "device/DotPoints.h"
 
+#include "core/FileWrites.h"
 #include "core/LanguageTexts.h"
 #include "device/MeasuringLayout.h"
 #include "platform/Dialogs.h"
@@ -95,7 +96,7 @@ QString DotsProblemMessage(const QString &path, const DotsReadResult &result)
         return LangText("DotsFileTooLarge", "The point definitions in %1 were not read: the file is %2 KB, larger "
                                             "than %3 KB. The measuring page cannot show where the points lie.")
             .arg(QDir::toNativeSeparators(path))
-            .arg((result.tooLargeBytes + 1023) / 1024)
+            .arg(WholeKb(result.tooLargeBytes))
             .arg(plat::IniFile::kMaxFileBytes / 1024);
     if (result.problems.isEmpty())
         return {};

@@ -762,6 +762,14 @@ QString chartTitle(const ChartPlan &plan, const QString &leftText, const QString
     return QString(QLatin1Char(plan.letter)) + QLatin1Char(' ') + (plan.left ? leftText : rightText);
 }
 
+// Whether k names a pair (0..5; -1, no pair chosen, stands for the first), made 0..5.
+bool knownPair(int &k)
+{
+    if (k == -1)
+        k = 0;
+    return k >= 0 && k <= 5;
+}
+
 QString dotName(const QStringList &dotNames, int element)
 {
     return element < dotNames.size() ? dotNames[element] : QString();
@@ -772,9 +780,7 @@ QString dotName(const QStringList &dotNames, int element)
 std::optional<Pair120Data> Build120Pair(int k, const DotsRowReader &row, const QStringList &dotNames,
                                         const QString &leftText, const QString &rightText, QString *failedColumn)
 {
-    if (k == -1)
-        k = 0;
-    if (k < 0 || k > 5)
+    if (!knownPair(k))
         return std::nullopt;
     const uint32_t *colors = k < 3 ? kYinBarColors : kYangBarColors;
     std::array<Chart120Data, 4> charts;
@@ -805,9 +811,7 @@ std::optional<Pair120Data> Build120Pair(int k, const DotsRowReader &row, const Q
 
 QString PairName(int k)
 {
-    if (k == -1)
-        k = 0;
-    if (k < 0 || k > 5)
+    if (!knownPair(k))
         return {};
     return QString(QLatin1Char(kPairLooks[k].first)) + QLatin1Char('-') + QLatin1Char(kPairLooks[k].second);
 }
@@ -815,9 +819,7 @@ QString PairName(int k)
 QStringList DamagedPairValues(int k, const DotsRowReader &row, const QStringList &dotNames, const QString &leftText,
                               const QString &rightText)
 {
-    if (k == -1)
-        k = 0;
-    if (k < 0 || k > 5)
+    if (!knownPair(k))
         return {};
     QStringList out;
     for (const ChartPlan &plan : chartPlans(k)) {

@@ -4,6 +4,7 @@
 #include "core/Form1.h"
 
 #include "core/DataModule1.h"
+#include "core/FileWrites.h"
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
 #include "localisation/LanguageFile.h"
@@ -254,7 +255,7 @@ void TForm1::EnsureQuestions(const QString &language)
         WriteLog(QStringLiteral("ERROR The question definitions %1 were not read: the file is %2 KB, larger than %3 KB; "
                                 "no questions were imported for %4")
                      .arg(definitions)
-                     .arg((tooLarge + 1023) / 1024)
+                     .arg(WholeKb(tooLarge))
                      .arg(plat::IniFile::kMaxFileBytes / 1024)
                      .arg(language));
     if (found.isEmpty())
