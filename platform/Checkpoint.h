@@ -7,7 +7,9 @@
 // thread that passes the checkpoint: "font configuration" on the thread that reads it at
 // the start (platform/FontConfiguration.h), "engine started" (the database engine's first
 // attachment made, its signal handlers in place of the program's) on the warm-up's thread
-// (platform/db/EngineWarmUp.h), every other one on the main thread.
+// (platform/db/EngineWarmUp.h), "new file synced" (a copy that never replaces, its bytes on the
+// disk and not yet under its name: platform/Folders.h) on the thread that makes the copy, every
+// other one on the main thread.
 
 #include <functional>
 

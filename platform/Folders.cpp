@@ -1,11 +1,14 @@
 #include "platform/Folders.h"
 
+#include "platform/Checkpoint.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -130,7 +133,7 @@ bool AtomicFile::write(const char *data, qint64 size)
     return true;
 }
 
-bool AtomicFile::commit()
+bool AtomicFile::sync()
 {
     if (fd_ < 0)
         return false;
@@ -140,8 +143,42 @@ bool AtomicFile::commit()
         return fail(errno);
     if (::close(std::exchange(fd_, -1)) != 0)
         return fail(errno);
+    return true;
+}
+
+bool AtomicFile::commit()
+{
+    if (!sync())
+        return false;
     if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(path_).constData()) != 0)
         return fail(errno);
+    temp_.clear();
+    syncFolder(QFileInfo(path_).absolutePath());
+    return true;
+}
+
+bool AtomicFile::commitNew()
+{
+    if (!sync())
+        return false;
+    checkpoint("new file synced");
+    const QByteArray temp = QFile::encodeName(temp_);
+    const QByteArray path = QFile::encodeName(path_);
+    int code = ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (code == EINVAL || code == ENOSYS) {
+        // A file system (or kernel) that cannot rename without replacing: the file gets its
+        // second name, which fails when one is there, then loses the temporary one.
+        code = ::link(temp.constData(), path.constData()) == 0 ? 0 : errno;
+        if (code == 0)
+            ::unlink(temp.constData());
+    }
+    if (code == EEXIST) {
+        fail(code);
+        error_.clear(); // what is there now stays: no error
+        return false;
+    }
+    if (code != 0)
+        return fail(code);
     temp_.clear();
     syncFolder(QFileInfo(path_).absolutePath());
     return true;
@@ -197,7 +234,7 @@ bool copyIfMissing(const QString &src, const QString &dst, QString *error, QFile
             break;
         ok = out.write(buffer, n);
     }
-    if (ok && out.commit())
+    if (ok && out.commitNew())
         return true;
     if (error)
         *error = out.errorString();

@@ -26,11 +26,12 @@ UserFolders userFolders();
 QString programDir();
 void setProgramDir(const QString &dir);
 
-// Copies src to dst only when dst does not exist; never overwrites. Answers true when a
-// copy was made. The copy is made through AtomicFile, so a crash or a full disk never
-// leaves half a file at dst. The source's permissions travel with it, limited
-// by mask. When the copy fails, *error (when given) says why; a dst that exists already or
-// a missing src is no error (false with *error empty).
+// Copies src to dst only when dst does not exist; never overwrites, not even a dst that
+// appears while the copy is made (another desk's new shared database, a restore): that one
+// stays. Answers true when a copy was made. The copy is made through AtomicFile and published
+// with commitNew, so a crash or a full disk never leaves half a file at dst. The source's
+// permissions travel with it, limited by mask. When the copy fails, *error (when given) says
+// why; a dst that exists already or a missing src is no error (false with *error empty).
 bool copyIfMissing(const QString &src, const QString &dst, QString *error = nullptr,
                    QFileDevice::Permissions mask = QFileDevice::Permissions(0x7777));
 
@@ -54,11 +55,18 @@ public:
     bool open();
     bool write(const char *data, qint64 size);
     bool commit();
+    // As commit, but path is only made, never replaced: when something is at path by the time
+    // the bytes are on the disk, it stays as it is, the bytes go, and the answer is false with
+    // errorString() empty. Where the file system cannot rename without replacing, the file
+    // gets path as a second name and the temporary name goes. Between the sync and the publish
+    // it passes the checkpoint "new file synced" (platform/Checkpoint.h).
+    bool commitNew();
     // Why the last step failed.
     QString errorString() const { return error_; }
 
 private:
     bool fail(int code);
+    bool sync();
     QString path_;
     QString temp_;
     QFileDevice::Permissions perms_;

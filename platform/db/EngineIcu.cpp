@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <elf.h>
 #include <link.h>
+#include <sys/mman.h>
 
 namespace plat::db {
 
@@ -63,6 +65,24 @@ const std::string &loadedIcuFolder()
         return found;
     }();
     return folder;
+}
+
+std::optional<int> loadedPageProtection(std::span<const SegmentHeader> headers, std::uintptr_t address,
+                                        std::uintptr_t pageSize)
+{
+    const auto down = [pageSize](std::uintptr_t a) { return a & ~(pageSize - 1); };
+    const std::uintptr_t page = down(address);
+    std::optional<int> protection;
+    for (const SegmentHeader &h : headers) {
+        if (h.type == PT_LOAD && h.end > h.begin && down(h.begin) <= page && page < h.end)
+            protection = ((h.flags & PF_R) ? PROT_READ : 0) | ((h.flags & PF_W) ? PROT_WRITE : 0) |
+                         ((h.flags & PF_X) ? PROT_EXEC : 0);
+    }
+    for (const SegmentHeader &h : headers) {
+        if (protection && h.type == PT_GNU_RELRO && down(h.begin) <= page && page < down(h.end))
+            *protection &= ~PROT_WRITE;
+    }
+    return protection;
 }
 
 int engineIcuLookupsRedirected()

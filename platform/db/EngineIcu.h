@@ -13,6 +13,9 @@
 // names. The program does not interpose dlopen: every other library's lookups are the C
 // library's, made on behalf of the library that asks (its RUNPATH and $ORIGIN apply).
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,6 +39,32 @@ const std::string &loadedIcuFolder();
 void prepareEngineIcuLookup();
 // Whether the engine's lookups are answered so (tests).
 bool engineIcuLookupPrepared();
+
+// Points the references to dlopen of the object loaded as handle (dlopen's answer) at target:
+// the slots the loader filled for it are written, a page that is not writable lifted to
+// writable for the moment and given back exactly the protection it had. Answers how many
+// references it pointed (none where this cannot be done).
+int redirectDlopenOf(void *handle, void *(*target)(const char *, int));
+
+// A program header of a loaded object, as much of it as says how the loader protects its
+// pages: a loadable segment (PT_LOAD, its flags PF_R, PF_W, PF_X) or the range that is made
+// read-only after relocation (PT_GNU_RELRO). Addresses as the headers give them.
+struct SegmentHeader {
+    unsigned type = 0;
+    unsigned flags = 0;
+    std::uintptr_t begin = 0; // p_vaddr
+    std::uintptr_t end = 0;   // p_vaddr + p_memsz
+};
+
+// The protection (PROT_READ, PROT_WRITE, PROT_EXEC) that the loader leaves on the page of
+// pageSize bytes that holds address, once the object is relocated: each loadable segment is
+// mapped over whole pages in order, so that the last one reaching into the page gives it its
+// protection; then the pages from the one the read-only range begins in up to, not including,
+// the one it ends in lose PROT_WRITE. The page it ends in keeps its segment's protection: where
+// pages are larger than the range's alignment, the writable data after the range lies there.
+// Empty when no loadable segment reaches into the page.
+std::optional<int> loadedPageProtection(std::span<const SegmentHeader> headers, std::uintptr_t address,
+                                        std::uintptr_t pageSize);
 
 // How many lookups were answered in that folder (tests).
 int engineIcuLookupsRedirected();

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace plat::db {
 
@@ -45,17 +46,12 @@ constexpr unsigned kGlobalData = R_AARCH64_GLOB_DAT;
 
 #if defined(__x86_64__) || defined(__aarch64__)
 
-// The read-only-after-relocation range (PT_GNU_RELRO) of the object loaded at base.
-struct Range {
-    ElfW(Addr) begin = 0;
-    ElfW(Addr) end = 0;
-};
-
-Range relroOf(ElfW(Addr) base)
+// The program headers of the object loaded at base that say how its pages are protected.
+std::vector<SegmentHeader> segmentsOf(ElfW(Addr) base)
 {
     struct Search {
         ElfW(Addr) base;
-        Range found;
+        std::vector<SegmentHeader> found;
     } search{base, {}};
     dl_iterate_phdr(
         [](dl_phdr_info *info, size_t, void *data) {
@@ -64,8 +60,8 @@ Range relroOf(ElfW(Addr) base)
                 return 0;
             for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
                 const ElfW(Phdr) &ph = info->dlpi_phdr[i];
-                if (ph.p_type == PT_GNU_RELRO)
-                    s->found = {info->dlpi_addr + ph.p_vaddr, info->dlpi_addr + ph.p_vaddr + ph.p_memsz};
+                if (ph.p_type == PT_LOAD || ph.p_type == PT_GNU_RELRO)
+                    s->found.push_back({ph.p_type, ph.p_flags, ph.p_vaddr, ph.p_vaddr + ph.p_memsz});
             }
             return 1;
         },
@@ -73,22 +69,39 @@ Range relroOf(ElfW(Addr) base)
     return search.found;
 }
 
-// Writes target into the slot (a word of the object's global offset table), lifting the
-// read-only protection of relocated data for the moment.
-bool writeSlot(ElfW(Addr) slot, void *(*target)(const char *, int), const Range &relro)
+// Writes target into the slot (a word of the object's global offset table). A page the loader
+// left without write access (relocated data made read-only) is writable for the moment and
+// gets exactly its protection back: a page that holds the end of that range and writable data
+// after it stays writable.
+bool writeSlot(ElfW(Addr) base, ElfW(Addr) slot, void *(*target)(const char *, int),
+               const std::vector<SegmentHeader> &segments)
 {
-    const bool readOnly = slot >= relro.begin && slot < relro.end;
     const auto pageSize = ElfW(Addr)(sysconf(_SC_PAGESIZE));
+    const std::optional<int> protection = loadedPageProtection(segments, slot - base, pageSize);
+    if (!protection)
+        return false;
     void *page = reinterpret_cast<void *>(slot & ~(pageSize - 1));
-    if (readOnly && mprotect(page, pageSize, PROT_READ | PROT_WRITE) != 0)
+    const bool lift = !(*protection & PROT_WRITE);
+    if (lift && mprotect(page, pageSize, *protection | PROT_WRITE) != 0)
         return false;
     std::memcpy(reinterpret_cast<void *>(slot), &target, sizeof target);
-    if (readOnly)
-        mprotect(page, pageSize, PROT_READ);
+    if (lift)
+        mprotect(page, pageSize, *protection);
     return true;
 }
 
-// Points the loaded object's references to dlopen at target; returns how many it had.
+#endif
+
+std::atomic<bool> &prepared()
+{
+    static std::atomic<bool> done{false};
+    return done;
+}
+
+} // namespace
+
+#if defined(__x86_64__) || defined(__aarch64__)
+
 int redirectDlopenOf(void *handle, void *(*target)(const char *, int))
 {
     link_map *map = nullptr;
@@ -117,7 +130,7 @@ int redirectDlopenOf(void *handle, void *(*target)(const char *, int))
     }
     if (!symbols || !names)
         return 0;
-    const Range relro = relroOf(base);
+    const std::vector<SegmentHeader> segments = segmentsOf(base);
     int redirected = 0;
     for (const auto &[table, bytes] : {std::pair{plt, pltSize}, std::pair{rela, relaSize}}) {
         for (size_t i = 0; table && i < bytes / sizeof(ElfW(Rela)); ++i) {
@@ -127,7 +140,7 @@ int redirectDlopenOf(void *handle, void *(*target)(const char *, int))
                 continue;
             if (std::strcmp(names + symbols[ELF64_R_SYM(r.r_info)].st_name, "dlopen") != 0)
                 continue;
-            redirected += writeSlot(base + r.r_offset, target, relro);
+            redirected += writeSlot(base, base + r.r_offset, target, segments);
         }
     }
     return redirected;
@@ -141,14 +154,6 @@ int redirectDlopenOf(void *, void *(*)(const char *, int))
 }
 
 #endif
-
-std::atomic<bool> &prepared()
-{
-    static std::atomic<bool> done{false};
-    return done;
-}
-
-} // namespace
 
 void prepareEngineIcuLookup()
 {
