@@ -3,7 +3,6 @@
 #include "platform/Checkpoint.h"
 #include "platform/db/Db.h"
 
-#include <QRegularExpression>
 
 namespace pulljournal {
 
@@ -15,61 +14,29 @@ using plat::db::Transaction;
 
 QList<QVariantList> select(Database *db, Transaction *tr, const QString &sql, const QVariantList &params = {})
 {
-    Query q;
-    q.setObjectName(QStringLiteral("PullJournal"));
-    q.setDatabase(db);
-    q.setTransaction(tr);
-    q.setSql(sql);
-    q.setParams(params);
-    q.Open();
-    QList<QVariantList> rows;
-    for (; !q.Eof(); q.Next()) {
-        QVariantList row;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            row << q.Fields(i).value();
-        rows << row;
-    }
-    q.Close();
-    return rows;
+    return plat::db::selectRows(db, tr, QStringLiteral("PullJournal"), sql, params);
 }
 
 void exec(Database *db, Transaction *tr, const QString &sql, const QVariantList &params = {})
 {
-    Query q;
-    q.setObjectName(QStringLiteral("PullJournal"));
-    q.setDatabase(db);
-    q.setTransaction(tr);
-    q.setSql(sql);
-    q.ExecQuery(params);
+    plat::db::execute(db, tr, QStringLiteral("PullJournal"), sql, params);
 }
 
 } // namespace
 
-bool ensure(Database *db, const QString &table, QString *why, bool *added)
+bool keyed(Database *db, const QString &table, QString *why)
 {
-    *added = false;
-    static const QRegularExpression plainName(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
-    if (!plainName.match(table).hasMatch()) {
-        *why = QStringLiteral("the table name %1 is not a plain one").arg(table);
-        return false;
-    }
-    const QString trigger = table + QStringLiteral("_JOURNAL");
     Transaction tr;
     tr.setObjectName(QStringLiteral("PullJournal"));
     tr.setDefaultDatabase(db);
     try {
-        // One select tells what is there: the journal, its index, PULL_MARKS, the trigger; the
-        // code alone a key, compared as Firebird compares text by default (case and every
-        // character but trailing spaces count), so that '=' finds the one row of a code.
+        // The code alone a key, compared as Firebird compares text by default (case and every
+        // character but trailing spaces count), so that '=' finds the one row of a code; the
+        // journal's trigger on the table, active.
         const QVariantList present =
             select(db, &tr,
                    QStringLiteral(
                        "SELECT "
-                       "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CLIENT_JOURNAL'), "
-                       "(SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'CLIENT_JOURNAL_TRANS'), "
-                       "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PULL_MARKS'), "
-                       "(SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ? AND RDB$RELATION_NAME = ? "
-                       " AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0), "
                        "(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS C "
                        " JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
                        " JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
@@ -77,42 +44,21 @@ bool ensure(Database *db, const QString &table, QString *why, bool *added)
                        " AND I.RDB$SEGMENT_COUNT = 1 AND S.RDB$FIELD_NAME = 'CODE_CLIENT'), "
                        "(SELECT COUNT(*) FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
                        " WHERE R.RDB$RELATION_NAME = ? AND R.RDB$FIELD_NAME = 'CODE_CLIENT' "
-                       " AND COALESCE(R.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) = 0) "
+                       " AND COALESCE(R.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) = 0), "
+                       "(SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ? AND RDB$RELATION_NAME = ? "
+                       " AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0) "
                        "FROM RDB$DATABASE"),
-                   {trigger, table, table, table})
+                   {table, table, table + QStringLiteral("_JOURNAL"), table})
                 .value(0);
-        const auto has = [&present](int i) { return present.value(i).toLongLong() > 0; };
-        const QList<std::pair<bool, QString>> objects = {
-            {has(0), QStringLiteral("CREATE TABLE CLIENT_JOURNAL (TRANS BIGINT NOT NULL, CODE VARCHAR(100))")},
-            {has(1), QStringLiteral("CREATE INDEX CLIENT_JOURNAL_TRANS ON CLIENT_JOURNAL (TRANS)")},
-            {has(2),
-             QStringLiteral("CREATE TABLE PULL_MARKS (DESK VARCHAR(40) NOT NULL PRIMARY KEY, TOKEN VARCHAR(40) NOT NULL, "
-                            "LOCAL_MARK BIGINT NOT NULL, SHARED_MARK BIGINT NOT NULL, LOCAL_CREATED VARCHAR(40), "
-                            "SHARED_CREATED VARCHAR(40), CLIENT_KEY BIGINT, PULLED_AT TIMESTAMP NOT NULL)")},
-            {has(3),
-             QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR %2 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32000 AS\n"
-                            "BEGIN\n"
-                            "  IF (DELETING OR (UPDATING AND OLD.CODE_CLIENT IS DISTINCT FROM NEW.CODE_CLIENT)) THEN\n"
-                            "    INSERT INTO CLIENT_JOURNAL (TRANS, CODE) VALUES (CURRENT_TRANSACTION, OLD.CODE_CLIENT);\n"
-                            "  IF (NOT DELETING) THEN\n"
-                            "    INSERT INTO CLIENT_JOURNAL (TRANS, CODE) VALUES (CURRENT_TRANSACTION, NEW.CODE_CLIENT);\n"
-                            "  WHEN ANY DO\n"
-                            "    INSERT INTO CLIENT_JOURNAL (TRANS, CODE) VALUES (CURRENT_TRANSACTION, NULL);\n"
-                            "END")
-                 .arg(trigger, table)},
-        };
         tr.Commit();
-        if (!has(4) || !has(5)) {
-            *why = QStringLiteral("the client code of %1 is not a key compared plainly").arg(table);
+        const auto has = [&present](int i) { return present.value(i).toLongLong() > 0; };
+        if (!has(2)) {
+            *why = QStringLiteral("%1 has no change journal").arg(table);
             return false;
         }
-        for (const auto &[there, ddl] : objects) {
-            if (there)
-                continue;
-            *added = true;
-            exec(db, &tr, ddl);
-            tr.Commit();
-            plat::checkpoint("pull journal part made");
+        if (!has(0) || !has(1)) {
+            *why = QStringLiteral("the client code of %1 is not a key compared plainly").arg(table);
+            return false;
         }
         return true;
     } catch (const plat::db::Error &e) {

@@ -33,8 +33,8 @@
 //     made those rows equal); the shared journal is kept whole for the other desks.
 //  6. A pull that cannot leave the lists equal (owed pushes, a merge, a code that is not
 //     plain) sets no marks; the earlier ones stay good, since everything written since
-//     them, that pull's writes too, is in the journals. A pull that had to add a journal or
-//     its trigger (changes before it went unjournaled) is a full one.
+//     them, that pull's writes too, is in the journals. A database that had to be given its
+//     journal (one made by an older version) has no marks yet: its first pull is a full one.
 
 #include <QString>
 #include <QStringList>
@@ -50,12 +50,11 @@ namespace pulljournal {
 // pruned; that desk's next pull is a full one.
 inline constexpr int kStaleDays = 30;
 
-// Adds the journal, its trigger on table and PULL_MARKS to the connected database where
-// they are missing (each in a transaction of its own), and checks that table has a key of
-// the code alone with Firebird's plain comparison. False (with *why) when the database
-// cannot have them: its pulls are then full ones. *added: something was missing (changes
-// made before may be missing from the journal: this pull is a full one).
-bool ensure(plat::db::Database *db, const QString &table, QString *why, bool *added);
+// Whether the pulls of the connected database can go by its journal: the journal's trigger
+// is on table and the code alone is a key of table compared plainly. False with *why when
+// not: its pulls are then full ones. The journal is made with the database (the shipped
+// templates) or by the synchronisation's upgrade of an older one (core/SyncSchema.h).
+bool keyed(plat::db::Database *db, const QString &table, QString *why);
 
 // What a pull reads of a database before anything else in its transaction.
 struct Facts {

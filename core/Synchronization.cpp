@@ -4,6 +4,8 @@
 #include "core/DataModule1.h"
 #include "core/Form1.h"
 #include "core/PullJournal.h"
+#include "core/SharedIdentity.h"
+#include "core/SyncSchema.h"
 #include "core/SessionLog.h"
 #include "core/UserFolders.h"
 #include "platform/Checkpoint.h"
@@ -20,6 +22,7 @@
 #include <QUuid>
 
 #include <exception>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -395,10 +398,11 @@ public:
         }
     }
 
-    // The two lists become one without deleting anything: every local client is written to
-    // the shared table (local values win); with intoLocal, clients only in the shared table
-    // come into the local one. Answers the number of clients written to the shared table.
-    int merge(bool intoLocal)
+    // The two lists become one without deleting anything: every local client the shared
+    // table lacks is written to it, and with intoLocal, clients only in the shared table come
+    // into the local one. A client on both sides takes the local values (localWins) or, with
+    // intoLocal, the shared ones. Answers the number of clients written to the shared table.
+    int merge(bool intoLocal, bool localWins = true)
     {
         const QHash<QString, int> generalRows = rowsByCode(general_);
         QSet<QString> localCodes;
@@ -416,10 +420,16 @@ public:
             } else {
                 general_->setRecNo(it.value());
                 if (!sameColumns(local_, general_, names_, 1)) {
-                    general_->Edit();
-                    copyColumns(local_, general_, names_, 1);
-                    general_->Post();
-                    ++written;
+                    if (localWins) {
+                        general_->Edit();
+                        copyColumns(local_, general_, names_, 1);
+                        general_->Post();
+                        ++written;
+                    } else if (intoLocal) {
+                        local_->Edit();
+                        copyColumns(general_, local_, names_, 1);
+                        local_->Post();
+                    }
                 }
             }
             local_->Next();
@@ -482,23 +492,15 @@ struct Journals {
     pulljournal::Facts local, general;
     pulljournal::Marks last;
 
-    // Adds the journals where missing; a database that cannot have one is logged.
-    void ensure(TData *d)
+    // Whether both databases have their journal; a database that cannot have one is logged.
+    // schemaAdded: either database was given its journal just now (changes before it went
+    // unjournaled).
+    void check(TData *d, bool schemaAdded)
     {
         QString why;
-        bool localAdded = false, generalAdded = false;
-        usable = pulljournal::ensure(d->LokalDatabase, d->LocalTable->tableName(), &why, &localAdded) &&
-                 pulljournal::ensure(d->GeneralDatabase, d->GeneralTable->tableName(), &why, &generalAdded);
-        added = localAdded || generalAdded;
-        // The engine keeps some pages of new metadata in its cache past the commit: a crash
-        // before it writes them leaves the catalogue damaged. Detaching (the last
-        // attachment at start-up) makes it write everything.
-        for (auto [db, reopen] : {std::pair{d->LokalDatabase, localAdded}, std::pair{d->GeneralDatabase, generalAdded}}) {
-            if (reopen) {
-                db->Close();
-                db->Open();
-            }
-        }
+        usable = pulljournal::keyed(d->LokalDatabase, d->LocalTable->tableName(), &why) &&
+                 pulljournal::keyed(d->GeneralDatabase, d->GeneralTable->tableName(), &why);
+        added = schemaAdded;
         if (!usable)
             WriteLog(QStringLiteral("SYNCHR. The client lists are compared in full: no change journal (%1)").arg(why));
     }
@@ -668,20 +670,18 @@ QString sharedBaseSource()
     return QFileInfo(source).isFile() ? source : QString();
 }
 
-// Whether this working database has synchronised with a shared client database before: a
-// pull that reached one left its change journal here (core/PullJournal.h). An error answers
-// yes: nothing is made in the shared database's place on a guess.
+// Whether this working database has synchronised with a shared client database before
+// (core/SharedIdentity.h). An error answers yes: nothing is made in the shared database's
+// place on a guess.
 bool synchronisedBefore(TData *d, const QString &localPath)
 {
     try {
         d->LokalDatabase->Close();
         ConnectDatabase(d->LokalDatabase, CurrentConnectionPrefix(), localPath);
-        const bool journaled =
-            localValue(d, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS "
-                                         "WHERE RDB$RELATION_NAME IN ('CLIENT_JOURNAL', 'PULL_MARKS')")) > 0;
+        const bool met = sharedidentity::metAny(d->LokalDatabase, d->LokalTransaction);
         d->LokalTransaction->Commit();
         d->LokalDatabase->Close();
-        return journaled;
+        return met;
     } catch (const std::exception &) {
         abandon(d->LokalTransaction, d->LokalDatabase);
         return true;
@@ -885,13 +885,37 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
         d->GeneralDatabase->Close();
         ConnectDatabase(d->GeneralDatabase, prefix, sharedBasePath());
 
+        // A database made by an older version is given the synchronisation's tables first.
+        bool localAdded = false, generalAdded = false;
+        for (auto [db, side, path, added] :
+             {std::tuple{d->LokalDatabase, syncschema::Side::Working, localPath, &localAdded},
+              std::tuple{d->GeneralDatabase, syncschema::Side::Shared, sharedBasePath(), &generalAdded}}) {
+            QString why;
+            if (!syncschema::ensure(db, side, path, &why, added))
+                throw plat::db::Error(QStringLiteral("%1 cannot be given the synchronisation's tables: %2").arg(path, why));
+        }
+
         // The pull of the clients reads only what the journals name when it can.
         Journals journals;
         if (pull && pullByDigestsOn && pullIncrementalOn && tableName.compare(QLatin1String("CLIENTS"), Qt::CaseInsensitive) == 0)
-            journals.ensure(d);
+            journals.check(d, localAdded || generalAdded);
         d->LokalTransaction->StartTransaction();
         d->GeneralTransaction->StartTransaction();
         journals.readFacts(d);
+
+        // Another shared database than the one this desk last synchronised with: what it owes
+        // that one goes first, and the lists are merged (core/SharedIdentity.h).
+        const sharedidentity::Met met = sharedidentity::ofShared(d->GeneralDatabase, d->GeneralTransaction);
+        const QString lastMet = sharedidentity::last(d->LokalDatabase, d->LokalTransaction);
+        const bool another = !lastMet.isEmpty() && lastMet != met.id;
+        const bool localWins = !another || met.fresh || !met.restoreOf.isEmpty();
+        QList<OwedPush> pushes = another ? sharedidentity::owedTo(d->LokalDatabase, d->LokalTransaction, met.id) : QList<OwedPush>();
+        pushes += owed.pushes;
+        if (another)
+            WriteLog(QStringLiteral("SYNCHR. %1 is another shared client database than the one last met: %2 owed pushes made, "
+                                    "the lists merged")
+                         .arg(sharedBasePath())
+                         .arg(pushes.size() - owed.pushes.size()));
 
         d->LocalTable->Open();
         d->GeneralTable->Open();
@@ -901,11 +925,11 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
 
         Synchronizer sync(d, d->LocalTable->fieldNames());
         // Decided before the owed pushes, which may put the first rows into TABLE1.
-        const bool merge = owed.merge || copied || d->GeneralTable->IsEmpty();
-        for (const OwedPush &p : owed.pushes)
+        const bool merge = owed.merge || copied || d->GeneralTable->IsEmpty() || another;
+        for (const OwedPush &p : pushes)
             sync.push(p.code, p.kind);
         if (merge) {
-            const int written = sync.merge(pull);
+            const int written = sync.merge(pull, localWins);
             WriteLog(QStringLiteral("SYNCHR. The shared client database is new or empty: local clients kept, %1 written to it")
                          .arg(written));
             plat::checkpoint("shared merge written");
@@ -936,6 +960,10 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
             marksSet = journals.setMarks(d, clientKey(d));
         if (!pull)
             plat::checkpoint("shared push written");
+        QList<OwedPush> madeNow = owed.pushes;
+        if (!pull)
+            madeNow.append({OwedPush::Sync, code});
+        sharedidentity::record(d->LokalDatabase, d->LokalTransaction, met.id, madeNow);
 
         d->LocalTable->Close();
         d->GeneralTable->Close();

@@ -6,8 +6,12 @@
 // and deletes local clients that the shared table lacks; a push writes one client (or its
 // deletion) to the shared table. These rules keep a client from being lost:
 //  - a missing shared file is copied only when this working database has never synchronised
-//    with one (no change journal in it): otherwise it is reported as unreachable and the
+//    with one (core/SharedIdentity.h): otherwise it is reported as unreachable and the
 //    pushes stay owed;
+//  - a shared database other than the one this desk last synchronised with (told by its
+//    identity: a new one started meanwhile, the old one back, a restore) first gets the
+//    pushes this desk owes it, then the lists are merged and nothing is deleted
+//    (core/SharedIdentity.h);
 //  - when the shared file is copied (it was missing), or TABLE1 is empty, the two lists are
 //    merged instead: every local client is written to TABLE1 (the local values win),
 //    clients only in TABLE1 come into CLIENTS, and nothing is deleted. The merge is owed

@@ -1,6 +1,7 @@
 # Creates a Firebird database file from an SQL script with isql-fb (embedded engine):
-#   cmake -DISQL=... -DSCRIPT=x.sql [-DMORE=y.sql] -DOUTPUT=dir/X.fdb -DLOCK=dir -P BuildDatabase.cmake
-# MORE names a script run after SCRIPT.
+#   cmake -DISQL=... -DSCRIPT=x.sql [-DMORE=y.sql,z.sql] [-DTABLE=NAME] -DOUTPUT=dir/X.fdb -DLOCK=dir -P BuildDatabase.cmake
+# MORE names scripts (separated by commas) run after SCRIPT, in that order; %TABLE% in them
+# stands for TABLE (the client table).
 # The file is built beside its target under a temporary name and moved into place only when
 # the whole script succeeded, so a failed build never leaves a half-made database.
 
@@ -19,8 +20,14 @@ file(REMOVE "${_tmp}" "${_sql}")
 
 file(READ "${SCRIPT}" _body)
 if(DEFINED MORE AND NOT MORE STREQUAL "")
-  file(READ "${MORE}" _more)
-  string(APPEND _body "\n${_more}")
+  string(REPLACE "," ";" _scripts "${MORE}")
+  foreach(_script ${_scripts})
+    file(READ "${_script}" _more)
+    if(DEFINED TABLE)
+      string(REPLACE "%TABLE%" "${TABLE}" _more "${_more}")
+    endif()
+    string(APPEND _body "\n${_more}")
+  endforeach()
 endif()
 file(WRITE "${_sql}"
   "SET SQL DIALECT 3;\n"

@@ -1401,3 +1401,37 @@ void Query::ExecQuery()
 }
 
 } // namespace plat::db
+
+namespace plat::db {
+
+QList<QVariantList> selectRows(Database *db, Transaction *tr, const QString &owner, const QString &sql, const QVariantList &params)
+{
+    Query q;
+    q.setObjectName(owner);
+    q.setDatabase(db);
+    q.setTransaction(tr);
+    q.setSql(sql);
+    q.setParams(params);
+    q.Open();
+    QList<QVariantList> rows;
+    for (; !q.Eof(); q.Next()) {
+        QVariantList row;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            row << q.Fields(i).value();
+        rows << row;
+    }
+    q.Close();
+    return rows;
+}
+
+void execute(Database *db, Transaction *tr, const QString &owner, const QString &sql, const QVariantList &params)
+{
+    Query q;
+    q.setObjectName(owner);
+    q.setDatabase(db);
+    q.setTransaction(tr);
+    q.setSql(sql);
+    q.ExecQuery(params);
+}
+
+} // namespace plat::db

@@ -1,7 +1,7 @@
 #pragma once
 // Data sets of the data-set layer (namespace plat::db): tables and queries with a cursor,
-// fields and the data-set events, after the model of the Delphi data-set components that
-// the program's data module was designed with.
+// fields and the data-set events through which the program's data module and its pages
+// read and write the databases.
 //
 //   table->setFilter("UPPER(CODE_CLIENT) = UPPER(?)", {code});   // values are bound, never spliced
 //   table->First();
@@ -37,7 +37,7 @@
 // visits every row once. A data set is positioned on a row whenever it is not empty.
 //
 // Events (BeforeScroll, AfterScroll, AfterPost: std::function members, empty = none) fire
-// exactly as the Delphi data sets fire them:
+// on these moves and writes, and on no others:
 //   Open (also the re-open of a filter change): AfterScroll once, when the set is not empty
 //   First, Last, Locate:     BeforeScroll; AfterScroll (Locate: only when found)
 //   Next, Prior, MoveBy:     BeforeScroll; AfterScroll unless the cursor already stood on
@@ -49,8 +49,8 @@
 //   Post:                    AfterPost only
 //   Edit, Refresh, Close:    none
 // Moving while a row is being edited or inserted first posts it (when a field was set) or
-// cancels it (when none was), as the Delphi data sets do; Close and a filter change
-// discard it.
+// cancels it (when none was), so that a move never loses a value typed in and never leaves
+// an empty row behind; Close and a filter change discard it.
 //
 // Fields. FieldByName (case-insensitive) and Fields(i) give a Field handle onto the current
 // row (onto the edit buffer while editing). Reading never fails on a NULL: text reads "",
@@ -467,5 +467,12 @@ private:
     QVariantList params_;
     qint64 rowsAffected_ = 0;
 };
+
+// A statement run once in tr on db through a Query named owner (the name the monitor and the
+// errors show): the rows of a select, each as its values; execute runs any other statement.
+// Throw Error.
+QList<QVariantList> selectRows(Database *db, Transaction *tr, const QString &owner, const QString &sql,
+                               const QVariantList &params = {});
+void execute(Database *db, Transaction *tr, const QString &owner, const QString &sql, const QVariantList &params = {});
 
 } // namespace plat::db

@@ -2,6 +2,7 @@
 // its type and NOT NULL flag in order, the keys, generators, procedures and first rows.
 
 #include "core/SchemaUpgrade.h"
+#include "core/SyncSchema.h"
 #include "core/SessionLog.h"
 #include "tests/support/DbSupport.h"
 #include "tests/support/TestSupport.h"
@@ -120,6 +121,16 @@ QMap<QString, QStringList> expectedSchema()
     return s;
 }
 
+// The tables of the program with the synchronisation's own (core/SyncSchema.h), by name.
+QStringList withSyncTables(QStringList tables, syncschema::Side side)
+{
+    for (const syncschema::Statement &st : syncschema::statements(side))
+        if (st.kind == QLatin1String("TABLE"))
+            tables << st.name;
+    tables.sort();
+    return tables;
+}
+
 QStringList userTables(TempDatabase &t)
 {
     plat::db::Query q;
@@ -154,7 +165,7 @@ TEST(WorkingDatabaseSchema, EveryTableAndColumnInOrderWithTypeAndNotNull)
 {
     TempDatabase t;
     const QMap<QString, QStringList> expected = expectedSchema();
-    EXPECT_EQ(userTables(t), QStringList(expected.keys()));
+    EXPECT_EQ(userTables(t), withSyncTables(expected.keys(), syncschema::Side::Working));
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(describeTable(t, it.key()), it.value()) << it.key().toStdString();
 }
@@ -224,7 +235,7 @@ TEST(WorkingDatabaseSchema, EachKeyProcedureAnswersIncreasingIdsFromItsGenerator
 TEST(SharedDatabaseSchema, Table1HasTheClientColumnsAndItsKey)
 {
     TempDatabase t(TempDatabase::Shared);
-    EXPECT_EQ(userTables(t), QStringList{QStringLiteral("TABLE1")});
+    EXPECT_EQ(userTables(t), withSyncTables({QStringLiteral("TABLE1")}, syncschema::Side::Shared));
     EXPECT_EQ(describeTable(t, QStringLiteral("TABLE1")), split(kClients));
     EXPECT_EQ(primaryKey(t, QStringLiteral("TABLE1")), QStringList{QStringLiteral("CODE_CLIENT")});
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = "

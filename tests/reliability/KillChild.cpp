@@ -20,6 +20,10 @@
 // that takes it); <thread> is "<id>:<name>" as /proc has them.
 // Environment: USERPROFILE as the program reads it; Q7_KILL_INSTALLED_SHARED names the
 // installed shared client database (none: the template beside the program).
+// Q7_KILL_AT_WRITE=N counts the engine's page writes (pwrite64) inside the commits that give
+// an older database the synchronisation's tables (from "sync schema committing" to "sync
+// schema committed" or "sync schema copy made", over both databases): 0 prints "WRITES <so
+// far>" at the end of each; N stops at the N-th write as at the checkpoint "sync schema write".
 
 #include "core/Application.h"
 #include "core/DataModule1.h"
@@ -38,8 +42,10 @@
 #include <QLibrary>
 #include <QLineEdit>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <dlfcn.h>
 #include <thread>
 #include <unistd.h>
 
@@ -54,6 +60,43 @@ bool onMainThread()
 {
     return std::this_thread::get_id() == mainThread;
 }
+
+void say(const char *word, const char *checkpoint);
+
+// Q7_KILL_AT_WRITE: the write to stop at (0: count only), whether writes are counted now.
+const long stopAtWrite = qEnvironmentVariableIsSet("Q7_KILL_AT_WRITE") ? qEnvironmentVariable("Q7_KILL_AT_WRITE").toLong() : -1;
+std::atomic<bool> countingWrites{false};
+std::atomic<long> writes{0};
+
+void countWrites(const char *checkpoint)
+{
+    if (stopAtWrite < 0)
+        return;
+    if (qstrcmp(checkpoint, "sync schema committing") == 0)
+        countingWrites = true;
+    if (countingWrites && (qstrcmp(checkpoint, "sync schema committed") == 0 || qstrcmp(checkpoint, "sync schema copy made") == 0)) {
+        countingWrites = false;
+        std::printf("WRITES %ld\n", writes.load());
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+// Every page the database engine writes goes through here (the program exports it).
+extern "C" ssize_t pwrite64(int fd, const void *buf, size_t n, off64_t offset)
+{
+    using Write = ssize_t (*)(int, const void *, size_t, off64_t);
+    static const Write real = reinterpret_cast<Write>(::dlsym(RTLD_NEXT, "pwrite64"));
+    if (countingWrites && ++writes == stopAtWrite) {
+        say("AT", "sync schema write");
+        for (;;)
+            ::pause(); // here the kill test kills the program
+    }
+    return real(fd, buf, n, offset);
+}
+
+namespace {
 
 void say(const char *word, const char *checkpoint)
 {
@@ -209,6 +252,7 @@ int main(int argc, char **argv)
     });
     const bool termAtStart = scenario == QLatin1String("term-at-start");
     plat::setCheckpointHook([termAtStart](const char *name) {
+        countWrites(name);
         if (termAtStart && qstrcmp(name, "font configuration") == 0)
             sayBlocked(name, QStringLiteral("/proc/thread-self"));
         if (termAtStart && qstrcmp(name, "engine started") == 0)

@@ -2,7 +2,7 @@
 // SIGKILL at the riskiest moments: right after a card is accepted or deleted, during the
 // push to the shared client database and after its commit, during the first-start merge, at
 // every step of starting a new shared database in place of one gone for good,
-// while the pull journal is first made in the shared database, during and after a test
+// inside the commits that give older databases the synchronisation's tables, during and after a test
 // save. After a restart nothing accepted is missing, nothing deleted is back, no committed
 // test is missing, and gfix -v -full finds nothing in either database.
 // A run of kills at random moments while cards are accepted holds to the same. A SIGTERM
@@ -243,7 +243,7 @@ TEST_F(KillTest, AKillDuringTheFirstStartMergeCostsNoClient)
     Profile p;
     p.copyFrom(*base_);
     const QStringList local = codes(p.local(), kClients);
-    synctest::dropChangeJournal(p.local());
+    synctest::forgetSharedBases(p.local());
     ASSERT_TRUE(QFile::remove(p.shared()));
     QTemporaryDir installedDir;
     const QString installed = q7test::freshSharedDatabase(installedDir.path());
@@ -289,23 +289,47 @@ TEST_F(KillTest, AKillWhileANewSharedDatabaseIsStartedCostsNoClientAndNoOwedPush
     }
 }
 
-TEST_F(KillTest, AKillWhileThePullJournalIsFirstMadeInTheSharedDatabaseLeavesItSound)
+TEST_F(KillTest, AKillInsideTheCommitThatGivesOlderDatabasesTheSynchronisationsTablesLeavesThemSound)
 {
-    // A shared database no desk has pulled from yet (restored from an older copy): the start's
-    // pull makes its change journal, object by object, and is killed after the first.
-    Profile p;
-    p.copyFrom(*base_);
-    synctest::dropChangeJournal(p.shared(), kTable1);
-    const Outcome o = runChild(p, QStringLiteral("start"), QStringLiteral("pull journal part made"));
-    ASSERT_TRUE(o.killed) << o.output.toStdString();
-
-    restartAndValidate(p);
-    EXPECT_EQ(synctest::scalar(p.shared(), QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
-                                                          "'TABLE1_JOURNAL'"))
-                  .toInt(),
-              1);
-    EXPECT_EQ(codes(p.shared(), kTable1), codes(p.local(), kClients));
-    EXPECT_EQ(codes(p.local(), kClients).size(), 2);
+    // Both databases made by an older version: the start gives each the synchronisation's
+    // tables in one commit. First how many pages those commits write, then a kill at some of
+    // those writes, over both databases.
+    Profile older;
+    older.copyFrom(*base_);
+    synctest::asMadeBeforeTheJournal(older.local());
+    synctest::asMadeBeforeTheJournal(older.shared(), kTable1);
+    long total = 0;
+    {
+        Profile p;
+        p.copyFrom(older);
+        qputenv("Q7_KILL_AT_WRITE", "0");
+        const Outcome counted = runChild(p, QStringLiteral("start"), QString());
+        ASSERT_TRUE(counted.finished) << counted.output.toStdString();
+        for (const QString &line : counted.output.split(u'\n'))
+            if (line.startsWith(QLatin1String("WRITES ")))
+                total = line.mid(7).toLong();
+        ASSERT_GT(total, 8) << counted.output.toStdString();
+    }
+    for (const long at : {1L, 2L, total / 4, total / 2, 3 * total / 4, total - 1}) {
+        SCOPED_TRACE(at);
+        Profile p;
+        p.copyFrom(older);
+        qputenv("Q7_KILL_AT_WRITE", QByteArray::number(qint64(at)));
+        const Outcome o = runChild(p, QStringLiteral("start"), QStringLiteral("sync schema write"));
+        qunsetenv("Q7_KILL_AT_WRITE");
+        ASSERT_TRUE(o.killed) << o.output.toStdString();
+        restartAndValidate(p);
+        for (const auto &[db, table] : {std::pair{p.local(), kClients}, std::pair{p.shared(), kTable1}}) {
+            EXPECT_EQ(synctest::scalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"),
+                                       {table + QStringLiteral("_JOURNAL")})
+                          .toInt(),
+                      1);
+            EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral(".upgrade")));
+        }
+        EXPECT_EQ(codes(p.shared(), kTable1), codes(p.local(), kClients));
+        EXPECT_EQ(codes(p.local(), kClients).size(), 2);
+    }
+    qunsetenv("Q7_KILL_AT_WRITE");
 }
 
 TEST_F(KillTest, ACommittedTestSurvivesAndAnUncommittedOneLeavesASoundDatabase)

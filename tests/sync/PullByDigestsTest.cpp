@@ -357,7 +357,12 @@ TEST_F(PullByDigests, AReplacedFileOrACrashMakesTheNextPullAFullOne)
         ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
         synctest::addClient(shared(), kTable1, {"Q71", "other"});
         synctest::addClient(shared(), kTable1, {"Q72", "B"});
-        expectFullThenIncremental(QStringLiteral("other"));
+        // Another database than the one last met, and a new one: merged, this desk's values
+        // win, nothing is trusted from the marks.
+        pull();
+        EXPECT_FALSE(LastPullIncremental());
+        EXPECT_EQ(nameOf(shared(), kTable1, QStringLiteral("Q71")), QStringLiteral("A"));
+        expectFullThenIncremental(QStringLiteral("A"));
     }
     {
         SCOPED_TRACE("a crash between the commits of the shared and the working database");

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace synctest {
@@ -27,13 +28,25 @@ inline QVariant scalar(const QString &path, const QString &sql, const QVariantLi
     return q7test::attachedScalar(path, sql, params);
 }
 
-// Takes the change journal a pull leaves in a database (its trigger on table): a working
-// database then is one that has never synchronised, a shared one one that no desk pulled
-// from yet.
-inline void dropChangeJournal(const QString &path, const QString &table = QStringLiteral("CLIENTS"))
+// Makes a working database one that has never synchronised: it forgets the shared
+// databases it has met and what it owes them.
+inline void forgetSharedBases(const QString &path)
 {
-    for (const QString &drop : {QStringLiteral("DROP TRIGGER %1_JOURNAL").arg(table), QStringLiteral("DROP TABLE CLIENT_JOURNAL"),
-                                QStringLiteral("DROP TABLE PULL_MARKS")})
+    exec(path, QStringLiteral("DELETE FROM SHARED_OWED"));
+    exec(path, QStringLiteral("DELETE FROM SHARED_BASES"));
+}
+
+// Makes a database one of an older version, without the synchronisation's tables (their
+// trigger on table): a working database (CLIENTS), or a shared one (TABLE1).
+inline void asMadeBeforeTheJournal(const QString &path, const QString &table = QStringLiteral("CLIENTS"))
+{
+    QStringList drops{QStringLiteral("DROP TRIGGER %1_JOURNAL").arg(table), QStringLiteral("DROP TABLE CLIENT_JOURNAL"),
+                      QStringLiteral("DROP TABLE PULL_MARKS")};
+    if (table == QLatin1String("CLIENTS"))
+        drops << QStringLiteral("DROP TABLE SHARED_OWED") << QStringLiteral("DROP TABLE SHARED_BASES");
+    else
+        drops << QStringLiteral("DROP TABLE SHARED_IDENTITY");
+    for (const QString &drop : drops)
         exec(path, drop);
 }
 

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QLineEdit>
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -144,7 +145,7 @@ TEST_F(Sync, NewOrEmptySharedDatabaseNeverCostsLocalClients)
     // A shared file copied from the installed one (it already holds clients) for a desk that
     // has never synchronised: the lists are merged, the local values win, nothing is deleted.
     QFile::remove(shared());
-    synctest::dropChangeJournal(local());
+    synctest::forgetSharedBases(local());
     const QString installed = q7test::freshSharedDatabase(nowhere.path());
     addClient(installed, kTable1, {"Q71", "installed"});
     addClient(installed, kTable1, {"Q79", "other"});
@@ -156,7 +157,7 @@ TEST_F(Sync, NewOrEmptySharedDatabaseNeverCostsLocalClients)
     // A push into a newly copied shared database brings every local client along, so that
     // the next pull has nothing to delete.
     QFile::remove(shared());
-    synctest::dropChangeJournal(local());
+    synctest::forgetSharedBases(local());
     SetSystemSharedBaseSource(QString());
     push(QStringLiteral("Q72"));
     EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72", "Q73", "Q79"}));
@@ -217,6 +218,90 @@ TEST_F(Sync, ANewSharedDatabaseIsMadeOnlyWhenAskedForAndAKillOnTheWayCostsNoClie
     EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72"}));
     EXPECT_FALSE(QFileInfo::exists(OwedRecordPath(local())));
     EXPECT_EQ(StartNewSharedBase(local()), NewSharedBase::Exists);
+    EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
+}
+
+// The practitioner starts a new shared database while the share holding the real one is away;
+// another desk goes on with the real one, which later comes back in place of the new one.
+TEST_F(Sync, ASharedDatabaseThatComesBackAfterANewOneWasStartedLosesNothing)
+{
+    makeShared({{"Q71", "Ann"}, {"Q72", "Bob"}, {"Q73", "Cleo"}});
+    addLocal({{"Q71", "Ann"}, {"Q72", "Bob"}, {"Q73", "Cleo"}});
+    pull();
+
+    const QString away = nowhere.path() + QStringLiteral("/away.fdb");
+    ASSERT_TRUE(QFile::rename(shared(), away));
+    // While it is away, on this desk: Dora accepted, Ann deleted, Bob edited; all owed.
+    addLocal({{"Q74", "Dora"}});
+    ASSERT_TRUE(OweClientPushes(local(), {"Q74"}, OwedPush::Push));
+    push(QStringLiteral("Q74"));
+    synctest::exec(local(), QStringLiteral("DELETE FROM CLIENTS WHERE CODE_CLIENT = 'Q71'"));
+    ASSERT_TRUE(OweClientPushes(local(), {"Q71"}, OwedPush::Delete));
+    push(QStringLiteral("Q71"));
+    synctest::exec(local(), QStringLiteral("UPDATE CLIENTS SET NAME = 'Robert' WHERE CODE_CLIENT = 'Q72'"));
+    ASSERT_TRUE(OweClientPushes(local(), {"Q72"}, OwedPush::Push));
+    push(QStringLiteral("Q72"));
+    // ... and on another desk, in the real one: Erik added, Cleo edited.
+    addClient(away, kTable1, {"Q75", "Erik"});
+    synctest::exec(away, QStringLiteral("UPDATE TABLE1 SET NAME = 'Cleopatra' WHERE CODE_CLIENT = 'Q73'"));
+
+    // A new one is started; Fred is accepted while this desk synchronises with it.
+    ASSERT_EQ(StartNewSharedBase(local()), NewSharedBase::Done);
+    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q72", "Q73", "Q74"}));
+    EXPECT_TRUE(PendingPushes(local()).isEmpty());
+    addLocal({{"Q76", "Fred"}});
+    ASSERT_TRUE(OweClientPushes(local(), {"Q76"}, OwedPush::Push));
+    push(QStringLiteral("Q76"));
+    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q72", "Q73", "Q74", "Q76"}));
+
+    // The real one comes back in place of the new one: everything accepted here reaches it,
+    // nothing is lost here, and the other desk's work arrives.
+    ASSERT_TRUE(QFile::remove(shared()));
+    ASSERT_TRUE(QFile::rename(away, shared()));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        pull();
+        const QStringList all{"Q72", "Q73", "Q74", "Q75", "Q76"};
+        EXPECT_EQ(codes(local(), kClients), all);
+        EXPECT_EQ(codes(shared(), kTable1), all);
+        for (const QString &db : {local(), shared()}) {
+            const QString table = db == local() ? kClients : kTable1;
+            EXPECT_EQ(synctest::client(db, table, "Q72").name, "Robert");
+            EXPECT_EQ(synctest::client(db, table, "Q73").name, "Cleopatra");
+        }
+    }
+    // Only the three pushes while it was away found no shared database.
+    EXPECT_EQ(syncErrors().size(), 3) << syncErrors().join(u'\n').toStdString();
+}
+
+TEST_F(Sync, ASharedDatabaseRestoredFromABackupGetsThisDesksLaterWork)
+{
+    makeShared({{"Q71", "Ann"}, {"Q72", "Bob"}});
+    addLocal({{"Q71", "Ann"}, {"Q72", "Bob"}});
+    pull();
+    const QString backup = nowhere.path() + QStringLiteral("/Commora.fbk");
+    const auto gbak = [](const QStringList &args) {
+        QProcess p;
+        p.start(QStringLiteral("gbak"), QStringList{QStringLiteral("-user"), QStringLiteral("SYSDBA")} + args);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(gbak({QStringLiteral("-b"), shared(), backup}));
+
+    // Later work of this desk reaches the shared database, which is then restored from the
+    // backup.
+    addLocal({{"Q73", "Cleo"}});
+    push(QStringLiteral("Q73"));
+    synctest::exec(local(), QStringLiteral("UPDATE CLIENTS SET NAME = 'Robert' WHERE CODE_CLIENT = 'Q72'"));
+    push(QStringLiteral("Q72"));
+    const QString restored = nowhere.path() + QStringLiteral("/restored.fdb");
+    ASSERT_TRUE(gbak({QStringLiteral("-c"), backup, restored}));
+    ASSERT_TRUE(QFile::remove(shared()));
+    ASSERT_TRUE(QFile::rename(restored, shared()));
+
+    pull();
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72", "Q73"}));
+    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72", "Q73"}));
+    EXPECT_EQ(synctest::client(shared(), kTable1, "Q72").name, "Robert");
     EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
 }
 

@@ -1,0 +1,25 @@
+/* What the working database knows of the shared client databases it has met
+   (core/SharedIdentity.h):
+    - SHARED_BASES: the identity of every shared database this desk has synchronised with;
+      LAST_MET = 1 marks the one of the last synchronisation. A row with an empty identity
+      stands for one met before identities were kept.
+    - SHARED_OWED: the pushes (KIND 0 a synchronised client, 1 an accepted card, 2 a deleted
+      one) that another shared database this desk has met has not had yet: made first when
+      that database is met again.
+   The build adds this script to the working database; the program runs it, in one
+   transaction, on a database made by an older version (core/SyncSchema.h). */
+
+CREATE TABLE SHARED_BASES (
+  IDENTITY VARCHAR(100) NOT NULL PRIMARY KEY,
+  LAST_MET SMALLINT DEFAULT 0 NOT NULL,
+  MET_AT TIMESTAMP
+);
+
+CREATE TABLE SHARED_OWED (
+  IDENTITY VARCHAR(100) NOT NULL,
+  CODE VARCHAR(100) NOT NULL,
+  KIND SMALLINT NOT NULL,
+  PRIMARY KEY (IDENTITY, CODE)
+);
+
+COMMIT;
