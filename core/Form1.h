@@ -751,6 +751,7 @@ private:
     void connectTreatmentPage();
     void makeTreatmentPage();
     void connectTreatmentData();
+    void layOutTreatmentPictures();
     void buildTreatmentShapes();
     void connectTestTexts();
     void openTreatmentByInquiry();

@@ -23,24 +23,27 @@ QFont ResultTableFont(bool bold)
     return f;
 }
 
+QRect ResultTableRowRect(int row)
+{
+    return {0, row * kResultTableRowHeight, kResultTableSize.width(), kResultTableRowHeight + 1};
+}
+
 void DrawResultTable(QPainter &p, const TestValueArray *values, const QString &leftText, const QString &rightText)
 {
+    const int right = kResultTableSize.width() - 1;
+    const int bottom = kResultTableSize.height() - 1;
     const QColor grey(0xEA, 0xEA, 0xEA);
-    p.setPen(Qt::white);
-    p.setBrush(Qt::white);
-    p.drawRect(0, 0, 349, 59);
-    p.setPen(grey);
-    p.setBrush(grey);
-    p.drawRect(0, 0, 49, 59);
-    p.drawRect(0, 40, 349, 19);
+    p.fillRect(QRect(QPoint(0, 0), kResultTableSize), Qt::white);
+    p.fillRect(QRect(0, 0, 2 * kResultTableColumnWidth, kResultTableSize.height()), grey);
+    p.fillRect(ResultTableRowRect(kResultTableRows - 1), grey);
 
     p.setPen(Qt::black);
-    for (int k = 0; k <= 14; ++k) {
+    for (int k = 0; k <= kResultTableColumns; ++k) {
         if (k != 1)
-            p.drawLine(25 * k, 0, 25 * k, 60);
+            p.drawLine(kResultTableColumnWidth * k, 0, kResultTableColumnWidth * k, bottom);
     }
-    for (int k = 0; k <= 3; ++k)
-        p.drawLine(0, 20 * k, 350, 20 * k);
+    for (int k = 0; k <= kResultTableRows; ++k)
+        p.drawLine(0, kResultTableRowHeight * k, right, kResultTableRowHeight * k);
 
     p.setFont(ResultTableFont(true));
     text(p, 5, 5, leftText);

@@ -11,6 +11,7 @@
 #include "device/ColorOrder.h"
 #include "device/DeviceLibrary.h"
 #include "device/SerialColorDevice.h"
+#include "evaluation/ResultTable.h"
 #include "platform/Folders.h"
 #include "platform/db/DataSource.h"
 #include "treatment/HandZones.h"
@@ -113,6 +114,7 @@ void TForm1::connectTreatmentPage()
 void TForm1::makeTreatmentPage()
 {
     Ui::TreatmentPage::setupUi(TreatmentPanel);
+    layOutTreatmentPictures();
 
     for (auto [area, bar] : {std::pair{static_cast<QScrollArea *>(spSkinScrollBox5_L), spSkinScrollBar1_L},
                              std::pair{static_cast<QScrollArea *>(spSkinScrollBox5), spSkinScrollBar1},
@@ -164,6 +166,32 @@ void TForm1::makeTreatmentPage()
     // The point tables made at start-up find their markers now.
     BuildColorPointTable();
     BuildNeedlePointTable();
+}
+
+// The pictures take the places and sizes of their drawings: each value table holds its whole
+// grid, and the point tabs' scroll boxes are never lower than their hand pictures, so the
+// letters under the fingers stay in view whatever room the window's font leaves them.
+void TForm1::layOutTreatmentPictures()
+{
+    for (QLabel *table : {ImageData, Image30_L, Image25_L})
+        table->setFixedSize(eval::kResultTableSize);
+    struct Hand {
+        bool yin, left;
+        QLabel *colour, *needle;
+    };
+    for (const Hand &h : {Hand{true, true, h2l, Image26_L}, Hand{false, true, hl, Image27_L},
+                          Hand{false, false, hr, Image28_L}, Hand{true, false, h2r, Image29_L}}) {
+        h.colour->setGeometry(treat::PointHandRect(h.yin, h.left));
+        h.needle->setGeometry(treat::PointHandRect(h.yin, h.left));
+    }
+    for (auto [area, contents] : {std::pair{static_cast<QScrollArea *>(spSkinScrollBox5_L), treatmentColorContents},
+                                  std::pair{static_cast<QScrollArea *>(spSkinScrollBox5), treatmentNeedleContents}}) {
+        const QSize size(contents->width(), treat::PointTabsHeight());
+        contents->setMinimumSize(size);
+        contents->resize(size);
+        const int frame = 2 * area->frameWidth();
+        area->setMinimumSize(size + QSize(frame, frame));
+    }
 }
 
 // The zone shapes and the point markers, made from the tables of their places.

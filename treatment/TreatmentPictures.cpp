@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace treat {
@@ -113,7 +114,66 @@ HandPictureSpec pictureSpec(bool yin, bool left)
 }
 
 constexpr int kPointHandTop = 237;
-constexpr int kPointHandHeight = 234;
+// The letter row: its gap below the lowest marker, its height and the room under it.
+constexpr int kLetterGap = 4;
+constexpr int kLetterHeight = 15;
+constexpr int kLetterHalfWidth = 8;
+constexpr int kBelowLetters = 3;
+
+// The top of the letter row in the tab's scroll box.
+int letterRowTop()
+{
+    int lowest = 0;
+    for (const TreatmentPoint &tp : TreatmentPoints())
+        lowest = std::max(lowest, tp.top + kMarkerSize);
+    return lowest + kLetterGap;
+}
+
+int pointHandHeight()
+{
+    return letterRowTop() + kLetterHeight + kBelowLetters - kPointHandTop;
+}
+
+// The meridian columns of a point picture: the x of each column of dots (dots within 4 px
+// make one column) in the tab's scroll box and the letter of most of its dots.
+struct Column {
+    double x;
+    QChar letter;
+};
+
+std::vector<Column> columnsOf(bool yin, bool left)
+{
+    const HandPictureSpec s = pictureSpec(yin, left);
+    std::vector<std::pair<double, QChar>> dots;
+    for (int e = s.first; e < s.first + 30; ++e) {
+        const TreatmentPoint &tp = TreatmentPoints()[size_t(e)];
+        dots.emplace_back(tp.left + kMarkerSize / 2.0, QLatin1Char(tp.name[0]));
+    }
+    std::vector<double> xs;
+    for (const auto &d : dots)
+        xs.push_back(d.first);
+    std::sort(xs.begin(), xs.end());
+    std::vector<Column> columns;
+    for (double x : xs) {
+        if (columns.empty() || x - columns.back().x > 4)
+            columns.push_back({x, QChar()});
+    }
+    for (Column &c : columns) {
+        std::map<QChar, int> letters;
+        for (const auto &[x, letter] : dots) {
+            if (std::abs(x - c.x) <= 4)
+                ++letters[letter];
+        }
+        int most = 0;
+        for (const auto &[letter, n] : letters) {
+            if (n > most) {
+                most = n;
+                c.letter = letter;
+            }
+        }
+    }
+    return columns;
+}
 
 } // namespace
 
@@ -176,78 +236,64 @@ QImage DrawZoneHand(bool left)
 QRect PointHandRect(bool yin, bool left)
 {
     const HandPictureSpec s = pictureSpec(yin, left);
-    return {s.left, kPointHandTop, s.width, kPointHandHeight};
+    return {s.left, kPointHandTop, s.width, pointHandHeight()};
+}
+
+std::vector<MeridianLetter> MeridianLetters(bool yin, bool left)
+{
+    std::vector<MeridianLetter> out;
+    for (const Column &c : columnsOf(yin, left)) {
+        const int x = int(std::lround(c.x));
+        out.push_back({c.letter, QRect(x - kLetterHalfWidth, letterRowTop(), 2 * kLetterHalfWidth, kLetterHeight)});
+    }
+    return out;
+}
+
+int PointTabsHeight()
+{
+    return kPointHandTop + pointHandHeight();
 }
 
 QImage DrawPointHand(bool yin, bool left)
 {
-    const HandPictureSpec s = pictureSpec(yin, left);
     const QRect frame = PointHandRect(yin, left);
     QImage img(frame.size(), QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-frame.topLeft());
 
-    // The 30 dots of this picture, relative to it, and the columns they stand in.
-    struct Dot {
-        QPointF c;
-        QString name;
-    };
-    std::vector<Dot> dots;
-    for (int e = s.first; e < s.first + 30; ++e) {
-        const TreatmentPoint &tp = TreatmentPoints()[size_t(e)];
-        dots.push_back({QPointF(tp.left + kMarkerSize / 2.0 - frame.left(), tp.top + kMarkerSize / 2.0 - frame.top()),
-                        QLatin1String(tp.name)});
-    }
-    // Columns: x of the dots, grouped where they lie within 4 px.
-    std::vector<double> xs;
-    for (const Dot &d : dots)
-        xs.push_back(d.c.x());
-    std::sort(xs.begin(), xs.end());
-    std::vector<double> columns;
-    for (double x : xs) {
-        if (columns.empty() || x - columns.back() > 4)
-            columns.push_back(x);
-    }
-    // Two fingers of three columns each.
+    const std::vector<Column> columns = columnsOf(yin, left);
+    // Two fingers of three columns each, reaching down out of the picture.
     const QColor skin = yin ? QColor(0xF7, 0xDE, 0xC9) : QColor(0xEE, 0xCF, 0xB4);
     const QColor outline(0x7A, 0x58, 0x46);
+    const double top = frame.top();
     for (int f = 0; f < 2 && columns.size() >= 6; ++f) {
-        const double x0 = columns[size_t(f * 3)] - 14;
-        const double x1 = columns[size_t(f * 3 + 2)] + 14;
+        const double x0 = columns[size_t(f * 3)].x - 14;
+        const double x1 = columns[size_t(f * 3 + 2)].x + 14;
         p.setPen(QPen(outline, 1.6));
         p.setBrush(skin);
-        p.drawPath(roundedRect(QRectF(x0, 6, x1 - x0, kPointHandHeight + 60), (x1 - x0) / 2));
+        p.drawPath(roundedRect(QRectF(x0, top + 6, x1 - x0, frame.height() + 60), (x1 - x0) / 2));
         if (!yin) {
             p.setPen(QPen(outline, 1.1));
             p.setBrush(QColor(0xFB, 0xEE, 0xE6));
-            p.drawRoundedRect(QRectF(x0 + 9, 12, x1 - x0 - 18, 24), 9, 9);
+            p.drawRoundedRect(QRectF(x0 + 9, top + 12, x1 - x0 - 18, 24), 9, 9);
         }
     }
-    // Meridian lines and letters: the letter of most dots in a column.
-    for (double x : columns) {
-        std::map<QChar, int> letters;
-        for (const Dot &d : dots) {
-            if (std::abs(d.c.x() - x) <= 4)
-                ++letters[d.name.front()];
-        }
-        QChar letter;
-        int most = 0;
-        for (const auto &[c, n] : letters) {
-            if (n > most) {
-                most = n;
-                letter = c;
-            }
-        }
+    // Meridian lines down to the letter row, and the letters.
+    for (const Column &c : columns) {
         p.setPen(QPen(QColor(0x55, 0x6B, 0x8C), 1, Qt::DashLine));
-        p.drawLine(QPointF(x, 28), QPointF(x, kPointHandHeight - 18));
-        p.setPen(QColor(0x2B, 0x3A, 0x55));
-        drawText(p, QRectF(x - 8, kPointHandHeight - 17, 16, 15), Qt::AlignCenter, QString(letter), 11, true);
+        p.drawLine(QPointF(c.x, top + 28), QPointF(c.x, letterRowTop() - 1));
     }
-    for (const Dot &d : dots) {
-        p.setPen(QPen(QColor(0x5A, 0x10, 0x10), 1));
-        p.setBrush(QColor(0xB0, 0x20, 0x20));
-        p.drawEllipse(d.c, 2.5, 2.5);
+    p.setPen(QColor(0x2B, 0x3A, 0x55));
+    for (const MeridianLetter &m : MeridianLetters(yin, left))
+        drawText(p, m.rect, Qt::AlignCenter, QString(m.letter), 11, true);
+    p.setPen(QPen(QColor(0x5A, 0x10, 0x10), 1));
+    p.setBrush(QColor(0xB0, 0x20, 0x20));
+    const HandPictureSpec s = pictureSpec(yin, left);
+    for (int e = s.first; e < s.first + 30; ++e) {
+        const TreatmentPoint &tp = TreatmentPoints()[size_t(e)];
+        p.drawEllipse(QPointF(tp.left + kMarkerSize / 2.0, tp.top + kMarkerSize / 2.0), 2.5, 2.5);
     }
     p.end();
     return img;

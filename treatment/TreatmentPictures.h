@@ -31,11 +31,24 @@ const std::vector<ZoneShapePlace> &ZoneShapePlaces();
 
 QImage DrawZoneHand(bool left);
 
-// The point tabs' hand pictures: yin and yang side of each hand, 234 px high at top 237:
-// left yin at left 5 (154 wide), left yang at 163 (154), right yang at 333 (156), right yin
-// at 494 (154). Dots are drawn under the markers of the point tables.
+// The point tabs' hand pictures: yin and yang side of each hand at top 237: left yin at
+// left 5 (154 wide), left yang at 163 (154), right yang at 333 (156), right yin at 494 (154).
+// Dots are drawn under the markers of the point tables; under the lowest marker of all four
+// pictures runs one row of meridian letters, and each picture ends just below that row. Places
+// in the tab's scroll box.
 QRect PointHandRect(bool yin, bool left);
 QImage DrawPointHand(bool yin, bool left);
+
+// The letter of a meridian column of a point picture and the room it is drawn in.
+struct MeridianLetter {
+    QChar letter;
+    QRect rect;
+};
+// The six letters of a point picture, left to right.
+std::vector<MeridianLetter> MeridianLetters(bool yin, bool left);
+// The height of the point tabs' scroll boxes that holds their pictures whole: the lowest
+// picture's bottom.
+int PointTabsHeight();
 
 // Needle kind 1 to 3: the pictures Image31_L (12 x 14, tip at the lower left), Image32_L
 // (16 x 8, tip at the right) and Image33_L (17 x 17, tip at the upper right), white ground.

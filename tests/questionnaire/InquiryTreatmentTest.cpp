@@ -4,6 +4,7 @@
 #include "tests/questionnaire/QuestionnaireFixture.h"
 
 #include "core/DataModule1.h"
+#include "evaluation/ResultTable.h"
 #include "localisation/CaptionFit.h"
 #include "localisation/LanguageLoader.h"
 #include "platform/IniFile.h"
@@ -168,6 +169,9 @@ TEST_F(InquiryTreatment, TheInquiryViewSwitchesTheTabsControlsAndWidensTheZoneBu
     // The zone buttons' width as their caption left it (at least their design width, 113).
     const int narrow = ctl<QWidget>("spSkinSpeedButton25")->width();
     ASSERT_GE(narrow, 113);
+    // The inquiry view widens them by the width of the value table beside them.
+    const int table = eval::kResultTableSize.width();
+    ASSERT_EQ(ctl<QWidget>("Image30_L")->width(), table);
 
     Form1->ShowInquiryTreatmentView();
     for (const char *n : inquiry)
@@ -179,14 +183,14 @@ TEST_F(InquiryTreatment, TheInquiryViewSwitchesTheTabsControlsAndWidensTheZoneBu
     EXPECT_TRUE(ctl<QWidget>("spSkinSpeedButton25")->isEnabled());
     EXPECT_EQ(lines("InquirerBox3").size(), 4);
     for (const char *b : {"spSkinSpeedButton28", "spSkinSpeedButton25", "spSkinSpeedButton30_L"})
-        EXPECT_EQ(ctl<QWidget>(b)->width(), narrow + 352) << b;
+        EXPECT_EQ(ctl<QWidget>(b)->width(), narrow + table) << b;
     // Clear moves aside by as much (designed at 227, beside the button's 113 pixels).
     const int clearX = 227 + narrow - 113;
-    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton21")->x(), clearX + 352);
+    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton21")->x(), clearX + table);
     // Showing it again rebuilds the history once and widens nothing more.
     Form1->ShowInquiryTreatmentView();
     EXPECT_EQ(lines("InquirerBox3").size(), 4);
-    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton25")->width(), narrow + 352);
+    EXPECT_EQ(ctl<QWidget>("spSkinSpeedButton25")->width(), narrow + table);
 
     Form1->ShowTestTreatmentView();
     for (const char *n : inquiry)
@@ -206,7 +210,7 @@ TEST_F(InquiryTreatment, TheInquiryViewSwitchesTheTabsControlsAndWidensTheZoneBu
     for (int width : {0, 150, 151, 800}) {
         button->resize(width, button->height());
         Form1->ResizeZoneButtons(u'+');
-        EXPECT_EQ(button->width(), narrow + 352) << width;
+        EXPECT_EQ(button->width(), narrow + table) << width;
         button->resize(width, button->height());
         Form1->ResizeZoneButtons(u'-');
         EXPECT_EQ(button->width(), narrow) << width;

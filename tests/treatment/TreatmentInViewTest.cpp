@@ -1,14 +1,17 @@
 // The treatment page at the main window's default size, in English and in Russian: every
 // control of the three marking tabs (in the test view and in the inquiry view) and of the
 // colour planner's two tabs lies inside its window, inside every box it stands in, covered by
-// no other control, and shows its caption whole.
+// no other control, and shows its caption whole; the value tables under the charts and the
+// meridian letters under the fingers of the point tabs show whole.
 
 #include "core/DataModule1.h"
+#include "evaluation/ResultTable.h"
 #include "localisation/CaptionFit.h"
 #include "localisation/LanguageLoader.h"
 #include "platform/IniFile.h"
 #include "tests/support/AppFixture.h"
 #include "treatment/Shape.h"
+#include "treatment/TreatmentPictures.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -74,6 +77,29 @@ QString captionOf(const QWidget *w)
         return b->text();
     if (auto *l = qobject_cast<const QLabel *>(w))
         return l->text();
+    return {};
+}
+
+// What the window shows of a part (in the picture's coordinates) of a picture: nothing when
+// the part lies in the picture's drawing and in the part of the picture its window shows, and
+// the window's pixels there are the drawing's own (nothing cuts or covers it); else the fault.
+QString partShown(const QLabel *picture, const QRect &part, const QImage &window)
+{
+    const QImage drawing = picture->pixmap().toImage();
+    if (!picture->contentsRect().contains(part))
+        return QStringLiteral("outside its holder (%1x%2)").arg(picture->width()).arg(picture->height());
+    if (!drawing.rect().contains(part))
+        return QStringLiteral("outside its drawing (%1x%2)").arg(drawing.width()).arg(drawing.height());
+    const QRect inWindow(picture->mapTo(picture->window(), part.topLeft()), part.size());
+    if (!shownPart(picture).contains(inWindow))
+        return QStringLiteral("cut: %1 of its %2 px rows shown").arg((shownPart(picture) & inWindow).height()).arg(part.height());
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int x = part.left(); x <= part.right(); ++x) {
+            const QPoint at = inWindow.topLeft() + QPoint(x - part.left(), y - part.top());
+            if (window.pixel(at) != drawing.pixel(x, y))
+                return QStringLiteral("covered at (%1, %2)").arg(x).arg(y);
+        }
+    }
     return {};
 }
 
@@ -194,5 +220,64 @@ TEST_F(TreatmentInView, EveryControlOfTheTabsAndThePlannerIsInViewAndWholeInEngl
         ASSERT_EQ(DataModule1->InquiryViewActive, 1);
         const std::set<std::string> inquiry = faultsShown(QStringLiteral("inquiry view"));
         EXPECT_TRUE(inquiry.empty()) << language << ":\n" << q7test::joinLines(inquiry);
+    }
+}
+
+TEST_F(TreatmentInView, ValueTablesAndMeridianLettersShowWholeInEnglishAndRussian)
+{
+    const QSize size = Form1->size();
+    struct Hand {
+        const char *colour, *needle;
+        bool yin, left;
+    };
+    const Hand hands[] = {{"h2l", "Image26_L", true, true},
+                          {"hl", "Image27_L", false, true},
+                          {"hr", "Image28_L", false, false},
+                          {"h2r", "Image29_L", true, false}};
+    for (const char *language : {"default", "Russian"}) {
+        useLanguage(language);
+        openTreatmentOf("Q71");
+        ASSERT_EQ(Form1->size(), size) << language << ": the page keeps the window's default size";
+        auto *tabs = ctl<QTabWidget>("spSkinPageControl1_L");
+        for (int tab = 0; tab < 3; ++tab) {
+            tabs->setCurrentIndex(tab);
+            settle();
+            const QImage window = Form1->grab().toImage();
+            // The value table: each of its three rows, with the grid lines above and below it.
+            auto *table = ctl<QLabel>(tab == 0 ? "ImageData" : tab == 1 ? "Image30_L" : "Image25_L");
+            for (int row = 0; row < eval::kResultTableRows; ++row) {
+                const QRect rect = eval::ResultTableRowRect(row);
+                EXPECT_EQ(partShown(table, rect, window), QString())
+                    << language << ": " << table->objectName().toStdString() << " row " << row;
+                const QImage drawing = table->pixmap().toImage();
+                if (drawing.rect().contains(rect)) {
+                    EXPECT_EQ(QColor(drawing.pixel(60, rect.bottom())), QColor(Qt::black))
+                        << table->objectName().toStdString() << " row " << row << ": its lower grid line";
+                }
+            }
+            if (tab == 0)
+                continue;
+            // The meridian letters under the fingers: each letter's ink lies in its room, and
+            // the window shows the room whole.
+            for (const Hand &h : hands) {
+                auto *picture = ctl<QLabel>(tab == 1 ? h.colour : h.needle);
+                const QImage drawing = picture->pixmap().toImage();
+                const std::vector<treat::MeridianLetter> letters = treat::MeridianLetters(h.yin, h.left);
+                ASSERT_EQ(letters.size(), 6u) << picture->objectName().toStdString();
+                for (const treat::MeridianLetter &m : letters) {
+                    const QRect room(picture->mapFrom(picture->parentWidget(), m.rect.topLeft()), m.rect.size());
+                    const std::string what = QStringLiteral("%1: %2, letter %3").arg(QLatin1String(language), picture->objectName(), m.letter).toStdString();
+                    EXPECT_EQ(partShown(picture, room, window), QString()) << what;
+                    QRect ink;
+                    const QRect around = room.adjusted(-4, -4, 4, 4) & drawing.rect();
+                    for (int y = around.top(); y <= around.bottom(); ++y)
+                        for (int x = around.left(); x <= around.right(); ++x)
+                            if (qGray(drawing.pixel(x, y)) < 0x50)
+                                ink |= QRect(x, y, 1, 1);
+                    EXPECT_FALSE(ink.isEmpty()) << what << ": drawn";
+                    EXPECT_TRUE(room.contains(ink)) << what << ": ink at " << ink.y() << ".." << ink.bottom();
+                }
+            }
+        }
     }
 }

@@ -492,7 +492,7 @@ TEST_F(TreatmentPage, ValueTablesAndChartsOfTheCurrentTest)
     // The value tables: the left I value in its column's upper cell.
     for (const char *name : {"ImageData", "Image25_L", "Image30_L"}) {
         const QImage img = ctl<QLabel>(name)->pixmap().toImage();
-        EXPECT_EQ(img.size(), QSize(352, 58)) << name;
+        EXPECT_EQ(img.size(), ctl<QLabel>(name)->size()) << name << ": the table fills its holder";
         EXPECT_EQ(img.pixelColor(45, 18), QColor(0xEA, 0xEA, 0xEA)) << name << ": the head column";
         EXPECT_EQ(img.pixelColor(50, 18), QColor(Qt::black)) << name << ": a grid line";
         EXPECT_EQ(img.pixelColor(25, 18), QColor(0xEA, 0xEA, 0xEA)) << name << ": no line at x 25";
