@@ -12,7 +12,7 @@ namespace {
 // Every refusal of an INI file's writer says its reason in the language (the platform layer
 // has only an English one).
 [[maybe_unused]] const bool tooLargeReasonInstalled = [] {
-    plat::IniFile::setTooLargeReason(FileTooLargeReason);
+    plat::IniFile::setRefusalReason(FileWriteRefusedReason);
     return true;
 }();
 
@@ -29,10 +29,18 @@ void SayFileNotWritten(const QString &path, const QString &why, QWidget *parent)
     plat::messageBox(FileNotWrittenText(path, why), QStringLiteral("Q7"), plat::MsgButtons::Ok, plat::MsgIcon::Error, parent);
 }
 
-QString FileTooLargeReason()
+QString FileWriteRefusedReason(plat::IniFile::Refusal refusal, const QString &codePage, const QString &letters)
 {
-    return LangText("FileTooLargeReason", "the file is larger than %1 KB and was not read")
-        .arg(plat::IniFile::kMaxFileBytes / 1024);
+    const qint64 kb = plat::IniFile::kMaxFileBytes / 1024;
+    switch (refusal) {
+    case plat::IniFile::Refusal::TooLarge:
+        return LangText("FileTooLargeReason", "the file is larger than %1 KB and was not read").arg(kb);
+    case plat::IniFile::Refusal::WouldBeTooLarge:
+        return LangText("FileWouldBeTooLarge", "the file would be larger than %1 KB, which is more than is read").arg(kb);
+    case plat::IniFile::Refusal::NotInCodePage:
+        return LangText("LettersNotInCodePage", "the file's code page %1 has no letter for %2").arg(codePage, letters);
+    }
+    return {};
 }
 
 bool SayIfSettingsFileTooLarge(const QString &path, QWidget *parent)

@@ -5,6 +5,8 @@
 // be one of the program's (plat::IniFile::kMaxFileBytes): it was not read, and no write
 // replaces it.
 
+#include "platform/IniFile.h"
+
 #include <QString>
 
 class QWidget;
@@ -15,9 +17,10 @@ QString FileNotWrittenText(const QString &path, const QString &why);
 // Logs the failure and shows the message.
 void SayFileNotWritten(const QString &path, const QString &why, QWidget *parent = nullptr);
 
-// The reason a write to a file too large to be read gives (plat::IniFile::errorString); it
-// follows the language.
-QString FileTooLargeReason();
+// The reason a refused write of a settings or language file gives (plat::IniFile::errorString):
+// the file too large to be read, a write that would make it so, letters its code page lacks.
+// It follows the language.
+QString FileWriteRefusedReason(plat::IniFile::Refusal refusal, const QString &codePage, const QString &letters);
 
 // A size in whole KB, rounded up (a file of one byte is 1 KB), as the messages give it.
 constexpr qint64 WholeKb(qint64 bytes)

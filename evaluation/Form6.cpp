@@ -1,5 +1,6 @@
 #include "evaluation/Form6.h"
 
+#include "core/LanguageTexts.h"
 #include "core/UserFolders.h"
 #include "evaluation/LanguageTexts.h"
 #include "platform/WinColor.h"
@@ -85,8 +86,12 @@ TForm6::TForm6(QWidget *parent) : QDialog(parent)
         }
     }
     nameCells(SymptomTexts{});
-    if (!AppFolders().dataDir.isEmpty())
-        loadLanguage(AppFolders().dataDir);
+    // The heads, the cells and their names in the language in force, again after every
+    // change of it.
+    FollowLanguage(this, [this] {
+        if (!AppFolders().dataDir.isEmpty())
+            loadLanguage(AppFolders().dataDir);
+    });
 }
 
 void TForm6::nameCells(const SymptomTexts &t)

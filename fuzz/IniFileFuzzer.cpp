@@ -1,7 +1,7 @@
 // INI files (Options.ini, Inquirer.ini, update.ini ...): reading every section and key;
 // writing back every value read, which must leave the file as it was; then a write of one
 // key with a value taken from the input, which must change that key's line alone (or add
-// lines) and read back as written.
+// lines) and read back as written, or be refused with the file as it was.
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/CodePage.h"
@@ -72,18 +72,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(fuzz::readAll(path) == input);
     }
     // Any value (here the input's first line, in the file's code page: blanks at either end,
-    // quotes, a line break or a NUL in it) reads back as written, once made one line.
+    // quotes, a line break or a NUL in it) reads back as written, once made one line; a value
+    // with letters the code page has no byte for is refused, the file left as it was.
     plat::IniFile ini(path);
     const QByteArray codePage = ini.codePage();
     const qsizetype lineEnd = input.indexOf('\n');
     const QString value = plat::decode(input.left(std::min<qsizetype>(lineEnd < 0 ? input.size() : lineEnd + 1, 200)), codePage);
-    FUZZ_CHECK(ini.writeString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"), value));
-    const QByteArray written = fuzz::readAll(path);
-    FUZZ_CHECK(onlyTheWrittenLines(lines(input), lines(written)));
     const QString expected = plat::IniFile::oneLine(value);
-    if (plat::decode(plat::encode(expected, codePage), codePage) == expected) // the code page holds every letter
+    const bool holds = plat::decode(plat::encode(expected, codePage), codePage) == expected;
+    FUZZ_CHECK(ini.writeString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"), value) == holds);
+    const QByteArray written = fuzz::readAll(path);
+    if (holds) {
+        FUZZ_CHECK(onlyTheWrittenLines(lines(input), lines(written)));
         FUZZ_CHECK(plat::IniFile(path, codePage).readString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix")) ==
                    expected);
+    } else {
+        FUZZ_CHECK(!ini.errorString().isEmpty());
+        FUZZ_CHECK(written == input);
+    }
     FUZZ_CHECK(ini.deleteKey(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix")));
     (void)ini.eraseSection(QStringLiteral("About"));
     return 0;

@@ -60,6 +60,10 @@ void addOwnTexts(Builder &b)
         for (const Row &r : rows)
             b.add(h, r.key, r.english, r.target, K::Hint);
     };
+    auto names = [&b](const char *h, std::initializer_list<Row> rows) {
+        for (const Row &r : rows)
+            b.add(h, r.key, r.english, r.target, K::Name);
+    };
 
     // ---- Main menu: the entry under "My Page" takes the caption of its menu; the entries
     // of the menu that the design hides.
@@ -306,6 +310,115 @@ void addOwnTexts(Builder &b)
     b.add("fmSendMessage", "SavedTemplates", "saved templates", "cmMesLang", K::Item, 0);
     b.add("fmSendMessage", "cmMesLang", "choose a template", "cmMesLang", K::EditText); // after the item it shows
     b.add("fmSendMessage", "edSubject", "Topic title", "edSubject", K::EditText);
+    // ---- Accessible names of the controls that show no caption of their own (what a screen
+    // reader says of them); a text said elsewhere already is read from its key.
+    names("CorrectForm", {
+        {"CorrectFormEditCal1Name", "Percent added to the reading", "EditCal1"},
+        {"CorrectFormEditCal2Name", "Amount added to the reading", "EditCal2"},
+        {"CorrectFormRadioButCal1Name", "Percent", "RadioButCal1"},
+        {"CorrectFormRadioButCal2Name", "Addend", "RadioButCal2"}});
+    names("Form10", {
+        {"Header", "Header", "HeaderRich"},
+        {"Footer", "Footer", "FooterRich"}});
+    names("fmSendMessage", {
+        {"SubjectLabel", "Subject", "edSubject"},
+        {"fmSendMessagereMessageName", "Message", "reMessage"}});
+    names("FormCTab", {
+        {"FormCTab", "Colour table", "Image1"}});
+    names("Form8", {
+        {"Form8ComposeProgressName", "Composing the report", "ComposeProgress"},
+        {"Form8RichName", "Report", "Rich"}});
+    names("Form9", {
+        {"Form9CheckListBox1Name", "Tests compared", "CheckListBox1"},
+        {"Form9DBGrid", "Test Date Time", "DBGrid2"},
+        {"Form9DBGrid", "Test Date Time", "DBGrid3"},
+        {"Form9spSkinComboBox3Name", "Meridian pair", "spSkinComboBox3"}});
+    names("Form1", {
+        {"Chart1Name", "Live reading", "Chart1"},
+        {"ChartTreatmentName", "Values of the test", "ChartTreatment"},
+        {"ChartTreatmentName", "Values of the test", "Chart6_L"},
+        {"ChartTreatmentName", "Values of the test", "Chart7_L"},
+        {"ChartL_D1Name", "Overall test diagram", "ChartL_D1"},
+        {"CheckListBox1Name", "Tests to compare", "CheckListBox1"},
+        {"ColorPanelBoxName", "Colour planner", "ColorPanelBox"},
+        {"spSkinLabel22", "Comments", "Comments"},
+        {"spSkinLabel22", "Comments", "crCommentsScrollBar1"},
+        {"spSkinSpeedButton1", "Clients", "DBGrid1"},
+        {"DBGrid2Name", "Tests", "DBGrid2"},
+        {"DBGrid3Name", "Tests of 120 points", "DBGrid3"},
+        {"DBGrid4Name", "Tests of the client", "DBGrid4"},
+        {"DBGrid4Name", "Tests of the client", "DBGrid5"},
+        {"DBGrid4Name", "Tests of the client", "DBGrid6"},
+        {"DBGrid4Name", "Tests of the client", "DBGrid6_L"},
+        {"DBGrid5_LName", "questions", "DBGrid5_L"},
+        {"DateTimePicker1Name", "Time of the next task", "DateTimePicker1"},
+        {"DetailViewScrollName", "Detail View", "DetailViewScroll"},
+        {"FavouritesScrollName", "Favorites", "FavouritesScroll"},
+        {"ForumClientsScrollName", "Forum clients", "ForumClientsScroll"},
+        {"ThemesScrollName", "Subjects", "ThemesScroll"},
+        {"Image10Name", "Pause", "Image10"},
+        {"Image11Name", "Play", "Image11"},
+        {"Image12Name", "Palette", "Image12"},
+        {"Image13Name", "Mixed colour", "Image13"},
+        {"ImageDataName", "Value table of the test", "ImageData"},
+        {"ImageDataName", "Value table of the test", "Image25_L"},
+        {"ImageDataName", "Value table of the test", "Image30_L"},
+        {"h2lName", "Yin side of the left hand", "h2l"},
+        {"h2lName", "Yin side of the left hand", "Image26_L"},
+        {"hlName", "Yang side of the left hand", "hl"},
+        {"hlName", "Yang side of the left hand", "Image27_L"},
+        {"hrName", "Yang side of the right hand", "hr"},
+        {"hrName", "Yang side of the right hand", "Image28_L"},
+        {"h2rName", "Yin side of the right hand", "h2r"},
+        {"h2rName", "Yin side of the right hand", "Image29_L"},
+        {"Image6Name", "Colour of the next task", "Image6"},
+        {"Image8Name", "Choose the colour of the next task", "Image8"},
+        {"ImageL_D2Name", "page picture", "ImageL_D2"},
+        {"ImageL_D3Name", "Test diagram", "ImageL_D3"},
+        {"ImageL_D3Name", "Test diagram", "PaintBoxL_D1"},
+        {"InquirerBoxName", "Answers of the questionnaire", "InquirerBox"},
+        {"InquirerBoxName", "Answers of the questionnaire", "InquirerBox2"},
+        {"InquirerBoxName", "Answers of the questionnaire", "InquirerBox3"},
+        {"InquirerScrollBarName", "Answers of the questionnaire scroll bar", "InquirerScrollBar"},
+        {"InquirerScrollBarName", "Answers of the questionnaire scroll bar", "InquirerScroll"},
+        {"InquirerScrollBarName", "Answers of the questionnaire scroll bar", "InquirerScroll2"},
+        {"InquirerGridName", "Questionnaire treatments of the client", "InquirerGrid"},
+        {"InquirerGridName", "Questionnaire treatments of the client", "InquirerGrid2"},
+        {"InquirerGridName", "Questionnaire treatments of the client", "InquirerGrid3"},
+        {"Label31Name", "Blue value", "Label31"},
+        {"Label34Name", "Green value", "Label34"},
+        {"Label35Name", "Red value", "Label35"},
+        {"RichEditName", "Recommendation", "RichEdit"},
+        {"spSkinSpeedButton3", "Results", "RxRichEdit1"},
+        {"spSkinSpeedButton3", "Results", "spSkinLabel33"},
+        {"ShockwaveFlash1Name", "Film of the mode", "ShockwaveFlash1"},
+        {"crSkypeTypeName", "Messenger", "crSkypeType"},
+        {"in_yanName", "Hand picture with the point", "in_yan"},
+        {"lhandName", "Zones of the left hand", "lhand"},
+        {"rhandName", "Zones of the right hand", "rhand"},
+        {"spSkinButtonL_D1Name", "First page", "spSkinButtonL_D1"},
+        {"spSkinButtonL_D2Name", "Previous page", "spSkinButtonL_D2"},
+        {"spSkinButtonL_D3Name", "Next page", "spSkinButtonL_D3"},
+        {"spSkinButtonL_D4Name", "Last page", "spSkinButtonL_D4"},
+        {"spSkinGroupBox4", "Device", "spSkinComboBox5"},
+        {"spSkinComboBoxL_D1Name", "saved projects", "spSkinComboBoxL_D1"},
+        {"spSkinLabel35Name", "Recomendations", "spSkinLabel35"},
+        {"spSkinMainMenuBar2Name", "Open point menu", "spSkinMainMenuBar2"},
+        {"spSkinMemo21Name", "Description of the mode", "spSkinMemo21"},
+        {"spSkinScrollBar1Name", "needle point scroll bar", "spSkinScrollBar1"},
+        {"spSkinScrollBar1_LName", "color point scroll bar", "spSkinScrollBar1_L"},
+        {"treatmentZoneScrollBarName", "color zone scroll bar", "treatmentZoneScrollBar"},
+        {"spSkinSpinEdit2Name", "Waiting time", "spSkinSpinEdit2"},
+        {"spSkinGroupBox7", "Information", "spSkinStdLabel4"},
+        {"spSkinStringGrid2Name", "Meridians of the client base", "spSkinStringGrid2"},
+        {"spSkinTimeEdit1Name", "Time of day", "spSkinTimeEdit1"},
+        {"spSkinTrackBar1Name", "Tonification or sedation", "spSkinTrackBar1"},
+        {"spStringGrid1Name", "Tasks", "spStringGrid1"},
+        {"t1Name", "Description of the open point mode", "t1"},
+        {"t2Name", "Description of the two needles mode", "t2"},
+        {"t3Name", "Description of the magnet mode", "t3"},
+        {"t4Name", "Description of the colour mode", "t4"},
+        {"trkColorFreqName", "Flicker frequency", "trkColorFreq"}});
 }
 
 std::vector<KeyEntry> build()

@@ -13,6 +13,7 @@ enum class TargetKind {
     Caption,   // caption of a control, a menu item or the window itself
     EditText,  // text shown in an edit or combo box
     Hint,      // tool tip (and accessible name) of a control
+    Name,      // accessible name of a control that shows no caption of its own
     GridTitle, // title of column `arg` of a grid (column 0 unless given)
     Item,      // item `arg` of a combo or list box, replaced in place
     Memo,      // the whole text of a multi-line box

@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -101,6 +102,10 @@ QString currentText(QObject *o, TargetKind kind, int arg, bool isWindow)
             return w->toolTip();
         if (auto *a = qobject_cast<QAction *>(o))
             return a->toolTip();
+        return {};
+    case TargetKind::Name:
+        if (auto *w = qobject_cast<QWidget *>(o))
+            return w->accessibleName();
         return {};
     case TargetKind::Item:
         if (auto *c = qobject_cast<QComboBox *>(o))
@@ -185,6 +190,12 @@ bool setText(QObject *o, TargetKind kind, int arg, bool isWindow, const QString 
         }
         if (auto *a = qobject_cast<QAction *>(o)) {
             a->setToolTip(text);
+            return true;
+        }
+        return false;
+    case TargetKind::Name:
+        if (auto *w = qobject_cast<QWidget *>(o)) {
+            w->setAccessibleName(text);
             return true;
         }
         return false;
@@ -347,6 +358,15 @@ QStringList ApplyHolderTexts(const QString &holder)
             missing << target;
         else if (e.kind == TargetKind::Caption && !isWindow)
             FitCaption(qobject_cast<QWidget *>(o));
+    }
+    // The scroll buttons of tab bars are Qt's own: named in Qt's words of the language.
+    for (QTabBar *bar : window->findChildren<QTabBar *>()) {
+        for (QToolButton *b : bar->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+            if (b->objectName() == QLatin1String("ScrollLeftButton"))
+                b->setAccessibleName(QTabBar::tr("Scroll Left"));
+            else if (b->objectName() == QLatin1String("ScrollRightButton"))
+                b->setAccessibleName(QTabBar::tr("Scroll Right"));
+        }
     }
     return missing;
 }

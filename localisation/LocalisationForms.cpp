@@ -58,11 +58,6 @@ QString refusedNameText(const QString &name)
     return LangText("LanguageNameRefused", "\"%1\" cannot be the name of a language file.").arg(name);
 }
 
-QString notWrittenText(const QString &path)
-{
-    return LangText("LanguageFileNotWritten", "The language file %1 cannot be written.").arg(path);
-}
-
 QString downloadErrorText()
 {
     return LangText("DownloadError", "Download Error");
@@ -108,26 +103,6 @@ QString notLoadedText(const QString &fileName)
 QString dataDir()
 {
     return Form1 ? Form1->DataDir : QString();
-}
-
-// Rewrites a file in another code page, so that the entries written next keep every text.
-// False when the file could not be rewritten (it keeps its code page).
-bool recode(const QString &path, const QByteArray &from, const QByteArray &to)
-{
-    QFile f(path);
-    if (from == to || !f.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray raw = f.readAll();
-    f.close();
-    const QByteArray fromCp = from.isEmpty() ? (plat::isValidUtf8(raw) ? QByteArray("UTF-8") : plat::legacyCodePage()) : from;
-    const QByteArray toCp = to.isEmpty() ? QByteArray("UTF-8") : to;
-    if (fromCp == toCp)
-        return true;
-    QString error;
-    if (plat::writeFileAtomically(path, plat::encode(plat::decode(raw, fromCp), toCp), &error))
-        return true;
-    WriteLog(QStringLiteral("%1 could not be written: %2").arg(path, error));
-    return false;
 }
 
 } // namespace
@@ -404,20 +379,18 @@ bool TFormMain::writeReferenceColumn()
 
 bool TFormMain::writeFile(const QString &path, bool withTexts, const QString &settingsName)
 {
-    // The file is written in the code page of its (new) character set.
-    // A file too large to be a language file is left alone.
-    const lang::LanguageFile old(path);
-    const QByteArray oldCp = old.codePage();
-    const QByteArray newCp = lang::CodePageOfCharset(FileCharset);
-    if (QFileInfo::exists(path) && (old.tooLarge() || !recode(path, QFileInfo(path).size() ? oldCp : newCp, newCp)))
-        return false;
-    plat::IniFile ini(path, newCp);
-    bool ok = true;
+    // The file is written in the code page of its (new) character set, with one replacement
+    // of the file: a text its code page has no letters for, or one that would make the file
+    // too large to be read, leaves it as it was, and the editor says why.
+    const lang::LanguageFile file(path);
+    plat::IniFile &ini = file.ini();
+    ini.hold();
+    ini.recode(lang::CodePageOfCharset(FileCharset));
     if (!settingsName.isNull())
-        ok = ini.writeString(QStringLiteral("settings"), QStringLiteral("name"), settingsName) && ok;
-    ok = ini.writeStrings(QStringLiteral("Font"), {{QStringLiteral("Charset"), QString::number(FileCharset)},
-                                                   {QStringLiteral("name"), QStringLiteral("Arial")},
-                                                   {QStringLiteral("size"), QStringLiteral("8")}}) && ok;
+        ini.writeString(QStringLiteral("settings"), QStringLiteral("name"), settingsName);
+    ini.writeStrings(QStringLiteral("Font"), {{QStringLiteral("Charset"), QString::number(FileCharset)},
+                                              {QStringLiteral("name"), QStringLiteral("Arial")},
+                                              {QStringLiteral("size"), QStringLiteral("8")}});
     if (withTexts) {
         // An empty row whose key the file does not have stays without it: the program then
         // shows the key's English text, which an empty entry would blank.
@@ -426,9 +399,12 @@ bool TFormMain::writeFile(const QString &path, bool withTexts, const QString &se
             if (!Cell(2, r).isEmpty() || ini.valueExists(QStringLiteral("language"), Cell(0, r)))
                 values.append({Cell(0, r), Cell(2, r)});
         }
-        ok = ini.writeStrings(QStringLiteral("language"), values) && ok;
+        ini.writeStrings(QStringLiteral("language"), values);
     }
-    return ok;
+    if (ini.commit())
+        return true;
+    SayFileNotWritten(path, ini.errorString(), this);
+    return false;
 }
 
 void TFormMain::SpeedButton3Click()
@@ -445,8 +421,7 @@ void TFormMain::SpeedButton3Click()
     if (!writeReferenceColumn())
         return;
     CurrentLanguageFile = lang::LanguageFilePath(dataDir(), name);
-    if (!writeFile(CurrentLanguageFile, true, name))
-        plat::messageBox(notWrittenText(CurrentLanguageFile));
+    writeFile(CurrentLanguageFile, true, name);
 }
 
 void TFormMain::SpeedButton4Click()
@@ -505,10 +480,8 @@ void TFormMain::SpeedButton2Click()
         storedName = name;
     }
     const bool isReference = CurrentLanguageFile == DefaultLanguageFile;
-    if (!writeFile(CurrentLanguageFile, !isReference, storedName)) {
-        plat::messageBox(notWrittenText(CurrentLanguageFile));
+    if (!writeFile(CurrentLanguageFile, !isReference, storedName))
         return;
-    }
     // The options name the file that was edited (also after Save under a new name).
     plat::IniFile options(dataDir() + QStringLiteral("/Options.ini"));
     if (!options.writeString(QStringLiteral("language"), QStringLiteral("value"), lang::NameFromPath(CurrentLanguageFile)))

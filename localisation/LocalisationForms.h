@@ -68,6 +68,8 @@ public:
     void StringsDblClick();
 
 private:
+    // The language file with the grid's texts, in one write; false, after saying why, when the
+    // file could not be written or the write was refused (the file stays as it was).
     bool writeFile(const QString &path, bool withTexts, const QString &settingsName);
     bool fetchingList_ = false;
     // Column 1 into the reference file; false, after saying so, when it could not be written.

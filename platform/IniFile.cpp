@@ -59,23 +59,42 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString englishTooLargeReason()
+QString englishRefusalReason(IniFile::Refusal refusal, const QString &codePage, const QString &letters)
 {
-    return QStringLiteral("the file is larger than %1 KB and was not read").arg(IniFile::kMaxFileBytes / 1024);
+    switch (refusal) {
+    case IniFile::Refusal::TooLarge:
+        return QStringLiteral("the file is larger than %1 KB and was not read").arg(IniFile::kMaxFileBytes / 1024);
+    case IniFile::Refusal::WouldBeTooLarge:
+        return QStringLiteral("the file would be larger than %1 KB, which is more than is read")
+            .arg(IniFile::kMaxFileBytes / 1024);
+    case IniFile::Refusal::NotInCodePage:
+        return QStringLiteral("the file's code page %1 has no letter for %2").arg(codePage, letters);
+    }
+    return {};
 }
 
-IniFile::TooLargeReason tooLargeReasonText = englishTooLargeReason;
+IniFile::RefusalReason refusalReasonText = englishRefusalReason;
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+// The line end of a line's bytes (none for a last line without one).
+QByteArray lineEndOf(const QByteArray &raw)
+{
+    if (!raw.endsWith('\n'))
+        return {};
+    return raw.endsWith("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+}
 
 } // namespace
 
-void IniFile::setTooLargeReason(TooLargeReason reason)
+void IniFile::setRefusalReason(RefusalReason reason)
 {
-    tooLargeReasonText = reason ? reason : englishTooLargeReason;
+    refusalReasonText = reason ? reason : englishRefusalReason;
 }
 
-QString IniFile::tooLargeReason()
+QString IniFile::refusalReason(Refusal refusal, const QString &codePage, const QString &letters)
 {
-    return tooLargeReasonText();
+    return refusalReasonText(refusal, codePage, letters);
 }
 
 IniFile::IniFile(const QString &path, const QByteArray &codePage)
@@ -114,7 +133,8 @@ IniFile::Stamp IniFile::stampOf(const QString &path)
 
 void IniFile::refresh() const
 {
-    if (frozen_ && loaded_)
+    // Lines changed and held in memory are what the reads see until they are written.
+    if ((frozen_ || pending_) && loaded_)
         return;
     const Stamp stamp = stampOf(path_);
     if (!loaded_ || stamp != stamp_) {
@@ -313,29 +333,134 @@ QList<QPair<QString, QString>> IniFile::readSectionValues(const QString &section
     return out;
 }
 
-bool IniFile::save() const
+bool IniFile::save()
 {
+    pending_ = false;
+    error_.clear();
     QByteArray bytes;
     for (const QByteArray &line : raw_)
         bytes += line;
-    // A new file may hold a login: the owner's alone (an existing one keeps its own).
-    error_.clear();
-    if (!writeFileAtomically(path_, bytes, &error_, kOwnerOnly)) {
-        loaded_ = false; // the file kept its old text: the next read sees that again
+    if (recoded_) {
+        // Every line in the new code page reads back as its text (a line the writes replaced
+        // was checked as it was written).
+        missingLetters_.clear();
+        for (qsizetype i = 0; i < raw_.size(); ++i) {
+            QByteArray line = raw_[i];
+            line.chop(lineEndOf(line).size());
+            if (i == 0 && line.startsWith(kBom))
+                line.remove(0, kBom.size());
+            if (decode(line, codePage_) != lines_[i])
+                noteMissingLetters(lines_[i]);
+        }
+        if (!missingLetters_.isEmpty()) {
+            refuse(refusalReason(Refusal::NotInCodePage, QString::fromLatin1(codePage_), missingLetters_));
+            return false;
+        }
+    }
+    if (bytes.size() > kMaxFileBytes) {
+        // The file would read as empty: every value in it lost.
+        refuse(refusalReason(Refusal::WouldBeTooLarge));
         return false;
     }
+    // A new file may hold a login: the owner's alone (an existing one keeps its own).
+    if (!writeFileAtomically(path_, bytes, &error_, kOwnerOnly)) {
+        refuse(error_); // the file kept its old text: the next read sees that again
+        return false;
+    }
+    if (recoded_)
+        requestedCodePage_ = codePage_;
+    recoded_ = false;
     stamp_ = stampOf(path_);
     return true;
+}
+
+void IniFile::refuse(const QString &why)
+{
+    error_ = why;
+    // What was changed in memory goes: the next read sees the file as it is.
+    pending_ = false;
+    recoded_ = false;
+    loaded_ = false;
+    spoiled_ = held_;
+}
+
+bool IniFile::startWrite()
+{
+    if (spoiled_)
+        return false; // errorString still says why
+    // Always start from what is on disk, so that no other writer's change is lost; held
+    // changes go on from the text in memory.
+    if (!pending_) {
+        loaded_ = false;
+        refresh();
+    }
+    missingLetters_.clear();
+    return true;
+}
+
+bool IniFile::finishWrite(bool changed)
+{
+    if (changed && tooLarge_) {
+        refuse(refusalReason(Refusal::TooLarge)); // nothing of the file was read: writing would replace it
+        return false;
+    }
+    if (!missingLetters_.isEmpty()) {
+        refuse(refusalReason(Refusal::NotInCodePage, QString::fromLatin1(codePage_), missingLetters_));
+        return false;
+    }
+    pending_ = pending_ || changed;
+    if (held_ || !pending_)
+        return true;
+    return save();
+}
+
+QByteArray IniFile::encodeLine(const QString &text)
+{
+    const QByteArray bytes = encode(text, codePage_);
+    if (decode(bytes, codePage_) != text)
+        noteMissingLetters(text);
+    return bytes;
+}
+
+void IniFile::noteMissingLetters(const QString &text)
+{
+    // The letters that would not read back, each named once.
+    QString missing;
+    for (const char32_t c : text.toUcs4()) {
+        const QString letter = QString::fromUcs4(&c, 1);
+        if (decode(encode(letter, codePage_), codePage_) != letter && !missing.contains(letter))
+            missing += letter;
+    }
+    if (missing.isEmpty())
+        missing = QChar(QChar::ReplacementCharacter); // a broken surrogate, a sequence the code page cannot keep
+    for (const QChar c : std::as_const(missing)) {
+        if (!missingLetters_.contains(c))
+            missingLetters_ += c;
+    }
+}
+
+void IniFile::hold()
+{
+    held_ = true;
+}
+
+bool IniFile::commit()
+{
+    held_ = false;
+    if (spoiled_) {
+        spoiled_ = false;
+        return false;
+    }
+    error_.clear();
+    return !pending_ || save();
 }
 
 void IniFile::setLine(int index, const QString &text)
 {
     QByteArray &raw = raw_[index];
-    QByteArray end;
-    if (raw.endsWith('\n'))
-        end = raw.endsWith("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
-    const bool bom = index == 0 && raw.startsWith("\xEF\xBB\xBF");
-    raw = (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + encode(text, codePage_) + end;
+    const QByteArray end = lineEndOf(raw);
+    const bool bom = index == 0 && raw.startsWith(kBom);
+    raw = (bom ? kBom : QByteArray()) + encodeLine(text) + end;
     lines_[index] = text;
 }
 
@@ -344,7 +469,7 @@ void IniFile::insertLine(int index, const QString &text)
     // The line before gets the line end it may lack (the file's last line).
     if (index > 0 && !raw_[index - 1].endsWith('\n'))
         raw_[index - 1] += raw_[index - 1].endsWith('\r') ? QByteArray("\n") : eol_; // half a CR LF
-    raw_.insert(index, encode(text, codePage_) + eol_);
+    raw_.insert(index, encodeLine(text) + eol_);
     lines_.insert(index, text);
 }
 
@@ -371,9 +496,8 @@ QString IniFile::oneLine(const QString &value)
 
 bool IniFile::writeStrings(const QString &section, const QList<QPair<QString, QString>> &values)
 {
-    // Always start from what is on disk, so that no other writer's change is lost.
-    loaded_ = false;
-    refresh();
+    if (!startWrite())
+        return false;
     bool changed = false;
     for (const auto &[key, raw] : values) {
         // A line break would end the entry and make the rest of the text lines of their own.
@@ -395,12 +519,7 @@ bool IniFile::writeStrings(const QString &section, const QList<QPair<QString, QS
         changed = true;
         parse();
     }
-    if (changed && tooLarge_) {
-        error_ = tooLargeReason(); // nothing of the file was read: writing would replace it
-        loaded_ = false;
-        return false;
-    }
-    return !changed || save();
+    return finishWrite(changed);
 }
 
 bool IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -415,29 +534,54 @@ bool IniFile::writeBool(const QString &section, const QString &key, bool value)
 
 bool IniFile::deleteKey(const QString &section, const QString &key)
 {
-    loaded_ = false;
-    refresh();
+    if (!startWrite())
+        return false;
     const Key *k = findKey(findSection(section), key);
-    if (!k)
-        return true;
-    removeLine(k->line);
-    parse();
-    return save();
+    if (k) {
+        removeLine(k->line);
+        parse();
+    }
+    return finishWrite(k != nullptr);
 }
 
 bool IniFile::eraseSection(const QString &section)
 {
-    loaded_ = false;
-    refresh();
+    if (!startWrite())
+        return false;
     const Section *s = findSection(section);
-    if (!s)
-        return true;
-    int from = s->headerLine;
-    int to = s->lastLine;
-    for (int i = to; i >= from; --i)
-        removeLine(i);
-    parse();
-    return save();
+    if (s) {
+        for (int i = s->lastLine; i >= s->headerLine; --i)
+            removeLine(i);
+        parse();
+    }
+    return finishWrite(s != nullptr);
+}
+
+bool IniFile::recode(const QByteArray &codePage)
+{
+    if (!startWrite())
+        return false;
+    const QByteArray to = codePage.isEmpty() ? QByteArray("UTF-8") : codePage;
+    if (to == codePage_)
+        return finishWrite(false);
+    codePage_ = to;
+    bool changed = false;
+    for (qsizetype i = 0; i < raw_.size(); ++i) {
+        // A BOM marks UTF-8 alone.
+        const bool bom = i == 0 && raw_[i].startsWith(kBom) && to == "UTF-8";
+        // Letters the new code page lacks are found when the file is written: a held write
+        // may replace their line yet.
+        const QByteArray bytes = (bom ? kBom : QByteArray()) + encode(lines_[i], to) + lineEndOf(raw_[i]);
+        if (bytes != raw_[i]) {
+            raw_[i] = bytes;
+            changed = true;
+        }
+    }
+    if (changed)
+        recoded_ = true;
+    else
+        requestedCodePage_ = to; // the bytes read the same in the new code page
+    return finishWrite(changed);
 }
 
 } // namespace plat

@@ -43,6 +43,22 @@ void TForm1::makeReminderPage()
         connect(row.armed, &QCheckBox::toggled, this, [this, box = row.armed] { CheckBox1Click(box); });
         connect(row.minutes, &QLineEdit::textChanged, this, [this, edit = row.minutes] { Edit12Change(edit); });
     }
+    // The row's controls show no caption of their own: a screen reader says what they are of
+    // which reminder, in the language.
+    FollowLanguage(ReminderPanel, [this] {
+        for (int i = 0; i < kReminderCount; ++i) {
+            const treat::ReminderRowControls &row = reminderRows_[size_t(i)];
+            const QString n = QString::number(i + 1);
+            row.bar->setAccessibleName(LangText("ReminderRunningName", "Reminder %1 is running").arg(n));
+            row.armed->setAccessibleName(LangText("ReminderArmedName", "Reminder %1 armed").arg(n));
+            row.name->setAccessibleName(LangText("ReminderNameName", "Name of reminder %1").arg(n));
+            row.begin->setAccessibleName(LangText("ReminderBeginName", "Begin of reminder %1").arg(n));
+            row.end->setAccessibleName(LangText("ReminderEndName", "End of reminder %1").arg(n));
+            row.minutes->setAccessibleName(LangText("ReminderMinutesName", "Minutes of reminder %1").arg(n));
+            row.message->setAccessibleName(LangText("ReminderMessageName", "Message of reminder %1").arg(n));
+            row.sound->setAccessibleName(LangText("ReminderSoundName", "Sound of reminder %1").arg(n));
+        }
+    });
 }
 
 // A second of 1000 Hz on the sound output; the desktop's bell where there is none.

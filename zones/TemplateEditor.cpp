@@ -73,9 +73,9 @@ TemplateEditor::TemplateEditor(QObject *parent, const QString &dataDir) : QObjec
     connect(spSkinSpinEditDiag_D1, &QSpinBox::valueChanged, this, [this] { spSkinSpinEditDiag_D1Change(); });
     connect(spSkinSpinEditDiag_D2, &QSpinBox::valueChanged, this, [this] { spSkinSpinEditDiag_D2Change(); });
     ImageDiag_D1->installEventFilter(this);
-    NameScrollArea(spSkinScrollBoxDiag_D2, QStringLiteral("template"));
-    NameScrollArea(spSkinScrollBoxDiag_D1, QStringLiteral("points"));
-    NameScrollArea(editorPictureScroll, QStringLiteral("page picture"));
+    NameScrollArea(spSkinScrollBoxDiag_D2, [] { return LangText("spSkinScrollBoxDiag_D2Name", "template"); });
+    NameScrollArea(spSkinScrollBoxDiag_D1, [] { return LangText("spSkinScrollBoxL_D5Name", "points"); });
+    NameScrollArea(editorPictureScroll, [] { return LangText("ImageL_D2Name", "page picture"); });
 
     FillTemplateBox();
     ResetTemplateEditor();

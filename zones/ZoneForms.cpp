@@ -80,7 +80,7 @@ TFormDiag_D1::TFormDiag_D1(QWidget *parent) : QDialog(parent)
     setWindowTitle(LangText("FormDiag_D1", "Compounding of a point"));
     // The five buttons are narrow: their captions take the whole width.
     setStyleSheet(QStringLiteral("QPushButton { padding: 2px 1px; }"));
-    NameScrollArea(spSkinScrollBoxDiag_DD1, QStringLiteral("steps"));
+    NameScrollArea(spSkinScrollBoxDiag_DD1, [] { return LangText("FormDiag_D1spSkinScrollBoxDiag_DD1Name", "steps"); });
     connect(spSkinButtonDiag_DD1, &QPushButton::clicked, this, &TFormDiag_D1::spSkinButtonDiag_DD1Click);
     connect(spSkinButtonDiag_DD2, &QPushButton::clicked, this, &TFormDiag_D1::spSkinButtonDiag_DD2Click);
     connect(spSkinButtonDiag_DD3, &QPushButton::clicked, this, &TFormDiag_D1::spSkinButtonDiag_DD3Click);

@@ -54,9 +54,10 @@ ZoneTestingPage::ZoneTestingPage(QWidget *panel, QTimer *testTimer2, const QStri
     zonePageRows->setStretch(0, 1);
     ImageL_D3->setPixmap(QPixmap::fromImage(TraceBackground()));
     ImageL_D1->setPixmap(EditorBackground(QSize(400, 300)));
-    NameScrollArea(spSkinScrollBoxL_D5, QStringLiteral("points"));
-    NameScrollArea(spSkinScrollBoxL_D3, spSkinGroupBoxL_D4->title());
-    NameScrollArea(ScrollBoxL_D6, spSkinGroupBoxL_D2->title());
+    NameScrollArea(spSkinScrollBoxL_D5, [] { return LangText("spSkinScrollBoxL_D5Name", "points"); });
+    // Named by the titles of their groups, which the language sets before.
+    NameScrollArea(spSkinScrollBoxL_D3, [this] { return spSkinGroupBoxL_D4->title(); });
+    NameScrollArea(ScrollBoxL_D6, [this] { return spSkinGroupBoxL_D2->title(); });
     spSkinScrollBoxL_D5->verticalScrollBar()->setObjectName(QStringLiteral("spSkinScrollBarL_D1"));
     spSkinScrollBoxL_D3->horizontalScrollBar()->setObjectName(QStringLiteral("spSkinScrollBarL_D3"));
     TimerAutoNext2 = new QTimer(this);

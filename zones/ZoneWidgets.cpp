@@ -221,11 +221,14 @@ void ZoneBarChart::paintEvent(QPaintEvent *)
     }
 }
 
-void NameScrollArea(QAbstractScrollArea *area, const QString &name)
+void NameScrollArea(QAbstractScrollArea *area, std::function<QString()> name)
 {
-    area->setAccessibleName(name);
-    area->verticalScrollBar()->setAccessibleName(name + QStringLiteral(", vertical"));
-    area->horizontalScrollBar()->setAccessibleName(name + QStringLiteral(", horizontal"));
+    FollowLanguage(area, [area, name = std::move(name)] {
+        const QString n = name();
+        area->setAccessibleName(n);
+        area->verticalScrollBar()->setAccessibleName(LangText("VerticalScrollBarName", "%1, vertical").arg(n));
+        area->horizontalScrollBar()->setAccessibleName(LangText("HorizontalScrollBarName", "%1, horizontal").arg(n));
+    });
 }
 
 void NamePointMarker(QWidget *marker, const QString &name)

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 
 class QAbstractScrollArea;
@@ -144,7 +145,7 @@ private:
 };
 
 // Gives a scroll area and its two scroll bars names that assistive technology reads.
-void NameScrollArea(QAbstractScrollArea *area, const QString &name);
+void NameScrollArea(QAbstractScrollArea *area, std::function<QString()> name);
 // Names a point's marker after the point (for assistive technology and as its tip).
 void NamePointMarker(QWidget *marker, const QString &name);
 // Hides the controls at once and deletes them later (they may be in a handler of theirs);

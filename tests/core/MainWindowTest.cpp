@@ -138,9 +138,9 @@ TEST_F(MainWindow, ASettingsFileTooLargeToBeReadIsSaidAtStartAndEveryRefusedChan
     Form1->rbLocalProtocolClick();
     said = dialogs.messages();
     ASSERT_EQ(said.size(), 2);
-    EXPECT_TRUE(said[1].contains(options + " could not be written: " + plat::IniFile::tooLargeReason() + "."))
+    EXPECT_TRUE(said[1].contains(options + " could not be written: " + plat::IniFile::refusalReason(plat::IniFile::Refusal::TooLarge) + "."))
         << said[1].toStdString();
-    EXPECT_TRUE(plat::IniFile::tooLargeReason().contains("1024 KB"));
+    EXPECT_TRUE(plat::IniFile::refusalReason(plat::IniFile::Refusal::TooLarge).contains("1024 KB"));
     EXPECT_EQ(readFile(options), damaged);
 }
 

@@ -1,6 +1,6 @@
 // Every text the program shows follows the shipped languages: each window and page is made,
-// the shipped Russian file applied, and every visible text compared with its English; back
-// in English nothing Russian is left.
+// the shipped Russian file applied, and every visible text (and every accessible name, which a
+// screen reader says) compared with its English; back in English nothing Russian is left.
 
 #include "core/DataModule1.h"
 #include "core/DatabaseMaintenance.h"
@@ -119,6 +119,8 @@ void collectTexts(QWidget *window, QMap<QString, QString> &out)
     add(window, QStringLiteral("title"), window->windowTitle());
     for (QWidget *w : std::as_const(widgets)) {
         add(w, QStringLiteral("tip"), w->toolTip());
+        // What a screen reader says of a control without a caption.
+        add(w, QStringLiteral("name"), w->accessibleName());
         if (auto *l = qobject_cast<QLabel *>(w))
             add(w, QStringLiteral("text"), l->text());
         if (auto *b = qobject_cast<QAbstractButton *>(w))
@@ -553,7 +555,7 @@ TEST_F(LanguageOfMessages, TheTextsOfStatesNoWalkReachesAreRussianInTheShippedFi
                             "OwedRecordNotCleared", "SharedFolderNotMade", "SharedBaseNotCopied", "ImportOlderEngine",
                             "ImportConvertFirst", "ImportNotOpened", "FirebirdMessage", "ImportQuestion",
                             "ImportQuestionWithPassword", "ImportAsk", "ErrorTitle", "Update1", "LanguageNameRefused",
-                            "LanguageFileNotWritten", "DownloadError", "LanguageDownloaded", "WebPagesNotShown",
+                            "DownloadError", "LanguageDownloaded", "WebPagesNotShown",
                             "ForumClientDebug", "FileNotOpened", "SkinFiles", "LanguageFileFilter"}) {
         const QString text = shipped.readString("language", key);
         EXPECT_TRUE(inRussian(text, {"Firebird", "gbak"})) << key << ": " << text.toStdString();

@@ -74,11 +74,21 @@ TEST_F(LanguageEditor, SaveKeepsTheCodePageAndAChangedCharsetRewritesTheFile)
     editor->SpeedButton4Click(); // reload from the file
     EXPECT_EQ(editor->Cell(2, 1), QStringLiteral("Вторая"));
 
-    // East European: the file is rewritten in its new code page, every text kept.
+    // East European: the file is rewritten in its new code page, every text kept; while a
+    // text has letters the new code page lacks, the file stays as it was.
     editor->BoxCharset->setCurrentIndex(5);
     EXPECT_EQ(editor->FileCharset, 238);
     editor->SetCell(2, 2, QStringLiteral("Łódź"));
+    const QByteArray cyrillic = readFile(languagesDir() + "Russian.lang");
     editor->SpeedButton3Click();
+    ASSERT_EQ(answers.messages().size(), 1);
+    EXPECT_TRUE(answers.messages()[0].contains(QStringLiteral("the file's code page CP1250 has no letter for АльфаВторя")))
+        << answers.messages()[0].toStdString();
+    EXPECT_EQ(readFile(languagesDir() + "Russian.lang"), cyrillic);
+    editor->SetCell(2, 1, QStringLiteral("Druga"));
+    editor->SetCell(2, 3, QStringLiteral("Alfa"));
+    editor->SpeedButton3Click();
+    EXPECT_EQ(answers.messages().size(), 1);
     const lang::LanguageFile saved(languagesDir() + "Russian.lang");
     EXPECT_EQ(saved.fontCharset(), 238);
     EXPECT_EQ(saved.text("C", {}), QStringLiteral("Łódź"));
@@ -353,5 +363,61 @@ TEST_F(LanguageEditor, AFileTooLargeToReadIsListedByItsFileNameAsNotLoaded)
         editor->Languages->hidePopup();
         EXPECT_NE(editor->Languages->findText(QString::fromUtf8(c.entry)), -1) << "and is listed so when read again";
         EXPECT_EQ(editor->Languages->currentText(), c.language);
+    }
+}
+
+// A text the language file cannot hold as written (one long paste that would make the file
+// too large to be read, letters its code page has no byte for) is refused with its reason in
+// the language shown; the file stays as it was, the language still loads, and the next Accept
+// of a text that fits goes through.
+TEST_F(LanguageEditor, ATextTheFileCannotHoldIsRefusedWithItsReasonAndTheFileStaysLoaded)
+{
+    // The shipped files, as the first run copies them: Russian.lang is in CP1251.
+    createForms();
+    showMainWindow();
+    editor = FormMain.get();
+    const QString path = languagesDir() + "Russian.lang";
+    const struct {
+        const char *shown, *language;
+        QString text;
+        QString reason;
+    } cases[] = {
+        {"default", "English", QString(plat::IniFile::kMaxFileBytes, u'x'), "the file would be larger than 1024 KB"},
+        {"Russian", "Russian", QString(plat::IniFile::kMaxFileBytes, u'x'), QStringLiteral("файл стал бы больше 1024 КБ")},
+        {"default", "English", QStringLiteral("Кафе café"), QStringLiteral("the file's code page CP1251 has no letter for é")},
+        {"Russian", "Russian", QStringLiteral("Кафе café"), QStringLiteral("в кодовой странице файла CP1251 нет букв é")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + ", " + c.reason.toStdString());
+        useLanguage(c.shown);
+        select("Russian");
+        ASSERT_EQ(editor->CurrentLanguageFile, path);
+        const QByteArray before = readFile(path);
+        const QString key = editor->Cell(0, 1);
+        const QString old = lang::LanguageFile(path).text(key, {});
+        ASSERT_FALSE(old.isEmpty());
+        editor->SetCell(2, 1, c.text);
+        {
+            DialogAnswers answers;
+            editor->SpeedButton2Click(); // Accept
+            ASSERT_EQ(answers.messages().size(), 1);
+            const QString said = answers.messages()[0];
+            EXPECT_TRUE(said.contains(path) && said.contains(c.reason)) << said.toStdString();
+        }
+        EXPECT_EQ(readFile(path), before);
+        const lang::LanguageFile after(path);
+        EXPECT_FALSE(after.tooLarge());
+        EXPECT_EQ(after.text(key, {}), old);
+        EXPECT_EQ(after.text("N1", {}), QStringLiteral("Программа")) << "the other texts still read";
+        EXPECT_EQ(Form1->CurrentLanguage, c.language) << "the language in force stays";
+
+        editor->SetCell(2, 1, QStringLiteral("Ёж"));
+        DialogAnswers answers;
+        editor->SpeedButton2Click();
+        EXPECT_EQ(answers.messages(), QStringList());
+        EXPECT_EQ(lang::LanguageFile(path).text(key, {}), QStringLiteral("Ёж"));
+        EXPECT_EQ(Form1->CurrentLanguage, "Russian");
+        editor->SetCell(2, 1, old);
+        editor->SpeedButton2Click();
     }
 }

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using plat::IniFile;
 using q7test::readFile;
 using q7test::writeFile;
@@ -110,14 +112,120 @@ TEST_F(IniFileTest, AFileLargerThanAnyOfOursReadsAsEmptyAndNoWriterReplacesIt)
         const bool fits = size <= IniFile::kMaxFileBytes;
         EXPECT_EQ(ini.readString("a", "k", "def"), fits ? "v" : "def") << size;
         EXPECT_EQ(ini.tooLarge(), !fits) << size;
-        EXPECT_EQ(ini.writeString("a", "n", "w"), fits) << size;
+        EXPECT_EQ(ini.writeString("a", "k", "w"), fits) << size;
         if (!fits) {
             EXPECT_EQ(readFile(file()), bytes) << size;
             // The refusal says why, and the reads that follow see the file, not the refused value.
-            EXPECT_EQ(ini.errorString(), IniFile::tooLargeReason());
+            EXPECT_EQ(ini.errorString(), IniFile::refusalReason(plat::IniFile::Refusal::TooLarge));
             EXPECT_TRUE(ini.errorString().contains("1024 KB")) << ini.errorString().toStdString();
-            EXPECT_EQ(ini.readString("a", "n", "def"), "def");
+            EXPECT_EQ(ini.readString("a", "k", "def"), "def");
         }
+    }
+}
+
+// A write either reads back as written or is refused with its reason, the file as it was:
+// a value that would take the file past the size the reader takes (after which the whole file
+// would read as empty), letters the file's code page has no byte for (they would read back
+// as '?').
+TEST_F(IniFileTest, AWriteThatWouldNotReadBackIsRefusedAndTheFileStaysAsItWas)
+{
+    using Refusal = IniFile::Refusal;
+    const QByteArray plain = "[a]\r\nk=v\r\n[b]\r\nx=1\r\n";              // k=<value> is 7 bytes besides the value
+    const QByteArray legacy = "[a]\r\nk=caf\xE9\r\n[b]\r\nx=1\r\n";       // one byte that is not UTF-8
+    const QByteArray cp1251 = "[a]\r\nk=" + plat::encode(QStringLiteral("Жук"), "CP1251") + "\r\n[b]\r\nx=1\r\n";
+    const qsizetype room = IniFile::kMaxFileBytes - plain.size() + 1; // the longest value of k that fits
+    const QString legacyPage = QString::fromLatin1(plat::legacyCodePage());
+    const struct {
+        const char *what;
+        QByteArray before;
+        QByteArray codePage;
+        QString section, value;
+        bool written;
+        QString reason;
+        QString old; // what k read before
+    } cases[] = {
+        {"a value that fills the file to the size the reader takes", plain, {}, "a", QString(room, u'x'), true, {}, "v"},
+        {"a value one byte longer", plain, {}, "a", QString(room + 1, u'x'), false,
+         IniFile::refusalReason(Refusal::WouldBeTooLarge), "v"},
+        {"a new section past the size", plain, {}, "c", QString(IniFile::kMaxFileBytes, u'x'), false,
+         IniFile::refusalReason(Refusal::WouldBeTooLarge), "v"},
+        {"letters outside the legacy code page", legacy, {}, "a", QStringLiteral("Жук и café"), false,
+         IniFile::refusalReason(Refusal::NotInCodePage, legacyPage, QStringLiteral("Жуки")), QStringLiteral("café")},
+        {"a section name outside the legacy code page", legacy, {}, QStringLiteral("Жар"), "v", false,
+         IniFile::refusalReason(Refusal::NotInCodePage, legacyPage, QStringLiteral("Жар")), QStringLiteral("café")},
+        {"letters of the legacy code page", legacy, {}, "a", QStringLiteral("déjà vu"), true, {}, QStringLiteral("café")},
+        {"a letter outside the file's own code page", cp1251, "CP1251", "a", QStringLiteral("Жук, café"), false,
+         IniFile::refusalReason(Refusal::NotInCodePage, "CP1251", QStringLiteral("é")), QStringLiteral("Жук")},
+        {"letters of the file's own code page", cp1251, "CP1251", "a", QStringLiteral("Ёж"), true, {}, QStringLiteral("Жук")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file(), c.before);
+        IniFile ini(file(), c.codePage);
+        ASSERT_EQ(ini.readString("a", "k"), c.old);
+        EXPECT_EQ(ini.writeString(c.section, "k", c.value), c.written);
+        const IniFile after(file(), c.codePage);
+        EXPECT_EQ(after.readString("b", "x"), "1") << "the other values still read";
+        EXPECT_FALSE(after.tooLarge());
+        if (c.written) {
+            EXPECT_EQ(after.readString(c.section, "k"), c.value);
+            continue;
+        }
+        EXPECT_EQ(ini.errorString(), c.reason);
+        EXPECT_EQ(readFile(file()), c.before);
+        EXPECT_EQ(ini.readString("a", "k"), c.old) << "the object reads the file, not the refused value";
+        EXPECT_EQ(after.readString("a", "k"), c.old);
+        EXPECT_FALSE(after.valueExists(c.section, "k") && c.section != "a");
+    }
+    EXPECT_TRUE(IniFile::refusalReason(Refusal::WouldBeTooLarge).contains("1024 KB"));
+}
+
+// Held writes (several sections, a new code page) replace the file once, or not at all.
+TEST_F(IniFileTest, HeldWritesReplaceTheFileOnceOrNotAtAll)
+{
+    const QByteArray russian = "[Font]\r\ncharset=204\r\n[language]\r\nA=" +
+                               plat::encode(QStringLiteral("Альфа"), "CP1251") + "\r\n";
+    {
+        SCOPED_TRACE("every write made");
+        writeFile(file(), russian);
+        IniFile ini(file(), "CP1251");
+        ini.hold();
+        EXPECT_TRUE(ini.recode("UTF-8"));
+        EXPECT_TRUE(ini.writeString("Font", "charset", "1"));
+        EXPECT_TRUE(ini.writeString("language", "B", QStringLiteral("Бета")));
+        EXPECT_EQ(ini.readString("language", "B"), QStringLiteral("Бета")) << "reads see the held text";
+        EXPECT_EQ(readFile(file()), russian) << "nothing written before the commit";
+        EXPECT_TRUE(ini.commit());
+        EXPECT_EQ(QString::fromUtf8(readFile(file())),
+                  QStringLiteral("[Font]\r\ncharset=1\r\n[language]\r\nA=Альфа\r\nB=Бета\r\n"));
+        EXPECT_EQ(ini.readString("language", "A"), QStringLiteral("Альфа"));
+        EXPECT_EQ(IniFile(file()).readString("language", "B"), QStringLiteral("Бета"));
+    }
+    const struct {
+        const char *what;
+        std::function<bool(IniFile &)> refused;
+    } cases[] = {
+        {"a text too long", [](IniFile &ini) { return ini.writeString("language", "C", QString(IniFile::kMaxFileBytes, u'x')); }},
+        {"a letter the code page lacks", [](IniFile &ini) { return ini.writeString("language", "C", QStringLiteral("café")); }},
+        {"a new code page without the file's letters", [](IniFile &ini) { return ini.recode("CP1252"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file(), russian);
+        IniFile ini(file(), "CP1251");
+        ini.hold();
+        EXPECT_TRUE(ini.writeString("Font", "charset", "238"));
+        // A text too long is only known when the whole file is.
+        const bool refusedAtOnce = !c.refused(ini);
+        EXPECT_FALSE(ini.writeString("language", "B", QStringLiteral("Бета")) && refusedAtOnce)
+            << "no write goes on after a refused one";
+        EXPECT_FALSE(ini.commit());
+        EXPECT_FALSE(ini.errorString().isEmpty());
+        EXPECT_EQ(readFile(file()), russian);
+        EXPECT_EQ(ini.readString("Font", "charset"), "204");
+        EXPECT_EQ(ini.readString("language", "A"), QStringLiteral("Альфа"));
+        EXPECT_TRUE(ini.writeString("language", "B", QStringLiteral("Бета"))) << "the object writes again";
+        EXPECT_EQ(IniFile(file(), "CP1251").readString("language", "B"), QStringLiteral("Бета"));
     }
 }
 
