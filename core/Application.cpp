@@ -18,6 +18,7 @@
 #include "platform/Accessibility.h"
 #include "platform/Dialogs.h"
 #include "platform/FontConfiguration.h"
+#include "platform/SessionBus.h"
 #include "platform/TerminationSignals.h"
 #include "platform/db/EngineWarmUp.h"
 #include "reports/ReportForms.h"
@@ -28,6 +29,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <exception>
 #include <sys/socket.h>
@@ -57,15 +59,31 @@ public:
 };
 
 int signalPipe[2] = {-1, -1};
+pid_t programPid = 0;
 
-void onTerminationSignal(int)
+void onTerminationSignal(int sig)
 {
+    if (::getpid() != programPid) {
+        // A child made by fork() that has not yet started its own program: it ends as the
+        // signal ends a process, and says nothing to the program.
+        ::signal(sig, SIG_DFL);
+        ::raise(sig);
+        return;
+    }
+    const int savedErrno = errno;
     const char c = 1;
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &c, 1);
+    errno = savedErrno;
 }
 
+// The program's handlers of SIGTERM and SIGINT, in place before any thread starts: a signal
+// taken from then on waits in the pipe for the application object (watchTerminationSignals).
+// Children do not inherit the pipe.
 void installTerminationHandlers()
 {
+    programPid = ::getpid();
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
     struct sigaction sa {};
     sa.sa_handler = onTerminationSignal;
     sigemptyset(&sa.sa_mask);
@@ -74,22 +92,42 @@ void installTerminationHandlers()
     sigaction(SIGINT, &sa, nullptr);
 }
 
-// SIGTERM and SIGINT close the main window through its normal closing path.
-void routeTerminationSignals()
+bool startingUp = true;      // until the main window has been shown
+bool closeAfterStart = false; // a signal came during the start-up
+
+// SIGTERM and SIGINT close the main window through its normal closing path. One that comes
+// during the start-up closes every message box open and answers every later one at once, and
+// the main window closes as soon as it has been shown: before that nothing it would save on
+// closing has been read.
+void watchTerminationSignals()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+    if (signalPipe[0] < 0)
         return;
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier] {
         notifier->setEnabled(false);
         char c;
         [[maybe_unused]] ssize_t n = ::read(signalPipe[0], &c, 1);
-        if (Form1)
+        if (startingUp) {
+            WriteLog(QStringLiteral("SIGTERM or SIGINT during the start-up: the program closes once started"));
+            closeAfterStart = true;
+            plat::setDialogsDismissed(true);
+        } else if (Form1) {
             Form1->close();
-        else
+        } else {
             QCoreApplication::quit();
+        }
     });
-    installTerminationHandlers();
+}
+
+// The start-up is over: a signal that came during it closes the main window now.
+void endStartup()
+{
+    startingUp = false;
+    plat::setBeforeDialogWait({});
+    plat::setDialogsDismissed(false);
+    if (closeAfterStart && Form1 && !Form1->TerminateRequested)
+        QTimer::singleShot(0, Form1, [] { Form1->close(); });
 }
 
 } // namespace
@@ -151,9 +189,13 @@ int RunApplication(int argc, char **argv, const std::function<void()> &started)
 {
     // SIGTERM and SIGINT wait for the program's handlers: every thread started from here on
     // inherits them blocked (platform/TerminationSignals.h). The main thread takes them again
-    // once the windows are made or, while the database engine starts on the warm-up's thread
-    // with handlers of its own, once it has put the program's back.
+    // once the windows are made, or before a message box of the start-up waits for the user,
+    // or, while the database engine starts on the warm-up's thread with handlers of its own,
+    // once it has put the program's back.
     plat::TerminationSignalHold signalHold;
+    installTerminationHandlers();
+    // Nothing the program asks of a session bus starts one where none runs.
+    plat::forbidSessionBusAutolaunch();
     if (::getuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The OpenGL context the web pages share with the windows is made with the first page
@@ -164,12 +206,19 @@ int RunApplication(int argc, char **argv, const std::function<void()> &started)
         Q7Application app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Q7"));
         QApplication::setApplicationDisplayName(QStringLiteral("Q7"));
-        routeTerminationSignals();
+        watchTerminationSignals();
+        // A box of the start-up waits for the engine's start (its handlers give way to the
+        // program's) and lets the signals through: a logout need not wait for a click.
+        plat::setBeforeDialogWait([&signalHold] {
+            plat::db::waitForEngineWarmUp();
+            signalHold.release();
+        });
         plat::db::allowEngineWarmUp();
         CreateApplicationForms();
         signalHold.release();
         InstallStartupProbe(Form1);
         Form1->show();
+        endStartup();
         if (started)
             QTimer::singleShot(0, qApp, started);
         return QApplication::exec();

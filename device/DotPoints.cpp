@@ -2,6 +2,7 @@
 
 #include "core/FileWrites.h"
 #include "core/LanguageTexts.h"
+#include "core/SessionLog.h"
 #include "device/MeasuringLayout.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -112,7 +113,10 @@ bool LoadDotPoints(TDotPoints &dots)
 {
     const QString path = DotsIniPath();
     const DotsReadResult r = ReadDotsIni(path, dots);
-    if (!r.ok())
-        plat::showMessage(DotsProblemMessage(path, r));
+    if (!r.ok()) {
+        const QString said = DotsProblemMessage(path, r);
+        WriteLog(said);
+        plat::showMessage(said);
+    }
     return r.ok();
 }

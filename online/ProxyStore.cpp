@@ -2,6 +2,7 @@
 
 #include "core/SessionLog.h"
 #include "platform/IniFile.h"
+#include "platform/SessionBus.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -9,7 +10,6 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -102,12 +102,7 @@ void logStore(bool keyring)
 
 bool SessionBusRunning()
 {
-    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS").trimmed();
-    if (!address.isEmpty())
-        return !address.startsWith("autolaunch:");
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    struct stat sb {};
-    return !runtime.isEmpty() && ::stat((runtime + "/bus").constData(), &sb) == 0 && S_ISSOCK(sb.st_mode);
+    return plat::sessionBusRunning();
 }
 
 std::unique_ptr<SecretStore> MakeDesktopKeyring()

@@ -32,8 +32,7 @@ public:
 // (dbus-launch's autolaunch), which holds no keyring and outlives the program.
 std::unique_ptr<SecretStore> MakeDesktopKeyring();
 
-// Whether the desktop's session bus runs: its address is in DBUS_SESSION_BUS_ADDRESS (other
-// than one asking for an autolaunch), or the user's bus socket $XDG_RUNTIME_DIR/bus exists.
+// Whether the desktop's session bus runs (plat::sessionBusRunning).
 bool SessionBusRunning();
 
 // The store the proxy password uses: the desktop keyring unless a test installed another.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -31,12 +32,58 @@ bool answerBySeam(const DialogRequest &req, DialogAnswer &answer)
     return true;
 }
 
+std::function<void()> &beforeWaitHook()
+{
+    static std::function<void()> h;
+    return h;
+}
+
+bool dismissedFlag = false;
+
+// Before a dialog is shown to the user: answers false when it is to be answered at once.
+bool readyToWait()
+{
+    if (dismissedFlag)
+        return false;
+    if (beforeWaitHook())
+        beforeWaitHook()();
+    return !dismissedFlag;
+}
+
 QString caption(const QString &title)
 {
     return title.isEmpty() ? QApplication::applicationName() : title;
 }
 
 } // namespace
+
+void setBeforeDialogWait(std::function<void()> beforeWait)
+{
+    beforeWaitHook() = std::move(beforeWait);
+}
+
+void setDialogsDismissed(bool dismissed)
+{
+    dismissedFlag = dismissed;
+    if (!dismissed)
+        return;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(w);
+        if (dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+    }
+}
+
+MsgResult escapeAnswer(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok: return MsgResult::Ok;
+    case MsgButtons::YesNo: return MsgResult::No;
+    case MsgButtons::OkCancel:
+    case MsgButtons::YesNoCancel: return MsgResult::Cancel;
+    }
+    return MsgResult::Cancel;
+}
 
 void setDialogResponder(DialogResponder r)
 {
@@ -65,8 +112,13 @@ MsgResult messageBox(const QString &text, const QString &title, MsgButtons butto
     if (answerBySeam(req, a))
         return a.result;
 
+    if (!readyToWait())
+        return escapeAnswer(buttons);
     const std::unique_ptr<QMessageBox> box = makeMessageBox(req, parent ? parent : QApplication::activeWindow());
-    switch (box->exec()) {
+    const int answer = box->exec();
+    if (dismissedFlag)
+        return escapeAnswer(buttons);
+    switch (answer) {
     case QMessageBox::Yes: return MsgResult::Yes;
     case QMessageBox::No: return MsgResult::No;
     case QMessageBox::Cancel: return MsgResult::Cancel;
@@ -133,6 +185,8 @@ static QString fileDialog(DialogRequest::Kind kind, const QString &title, const 
     DialogAnswer a;
     if (answerBySeam(req, a))
         return a.path;
+    if (!readyToWait())
+        return QString();
     switch (kind) {
     case DialogRequest::OpenFile:
         return QFileDialog::getOpenFileName(parent, title, dir, qtFileFilter(filter));
@@ -172,9 +226,11 @@ bool fontDialog(QFont &font, const QString &title, QWidget *parent)
             font = a.font;
         return a.accepted;
     }
+    if (!readyToWait())
+        return false;
     bool ok = false;
     QFont chosen = QFontDialog::getFont(&ok, font, parent, title);
-    if (ok)
+    if (ok && !dismissedFlag)
         font = chosen;
     return ok;
 }
@@ -191,8 +247,10 @@ bool colorDialog(QColor &color, const QString &title, QWidget *parent)
             color = a.color;
         return a.accepted;
     }
+    if (!readyToWait())
+        return false;
     const QColor chosen = QColorDialog::getColor(color, parent, title);
-    if (!chosen.isValid())
+    if (!chosen.isValid() || dismissedFlag)
         return false;
     color = chosen;
     return true;

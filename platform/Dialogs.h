@@ -48,6 +48,16 @@ void setDialogResponder(DialogResponder responder);
 const QList<DialogRequest> &askedDialogs();
 void clearAskedDialogs();
 
+// The start-up's hooks (core/Application.cpp). beforeWait (when set) runs before a dialog
+// shown to the user waits for an answer (not one a responder answers): the start-up lets
+// SIGTERM and SIGINT through then. While dialogs are dismissed, every dialog open is closed
+// and every later one is answered at once without showing, as by Escape: a message with
+// Cancel, or No without Cancel, or OK with OK alone; a file, font or colour dialog cancelled.
+void setBeforeDialogWait(std::function<void()> beforeWait);
+void setDialogsDismissed(bool dismissed);
+// The answer a message with these buttons gets by Escape.
+MsgResult escapeAnswer(MsgButtons buttons);
+
 MsgResult messageBox(const QString &text, const QString &title = QString(), MsgButtons buttons = MsgButtons::Ok,
                      MsgIcon icon = MsgIcon::None, QWidget *parent = nullptr);
 // The message box messageBox shows for a request, made but not shown: its buttons are Qt's

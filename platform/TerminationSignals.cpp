@@ -8,7 +8,15 @@ namespace plat {
 namespace {
 
 int holds = 0;
-sigset_t unblockAtEnd; // of the two, those not blocked before the first hold
+sigset_t unblockAtEnd;      // of the two, those not blocked before this round's first hold
+sigset_t unblockInChildren; // of the two, those not blocked before the process's first hold
+bool firstHoldMade = false;
+
+// In a child made by fork(): the two signals as the process had them before the first hold.
+void unblockInChild()
+{
+    pthread_sigmask(SIG_UNBLOCK, &unblockInChildren, nullptr);
+}
 
 sigset_t both()
 {
@@ -33,6 +41,11 @@ TerminationSignalHold::TerminationSignalHold()
         sigaddset(&unblockAtEnd, SIGTERM);
     if (!sigismember(&before, SIGINT))
         sigaddset(&unblockAtEnd, SIGINT);
+    if (!firstHoldMade) {
+        firstHoldMade = true;
+        unblockInChildren = unblockAtEnd;
+        pthread_atfork(nullptr, nullptr, unblockInChild);
+    }
 }
 
 void TerminationSignalHold::release()

@@ -11,7 +11,17 @@
 // never takes them, and the main thread unblocks them when the last hold ends, when a signal
 // that came meanwhile is delivered to the handler then in place.
 //
-// Holds are counted and made and ended on the main thread only.
+// Holds are counted and made and ended on the main thread only. The program ends its holds
+// before it shows any message box of the start-up (core/Application.cpp).
+//
+// A thread started under a hold keeps the two signals blocked for its life, and a signal
+// mask is inherited across fork and exec: a process started from such a thread would never
+// take them, and a logout would not end it. So from the first hold on, every child made by
+// fork() takes them again as the process did before that hold, whichever thread forks. That
+// cannot reach a child whose maker sets the mask it saved before the fork again (libdbus
+// does, when it starts dbus-launch from Qt's D-Bus thread: the program never lets it,
+// platform/SessionBus.h) or one made without fork() (QProcess's clone, posix_spawn): the
+// program starts its own children from the main thread once its holds have ended.
 //
 //   plat::TerminationSignalHold hold;  // first thing in the entry routine
 //   ... start threads, install the handlers ...

@@ -233,6 +233,7 @@ TEST(DesktopKeyring, IsAskedOnlyOverASessionBusThatRuns)
     const Case cases[] = {
         {"unix:path=/run/user/1000/bus", QString(), true},
         {"autolaunch:", QString(), false},
+        {"disabled:", socketDir, false}, // what the program sets where none runs
         {"", socketDir, true},
         {"", dir.path() + "/with-file", false},
         {"", dir.path(), false},

@@ -3,17 +3,26 @@
 #include "platform/DynLib.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
+#include "platform/SessionBus.h"
+#include "platform/TerminationSignals.h"
 #include "platform/WinColor.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <linux/capability.h>
+#include <pthread.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -69,6 +78,35 @@ TEST(Dialogs, SeamAnswersAndRecords)
     EXPECT_EQ(plat::askedDialogs()[1].filter, "Skin Files|*.qss");
     EXPECT_EQ(answers.messages(), QStringList{"Delete?"});
     EXPECT_EQ(plat::qtFileFilter("Skin Files|*.qss|Pictures|*.jpg;*.png"), "Skin Files (*.qss);;Pictures (*.jpg *.png)");
+}
+
+TEST(Dialogs, DismissedDialogsAreAnsweredAsByEscapeWithoutWaiting)
+{
+    // The start-up's hook runs before a dialog waits for the user; a dismissal closes the
+    // one open and answers later ones at once.
+    int waits = 0;
+    plat::setBeforeDialogWait([&waits] { ++waits; });
+    const std::pair<plat::MsgButtons, plat::MsgResult> cases[] = {
+        {plat::MsgButtons::Ok, plat::MsgResult::Ok},
+        {plat::MsgButtons::OkCancel, plat::MsgResult::Cancel},
+        {plat::MsgButtons::YesNo, plat::MsgResult::No},
+        {plat::MsgButtons::YesNoCancel, plat::MsgResult::Cancel},
+    };
+    for (const auto &[buttons, escape] : cases) {
+        SCOPED_TRACE(int(buttons));
+        EXPECT_EQ(plat::escapeAnswer(buttons), escape);
+        QTimer::singleShot(0, [] { plat::setDialogsDismissed(true); }); // while the box waits
+        EXPECT_EQ(plat::messageBox(QStringLiteral("Open"), QString(), buttons), escape);
+        EXPECT_EQ(plat::messageBox(QStringLiteral("Asked later"), QString(), buttons), escape);
+        plat::setDialogsDismissed(false);
+    }
+    plat::setDialogsDismissed(true);
+    EXPECT_EQ(plat::openFileDialog(QStringLiteral("Open file"), QStringLiteral("Skin Files|*.qss")), QString());
+    QColor colour(Qt::red);
+    EXPECT_FALSE(plat::colorDialog(colour));
+    plat::setDialogsDismissed(false);
+    plat::setBeforeDialogWait({});
+    EXPECT_EQ(waits, int(std::size(cases))) << "only the boxes that were shown waited";
 }
 
 TEST(Process, HookSeesRequestsInsteadOfTheSystem)
@@ -127,4 +165,78 @@ TEST(DynLib, MissingLibraryAndUnknownEntry)
     ASSERT_TRUE(lib.load("/lib/x86_64-linux-gnu/libm.so.6"));
     EXPECT_NE(lib.resolve("cos"), nullptr);
     EXPECT_EQ(lib.resolve("NO_SUCH_ENTRY"), nullptr);
+}
+
+TEST(SessionBus, NoneIsAutolaunchedWhereNoneRuns)
+{
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir dir;
+    const QString socketDir = dir.path() + QStringLiteral("/user bus~1"); // written %XX in an address
+    QDir().mkpath(socketDir);
+    QLocalServer userBus;
+    ASSERT_TRUE(userBus.listen(socketDir + QStringLiteral("/bus")));
+    const QByteArray socketAddress = "unix:path=" + QFile::encodeName(dir.path()) + "/user%20bus%7E1/bus";
+    struct Case {
+        const char *address; // null: unset
+        QString runtime;
+        QByteArray after;    // null: unset
+        bool running;        // afterwards
+    };
+    const Case cases[] = {
+        {nullptr, QString(), "disabled:", false},
+        {"", dir.path(), "disabled:", false},
+        {"autolaunch:", QString(), "disabled:", false},
+        {"autolaunch:", socketDir, socketAddress, true},
+        {nullptr, socketDir, QByteArray(), true},          // libdbus finds the socket itself
+        {"unix:path=/run/user/1000/bus", QString(), "unix:path=/run/user/1000/bus", true},
+        {"disabled:", socketDir, "disabled:", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.address ? c.address : "(unset)") + " " + c.runtime.toStdString());
+        if (c.address)
+            qputenv("DBUS_SESSION_BUS_ADDRESS", c.address);
+        else
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", c.runtime.toLocal8Bit());
+        plat::forbidSessionBusAutolaunch();
+        EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), c.after);
+        EXPECT_EQ(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), !c.after.isNull());
+        EXPECT_EQ(plat::sessionBusRunning(), c.running);
+    }
+    for (const auto &[name, old] : {std::pair{"DBUS_SESSION_BUS_ADDRESS", address}, std::pair{"XDG_RUNTIME_DIR", runtime}}) {
+        if (old.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, old);
+    }
+}
+
+TEST(TerminationSignals, AChildForkedOnAThreadStartedUnderAHoldTakesThem)
+{
+    // The thread keeps them blocked (it was started under the hold); a child it starts does
+    // not inherit that: a logout ends it.
+    const auto termAndInt = [](const sigset_t &mask) {
+        return (sigismember(&mask, SIGTERM) ? 1 : 0) | (sigismember(&mask, SIGINT) ? 2 : 0);
+    };
+    int onThread = -1;
+    int inChild = -1;
+    plat::TerminationSignalHold hold;
+    std::thread thread([&] {
+        sigset_t mask;
+        pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+        onThread = termAndInt(mask);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+            ::_exit(termAndInt(mask));
+        }
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            inChild = WEXITSTATUS(status);
+    });
+    hold.release();
+    thread.join();
+    EXPECT_EQ(onThread, 3) << "the thread takes SIGTERM or SIGINT";
+    EXPECT_EQ(inChild, 0) << "the child has SIGTERM (1) or SIGINT (2) blocked";
 }

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <unistd.h>
+
 namespace q7test {
 
 bool waitFor(const std::function<bool()> &condition, int ms)
@@ -127,6 +129,31 @@ QString sourceDir()
 QString programDir()
 {
     return QStringLiteral(Q7_BIN_DIR);
+}
+
+ProgramFolder::ProgramFolder(const QList<std::pair<QString, QByteArray>> &files)
+{
+    QStringList replaced;
+    for (const auto &file : files)
+        replaced << file.first;
+    const QFileInfoList entries = QDir(programDir()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString target = path() + u'/' + entry.fileName();
+        if (replaced.contains(entry.fileName()))
+            continue;
+        if (entry.fileName() == QLatin1String("q7")) {
+            if (::link(QFile::encodeName(entry.filePath()).constData(), QFile::encodeName(target).constData()) != 0)
+                QFile::copy(entry.filePath(), target);
+        } else {
+            QFile::link(entry.filePath(), target);
+        }
+    }
+    for (const auto &[name, data] : files) {
+        const QString target = path() + u'/' + name;
+        writeFile(target, data);
+        if (data.startsWith("#!"))
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 }
 
 } // namespace q7test

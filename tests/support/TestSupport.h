@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QColor>
 #include <QString>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 #include <string>
 
 #include <ostream>
@@ -92,5 +94,18 @@ std::string joinLines(const std::set<std::string> &entries);
 // The source tree and the built program folder.
 QString sourceDir();
 QString programDir();
+
+// A program folder of its own for runs of the real program: the built one's entries linked,
+// the program itself hard-linked or copied (it finds its folder from its own path), and the
+// given files written in place of the built ones (or added).
+class ProgramFolder {
+public:
+    explicit ProgramFolder(const QList<std::pair<QString, QByteArray>> &files);
+    QString path() const { return dir_.path(); }
+    QString program() const { return path() + QStringLiteral("/q7"); }
+
+private:
+    QTemporaryDir dir_;
+};
 
 } // namespace q7test
