@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -88,19 +89,33 @@ struct Showing {
     bool ran = false;
     bool pageDrawn = false;
     Qt::WindowStates state;
-    QRect frame;      // the window with its frame, as the window manager placed it
+    QRect client;     // the window without its frame, as the window manager placed it
+    QRect frame;      // with its frame, as far as the desktop has told it
     QRect workArea;   // the screen less what the window manager keeps free
     bool modal = false;        // application-modal, the active modal window
     bool mainBlocked = false;  // a click on the main window did not reach it
     bool focusInPage = false;
     bool closedByEscape = false;
 
+    // The window covers the work area but for its title bar. (The window itself is measured:
+    // the size of its frame comes from the window manager later, and for a while may still be
+    // that of the frame before the window was maximised.)
+    bool fillsWorkArea() const
+    {
+        return workArea.contains(client) && client.left() == workArea.left() && client.right() == workArea.right() &&
+               client.bottom() == workArea.bottom() && client.top() - workArea.top() <= kTitleBarAtMost;
+    }
+    static constexpr int kTitleBarAtMost = 48;
+
     std::string describe() const
     {
         std::ostringstream s;
-        s << "page drawn " << pageDrawn << ", maximised " << state.testFlag(Qt::WindowMaximized) << ", frame "
-          << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x' << frame.height() << ", work area "
-          << workArea.x() << ',' << workArea.y() << ' ' << workArea.width() << 'x' << workArea.height() << ", modal "
+        auto rect = [](const QRect &r) {
+            return std::to_string(r.x()) + ',' + std::to_string(r.y()) + ' ' + std::to_string(r.width()) + 'x' +
+                   std::to_string(r.height());
+        };
+        s << "page drawn " << pageDrawn << ", maximised " << state.testFlag(Qt::WindowMaximized) << ", window "
+          << rect(client) << ", frame " << rect(frame) << ", work area " << rect(workArea) << ", modal "
           << modal << ", main window blocked " << mainBlocked << ", focus in page " << focusInPage
           << ", closed by Escape " << closedByEscape;
         return s.str();
@@ -145,11 +160,15 @@ protected:
             QWidget *page = dialog->findChild<QWidget *>(QStringLiteral("WebBrowser1"));
             // Loaded and drawn, then placed by the window manager.
             turnUntil([&] { return page && page->isVisible() && showsServedPage(page) && dialog->isActiveWindow(); }, 60000);
-            turnUntil([&] { return dialog->frameGeometry() == workArea; }, 10000);
+            turnUntil([&] {
+                seen.client = dialog->geometry();
+                seen.workArea = workArea;
+                return seen.fillsWorkArea();
+            }, 10000);
             seen.pageDrawn = page && showsServedPage(page);
             seen.state = dialog->windowState();
+            seen.client = dialog->geometry();
             seen.frame = dialog->frameGeometry();
-            seen.workArea = workArea;
             seen.modal = dialog->windowModality() == Qt::ApplicationModal && QApplication::activeModalWidget() == dialog;
             const int before = probe.presses;
             clickThroughWindow(probe);
@@ -179,7 +198,7 @@ protected:
             ASSERT_TRUE(seen.ran) << "no window was shown";
             EXPECT_TRUE(seen.pageDrawn) << seen.describe();
             EXPECT_TRUE(seen.state.testFlag(Qt::WindowMaximized)) << seen.describe();
-            EXPECT_TRUE(seen.frame == seen.workArea) << seen.describe();
+            EXPECT_TRUE(seen.fillsWorkArea()) << seen.describe();
             EXPECT_TRUE(seen.modal) << seen.describe();
             EXPECT_TRUE(seen.mainBlocked) << seen.describe();
             EXPECT_TRUE(seen.focusInPage) << seen.describe();
