@@ -1,9 +1,10 @@
-// The manual and My Page on a desktop with a window manager, on the web engine itself against a
-// loopback server: opened through their menu handlers, each window is maximised over the work
-// area the window manager leaves, it is modal (the main window takes no input while it is on
-// screen), and Escape closes it with the keyboard in its web page, on its first showing (when
-// the window makes its page and the engine is loaded) as on the next. Then the main window
-// takes input again.
+// The windows with a web page on a desktop with a window manager, on the web engine itself
+// against a loopback server: opened through their menu handlers, the manual and My Page are
+// maximised over the work area the window manager leaves (the help and the update page keep
+// their size); each window is modal (the main window takes no input while it is on screen),
+// and Escape closes it with the keyboard in its web page, on its first showing (when the window
+// makes its page and the engine is loaded) as on the next. Then the main window takes input
+// again.
 
 #include "online/OnlineForms.h"
 #include "online/WebAccess.h"
@@ -137,13 +138,14 @@ protected:
         LoadOnlineConfig(options);
         const QByteArray page = "<html><body style=\"margin:0;background:" + QColor(kPageColour).name().toLatin1() +
                                 "\"><input autofocus></body></html>";
-        for (const char *path : {"/manual/Q7", "/partner/client_autorization.html"})
+        for (const char *path : {"/manual/Q7", "/partner/client_autorization.html", "/help/help.php", "/update/Q7"})
             server.route(path, {200, page, "text/html"});
     }
 
     // Opens the window through opener (which shows it modally) and, inside its modal run,
     // waits for its page and for the window manager, looks, then presses Escape in the page.
-    Showing show(const std::function<void()> &opener, const std::function<QDialog *()> &window, PressProbe &probe)
+    Showing show(const std::function<void()> &opener, const std::function<QDialog *()> &window, bool maximised,
+                 PressProbe &probe)
     {
         Showing seen;
         QTimer inside;
@@ -163,7 +165,7 @@ protected:
             turnUntil([&] {
                 seen.client = dialog->geometry();
                 seen.workArea = workArea;
-                return seen.fillsWorkArea();
+                return !maximised || seen.fillsWorkArea();
             }, 10000);
             seen.pageDrawn = page && showsServedPage(page);
             seen.state = dialog->windowState();
@@ -189,16 +191,16 @@ protected:
         return seen;
     }
 
-    void checkWindow(const std::function<void()> &opener, const std::function<QDialog *()> &window)
+    void checkWindow(const std::function<void()> &opener, const std::function<QDialog *()> &window, bool maximised)
     {
         PressProbe probe(Form1);
         for (const char *showing : {"first showing", "second showing"}) {
             SCOPED_TRACE(showing);
-            const Showing seen = show(opener, window, probe);
+            const Showing seen = show(opener, window, maximised, probe);
             ASSERT_TRUE(seen.ran) << "no window was shown";
             EXPECT_TRUE(seen.pageDrawn) << seen.describe();
-            EXPECT_TRUE(seen.state.testFlag(Qt::WindowMaximized)) << seen.describe();
-            EXPECT_TRUE(seen.fillsWorkArea()) << seen.describe();
+            EXPECT_EQ(seen.state.testFlag(Qt::WindowMaximized), maximised) << seen.describe();
+            EXPECT_EQ(seen.fillsWorkArea(), maximised) << seen.describe();
             EXPECT_TRUE(seen.modal) << seen.describe();
             EXPECT_TRUE(seen.mainBlocked) << seen.describe();
             EXPECT_TRUE(seen.focusInPage) << seen.describe();
@@ -216,10 +218,10 @@ protected:
 
 } // namespace
 
-TEST(WebPageWindowsOnADesktop, ManualAndMyPageOpenMaximisedModalAndCloseOnEscape)
+TEST(WebPageWindowsOnADesktop, ManualAndMyPageOpenMaximisedEveryWindowModalAndClosedByEscape)
 {
     // Each window in a run of its own: its first showing is the web engine's first.
-    for (const char *window : {"Manual", "MyPage"}) {
+    for (const char *window : {"Manual", "MyPage", "Help", "UpdatePage"}) {
         SCOPED_TRACE(window);
         q7test::XDesktop desktop;
         ASSERT_TRUE(desktop.running()) << desktop.error().toStdString();
@@ -229,10 +231,20 @@ TEST(WebPageWindowsOnADesktop, ManualAndMyPageOpenMaximisedModalAndCloseOnEscape
 
 TEST_F(WebPageWindowsOnDesktopTest, Manual)
 {
-    checkWindow([] { Form1->Manual1Click(); }, [] { return Manual.existing(); });
+    checkWindow([] { Form1->Manual1Click(); }, [] { return Manual.existing(); }, true);
 }
 
 TEST_F(WebPageWindowsOnDesktopTest, MyPage)
 {
-    checkWindow([] { Form1->MyPage2Click(); }, [] { return MyPage.existing(); });
+    checkWindow([] { Form1->MyPage2Click(); }, [] { return MyPage.existing(); }, true);
+}
+
+TEST_F(WebPageWindowsOnDesktopTest, Help)
+{
+    checkWindow([] { Form1->N7Click(); }, [] { return HelpForm.existing(); }, false);
+}
+
+TEST_F(WebPageWindowsOnDesktopTest, UpdatePage)
+{
+    checkWindow([] { Form1->U1Click(); }, [] { return UpdateUn.existing(); }, false);
 }
