@@ -6,6 +6,7 @@
 #include "online/WebRequests.h"
 
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 FormOnFirstUse<THelpForm> HelpForm("HelpForm");
@@ -14,16 +15,34 @@ FormOnFirstUse<TUpdateUn> UpdateUn("UpdateUn");
 FormOnFirstUse<TMyPage> MyPage("MyPage");
 
 WebPageForm::WebPageForm(const QString &objectName, const QString &caption, QSize designSize, bool fillsWindow,
-                         QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)
+                         QWidget *parent, Placement placement)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
+      placement_(placement)
 {
     setObjectName(objectName);
     setWindowTitle(caption);
+    setWindowModality(Qt::ApplicationModal);
     resize(designSize);
     if (fillsWindow) {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
     }
+    // The web page keeps the keys it is given from the window: Escape belongs to the window.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QDialog::reject);
+}
+
+void WebPageForm::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        if (placement_ == Placement::Maximised)
+            setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) | Qt::WindowMaximized);
+        // Before the window is made: the page's request makes the page's drawing surface, and
+        // the window is made for it from the start.
+        FormShow();
+    }
+    QDialog::setVisible(visible);
 }
 
 WebPage *WebPageForm::Browser()
@@ -39,13 +58,6 @@ void WebPageForm::Navigate(const WebRequest &request)
     Browser()->load(request);
 }
 
-void WebPageForm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 THelpForm::THelpForm(QWidget *parent) : WebPageForm(QStringLiteral("HelpForm"), QString(), {692, 477}, true, parent) {}
 
 void THelpForm::FormShow()
@@ -53,9 +65,9 @@ void THelpForm::FormShow()
     Navigate(HelpPageRequest());
 }
 
-TManual::TManual(QWidget *parent) : PostingPageForm(QStringLiteral("Manual"), QStringLiteral("Manual"), {689, 475}, true, parent)
+TManual::TManual(QWidget *parent)
+    : PostingPageForm(QStringLiteral("Manual"), QStringLiteral("Manual"), {689, 475}, true, parent, Placement::Maximised)
 {
-    setWindowState(Qt::WindowMaximized);
 }
 
 void TManual::FormShow()
@@ -75,9 +87,8 @@ void TUpdateUn::FormShow()
 
 TMyPage::TMyPage(QWidget *parent)
     : PostingPageForm(QStringLiteral("MyPage"), Lang().value(QStringLiteral("MyPage"), QStringLiteral("My Page")),
-                      {689, 475}, false, parent)
+                      {689, 475}, false, parent, Placement::Maximised)
 {
-    setWindowState(Qt::WindowMaximized);
 }
 
 void TMyPage::FormShow()

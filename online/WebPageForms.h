@@ -8,12 +8,21 @@
 
 #include <QDialog>
 
+// Each window is modal over the whole program and closes on Escape, wherever the keyboard is
+// (the web page keeps the keys it is given). A page's first request makes the surface the page
+// draws on; the window is made for it when the request comes before the window is made. Made
+// later, on screen, the window would be made anew, without its modality and its state.
 class WebPageForm : public QDialog {
     Q_OBJECT
 public:
+    enum class Placement { Design, Maximised };
     // fillsWindow: the page follows the window's size (else the window sizes it).
     WebPageForm(const QString &objectName, const QString &caption, QSize designSize, bool fillsWindow,
-                QWidget *parent);
+                QWidget *parent, Placement placement = Placement::Design);
+
+    // Every showing runs FormShow before the window goes on screen; maximised windows ask the
+    // desktop for it then, at every showing.
+    void setVisible(bool visible) override;
 
     // The window's page (made on first use).
     WebPage *Browser();
@@ -22,11 +31,9 @@ public:
 
     virtual void FormShow() = 0;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     WebPage *browser_ = nullptr;
+    Placement placement_;
 };
 
 class THelpForm : public WebPageForm {
@@ -41,8 +48,8 @@ class PostingPageForm : public WebPageForm {
     Q_OBJECT
 public:
     PostingPageForm(const QString &objectName, const QString &caption, QSize designSize, bool fillsWindow,
-                    QWidget *parent)
-        : WebPageForm(objectName, caption, designSize, fillsWindow, parent)
+                    QWidget *parent, Placement placement = Placement::Design)
+        : WebPageForm(objectName, caption, designSize, fillsWindow, parent, placement)
     {
         FormCreate();
     }

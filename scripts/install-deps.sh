@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-qpa-plugins libgl-dev qtkeychain-qt6-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-apps imagemagick poppler-utils libxdamage-dev dbus-x11
+  xvfb xauth x11-apps imagemagick poppler-utils libxdamage-dev dbus-x11 openbox
   fonts-dejavu-core fonts-liberation2 fonts-urw-base35
   clang libclang-rt-14-dev
 )

@@ -1,10 +1,12 @@
-// main() of every test program: an offscreen QApplication, the built program folder as the
-// program folder, and the Firebird lock folder in a temporary place.
+// main() of every test program: an offscreen QApplication (on X in a run on a test's own
+// desktop, XDesktop.h), the built program folder as the program folder, and the Firebird lock
+// folder in a temporary place.
 
 #include "core/LanguageTexts.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XDesktop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,7 +52,7 @@ private:
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", q7test::onXDesktop() ? "xcb" : "offscreen");
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
         const QString lock = QDir::tempPath() + QStringLiteral("/q7-test-fblock");
         QDir().mkpath(lock);
