@@ -1404,6 +1404,18 @@ void Query::ExecQuery()
 
 namespace plat::db {
 
+QList<QVariantList> readRows(Query &q)
+{
+    QList<QVariantList> rows;
+    for (; !q.Eof(); q.Next()) {
+        QVariantList row;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            row << q.Fields(i).value();
+        rows << row;
+    }
+    return rows;
+}
+
 QList<QVariantList> selectRows(Database *db, Transaction *tr, const QString &owner, const QString &sql, const QVariantList &params)
 {
     Query q;
@@ -1413,13 +1425,7 @@ QList<QVariantList> selectRows(Database *db, Transaction *tr, const QString &own
     q.setSql(sql);
     q.setParams(params);
     q.Open();
-    QList<QVariantList> rows;
-    for (; !q.Eof(); q.Next()) {
-        QVariantList row;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            row << q.Fields(i).value();
-        rows << row;
-    }
+    QList<QVariantList> rows = readRows(q);
     q.Close();
     return rows;
 }

@@ -468,6 +468,10 @@ private:
     qint64 rowsAffected_ = 0;
 };
 
+// The rows an open query still has to give, each as its values; the query stands after its
+// last row afterwards.
+QList<QVariantList> readRows(Query &q);
+
 // A statement run once in tr on db through a Query named owner (the name the monitor and the
 // errors show): the rows of a select, each as its values; execute runs any other statement.
 // Throw Error.

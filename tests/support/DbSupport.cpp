@@ -90,14 +90,7 @@ QList<QVariantList> attachedRows(const QString &database, const QString &sql, co
 
 QList<QVariantList> readRows(plat::db::Query &q)
 {
-    QList<QVariantList> out;
-    for (; !q.Eof(); q.Next()) {
-        QVariantList row;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            row << q.Fields(i).value();
-        out << row;
-    }
-    return out;
+    return plat::db::readRows(q);
 }
 
 QList<QVariantMap> readNamedRows(plat::db::Query &q)
