@@ -88,11 +88,6 @@ QList<QVariantList> attachedRows(const QString &database, const QString &sql, co
     return out;
 }
 
-QList<QVariantList> readRows(plat::db::Query &q)
-{
-    return plat::db::readRows(q);
-}
-
 QList<QVariantMap> readNamedRows(plat::db::Query &q)
 {
     QList<QVariantMap> out;

@@ -40,9 +40,9 @@ QVariant attachedScalar(const QString &database, const QString &sql, const QVari
 // transaction of its own.
 int userAttachments(plat::db::Database &db);
 
-// The rows an open query still has to give, each as its column values or as column name ->
-// value; the query stands after its last row afterwards.
-QList<QVariantList> readRows(plat::db::Query &q);
+// The rows an open query still has to give, each as its column values (the data-set
+// layer's reader) or as column name -> value; the query stands after its last row afterwards.
+using plat::db::readRows;
 QList<QVariantMap> readNamedRows(plat::db::Query &q);
 
 // A database in a temporary folder, connected (embedded, UTF8) with a started transaction
