@@ -10,6 +10,7 @@
 
 #include "platform/IniFile.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XDesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,39 +58,6 @@ QString describe(const QList<qint64> &pids)
                      .arg(QString::fromLatin1(statusLine(pid, "Name")), QString::fromLatin1(statusLine(pid, "SigBlk")));
     return lines.join(u'\n');
 }
-
-// An X display of our own (Xvfb), as a desktop without a session bus has one.
-class Display {
-public:
-    Display()
-    {
-        xvfb_.setProgram(QStringLiteral("Xvfb"));
-        xvfb_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1024x768x24")});
-        xvfb_.start();
-        if (!xvfb_.waitForStarted(10000))
-            return;
-        q7test::waitFor([this] {
-            xvfb_.waitForReadyRead(50);
-            number_ += QString::fromLatin1(xvfb_.readAllStandardOutput());
-            return number_.contains(u'\n') || xvfb_.state() == QProcess::NotRunning;
-        }, 20000);
-        number_ = number_.trimmed();
-    }
-    ~Display()
-    {
-        xvfb_.terminate();
-        if (!xvfb_.waitForFinished(5000))
-            xvfb_.kill();
-        xvfb_.waitForFinished(5000);
-    }
-    QString name() const { return number_.isEmpty() ? QString() : u':' + number_; }
-
-private:
-    QProcess xvfb_;
-    QString number_;
-};
 
 // One run of the program in a profile of its own, on the display, marked.
 class ProgramRun {
@@ -170,8 +138,9 @@ private:
 
 TEST(LeftBehind, ARunLeavesNoEngineTraceFileAndNoProcess)
 {
-    Display display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    // An X display of our own, as a desktop without a session bus has one.
+    q7test::XDisplay display;
+    ASSERT_TRUE(display.running()) << display.error().toStdString();
     struct Case {
         const char *platform;
         QByteArray busAddress; // null: none in the environment

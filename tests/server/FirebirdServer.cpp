@@ -1,5 +1,7 @@
 #include "tests/server/FirebirdServer.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -138,13 +140,7 @@ QString FirebirdServer::start(const QString &password)
 
 void FirebirdServer::stop()
 {
-    if (server_.state() == QProcess::NotRunning)
-        return;
-    server_.terminate();
-    if (!server_.waitForFinished(15000)) {
-        server_.kill();
-        server_.waitForFinished(5000);
-    }
+    stopProcess(server_, 15000);
 }
 
 } // namespace q7test

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QFileInfo>
 #include <QThread>
 
@@ -22,6 +23,17 @@ bool waitFor(const std::function<bool()> &condition, int ms)
         QThread::msleep(50);
     }
     return true;
+}
+
+void stopProcess(QProcess &process, int graceMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(graceMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
 }
 
 std::string joinLines(const std::set<std::string> &entries)

@@ -23,6 +23,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
+class QProcess;
+
 namespace q7test {
 
 // A temporary folder that becomes the profile base (USERPROFILE) for the lifetime of the
@@ -87,6 +89,9 @@ bool writeFile(const QString &path, const QByteArray &data);
 // Polls `condition` every 50 ms until it holds (true) or `ms` have passed (false): for what
 // another process does, which no event of ours announces.
 bool waitFor(const std::function<bool()> &condition, int ms);
+
+// Ends a process a test started: SIGTERM, then SIGKILL when it has not ended within graceMs.
+void stopProcess(QProcess &process, int graceMs = 5000);
 
 // One line per entry, for a failure message listing what a check found.
 std::string joinLines(const std::set<std::string> &entries);

@@ -35,12 +35,8 @@ bool onXDesktop()
     return qEnvironmentVariableIsSet(kDesktopVariable);
 }
 
-XDesktop::XDesktop(QSize screen, QMargins reserved)
+XDisplay::XDisplay(QSize screen)
 {
-    if (!dir_.isValid()) {
-        error_ = QStringLiteral("no temporary folder");
-        return;
-    }
     xvfb_.setProgram(QStringLiteral("Xvfb"));
     xvfb_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                         QStringLiteral("-screen"), QStringLiteral("0"),
@@ -60,13 +56,29 @@ XDesktop::XDesktop(QSize screen, QMargins reserved)
         error_ = QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(xvfb_.readAllStandardError());
         return;
     }
-    display_ = u':' + number.trimmed();
+    name_ = u':' + number.trimmed();
+}
 
+XDisplay::~XDisplay()
+{
+    stopProcess(xvfb_);
+}
+
+XDesktop::XDesktop(QSize screen, QMargins reserved) : display_(screen)
+{
+    if (!dir_.isValid()) {
+        error_ = QStringLiteral("no temporary folder");
+        return;
+    }
+    if (!display_.running()) {
+        error_ = display_.error();
+        return;
+    }
     const QString config = dir_.filePath(QStringLiteral("rc.xml"));
     const QString ready = dir_.filePath(QStringLiteral("managing"));
     writeFile(config, windowManagerConfig(reserved));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.insert(QStringLiteral("DISPLAY"), display_.name());
     env.insert(QStringLiteral("HOME"), dir_.path()); // no user's menus, autostart or session
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.path());
     env.insert(QStringLiteral("XDG_CACHE_HOME"), dir_.path());
@@ -89,19 +101,7 @@ XDesktop::XDesktop(QSize screen, QMargins reserved)
 
 XDesktop::~XDesktop()
 {
-    stop(windowManager_);
-    stop(xvfb_);
-}
-
-void XDesktop::stop(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
+    stopProcess(windowManager_);
 }
 
 void XDesktop::runTests(const QString &filter, int timeoutMs)
@@ -111,7 +111,7 @@ void XDesktop::runTests(const QString &filter, int timeoutMs)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QLatin1String(kDesktopVariable), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.insert(QStringLiteral("DISPLAY"), display_.name());
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     // No session bus: none may be started for the run (accessibility, the web engine).
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir_.filePath(QStringLiteral("no-bus")));

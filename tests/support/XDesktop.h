@@ -26,6 +26,25 @@
 
 namespace q7test {
 
+// An X display of a test's own (Xvfb, no window manager, no session bus of its own), stopped
+// when the object goes.
+class XDisplay {
+public:
+    explicit XDisplay(QSize screen = {1024, 768});
+    ~XDisplay();
+    XDisplay(const XDisplay &) = delete;
+    XDisplay &operator=(const XDisplay &) = delete;
+
+    bool running() const { return error_.isEmpty(); }
+    QString error() const { return error_; }
+    QString name() const { return name_; } // ":N"
+
+private:
+    QProcess xvfb_;
+    QString name_;
+    QString error_;
+};
+
 class XDesktop {
 public:
     // A screen of this size; the window manager keeps `reserved` at the screen's edges free of
@@ -37,7 +56,7 @@ public:
 
     bool running() const { return error_.isEmpty(); }
     QString error() const { return error_; }
-    QString display() const { return display_; } // ":N"
+    QString display() const { return display_.name(); } // ":N"
 
     // Runs the tests that match the gtest filter in this test program on the display, waits
     // for them (at most timeoutMs) and reports every failure of theirs as a failure of the
@@ -45,12 +64,9 @@ public:
     void runTests(const QString &filter, int timeoutMs = 240000);
 
 private:
-    void stop(QProcess &process);
-
     QTemporaryDir dir_;
-    QProcess xvfb_;
+    XDisplay display_;
     QProcess windowManager_;
-    QString display_;
     QString error_;
 };
 

@@ -6,6 +6,7 @@
 #include "device/SerialColorDevice.h"
 #include "sim/colorlight/ColorLightEmulator.h"
 #include "tests/device/WindowFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QProcess>
 #include <QSlider>
@@ -130,9 +131,7 @@ TEST_F(PlannerLight, PlaysOnTheEmulatorProgramFoundThroughTheEnvironment)
     }
     EXPECT_EQ(colours, (QStringList{"colour 255 0 0", "colour 0 255 0", "colour 0 0 0"}));
     ColorDevice().CloseComPort();
-    sim.terminate();
-    if (!sim.waitForFinished(5000))
-        sim.kill();
+    q7test::stopProcess(sim);
 }
 
 TEST_F(PlannerLight, WithoutTheSerialLightThePlayerSaysSo)
