@@ -127,8 +127,12 @@ public:
     // that the shared client database cannot be reached (its reason in the tool tip), both in
     // the language in force.
     void ShowSharedBaseStatus(const LanguageText &problem);
+    // A notice of the synchronisation (a client given a new code), shown in the same panel
+    // while there is no problem, until the next notice.
+    void ShowSharedBaseNotice(const LanguageText &notice);
     void RefreshCaptionPanel();
     LanguageText SharedBaseProblem;
+    LanguageText SharedBaseNotice;
     QMap<QString, QString> FailedFirstRunCopies; // target -> why its first-run copy failed
 
     // ---- Work pages and page switching ---------------------------------------------------
@@ -210,6 +214,9 @@ public:
     void AcceptClientCard();
     // A new card whose code is already in CLIENTS takes the next free code.
     void TakeFreeClientCode();
+    // After a push: when the synchronisation gave the card another code (another client of
+    // the shared database has code), the client list shows it under its new code.
+    void FollowCodeGiven(const QString &code);
     void DeleteClientCard();
     void Image3Click();
     void spSkinSpeedButton18Click(); // "Clear"

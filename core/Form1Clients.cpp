@@ -676,6 +676,23 @@ void TForm1::AcceptClientCard()
     ShowClientCard(); // the card shows what was accepted
     plat::checkpoint("client accepted");
     SynchronizeClientTable(base, kClients, code);
+    FollowCodeGiven(code);
+}
+
+void TForm1::FollowCodeGiven(const QString &code)
+{
+    const QString given = CodeGivenBySynchronisation(code);
+    if (given.isEmpty() || !DataModule1)
+        return;
+    plat::db::Table *t = DataModule1->ClientIBTable;
+    try {
+        DataModule1->IBTransaction1->CommitRetaining();
+        t->Refresh();
+        t->Locate(QStringLiteral("CODE_CLIENT"), {given});
+    } catch (const plat::db::Error &e) {
+        WriteLog(QStringLiteral("ERROR ") + e.message());
+    }
+    ShowClientCard();
 }
 
 void TForm1::TakeFreeClientCode()

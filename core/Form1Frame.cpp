@@ -103,9 +103,19 @@ void TForm1::ShowSharedBaseStatus(const LanguageText &problem)
     RefreshCaptionPanel();
 }
 
+void TForm1::ShowSharedBaseNotice(const LanguageText &notice)
+{
+    SharedBaseNotice = notice;
+    RefreshCaptionPanel();
+}
+
 void TForm1::RefreshCaptionPanel()
 {
-    if (SharedBaseProblem.isEmpty()) {
+    if (SharedBaseProblem.isEmpty() && !SharedBaseNotice.isEmpty()) {
+        spSkinStatusPanel2->setText(SharedBaseNotice.text());
+        spSkinStatusPanel2->setStyleSheet(QString());
+        spSkinStatusPanel2->setToolTip(SharedBaseNotice.text());
+    } else if (SharedBaseProblem.isEmpty()) {
         spSkinStatusPanel2->setText(windowTitle());
         spSkinStatusPanel2->setStyleSheet(QString());
         spSkinStatusPanel2->setToolTip(QString());

@@ -32,13 +32,11 @@ Met ofShared(Database *db, Transaction *tr)
                QStringLiteral("SELECT CAST(D.MON$CREATION_DATE AS VARCHAR(40)), (SELECT ID FROM SHARED_IDENTITY) FROM MON$DATABASE D"))
             .value(0);
     const QString created = row.value(0).toString();
-    const QString stored = row.value(1).toString();
     Met met;
-    met.id = stored;
-    if (!stored.isEmpty() && stored.section(u' ', 1) == created)
-        return met;
-    met.fresh = stored.isEmpty();
-    met.restoreOf = stored;
+    met.id = row.value(1).toString();
+    if (!met.id.isEmpty())
+        return met; // a restore or a copy keeps the identity of the database it was made from
+    met.fresh = true;
     met.id = QUuid::createUuid().toString(QUuid::WithoutBraces) + u' ' + created;
     exec(db, tr, QStringLiteral("UPDATE OR INSERT INTO SHARED_IDENTITY (ONE, ID) VALUES (1, ?) MATCHING (ONE)"), {met.id});
     return met;
@@ -78,7 +76,12 @@ QList<OwedPush> owedTo(Database *db, Transaction *tr, const QString &id)
     return out;
 }
 
-void record(Database *db, Transaction *tr, const QString &met, const QList<OwedPush> &pushes)
+bool known(Database *db, Transaction *tr, const QString &id)
+{
+    return select(db, tr, QStringLiteral("SELECT COUNT(*) FROM SHARED_BASES WHERE IDENTITY = ?"), {id}).value(0).value(0).toLongLong() > 0;
+}
+
+void record(Database *db, Transaction *tr, const QString &met)
 {
     exec(db, tr, QStringLiteral("UPDATE SHARED_BASES SET LAST_MET = 0 WHERE LAST_MET <> 0 AND IDENTITY <> ?"), {met});
     exec(db, tr, QStringLiteral("DELETE FROM SHARED_BASES WHERE IDENTITY = ''"));
@@ -86,14 +89,8 @@ void record(Database *db, Transaction *tr, const QString &met, const QList<OwedP
          QStringLiteral("UPDATE OR INSERT INTO SHARED_BASES (IDENTITY, LAST_MET, MET_AT) VALUES (?, 1, CURRENT_TIMESTAMP) "
                         "MATCHING (IDENTITY)"),
          {met});
+    // What an older version owed this database is in the agreed state now.
     exec(db, tr, QStringLiteral("DELETE FROM SHARED_OWED WHERE IDENTITY = ?"), {met});
-    if (pushes.isEmpty())
-        return;
-    for (const QVariantList &other : select(db, tr, QStringLiteral("SELECT IDENTITY FROM SHARED_BASES WHERE IDENTITY <> ?"), {met}))
-        for (const OwedPush &p : pushes)
-            exec(db, tr,
-                 QStringLiteral("UPDATE OR INSERT INTO SHARED_OWED (IDENTITY, CODE, KIND) VALUES (?, ?, ?) MATCHING (IDENTITY, CODE)"),
-                 {other.value(0), p.code, int(p.kind)});
 }
 
 } // namespace sharedidentity

@@ -1,20 +1,12 @@
 #pragma once
 // Which shared client database a desk synchronises with. Each shared database carries an
 // identity (SHARED_IDENTITY, data/sql/sync-shared.sql): a unique id and the database's
-// creation time, written by the first desk that meets it. The working database remembers
-// every identity it has met and which one was the last (SHARED_BASES), and what each other
-// one still lacks of this desk's work (SHARED_OWED, data/sql/sync-working.sql).
-//
-// When a desk meets another shared database than the one it last synchronised with (a new
-// one started meanwhile, the old one back after a new one was started, one restored from a
-// backup), nothing accepted on this desk is lost (core/Synchronization.cpp):
-//  - the pushes owed to the database met (cards accepted or deleted here while this desk
-//    synchronised with another one) are made first;
-//  - the lists are merged, and nothing is deleted on the strength of a database this desk
-//    has not synchronised with; the values of the database met win, but for a new one or a
-//    restored one (this desk's later work wins there);
-//  - after every synchronisation, the pushes it made are owed to every other shared database
-//    this desk has met.
+// creation time when it was first met, written by the first desk that meets it. A copy of the
+// file or a restore from a backup keeps it: it is the same database, perhaps gone back. The
+// working database remembers every identity it has met and which one was the last
+// (SHARED_BASES); what it agreed on with each is in its agreed state (core/CardStore.h).
+// SHARED_OWED holds what an older version owed a database it met: read once, as evidence of
+// this desk's changes, until the agreed state with that database exists.
 
 #include "core/OwedPushes.h"
 
@@ -30,11 +22,10 @@ namespace sharedidentity {
 
 struct Met {
     QString id;
-    bool fresh = false;   // it had no identity: a new database (or one of an older version)
-    QString restoreOf;    // it carried the identity of the database it is a restore of
+    bool fresh = false; // it had no identity: a new database (or one of an older version)
 };
-// The identity of the shared database in its transaction; a database without one, or with
-// the identity of another (a restore: its creation time differs), is given a new one there.
+// The identity of the shared database in its transaction; a database without one is given
+// one there.
 Met ofShared(plat::db::Database *db, plat::db::Transaction *tr);
 
 // The identity of the shared database this desk last synchronised with (working database):
@@ -45,11 +36,15 @@ QString last(plat::db::Database *db, plat::db::Transaction *tr);
 // one, or (made by an older version) it has the journal that version made at its first pull.
 bool metAny(plat::db::Database *db, plat::db::Transaction *tr);
 
-// The pushes owed to the shared database id, in the order of their codes.
+// The pushes an older version owed the shared database id, in the order of their codes.
 QList<OwedPush> owedTo(plat::db::Database *db, plat::db::Transaction *tr, const QString &id);
 
+// Whether this desk has met the shared database id (an empty id: one met before identities
+// were kept).
+bool known(plat::db::Database *db, plat::db::Transaction *tr, const QString &id);
+
 // After a synchronisation with met, in the working database's transaction: met is the last
-// one, nothing is owed to it any more, and pushes are owed to every other one met.
-void record(plat::db::Database *db, plat::db::Transaction *tr, const QString &met, const QList<OwedPush> &pushes);
+// one, and what an older version owed it is settled.
+void record(plat::db::Database *db, plat::db::Transaction *tr, const QString &met);
 
 } // namespace sharedidentity

@@ -1,12 +1,14 @@
 #include "core/Synchronization.h"
 
+#include "core/CardRules.h"
+#include "core/CardStore.h"
 #include "core/Data.h"
 #include "core/DataModule1.h"
 #include "core/Form1.h"
 #include "core/PullJournal.h"
+#include "core/SessionLog.h"
 #include "core/SharedIdentity.h"
 #include "core/SyncSchema.h"
-#include "core/SessionLog.h"
 #include "core/UserFolders.h"
 #include "platform/Checkpoint.h"
 #include "platform/Folders.h"
@@ -17,11 +19,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
 #include <exception>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -30,14 +33,16 @@ using plat::db::Table;
 
 namespace {
 
-// How the full pull goes (SetPullByDigests, SetPullIncremental) and how the last one went.
-bool pullByDigestsOn = true;
-bool lastPullWasByDigests = false;
+// How the pull goes (SetPullIncremental) and how the last one went.
 bool pullIncrementalOn = true;
 bool lastPullWasIncremental = false;
 
 // The last problem ReportSharedBaseProblem was given (StartNewSharedBase tells it).
 QString lastProblem;
+
+// The codes the last synchronisation gave to local cards in place of codes another client
+// holds in the shared database (old code -> new code).
+QHash<QString, QString> lastRenamed;
 
 LanguageText owedRecordNotWritten(const QString &localPath, const QString &error)
 {
@@ -72,11 +77,6 @@ QString sharedBasePath()
     return folders().sharedBaseDir + QStringLiteral("/Commora.fdb");
 }
 
-QString codeOf(Table *t)
-{
-    return t->Fields(0).asString().trimmed();
-}
-
 // A code without its trailing spaces, which Firebird's '=' ignores.
 QString withoutTrailingSpaces(const QString &stored)
 {
@@ -86,12 +86,17 @@ QString withoutTrailingSpaces(const QString &stored)
     return stored.left(n);
 }
 
-// Whether Firebird's '=' pairs the code with exactly the codes the pull pairs it with
-// (equal without surrounding blanks): no blank before it, none but spaces after it.
+// Whether Firebird's '=' pairs the code with exactly the codes the synchronisation pairs it
+// with (equal without surrounding blanks): no blank before it, none but spaces after it.
 bool plainCode(const QString &stored)
 {
     const QString s = withoutTrailingSpaces(stored);
     return s == s.trimmed();
+}
+
+QString quoted(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
 }
 
 // Sets the columns names[first..] of to's current row from from's (by name, values as
@@ -113,375 +118,497 @@ bool sameColumns(Table *a, Table *b, const QStringList &names, int first)
     return true;
 }
 
-// A digest of the columns after the code of one row, as rowSelect reads them: equal rows
-// of two tables whose columns have the same types have equal digests; rows that differ
-// have equal digests with a chance of about 2^-128.
-struct RowDigest {
-    size_t a = 0;
-    size_t b = 0;
-    friend bool operator==(const RowDigest &, const RowDigest &) = default;
-};
-
-QString quoted(const QString &name)
+// Only the row whose first column is code as stored (found through the key's index).
+void narrowExactly(Table *t, const QString &code)
 {
-    return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
+    t->setFilter(QStringLiteral("%1 = CAST(? AS VARCHAR(100))").arg(quoted(t->Fields(0).fieldName())), {code});
+    t->First();
 }
 
-// What the comparison of two client lists reads of a table: the code, then the columns
-// names[1..] as they are stored, in no particular order (a sort would cost more than the
-// comparison). A blob column comes as two: its bytes when it is short (else NULL), then its
-// id, read only when the blob is long. blobIds marks the ids.
-QString rowSelect(Table *t, const QStringList &names, std::vector<bool> *blobIds)
+// The current row as the log shows it: its columns and values, a blob by its size.
+QString describe(Table *t, const QStringList &names)
 {
-    QStringList columns{quoted(t->Fields(0).fieldName())};
-    blobIds->assign(1, false);
-    for (qsizetype i = 1; i < names.size(); ++i) {
-        const plat::db::Field f = t->FieldByName(names[i]); // a missing column fails here
-        const QString c = quoted(f.fieldName());
-        if (f.dataType() == plat::db::FieldType::Blob || f.dataType() == plat::db::FieldType::TextBlob) {
-            columns << QStringLiteral("IIF(OCTET_LENGTH(%1) <= 2000, CAST(%1 AS VARCHAR(2000) CHARACTER SET OCTETS), NULL)").arg(c) << c;
-            blobIds->insert(blobIds->end(), {false, true});
-        } else {
-            columns << c;
-            blobIds->push_back(false);
-        }
+    QStringList parts;
+    for (const QString &name : names) {
+        const plat::db::Field f = t->FieldByName(name);
+        if (f.isNull())
+            continue;
+        if (f.dataType() == plat::db::FieldType::Blob || f.dataType() == plat::db::FieldType::TextBlob)
+            parts << QStringLiteral("%1=(%2 bytes)").arg(name).arg(f.asBytes().size());
+        else if (!f.asString().isEmpty())
+            parts << name + u'=' + f.asString();
     }
-    return QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), quoted(t->tableName()));
+    return parts.join(QLatin1String(", "));
 }
 
-RowDigest rowDigest(const plat::db::Cursor &c, const std::vector<bool> &blobIds)
+// Rows handled by narrowing to one code at a time beyond which the journals are not read:
+// the whole lists are compared instead.
+constexpr int kMostRowsNarrowed = 2000;
+
+// The first value of a one-row select on the working database, in its transaction.
+qint64 localValue(TData *d, const QString &select, const QVariantList &params = {})
 {
-    RowDigest d{0x243F6A8885A308D3u, 0x13198A2E03707344u};
-    const auto add = [&d](qint64 size, const char *data) {
-        d.a = qHashBits(&size, sizeof size, d.a);
-        d.b = qHashBits(&size, sizeof size, d.b);
-        if (size > 0) {
-            d.a = qHashBits(data, size_t(size), d.a);
-            d.b = qHashBits(data, size_t(size), d.b);
-        }
-    };
-    for (int i = 1; i < c.columnCount(); ++i) {
-        if (!blobIds[size_t(i)]) {
-            const QByteArrayView v = c.bytes(i);
-            add(c.isNull(i) ? -1 : v.size(), v.data());
-        } else if (c.isNull(i - 1) && !c.isNull(i)) { // a long blob
-            const QByteArray blob = c.value(i).toByteArray();
-            add(blob.size(), blob.constData());
-        } else {
-            add(-2, nullptr); // short or NULL: the column before says which
-        }
-    }
-    return d;
+    plat::db::Query q;
+    q.setObjectName(QStringLiteral("LocalTable"));
+    q.setDatabase(d->LokalDatabase);
+    q.setTransaction(d->LokalTransaction);
+    q.setSql(select);
+    q.setParams(params);
+    q.Open();
+    const qint64 value = q.Fields(0).asLargeInt();
+    q.Close();
+    return value;
 }
 
-// Whether the rows of two selects compare by their digests: every column after the code
-// has the same type on both sides.
-bool sameTypes(const plat::db::Cursor &a, const plat::db::Cursor &b)
+qint64 clientKey(TData *d)
 {
-    if (a.columnCount() != b.columnCount())
+    return localValue(d, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE"));
+}
+
+// Moves the client key generator up to at least number.
+void moveClientKeyTo(TData *d, qint64 number)
+{
+    const qint64 key = clientKey(d);
+    if (number > key)
+        localValue(d, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, CAST(? AS BIGINT)) FROM RDB$DATABASE"), {number - key});
+}
+
+// The number of a code "Q7<digits>" (-1: another kind of code).
+qint64 codeNumber(const QString &code)
+{
+    static const QRegularExpression numbered(QStringLiteral("^Q7([0-9]{1,17})$"));
+    const QRegularExpressionMatch m = numbered.match(code);
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+// What MoveClientKeyPastCodes does after a pull by the journals, without reading every
+// code: the key generator was past every code after the pull that set the marks (it stood
+// at keyThen); the codes that came in or were made since are among the journaled ones, of
+// which highest is the highest number. False, having done nothing, when the generator went
+// back below keyThen (a repair): then only reading every code tells.
+bool moveClientKeyPast(TData *d, qint64 highest, qint64 keyThen)
+{
+    const qint64 key = clientKey(d);
+    if (keyThen < 0 || key < keyThen)
         return false;
-    for (int i = 1; i < a.columnCount(); ++i)
-        if (a.typeKey(i) != b.typeKey(i))
-            return false;
+    moveClientKeyTo(d, highest);
     return true;
 }
 
-// Rows written one by one after the digests or the journals: beyond this many, walking both
-// tables is quicker than narrowing them to every row (each narrowing is one indexed select).
-constexpr size_t kMostRowsNarrowed = 2000;
+void abandon(plat::db::Transaction *tr, plat::db::Database *db)
+{
+    try {
+        tr->Rollback();
+    } catch (const std::exception &) {
+    }
+    try {
+        db->Close();
+    } catch (const std::exception &) {
+    }
+}
 
-// The work of one synchronisation on the two open tables.
-class Synchronizer {
+// ---- The card-by-card synchronisation ------------------------------------------------------
+
+// One code as both sides and the agreed state know it.
+struct Entry {
+    QString localStored;  // the code as CLIENTS stores it (empty: no local card)
+    QString sharedStored; // the code as TABLE1 stores it (empty: no shared card)
+    cards::Card card;
+};
+
+// What one synchronisation did, for the log.
+struct Tally {
+    int taken = 0;        // cards or deletions taken from the shared database
+    int given = 0;        // cards or deletions given to it
+    int agreed = 0;       // equal on both sides, newly agreed on
+    int wentBack = 0;     // given again: the shared database held an older state
+    int split = 0;        // local cards given new codes
+    int conflicts = 0;    // changed on both sides
+    bool duplicates = false; // a code stored twice in one table (with blanks): left as it is
+    bool anyWrite() const { return taken + given + split > 0; }
+};
+
+// Compares the client lists of both databases card by card against the state they last
+// agreed on (core/CardRules.h) and makes them equal.
+class CardSync {
 public:
-    Synchronizer(TData *d, QStringList names)
-        : d_(d), local_(d->LocalTable), general_(d->GeneralTable), names_(std::move(names))
+    CardSync(TData *d, const QStringList &names, const QString &identity)
+        : d_(d), local_(d->LocalTable), general_(d->GeneralTable), names_(names),
+          localCards_(d->LokalDatabase, d->LokalTransaction, d->LocalTable, names, QStringLiteral("LocalTable")),
+          sharedCards_(d->GeneralDatabase, d->GeneralTransaction, d->GeneralTable, names, QStringLiteral("GeneralTable")),
+          localStamps_(d->LokalDatabase, d->LokalTransaction, QStringLiteral("LocalStamps")),
+          sharedStamps_(d->GeneralDatabase, d->GeneralTransaction, QStringLiteral("SharedStamps")),
+          agreed_(d->LokalDatabase, d->LokalTransaction, identity)
     {
     }
 
-    // Local wins: the client's row, or its deletion, goes to the shared table. Both tables
-    // are narrowed to the code for the moment (the server finds the row). An owed Push
-    // whose local row is missing (its commit never happened) deletes nothing, and an owed
-    // Delete whose local row is still there writes nothing.
-    void push(const QString &code, OwedPush::Kind kind = OwedPush::Sync)
+    cardstore::Agreed &agreed() { return agreed_; }
+    const Tally &tally() const { return tally_; }
+    // Whether every code met is stored plainly (core/PullJournal.h) and once per table.
+    bool plain() const { return plain_ && !tally_.duplicates; }
+    // The highest number of the codes "Q7<n>" the local list holds among those met (-1: none).
+    qint64 highestNumber() const { return highest_; }
+    qint64 highestAllocated() const { return nextNumber_ - 1; }
+
+    // Every card of both lists, and every record of either side and of the agreed state.
+    void gatherAll()
     {
-        narrow(local_, code);
-        narrow(general_, code);
-        const bool inLocal = !local_->IsEmpty();
-        const bool inGeneral = !general_->IsEmpty();
-        if (inLocal && inGeneral) {
-            if (kind != OwedPush::Delete && !sameColumns(local_, general_, names_, 1)) {
+        localCards_.all([this](const QString &stored, const cards::Digest &digest) {
+            Entry &e = entry(stored);
+            if (!e.localStored.isEmpty()) {
+                tally_.duplicates = true;
+                return;
+            }
+            e.localStored = stored;
+            e.card.local = {cards::Held::Card, digest, e.card.local.stamp};
+        });
+        sharedCards_.all([this](const QString &stored, const cards::Digest &digest) {
+            Entry &e = entry(stored);
+            if (!e.sharedStored.isEmpty()) {
+                tally_.duplicates = true;
+                return;
+            }
+            e.sharedStored = stored;
+            e.card.shared = {cards::Held::Card, digest, e.card.shared.stamp};
+        });
+        localStamps_.all([this](const QString &code, const cardstore::Stamp &s) { stamp(code, s, &cards::Card::local); });
+        sharedStamps_.all([this](const QString &code, const cardstore::Stamp &s) { stamp(code, s, &cards::Card::shared); });
+        agreed_.all([this](const QString &code, const cards::Version &v) { entries_[code].card.agreed = v; });
+    }
+
+    // The cards of these codes (plain, without trailing spaces) only.
+    void gatherCodes(const QStringList &codes)
+    {
+        for (const QString &code : codes) {
+            const QString key = code.trimmed();
+            if (entries_.contains(key))
+                continue;
+            Entry &e = entries_[key];
+            cards::Digest digest;
+            QString stored;
+            if (localCards_.one(key, &stored, &digest)) {
+                e.localStored = stored;
+                e.card.local = {cards::Held::Card, digest, cards::kNoStamp};
+            }
+            if (sharedCards_.one(key, &stored, &digest)) {
+                e.sharedStored = stored;
+                e.card.shared = {cards::Held::Card, digest, cards::kNoStamp};
+            }
+            stamp(key, localStamps_.one(key), &cards::Card::local);
+            stamp(key, sharedStamps_.one(key), &cards::Card::shared);
+            e.card.agreed = agreed_.one(key);
+        }
+    }
+
+    // Decides and writes every code gathered. owed: codes this desk owes the shared database;
+    // sharedJournaled: codes the shared journal names since trusted marks (older versions).
+    void run(const cards::Context &ctx, const QSet<QString> &owed, const QSet<QString> &sharedJournaled)
+    {
+        // In the order of the codes, so that the log reads the same however they were gathered.
+        QStringList codes = entries_.keys();
+        codes.sort();
+        for (const QString &code : codes) {
+            Entry &e = entries_[code];
+            plain_ = plain_ && (e.localStored.isEmpty() || plainCode(e.localStored)) &&
+                     (e.sharedStored.isEmpty() || plainCode(e.sharedStored));
+            e.card.owed = owed.contains(code);
+            e.card.sharedJournaled = sharedJournaled.contains(code);
+            const cards::Decision decision = cards::decide(e.card, ctx, [&] { return samePerson(e); });
+            apply(code, e, decision, ctx);
+        }
+    }
+
+private:
+    Entry &entry(const QString &stored) { return entries_[stored.trimmed()]; }
+
+    void stamp(const QString &code, const cardstore::Stamp &s, cards::Version cards::Card::*side)
+    {
+        if (!s.found)
+            return;
+        cards::Version &v = entries_[code.trimmed()].card.*side;
+        v.stamp = s.stamp;
+        v.id = s.id;
+        if (s.deleted && v.held != cards::Held::Card)
+            v.held = cards::Held::Deleted;
+    }
+
+    // Same name, surname and birth date (blanks around them and letter case aside).
+    bool samePerson(const Entry &e)
+    {
+        const auto person = [this](Table *t, const QString &stored) {
+            narrowExactly(t, stored);
+            QStringList p;
+            for (const char *column : {"NAME", "SURNAME"})
+                p << t->FieldByName(QLatin1String(column)).asString().trimmed().toCaseFolded();
+            p << t->FieldByName(QStringLiteral("BIRTHDAY")).asString();
+            return p;
+        };
+        return person(local_, e.localStored) == person(general_, e.sharedStored);
+    }
+
+    // The id a copied version keeps: the copied side's, else the other side's.
+    static QByteArray idOf(const cards::Version &from, const cards::Version &other)
+    {
+        return !from.id.isEmpty() ? from.id : other.id;
+    }
+
+    void apply(const QString &code, Entry &e, const cards::Decision &decision, const cards::Context &ctx)
+    {
+        using cards::Action;
+        using cards::Reason;
+        if (decision.reason == Reason::WentBack)
+            ++tally_.wentBack;
+        switch (decision.action) {
+        case Action::Nothing:
+            break;
+        case Action::Agree:
+            // Both sides hold one version of one card from now on.
+            if (e.card.shared.held == cards::Held::Card &&
+                (e.card.local.id != idOf(e.card.shared, e.card.local) || e.card.local.stamp != decision.stamp))
+                localStamps_.write(code, decision.stamp, false, idOf(e.card.shared, e.card.local));
+            if (e.card.shared.held == cards::Held::Card && e.card.shared.id.isEmpty() && !e.card.local.id.isEmpty())
+                sharedStamps_.write(code, decision.stamp, false, e.card.local.id);
+            agreed_.write(code, {e.card.shared.held, e.card.shared.digest, decision.stamp});
+            ++tally_.agreed;
+            break;
+        case Action::TakeShared:
+            take(code, e, decision);
+            break;
+        case Action::GiveLocal:
+            give(code, e, decision);
+            break;
+        case Action::Split:
+            split(code, e, decision, ctx);
+            break;
+        }
+        const QString stored = e.localStored.isEmpty() ? QString() : withoutTrailingSpaces(e.localStored);
+        if (!stored.isEmpty())
+            highest_ = qMax(highest_, codeNumber(stored));
+    }
+
+    // The local side becomes what the shared side holds.
+    void take(const QString &code, Entry &e, const cards::Decision &decision)
+    {
+        using cards::Reason;
+        if (decision.reason == Reason::LaterWins || decision.reason == Reason::SamePerson) {
+            ++tally_.conflicts;
+            narrowExactly(local_, e.localStored);
+            if (!local_->IsEmpty())
+                WriteLog(QStringLiteral("SYNCHR. %1: %2; the values here were: %3")
+                             .arg(code,
+                                  decision.reason == Reason::SamePerson
+                                      ? QStringLiteral("the same client was made here and in the shared client database, "
+                                                       "which holds other values; the shared values are kept")
+                                      : QStringLiteral("changed here and in the shared client database; the later change, "
+                                                       "made there, is kept"),
+                                  describe(local_, names_)));
+        } else if (decision.reason == Reason::ChangeOverDeletion) {
+            WriteLog(QStringLiteral("SYNCHR. %1 was deleted here and changed in the shared client database: the card comes back")
+                         .arg(code));
+        } else if (decision.reason == Reason::OrphansMoved) {
+            keepOrphansApart(code);
+        }
+        if (e.card.shared.held == cards::Held::Card) {
+            narrowExactly(general_, e.sharedStored);
+            narrowExactly(local_, e.localStored.isEmpty() ? e.sharedStored : e.localStored);
+            if (local_->IsEmpty()) {
+                local_->Append();
+                copyColumns(general_, local_, names_, 0);
+                local_->Post();
+                e.localStored = e.sharedStored;
+            } else if (!sameColumns(general_, local_, names_, 1)) {
+                local_->Edit();
+                copyColumns(general_, local_, names_, 1);
+                local_->Post();
+            }
+            // The card here is that version of that card.
+            localStamps_.write(code, decision.stamp, false, idOf(e.card.shared, e.card.local));
+            agreed_.write(code, {cards::Held::Card, e.card.shared.digest, decision.stamp});
+        } else {
+            if (!e.localStored.isEmpty()) {
+                narrowExactly(local_, e.localStored);
+                if (!local_->IsEmpty())
+                    local_->Delete();
+                e.localStored.clear();
+            }
+            const QByteArray id = idOf(e.card.local, e.card.shared);
+            localStamps_.write(code, decision.stamp, true, id);
+            // A deletion the shared database knows only by its journal is recorded there.
+            if (e.card.shared.held != cards::Held::Deleted)
+                sharedStamps_.write(code, decision.stamp, true, id);
+            agreed_.write(code, {cards::Held::Deleted, {}, decision.stamp});
+        }
+        ++tally_.taken;
+    }
+
+    // The shared side becomes what the local side holds.
+    void give(const QString &code, Entry &e, const cards::Decision &decision)
+    {
+        using cards::Reason;
+        if (decision.reason == Reason::LaterWins) {
+            ++tally_.conflicts;
+            narrowExactly(general_, e.sharedStored);
+            if (!general_->IsEmpty())
+                WriteLog(QStringLiteral("SYNCHR. %1: changed here and in the shared client database; the later change, made "
+                                        "here, is kept; the shared values were: %2")
+                             .arg(code, describe(general_, names_)));
+        } else if (decision.reason == Reason::ChangeOverDeletion) {
+            WriteLog(QStringLiteral("SYNCHR. %1 was deleted in the shared client database and changed here: the card is given back")
+                         .arg(code));
+        }
+        if (e.card.local.held == cards::Held::Card) {
+            narrowExactly(local_, e.localStored);
+            narrowExactly(general_, e.sharedStored.isEmpty() ? code : e.sharedStored);
+            if (general_->IsEmpty()) {
+                general_->Append();
+                copyColumns(local_, general_, names_, 0);
+                general_->Post();
+                e.sharedStored = e.localStored;
+            } else if (!sameColumns(local_, general_, names_, 1)) {
                 general_->Edit();
                 copyColumns(local_, general_, names_, 1);
                 general_->Post();
             }
-        } else if (inLocal) {
-            if (kind != OwedPush::Delete) {
-                general_->Append();
-                copyColumns(local_, general_, names_, 0);
-                general_->Post();
+            const QByteArray id = idOf(e.card.local, e.card.shared);
+            sharedStamps_.write(code, decision.stamp, false, id);
+            localStamps_.write(code, decision.stamp, false, id);
+            agreed_.write(code, {cards::Held::Card, e.card.local.digest, decision.stamp});
+        } else {
+            if (!e.sharedStored.isEmpty()) {
+                narrowExactly(general_, e.sharedStored);
+                if (!general_->IsEmpty())
+                    general_->Delete();
+                e.sharedStored.clear();
             }
-        } else if (inGeneral) {
-            if (kind != OwedPush::Push)
-                general_->Delete();
+            const QByteArray id = idOf(e.card.local, e.card.shared);
+            sharedStamps_.write(code, decision.stamp, true, id);
+            localStamps_.write(code, decision.stamp, true, id);
+            agreed_.write(code, {cards::Held::Deleted, {}, decision.stamp});
         }
-        local_->clearFilter();
-        general_->clearFilter();
+        ++tally_.given;
     }
 
-    // Shared wins: changed and new clients come in, local clients the shared table lacks go
-    // (but never one whose push is owed). A local row is compared with the shared row of
-    // the same code (the first local one in the table's order), and written only when a
-    // column differs.
-    void pull(const OwedRecord &owed)
+    // Two clients under one code: the local card takes a new code, with everything that
+    // belongs to it, and is given under it; the shared card (or its deletion) is taken under
+    // the old one.
+    void split(const QString &code, Entry &e, const cards::Decision &decision, const cards::Context &ctx)
     {
-        lastPullWasByDigests = pullByDigestsOn && pullChanged(owed);
-        if (!lastPullWasByDigests)
-            pullRowByRow(owed);
+        const QString fresh = allocateCode();
+        narrowExactly(local_, e.localStored);
+        const QString who = (local_->FieldByName(QStringLiteral("NAME")).asString().trimmed() + u' ' +
+                             local_->FieldByName(QStringLiteral("SURNAME")).asString().trimmed())
+                                .trimmed();
+        plat::db::execute(d_->LokalDatabase, d_->LokalTransaction, QStringLiteral("LocalTable"),
+                          QStringLiteral("UPDATE CLIENTS SET CODE_CLIENT = ? WHERE CODE_CLIENT = CAST(? AS VARCHAR(100))"),
+                          {fresh, e.localStored});
+        cardstore::moveClientRows(d_->LokalDatabase, d_->LokalTransaction, e.localStored, fresh);
+        plat::checkpoint("client code given");
+        WriteLog(QStringLiteral("SYNCHR. Code %1 given to %2 as %3: %4")
+                     .arg(code, who, fresh,
+                          decision.reason == cards::Reason::TwoPeople
+                              ? QStringLiteral("the shared client database holds another client under %1").arg(code)
+                              : QStringLiteral("the shared client database recorded the deletion of another client under %1")
+                                    .arg(code)));
+        renamed_.append({code, who, fresh});
+        lastRenamed.insert(code, fresh);
+        ++tally_.split;
+
+        // The card under its new code goes to the shared database.
+        Entry moved;
+        moved.localStored = fresh;
+        moved.card.local = e.card.local;
+        cards::Decision give;
+        give.action = cards::Action::GiveLocal;
+        give.stamp = e.card.local.stamp != cards::kNoStamp ? e.card.local.stamp : ctx.now;
+        this->give(fresh, moved, give);
+        --tally_.given;
+        highest_ = qMax(highest_, codeNumber(fresh));
+
+        // The old code takes what the shared database holds under it.
+        e.localStored.clear();
+        e.card.local = {};
+        cards::Decision take;
+        take.action = cards::Action::TakeShared;
+        take.stamp = decision.stamp;
+        this->take(code, e, take);
+        --tally_.taken;
     }
 
-    // The pull through the digests of the rows: both lists are read once (codes and
-    // digests only, the local one kept as an index by code, the shared one walked), and
-    // only the rows whose digests differ are read in full, compared and written. Answers
-    // false, having written nothing, when the result could depend on the order of the rows
-    // (a code, without blanks, twice in one table), when the columns' types differ between
-    // the tables, or when so many rows differ that walking both tables is quicker.
-    bool pullChanged(const OwedRecord &owed)
+    // Rows of a card deleted here (tests and the rest) under a code that another client of the
+    // shared database comes in under: they move to a code of their own, so that they never
+    // show under that client.
+    void keepOrphansApart(const QString &code)
     {
-        plainCodes_ = true;
-        plat::db::Cursor localRows(d_->LokalDatabase, d_->LokalTransaction, QStringLiteral("LocalTable"));
-        plat::db::Cursor generalRows(d_->GeneralDatabase, d_->GeneralTransaction, QStringLiteral("GeneralTable"));
-        std::vector<bool> blobIds, generalBlobIds;
-        localRows.open(rowSelect(local_, names_, &blobIds));
-        generalRows.open(rowSelect(general_, names_, &generalBlobIds));
-        if (blobIds != generalBlobIds || !sameTypes(localRows, generalRows))
-            return false;
-
-        struct LocalRow {
-            QString code; // as stored
-            RowDigest digest;
-            bool inGeneral = false;
-        };
-        QHash<QString, LocalRow> byCode; // by the code without blanks: the first row
-        while (localRows.next()) {
-            const QString stored = localRows.text(0);
-            const QString code = stored.trimmed();
-            plainCodes_ = plainCodes_ && plainCode(stored);
-            if (byCode.contains(code))
-                return false; // which row is the first of the code is a matter of order
-            byCode.insert(code, {stored, rowDigest(localRows, blobIds)});
+        bool any = false;
+        for (const QString &tableColumn : rowTables()) {
+            const QVariant n = plat::db::selectRows(d_->LokalDatabase, d_->LokalTransaction, QStringLiteral("LocalTable"),
+                                                    QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = CAST(? AS VARCHAR(100))")
+                                                        .arg(quoted(tableColumn.section(u'.', 0, 0)),
+                                                             quoted(tableColumn.section(u'.', 1))),
+                                                    {code})
+                                   .value(0)
+                                   .value(0);
+            any = any || n.toLongLong() > 0;
         }
-
-        struct Change {
-            QString general; // code as stored in the shared table
-            QString local;   // code as stored locally; empty: a new client
-        };
-        std::vector<Change> changes;
-        while (generalRows.next()) {
-            const QString stored = generalRows.text(0);
-            plainCodes_ = plainCodes_ && plainCode(stored);
-            const auto it = byCode.find(stored.trimmed());
-            if (it == byCode.end()) {
-                changes.push_back({stored, QString()});
-            } else {
-                if (it->inGeneral)
-                    return false; // the later row of a code wins: a matter of order
-                if (it->digest != rowDigest(generalRows, blobIds))
-                    changes.push_back({stored, it->code});
-                it->inGeneral = true;
-            }
-            if (changes.size() > kMostRowsNarrowed)
-                return false;
-        }
-        std::vector<QString> gone; // codes as stored locally
-        for (auto it = byCode.cbegin(); it != byCode.cend(); ++it)
-            if (!it->inGeneral && !owed.owes(it.key()))
-                gone.push_back(it->code);
-        if (changes.size() + gone.size() > kMostRowsNarrowed)
-            return false;
-        byCode.clear();
-
-        for (const Change &c : changes) {
-            narrowExactly(general_, c.general);
-            if (c.local.isEmpty()) {
-                narrowExactly(local_, c.general);
-                local_->Append();
-                copyColumns(general_, local_, names_, 0);
-                local_->Post();
-            } else {
-                narrowExactly(local_, c.local);
-                if (!sameColumns(general_, local_, names_, 1)) {
-                    local_->Edit();
-                    copyColumns(general_, local_, names_, 1);
-                    local_->Post();
-                }
-            }
-        }
-        for (const QString &code : gone) {
-            narrowExactly(local_, code);
-            local_->Delete();
-        }
-        local_->clearFilter();
-        general_->clearFilter();
-        return true;
+        if (!any)
+            return;
+        const QString apart = allocateCode();
+        cardstore::moveClientRows(d_->LokalDatabase, d_->LokalTransaction, code, apart);
+        WriteLog(QStringLiteral("SYNCHR. The tests and records of the client deleted here under %1 are kept under %2: another "
+                                "client of the shared client database comes in under %1")
+                     .arg(code, apart));
     }
 
-    // Whether every code the last pull by digests read was plain (plainCode).
-    bool codesPlain() const { return plainCodes_; }
-
-    // The pull of the clients whose codes changed on either side since the lists were last
-    // equal (the journals, core/PullJournal.h): each code is looked up on both sides through
-    // the key and written as the pull by digests writes it. codes: plain, without trailing
-    // spaces, each once; the caller has made sure no owed push is pending. Answers the
-    // highest number of the codes "Q7<digits>" among them that the local list holds
-    // afterwards (-1: none).
-    qint64 pullJournaled(const QStringList &codes)
+    const QStringList &rowTables()
     {
-        static const QRegularExpression numbered(QStringLiteral("^Q7([0-9]{1,17})$"));
-        qint64 highest = -1;
-        for (const QString &code : codes) {
-            narrowExactly(general_, code);
-            narrowExactly(local_, code);
-            const bool inGeneral = !general_->IsEmpty();
-            const bool inLocal = !local_->IsEmpty();
-            if (const QRegularExpressionMatch m = numbered.match(code); inGeneral && m.hasMatch())
-                highest = qMax(highest, m.captured(1).toLongLong());
-            if (inGeneral && inLocal) {
-                if (!sameColumns(general_, local_, names_, 1)) {
-                    local_->Edit();
-                    copyColumns(general_, local_, names_, 1);
-                    local_->Post();
-                }
-            } else if (inGeneral) {
-                local_->Append();
-                copyColumns(general_, local_, names_, 0);
-                local_->Post();
-            } else if (inLocal) {
-                local_->Delete();
-            }
+        if (!rowTablesRead_) {
+            rowTables_ = cardstore::clientRowTables(d_->LokalDatabase, d_->LokalTransaction);
+            rowTablesRead_ = true;
         }
-        local_->clearFilter();
-        general_->clearFilter();
-        return highest;
+        return rowTables_;
     }
 
-    // The pull walking both tables row by row.
-    void pullRowByRow(const OwedRecord &owed)
+    // A code above every code either side has held and above the client key generator.
+    QString allocateCode()
     {
-        const QHash<QString, int> localRows = rowsByCode(local_);
-        QSet<QString> generalCodes;
-        general_->First();
-        while (!general_->Eof()) {
-            const QString code = codeOf(general_);
-            generalCodes.insert(code);
-            const auto it = localRows.constFind(code);
-            if (it != localRows.constEnd()) {
-                local_->setRecNo(it.value());
-                if (!sameColumns(general_, local_, names_, 1)) {
-                    local_->Edit();
-                    copyColumns(general_, local_, names_, 1);
-                    local_->Post();
-                }
-            } else {
-                local_->Append();
-                copyColumns(general_, local_, names_, 0);
-                local_->Post();
-            }
-            general_->Next();
+        if (nextNumber_ < 0) {
+            nextNumber_ = qMax(clientKey(d_), qMax(cardstore::highestCodeNumber(d_->LokalDatabase, d_->LokalTransaction,
+                                                                              QStringLiteral("CLIENTS")),
+                                                   cardstore::highestCodeNumber(d_->GeneralDatabase, d_->GeneralTransaction,
+                                                                              d_->GeneralTable->tableName()))) +
+                          1;
         }
-        local_->First();
-        while (!local_->Eof()) {
-            const QString code = codeOf(local_);
-            if (generalCodes.contains(code) || owed.owes(code))
-                local_->Next();
-            else
-                local_->Delete();
-        }
+        const qint64 number = nextNumber_++;
+        if (number > 99999999)
+            throw plat::db::Error(QStringLiteral("No client code is free above Q7%1").arg(number - 1));
+        moveClientKeyTo(d_, number);
+        return QStringLiteral("Q7%1").arg(number);
     }
 
-    // The two lists become one without deleting anything: every local client the shared
-    // table lacks is written to it, and with intoLocal, clients only in the shared table come
-    // into the local one. A client on both sides takes the local values (localWins) or, with
-    // intoLocal, the shared ones. Answers the number of clients written to the shared table.
-    int merge(bool intoLocal, bool localWins = true)
-    {
-        const QHash<QString, int> generalRows = rowsByCode(general_);
-        QSet<QString> localCodes;
-        int written = 0;
-        local_->First();
-        while (!local_->Eof()) {
-            const QString code = codeOf(local_);
-            localCodes.insert(code);
-            const auto it = generalRows.constFind(code);
-            if (it == generalRows.constEnd()) {
-                general_->Append();
-                copyColumns(local_, general_, names_, 0);
-                general_->Post();
-                ++written;
-            } else {
-                general_->setRecNo(it.value());
-                if (!sameColumns(local_, general_, names_, 1)) {
-                    if (localWins) {
-                        general_->Edit();
-                        copyColumns(local_, general_, names_, 1);
-                        general_->Post();
-                        ++written;
-                    } else if (intoLocal) {
-                        local_->Edit();
-                        copyColumns(general_, local_, names_, 1);
-                        local_->Post();
-                    }
-                }
-            }
-            local_->Next();
-        }
-        if (!intoLocal)
-            return written;
-        general_->First();
-        while (!general_->Eof()) {
-            if (!localCodes.contains(codeOf(general_))) {
-                local_->Append();
-                copyColumns(general_, local_, names_, 0);
-                local_->Post();
-            }
-            general_->Next();
-        }
-        return written;
-    }
+public:
+    struct Renamed {
+        QString from, who, to;
+    };
+    const QList<Renamed> &renamed() const { return renamed_; }
 
 private:
-    // Only the rows whose first column, without surrounding blanks, is code.
-    static void narrow(Table *t, const QString &code)
-    {
-        t->setFilter(QStringLiteral("TRIM(%1) = TRIM(CAST(? AS VARCHAR(100)))").arg(t->Fields(0).fieldName()), {code});
-        t->First();
-    }
-
-    // Only the row whose first column is code as stored (found through the key's index).
-    static void narrowExactly(Table *t, const QString &code)
-    {
-        t->setFilter(QStringLiteral("%1 = CAST(? AS VARCHAR(100))").arg(quoted(t->Fields(0).fieldName())), {code});
-        t->First();
-    }
-
-    // Code -> record number (1-based) of the first row with that code.
-    static QHash<QString, int> rowsByCode(Table *t)
-    {
-        QHash<QString, int> rows;
-        t->First();
-        while (!t->Eof()) {
-            const QString code = codeOf(t);
-            if (!rows.contains(code))
-                rows.insert(code, t->RecNo());
-            t->Next();
-        }
-        return rows;
-    }
-
     TData *d_;
     Table *local_;
     Table *general_;
     QStringList names_;
-    bool plainCodes_ = false;
+    cardstore::CardReader localCards_;
+    cardstore::CardReader sharedCards_;
+    cardstore::Stamps localStamps_;
+    cardstore::Stamps sharedStamps_;
+    cardstore::Agreed agreed_;
+    QHash<QString, Entry> entries_; // by the code without surrounding blanks
+    Tally tally_;
+    bool plain_ = true;
+    qint64 highest_ = -1;
+    qint64 nextNumber_ = -1;
+    QStringList rowTables_;
+    bool rowTablesRead_ = false;
+    QList<Renamed> renamed_;
 };
 
 // The journals of both databases as a pull uses them: what it read before anything else
@@ -515,10 +642,12 @@ struct Journals {
         usable = local.mark >= 0 && general.mark >= 0 && !local.created.isEmpty() && !general.created.isEmpty();
     }
 
-    // The codes changed on either side since the last marks, folded as Firebird compares
-    // them. False when the journals cannot be trusted or say too little (see PullJournal.h).
-    bool changedCodes(TData *d, int most, QStringList *codes)
+    // The codes changed on each side since the last marks (as stored). False when the journals
+    // cannot be trusted or say too little (see PullJournal.h).
+    bool changedCodes(TData *d, int most, QStringList *localCodes, QStringList *sharedCodes)
     {
+        if (!usable)
+            return false;
         try {
             last = pulljournal::read(d->LokalDatabase, d->LokalTransaction);
             if (!last.found || added)
@@ -527,33 +656,20 @@ struct Journals {
             if (!shared.found || shared.token != last.token || last.localCreated != local.created ||
                 last.sharedCreated != general.created || shared.localMark != last.localMark || shared.sharedMark != last.sharedMark)
                 return false;
-            QStringList stored;
-            if (!pulljournal::changedCodes(d->LokalDatabase, d->LokalTransaction, last.localMark, most, &stored) ||
-                !pulljournal::changedCodes(d->GeneralDatabase, d->GeneralTransaction, last.sharedMark, most, &stored))
+            if (!pulljournal::changedCodes(d->LokalDatabase, d->LokalTransaction, last.localMark, most, localCodes) ||
+                !pulljournal::changedCodes(d->GeneralDatabase, d->GeneralTransaction, last.sharedMark, most, sharedCodes))
                 return false;
             // A prune that went past this desk's mark deleted its row first.
             const pulljournal::Marks again = pulljournal::read(d->GeneralDatabase, d->GeneralTransaction, last.desk);
-            if (!again.found || again.token != last.token)
-                return false;
-            QSet<QString> seen;
-            for (const QString &code : stored) {
-                if (!plainCode(code))
-                    return false;
-                const QString folded = withoutTrailingSpaces(code);
-                if (!seen.contains(folded)) {
-                    seen.insert(folded);
-                    *codes << folded;
-                }
-            }
-            return codes->size() <= most;
+            return again.found && again.token == last.token;
         } catch (const plat::db::Error &) {
             return false; // the journal's tables are not what they should be
         }
     }
 
     // Writes the new marks with a fresh token on both sides and drops the journal rows of
-    // the pull's own local writes. Answers whether they were written.
-    bool setMarks(TData *d, qint64 clientKey)
+    // the pull's own local writes. Answers the token written (empty: none).
+    QString setMarks(TData *d, qint64 clientKey)
     {
         pulljournal::Marks m;
         m.desk = last.found ? last.desk : QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -567,13 +683,29 @@ struct Journals {
             pulljournal::write(d->GeneralDatabase, d->GeneralTransaction, m, false);
             pulljournal::write(d->LokalDatabase, d->LokalTransaction, m, true);
             pulljournal::dropOwnRows(d->LokalDatabase, d->LokalTransaction);
-            return true;
+            return m.token;
         } catch (const plat::db::Error &) {
             // Whatever was written leaves the tokens unequal: the next pull is a full one.
-            return false;
+            return QString();
         }
     }
 };
+
+// The journaled codes as the synchronisation pairs them: plain, without trailing spaces,
+// each once. False when a code is not plain (the whole lists are compared then).
+bool foldCodes(const QStringList &stored, QStringList *codes, QSet<QString> *seen)
+{
+    for (const QString &code : stored) {
+        if (!plainCode(code))
+            return false;
+        const QString folded = withoutTrailingSpaces(code);
+        if (!seen->contains(folded)) {
+            seen->insert(folded);
+            *codes << folded;
+        }
+    }
+    return true;
+}
 
 // CODE_CLIENT of TABLE1 becomes ten characters wide, its key PK_TABLE1 made again, in one
 // transaction of its own that is rolled back when any step fails.
@@ -601,54 +733,6 @@ void widenGeneralKey(TData *d)
     }
     d->GeneralTransaction->StartTransaction();
     d->GeneralTable->Open();
-}
-
-// The first value of a one-row select on the working database, in its transaction.
-qint64 localValue(TData *d, const QString &select, const QVariantList &params = {})
-{
-    plat::db::Query q;
-    q.setObjectName(QStringLiteral("LocalTable"));
-    q.setDatabase(d->LokalDatabase);
-    q.setTransaction(d->LokalTransaction);
-    q.setSql(select);
-    q.setParams(params);
-    q.Open();
-    const qint64 value = q.Fields(0).asLargeInt();
-    q.Close();
-    return value;
-}
-
-qint64 clientKey(TData *d)
-{
-    return localValue(d, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE"));
-}
-
-// What MoveClientKeyPastCodes does after a pull by the journals, without reading every
-// code: the key generator was past every code after the pull that set the marks (it stood
-// at keyThen); the codes that came in or were made since are among the journaled ones, of
-// which highest is the highest number. False, having done nothing, when the generator went
-// back below keyThen (a repair): then only reading every code tells.
-bool moveClientKeyPast(TData *d, qint64 highest, qint64 keyThen)
-{
-    const qint64 key = clientKey(d);
-    if (keyThen < 0 || key < keyThen)
-        return false;
-    if (highest > key)
-        localValue(d, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, CAST(? AS BIGINT)) FROM RDB$DATABASE"),
-                   {highest - key});
-    return true;
-}
-
-void abandon(plat::db::Transaction *tr, plat::db::Database *db)
-{
-    try {
-        tr->Rollback();
-    } catch (const std::exception &) {
-    }
-    try {
-        db->Close();
-    } catch (const std::exception &) {
-    }
 }
 
 } // namespace
@@ -688,12 +772,21 @@ bool synchronisedBefore(TData *d, const QString &localPath)
     }
 }
 
-} // namespace
-
-void SetPullByDigests(bool on)
+// Says in the main window's status bar which codes the last synchronisation gave to local
+// cards (and writes nothing when none).
+void reportRenamed(const QList<CardSync::Renamed> &renamed)
 {
-    pullByDigestsOn = on;
+    if (renamed.isEmpty() || !Form1)
+        return;
+    if (renamed.size() == 1)
+        Form1->ShowSharedBaseNotice({"ClientCodeGiven", "Code %1 given to %2 as %3: the shared client database holds another client under %1",
+                                     {renamed[0].from, renamed[0].who, renamed[0].to}});
+    else
+        Form1->ShowSharedBaseNotice({"ClientCodesGiven", "%1 clients given new codes: the shared client database holds other clients under their codes (see the session log)",
+                                     {QString::number(renamed.size())}});
 }
+
+} // namespace
 
 void SetPullIncremental(bool on)
 {
@@ -705,9 +798,9 @@ bool LastPullIncremental()
     return lastPullWasIncremental;
 }
 
-bool LastPullByDigests()
+QString CodeGivenBySynchronisation(const QString &code)
 {
-    return lastPullWasByDigests;
+    return lastRenamed.value(code.trimmed());
 }
 
 QString SystemSharedBaseSource()
@@ -768,8 +861,19 @@ bool EnsureGeneralBaseFile(const QString &folder, bool *copied, LanguageText *er
     while (dir.size() > 1 && dir.endsWith(u'/'))
         dir.chop(1);
     const QString target = dir + QStringLiteral("/Commora.fdb");
-    if (QFileInfo(target).isFile())
+    const QFileInfo targetInfo(target);
+    if (targetInfo.isFile())
         return true;
+    // A link to a file that is not there: a share that is not mounted. Nothing is made in its
+    // place.
+    if (targetInfo.isSymLink()) {
+        if (error)
+            *error = LanguageText("SharedBaseLinkMissing",
+                                  "The shared client database cannot be reached. %1 is a link to %2, which is not there "
+                                  "(a share that is not mounted?).",
+                                  {target, targetInfo.symLinkTarget()});
+        return false;
+    }
     const QString source = sharedBaseSource();
     QString why;
     if (!plat::ensureDir(dir, plat::kOwnerOnlyFolder, &why)) {
@@ -825,12 +929,13 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
     if (!d)
         return;
     held = false;
+    lastRenamed.clear();
     const QString code = clientCode.trimmed();
     const bool pull = code.isEmpty() || code == QLatin1String("0");
     QString error;
     OwedRecord owed = ReadOwedRecord(localPath, &error);
     if (!error.isEmpty()) {
-        // Without the record a pull could delete a client whose push is owed.
+        // Without the record a change made here could be taken for an older state.
         ReportSharedBaseProblem({"OwedRecordNotRead",
                                  "The record of pushes owed to the shared client database %1 cannot be read: %2",
                                  {OwedRecordPath(localPath), error}});
@@ -844,8 +949,9 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
 
     // A shared database missing where this working database has synchronised with one is
     // away (a share not mounted, a file moved by another tool), not new: a copy in its place
-    // would take the owed pushes, and the real one, back again, would delete them here.
-    if (!QFileInfo(sharedBasePath()).isFile() && !owed.merge && !sharedBaseSource().isEmpty() &&
+    // would be another database, and the practitioner decides whether to start one.
+    const QFileInfo sharedFile(sharedBasePath());
+    if (!sharedFile.isFile() && !sharedFile.isSymLink() && !owed.merge && !sharedBaseSource().isEmpty() &&
         synchronisedBefore(d, localPath)) {
         ReportSharedBaseProblem({"SharedBaseMissing",
                                  "The shared client database cannot be reached. %1 is missing; this working database "
@@ -854,15 +960,6 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
                                  {sharedBasePath()}});
         owe();
         return;
-    }
-    // A shared file about to be copied is merged, not pulled from: that is owed from
-    // before the copy until the merge has committed.
-    if (!QFileInfo(sharedBasePath()).isFile() && !owed.merge) {
-        owed.merge = true;
-        if (!WriteOwedRecord(localPath, owed, &error)) {
-            ReportSharedBaseProblem(owedRecordNotWritten(localPath, error));
-            return;
-        }
     }
     bool copied = false;
     if (LanguageText notProvided; !EnsureGeneralBaseFile(folders().sharedBaseDir, &copied, &notProvided)) {
@@ -895,82 +992,120 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
                 throw plat::db::Error(QStringLiteral("%1 cannot be given the synchronisation's tables: %2").arg(path, why));
         }
 
-        // The pull of the clients reads only what the journals name when it can.
+        // A pull reads only what the journals name since the last pull, when it can.
         Journals journals;
-        if (pull && pullByDigestsOn && pullIncrementalOn && tableName.compare(QLatin1String("CLIENTS"), Qt::CaseInsensitive) == 0)
+        const bool clients = tableName.compare(QLatin1String("CLIENTS"), Qt::CaseInsensitive) == 0;
+        if (pull && clients)
             journals.check(d, localAdded || generalAdded);
         d->LokalTransaction->StartTransaction();
         d->GeneralTransaction->StartTransaction();
         journals.readFacts(d);
 
-        // Another shared database than the one this desk last synchronised with: what it owes
-        // that one goes first, and the lists are merged (core/SharedIdentity.h).
         const sharedidentity::Met met = sharedidentity::ofShared(d->GeneralDatabase, d->GeneralTransaction);
         const QString lastMet = sharedidentity::last(d->LokalDatabase, d->LokalTransaction);
-        const bool another = !lastMet.isEmpty() && lastMet != met.id;
-        const bool localWins = !another || met.fresh || !met.restoreOf.isEmpty();
-        QList<OwedPush> pushes = another ? sharedidentity::owedTo(d->LokalDatabase, d->LokalTransaction, met.id) : QList<OwedPush>();
-        pushes += owed.pushes;
-        if (another)
-            WriteLog(QStringLiteral("SYNCHR. %1 is another shared client database than the one last met: %2 owed pushes made, "
-                                    "the lists merged")
-                         .arg(sharedBasePath())
-                         .arg(pushes.size() - owed.pushes.size()));
+        if (met.fresh)
+            WriteLog(QStringLiteral("SYNCHR. %1 is a new shared client database").arg(sharedBasePath()));
+        else if (!lastMet.isEmpty() && lastMet != met.id)
+            WriteLog(QStringLiteral("SYNCHR. %1 is another shared client database than the one last met").arg(sharedBasePath()));
 
         d->LocalTable->Open();
         d->GeneralTable->Open();
-
         if (d->GeneralTable->FieldByName(QStringLiteral("CODE_CLIENT")).size() < 10)
             widenGeneralKey(d);
 
-        Synchronizer sync(d, d->LocalTable->fieldNames());
-        // Decided before the owed pushes, which may put the first rows into TABLE1.
-        const bool merge = owed.merge || copied || d->GeneralTable->IsEmpty() || another;
-        for (const OwedPush &p : pushes)
-            sync.push(p.code, p.kind);
-        if (merge) {
-            const int written = sync.merge(pull, localWins);
-            WriteLog(QStringLiteral("SYNCHR. The shared client database is new or empty: local clients kept, %1 written to it")
-                         .arg(written));
+        CardSync sync(d, d->LocalTable->fieldNames(), met.id);
+        // A working database that an older version synchronised with this very database has
+        // agreed on nothing yet: its pushes owed and the shared journal tell its changes.
+        const bool legacy = !sync.agreed().anyAtAll() &&
+                            (sharedidentity::known(d->LokalDatabase, d->LokalTransaction, met.id) ||
+                             (met.fresh && sharedidentity::known(d->LokalDatabase, d->LokalTransaction, QString())));
+        QSet<QString> owedCodes;
+        for (const OwedPush &p : owed.pushes)
+            owedCodes.insert(p.code.trimmed());
+        if (legacy)
+            for (const OwedPush &p : sharedidentity::owedTo(d->LokalDatabase, d->LokalTransaction, met.id))
+                owedCodes.insert(p.code.trimmed());
+
+        // Which codes to compare: every one, or those the journals name since the last pull
+        // that left the agreed state complete, with the owed ones.
+        QStringList localJournal, sharedJournal;
+        const bool journaled = clients && journals.changedCodes(d, kMostRowsNarrowed, &localJournal, &sharedJournal);
+        QStringList changed;
+        QSet<QString> seen;
+        bool incremental = false;
+        if (pull && journaled && pullIncrementalOn && !legacy && sync.agreed().markToken() == journals.last.token &&
+            foldCodes(localJournal, &changed, &seen) && foldCodes(sharedJournal, &changed, &seen)) {
+            for (const QString &c : std::as_const(owedCodes))
+                if (!seen.contains(c)) {
+                    seen.insert(c);
+                    changed << c;
+                }
+            incremental = changed.size() <= kMostRowsNarrowed;
+        }
+        // A push reaches a database this desk has agreed nothing with as a full comparison.
+        const bool full = pull ? !incremental : (legacy || !sync.agreed().any());
+        if (full) {
+            sync.gatherAll();
+        } else if (pull) {
+            sync.gatherCodes(changed);
+        } else {
+            QStringList codes{code};
+            for (const QString &c : std::as_const(owedCodes))
+                codes << c;
+            sync.gatherCodes(codes);
+        }
+        QSet<QString> sharedJournaled;
+        if (legacy && journaled)
+            for (const QString &c : std::as_const(sharedJournal))
+                sharedJournaled.insert(c.trimmed());
+
+        cards::Context ctx;
+        ctx.legacy = legacy;
+        ctx.now = cardstore::now();
+        sync.run(ctx, owedCodes, sharedJournaled);
+        const Tally &tally = sync.tally();
+        if (tally.wentBack > 0)
+            WriteLog(QStringLiteral("SYNCHR. %1 went back since the last synchronisation: %2 clients given back to it")
+                         .arg(sharedBasePath())
+                         .arg(tally.wentBack));
+        if (tally.duplicates)
+            WriteLog(QStringLiteral("SYNCHR. A client code is stored twice in one client table (with blanks): only the first "
+                                    "row of it is kept in step"));
+        if (tally.anyWrite())
+            WriteLog(QStringLiteral("SYNCHR. %1 clients taken from the shared client database, %2 given to it, %3 given new codes")
+                         .arg(tally.taken)
+                         .arg(tally.given)
+                         .arg(tally.split));
+        if (pull)
             plat::checkpoint("shared merge written");
-        }
-        const bool clients = tableName.compare(QLatin1String("CLIENTS"), Qt::CaseInsensitive) == 0;
-        bool marksSet = false;
-        bool keyMoved = false;
-        lastPullWasIncremental = false;
-        if (!pull) {
-            sync.push(code);
-        } else if (!merge) {
-            QStringList changed;
-            // Owed pushes can leave a client on one side only: those pulls are full ones.
-            const bool trusted = journals.usable && owed.isEmpty();
-            if (trusted && journals.changedCodes(d, int(kMostRowsNarrowed), &changed)) {
-                keyMoved = moveClientKeyPast(d, sync.pullJournaled(changed), journals.last.clientKey);
-                lastPullWasIncremental = true;
-                lastPullWasByDigests = false;
-            } else {
-                sync.pull(owed);
-            }
-        }
+        else
+            plat::checkpoint("shared push written");
+
         // New cards take codes above every code that came in.
+        bool keyMoved = false;
+        if (incremental)
+            keyMoved = moveClientKeyPast(d, qMax(sync.highestNumber(), sync.highestAllocated()), journals.last.clientKey);
         if (pull && clients && !keyMoved)
             MoveClientKeyPastCodes(d->LokalDatabase, d->LokalTransaction);
-        if (pull && !merge && journals.usable && owed.isEmpty() &&
-            (lastPullWasIncremental || (lastPullWasByDigests && sync.codesPlain())))
-            marksSet = journals.setMarks(d, clientKey(d));
-        if (!pull)
-            plat::checkpoint("shared push written");
-        QList<OwedPush> madeNow = owed.pushes;
-        if (!pull)
-            madeNow.append({OwedPush::Sync, code});
-        sharedidentity::record(d->LokalDatabase, d->LokalTransaction, met.id, madeNow);
+        lastPullWasIncremental = pull && incremental;
+
+        // The marks, once the agreed state is complete and both lists equal.
+        QString token;
+        if (pull && clients && journals.usable && sync.plain())
+            token = journals.setMarks(d, clientKey(d));
+        if (pull)
+            sync.agreed().setMarkToken(token);
+        sharedidentity::record(d->LokalDatabase, d->LokalTransaction, met.id);
 
         d->LocalTable->Close();
         d->GeneralTable->Close();
+        // The working database first: what it agreed on that the shared database then lacks
+        // (a crash before its commit) is given again by the next synchronisation.
+        d->LokalTransaction->Commit();
+        plat::checkpoint("working committed");
         d->GeneralTransaction->Commit();
         plat::checkpoint("shared committed");
-        d->LokalTransaction->Commit();
-        if (marksSet) {
+        if (!token.isEmpty()) {
             pulljournal::prune(d->LokalDatabase, journals.local.mark, false);
             pulljournal::prune(d->GeneralDatabase, 0, true);
         }
@@ -986,17 +1121,18 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
                                      {OwedRecordPath(localPath), error}});
         else
             ReportSharedBaseProblem(QString());
+        reportRenamed(sync.renamed());
         return;
     } catch (const plat::db::Error &e) {
         error = e.message();
     } catch (const std::exception &e) {
         error = QString::fromLocal8Bit(e.what());
     }
+    lastRenamed.clear();
     ReportSharedBaseProblem(error);
     abandon(d->GeneralTransaction, d->GeneralDatabase);
     abandon(d->LokalTransaction, d->LokalDatabase);
-    // A shared file copied by this call goes again (the merge stays owed), so that the next
-    // call copies and merges it anew.
+    // A shared file copied by this call goes again, so that the next call copies it anew.
     if (copied)
         QFile::remove(sharedBasePath());
     owe();
@@ -1043,8 +1179,9 @@ NewSharedBase StartNewSharedBase(const QString &localPath, QString *why)
         return NewSharedBase::NoSource;
     WriteLog(QStringLiteral("SYNCHR. A new shared client database is started in place of the missing %1")
                  .arg(sharedBasePath()));
-    // From here on the merge is owed: whatever ends the program, the next synchronisation
-    // copies and merges (a missing file with an owed merge is never taken for one away).
+    // From here on the new database is owed: whatever ends the program, the next
+    // synchronisation copies it and gives it the local clients (a missing file with this
+    // record is never taken for one away).
     QString error;
     OwedRecord owed = ReadOwedRecord(localPath, &error);
     if (error.isEmpty()) {

@@ -2,40 +2,37 @@
 // Keeps the client list of the working database in step with the shared client database
 // (SharedBaseDir/Commora.fdb, table TABLE1) through the data module Data (core/Data.h).
 //
-// The shared side is the master of the list: a full pull brings new and changed clients in
-// and deletes local clients that the shared table lacks; a push writes one client (or its
-// deletion) to the shared table. These rules keep a client from being lost:
+// Every card is compared three ways, against the state this desk and that shared database last
+// agreed on (core/CardRules.h, core/CardStore.h): a pull compares every card (or, once both
+// lists were equal, only those the change journals of both databases name, core/PullJournal.h);
+// a push compares the client given. What the rules decide holds whatever database is met, the
+// same one, a new one, one back after another was used, one restored or put back from a copy:
+//  - nothing is deleted because it is missing: only a recorded deletion is taken;
+//  - card by card the newer change wins, and a change wins over a deletion;
+//  - two people never become one card: a local card that meets another client under its code
+//    takes a new code, with its tests and everything else that is its (the log and the status
+//    bar say so; CodeGivenBySynchronisation tells the caller).
+// Other rules keep a client from being lost:
 //  - a missing shared file is copied only when this working database has never synchronised
-//    with one (core/SharedIdentity.h): otherwise it is reported as unreachable and the
-//    pushes stay owed;
-//  - a shared database other than the one this desk last synchronised with (told by its
-//    identity: a new one started meanwhile, the old one back, a restore) first gets the
-//    pushes this desk owes it, then the lists are merged and nothing is deleted
-//    (core/SharedIdentity.h);
-//  - when the shared file is copied (it was missing), or TABLE1 is empty, the two lists are
-//    merged instead: every local client is written to TABLE1 (the local values win),
-//    clients only in TABLE1 come into CLIENTS, and nothing is deleted. The merge is owed
-//    ("merge" in the owed-push record, core/OwedPushes.h) from before the copy until it has
-//    committed, so a crash in between merges again at the next start; a copy made by a
-//    call that then fails is removed again;
+//    with one (core/SharedIdentity.h): otherwise, and where the file is a link to nothing (a
+//    share not mounted), it is reported as unreachable and the pushes stay owed;
 //  - the callers record a push as owed before the local commit that needs it
-//    (OweClientPushes); a push that cannot be made stays owed; every synchronisation makes
-//    the owed pushes first, a pull never deletes a client that is owed, and a pull that
-//    cannot make them does nothing at all; the record is cleared only after the shared
-//    database has committed;
+//    (OweClientPushes); a push that cannot be made stays owed and is made by the next
+//    synchronisation; the record is cleared only after both databases have committed;
 //  - after a pull the client key generator is moved past the highest numeric code, so
 //    that a new card never takes a code that came in from the shared database;
 //  - codes are compared without leading and trailing blanks on both sides.
 // A shared database that is gone for good (damaged and removed) is replaced only when the
-// practitioner asks for it (StartNewSharedBase, on the database maintenance tab): the merge is
-// then owed as for a first copy, and made at once.
+// practitioner asks for it (StartNewSharedBase, on the database maintenance tab).
 // A shared database that cannot be reached (its folder cannot be made, the copy fails, an
 // error) and an owed-push record that cannot be written are logged and shown in the main
 // window's status bar.
-// All work of one call runs in one transaction per database: an error rolls both back and
-// is logged as "ERROR DURING SYNCHR. " + the message; both connections are committed and
-// closed when a call ends, so nothing stays attached between calls (but for the start-up's
-// pull, HoldWorkingDatabaseAfterPull).
+// All work of one call runs in one transaction per database, the working database committed
+// first: an error rolls both back and is logged as "ERROR DURING SYNCHR. " + the message; a
+// crash between the two commits leaves the working database agreeing on what the shared one
+// lacks, which the next synchronisation gives again. Both connections are closed when a call
+// ends, so nothing stays attached between calls (but for the start-up's pull,
+// HoldWorkingDatabaseAfterPull).
 
 #include "core/LanguageTexts.h"
 #include "core/OwedPushes.h"
@@ -113,14 +110,6 @@ QStringList PendingPushes(const QString &localPath);
 // the status bar's notice.
 void ReportSharedBaseProblem(const LanguageText &problem);
 
-// Whether a full pull compares the two lists by row digests and reads in full only the rows
-// that differ (true, the default), or walks both tables row by row. The results are the
-// same; tests compare the two, benchmarks measure them.
-void SetPullByDigests(bool on);
-// Whether the last full pull went by the digests (false: row by row, also when the digests
-// could not decide, see Synchronization.cpp).
-bool LastPullByDigests();
-
 // Whether a pull of the clients reads only the clients that changed since the last pull
 // that left both lists equal, through the change journals of both databases
 // (core/PullJournal.h), when it can (true, the default), or always compares the whole
@@ -128,6 +117,10 @@ bool LastPullByDigests();
 void SetPullIncremental(bool on);
 // Whether the last pull went by the journals.
 bool LastPullIncremental();
+
+// The code the last synchronisation gave the local card that had code, because another
+// client of the shared database has it (empty: none was given).
+QString CodeGivenBySynchronisation(const QString &code);
 
 // The connection prefix in effect (ConnectionPrefix of the main window, or Options.ini
 // [settings] ConnectionPrefix before there is one).

@@ -36,7 +36,12 @@ void Cursor::open(const QString &sql, const QVariantList &params)
     if (!tr_)
         throw Error(QStringLiteral("Cursor: no transaction"));
     row_.clear();
-    st_->prepare(tr_, sql);
+    if (st_->isPrepared() && st_->sql() == sql) {
+        tr_->ensureStarted();
+        st_->closeCursor();
+    } else {
+        st_->prepare(tr_, sql);
+    }
     if (!st_->isSelect())
         throw Error(QStringLiteral("Cursor: not a select: %1").arg(sql));
     std::vector<detail::Param> bound;
@@ -99,6 +104,11 @@ QByteArray Cursor::typeKey(int col) const
     const detail::Column &c = st_->columns()[size_t(col)];
     return QByteArray::number(c.sqltype) + u':' + QByteArray::number(c.subtype) + u':' + QByteArray::number(c.scale)
            + u':' + QByteArray::number(c.length) + u':' + c.codePage;
+}
+
+FieldType Cursor::fieldType(int col) const
+{
+    return detail::typeOf(st_->columns()[size_t(col)]);
 }
 
 } // namespace plat::db

@@ -10,6 +10,7 @@
 //
 // Failures are thrown as plat::db::Error (with Firebird's message).
 
+#include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 
 #include <QByteArray>
@@ -33,6 +34,7 @@ public:
     Cursor &operator=(const Cursor &) = delete;
 
     // Prepares and runs the select (starting the transaction when needed); params are bound.
+    // The same select opened again runs the statement prepared the first time.
     void open(const QString &sql, const QVariantList &params = {});
     // Moves to the next row: false after the last one (the cursor is then closed).
     bool next();
@@ -49,6 +51,7 @@ public:
     // A key of the column's type (type, sub-type or character set, scale, size): columns of
     // two statements whose keys are equal deliver equal values as equal bytes.
     QByteArray typeKey(int col) const;
+    FieldType fieldType(int col) const;
 
 private:
     Database *db_;

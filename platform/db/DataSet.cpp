@@ -24,7 +24,26 @@ constexpr size_t kCacheLimit = 12;  // prepared statements kept per data set
     throw Error(QStringLiteral("The field is not valid"));
 }
 
-FieldType typeOf(const Column &c)
+std::vector<Param> paramsOf(const QVariantList &values)
+{
+    std::vector<Param> out;
+    out.reserve(size_t(values.size()));
+    for (const QVariant &v : values)
+        out.push_back(detail::paramFromVariant(v));
+    return out;
+}
+
+QString stripTerminator(const QString &sql)
+{
+    QString s = sql.trimmed();
+    while (s.endsWith(u';'))
+        s = s.chopped(1).trimmed();
+    return s;
+}
+
+} // namespace
+
+FieldType detail::typeOf(const Column &c)
 {
     switch (c.sqltype) {
     case SQL_TEXT:
@@ -54,25 +73,6 @@ FieldType typeOf(const Column &c)
     }
 }
 
-std::vector<Param> paramsOf(const QVariantList &values)
-{
-    std::vector<Param> out;
-    out.reserve(size_t(values.size()));
-    for (const QVariant &v : values)
-        out.push_back(detail::paramFromVariant(v));
-    return out;
-}
-
-QString stripTerminator(const QString &sql)
-{
-    QString s = sql.trimmed();
-    while (s.endsWith(u';'))
-        s = s.chopped(1).trimmed();
-    return s;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------
 // Field
 
@@ -90,7 +90,7 @@ QString Field::fieldName() const
 
 FieldType Field::dataType() const
 {
-    return owner_ ? typeOf(owner_->fieldColumn(col_)) : FieldType::Unknown;
+    return owner_ ? detail::typeOf(owner_->fieldColumn(col_)) : FieldType::Unknown;
 }
 
 int Field::size() const
@@ -1088,7 +1088,7 @@ FieldType DataSet::fieldTypeAt(int col) const
     use();
     if (col < 0 || col >= int(cols_.size()))
         return FieldType::Unknown;
-    return typeOf(cols_[size_t(col)]);
+    return detail::typeOf(cols_[size_t(col)]);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -92,6 +92,11 @@ class FieldOwner;
 
 enum class FieldType { Unknown, String, Integer, LargeInt, Float, Date, Time, DateTime, Blob, TextBlob, Boolean };
 
+namespace detail {
+// The field type of a column of a statement.
+FieldType typeOf(const Column &c);
+} // namespace detail
+
 // A handle onto one field of the current row of a data set (or an output parameter of a
 // stored procedure). Cheap to copy; valid as long as its data set's fields stay the same
 // (until the data set is closed or re-prepared).

@@ -1,8 +1,8 @@
-// The start-up pull compares the two client lists by row digests and reads in full only the
-// rows that differ; once the lists were equal, it reads only the clients the change journals
-// of both databases name. Its result must be the one of the pull that walks both tables row
-// by row: the same rows written on each side, the same values, the same client key, the same
-// log lines. Each case runs every way on fresh databases and compares.
+// The start-up pull compares the two client lists card by card by their digests; once they were
+// equal, it reads only the clients the change journals of both databases name. Both ways
+// must come to the same result: the same rows written on each side, the same values, the
+// same client key, the same log lines. Each case runs both ways on fresh databases that
+// first agreed on a list, and compares.
 
 #include "core/Data.h"
 #include "core/PullJournal.h"
@@ -48,25 +48,22 @@ struct Outcome {
     QStringList localWritten, sharedWritten;
     QStringList log;
     qint64 clientKey = 0;
-    bool byDigests = false;
     bool incremental = false;
 };
 
-enum class Mode { RowByRow, Digests, Incremental };
+enum class Mode { Full, Incremental };
 
 class PullByDigests : public synctest::SyncProfile {
 protected:
     void TearDown() override
     {
         pulljournal::setPruneThreshold(1000);
-        SetPullByDigests(true);
         SetPullIncremental(true);
         SyncProfile::TearDown();
     }
 
     void pull(Mode mode = Mode::Incremental)
     {
-        SetPullByDigests(mode != Mode::RowByRow);
         SetPullIncremental(mode == Mode::Incremental);
         SynchronizeTable(local(), kClients, QString());
     }
@@ -115,42 +112,33 @@ protected:
 
     struct Case {
         const char *what;
-        QList<Client> local, shared;
-        QStringList localSql, sharedSql; // run after the rows are in
+        QList<Client> base;              // both lists, agreed on by a first pull
+        QList<Client> local, shared;     // then added on each side
+        QStringList localSql, sharedSql; // then run on each side
         QStringList owed;                // codes whose push is owed
         QStringList localWritten;        // what the pull must write locally
-        bool byDigests = true;           // whether the digests can decide
+        QStringList sharedWritten;       // ... and in the shared database
         bool incremental = true;         // whether the journals can decide
-        QList<Client> base = {};         // both lists at an earlier pull (local, shared, SQL after it)
     };
 
-    // The case's databases, then the pull the mode names. Without a base, the incremental
-    // mode starts from the case's local list on both sides, pulled once; the shared list
-    // then becomes the case's.
-    // Each case pulled the reference way, then every other way from modes.
-    void expectSameEveryWay(const QList<Case> &cases, Mode reference, const QList<Mode> &modes)
+    // Each case pulled in full, then by the journals.
+    void expectSameEitherWay(const QList<Case> &cases)
     {
         for (const Case &c : cases) {
             SCOPED_TRACE(c.what);
-            const Outcome ref = run(c, reference);
-            EXPECT_EQ(ref.byDigests, reference == Mode::Digests && c.byDigests);
+            const Outcome ref = run(c, Mode::Full);
             EXPECT_FALSE(ref.incremental);
-            for (Mode mode : modes) {
-                SCOPED_TRACE(mode == Mode::Digests ? "by digests" : "by the journals");
-                const Outcome o = run(c, mode);
-                if (mode == Mode::Digests) {
-                    EXPECT_EQ(o.byDigests, c.byDigests);
-                }
-                EXPECT_EQ(o.incremental, mode == Mode::Incremental && c.incremental);
-                EXPECT_EQ(o.localWritten, c.localWritten);
-                EXPECT_EQ(o.localWritten, ref.localWritten);
-                EXPECT_EQ(o.sharedWritten, ref.sharedWritten);
-                EXPECT_EQ(o.local, ref.local);
-                EXPECT_EQ(o.shared, ref.shared);
-                EXPECT_EQ(o.clientKey, ref.clientKey);
-                EXPECT_EQ(o.log, ref.log);
-                EXPECT_FALSE(o.log.join(u'\n').contains(QLatin1String("ERROR"))) << o.log.join(u'\n').toStdString();
-            }
+            EXPECT_EQ(ref.localWritten, c.localWritten);
+            EXPECT_EQ(ref.sharedWritten, c.sharedWritten);
+            const Outcome o = run(c, Mode::Incremental);
+            EXPECT_EQ(o.incremental, c.incremental);
+            EXPECT_EQ(o.localWritten, ref.localWritten);
+            EXPECT_EQ(o.sharedWritten, ref.sharedWritten);
+            EXPECT_EQ(o.local, ref.local);
+            EXPECT_EQ(o.shared, ref.shared);
+            EXPECT_EQ(o.clientKey, ref.clientKey);
+            EXPECT_EQ(o.log, ref.log);
+            EXPECT_FALSE(o.log.join(u'\n').contains(QLatin1String("ERROR"))) << o.log.join(u'\n').toStdString();
         }
     }
 
@@ -161,19 +149,13 @@ protected:
         QFile::remove(OwedRecordPath(local()));
         EXPECT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
         EXPECT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
-        const bool derived = c.base.isEmpty() && mode == Mode::Incremental;
-        const QList<Client> base = derived ? c.local : c.base;
-        for (const Client &x : base) {
+        for (const Client &x : c.base) {
             synctest::addClient(local(), kClients, x);
             synctest::addClient(shared(), kTable1, x);
         }
-        if (!base.isEmpty()) {
-            pull();
-            EXPECT_FALSE(LastPullIncremental()); // the first pull sets the marks
-            if (derived)
-                synctest::exec(shared(), QStringLiteral("DELETE FROM TABLE1"));
-        }
-        for (const Client &x : derived ? QList<Client>() : c.local)
+        pull();
+        EXPECT_FALSE(LastPullIncremental()); // the first pull agrees and sets the marks
+        for (const Client &x : c.local)
             synctest::addClient(local(), kClients, x);
         for (const Client &x : c.shared)
             synctest::addClient(shared(), kTable1, x);
@@ -191,7 +173,6 @@ protected:
         pull(mode);
 
         Outcome o;
-        o.byDigests = LastPullByDigests();
         o.incremental = LastPullIncremental();
         o.clientKey = synctest::scalar(local(), QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE")).toLongLong();
         const QString all = QStringLiteral("SELECT * FROM %1 ORDER BY CODE_CLIENT");
@@ -204,69 +185,57 @@ protected:
     }
 };
 
-TEST_F(PullByDigests, WritesWhatTheRowByRowPullWrites)
+TEST_F(PullByDigests, WritesTheSameInFullAndByTheJournals)
 {
     const QString setCity = QStringLiteral("UPDATE %1 SET CITY = %2 WHERE CODE_CLIENT = '%3'");
-    const QList<Case> cases = {
-        {"equal lists", {{"Q71", "A"}, {"Q72", "B"}}, {{"Q71", "A"}, {"Q72", "B"}}, {}, {}, {}, {}},
-        {"a name changed in the shared list", {{"Q71", "A"}, {"Q72", "B"}}, {{"Q71", "new"}, {"Q72", "B"}}, {}, {}, {}, {"Q71"}},
-        {"a name changed in the local list", {{"Q71", "A"}, {"Q72", "local"}}, {{"Q71", "A"}, {"Q72", "B"}}, {}, {}, {}, {"Q72"}},
-        {"clients only on one side", {{"Q71", "A"}, {"Q72", "only here"}}, {{"Q71", "A"}, {"Q73", "only shared"}}, {}, {}, {}, {"Q72", "Q73"}},
-        {"NULL against empty text",
-         {{"Q71", "A"}, {"Q72", "B"}, {"Q73", "C"}},
-         {{"Q71", "A"}, {"Q72", "B"}, {"Q73", "C"}},
-         {setCity.arg(kClients, "NULL", "Q71"), setCity.arg(kClients, "''", "Q72"), setCity.arg(kClients, "''", "Q73")},
-         {setCity.arg(kTable1, "''", "Q71"), setCity.arg(kTable1, "NULL", "Q72"), setCity.arg(kTable1, "''", "Q73")},
-         {},
-         {"Q71", "Q72"}},
-        {"names whose HASH is the same", {{"Q71", "Maq"}}, {{"Q71", "Mba"}}, {}, {}, {}, {"Q71"}},
-        {"long photos whose HASH is the same",
-         {{"Q71", "A", QDate(1980, 5, 17), longPhoto("aq")}, {"Q72", "B", QDate(1980, 5, 17), longPhoto("aq")}},
-         {{"Q71", "A", QDate(1980, 5, 17), longPhoto("ba")}, {"Q72", "B", QDate(1980, 5, 17), longPhoto("aq")}},
-         {}, {}, {}, {"Q71"}},
-        {"a short photo, a birthday and a creation date changed",
-         {{"Q71", "A", QDate(1980, 5, 17), synctest::binaryPhoto()}, {"Q72", "B"}, {"Q73", "C"}},
-         {{"Q71", "A", QDate(1980, 5, 17), QByteArray("other")}, {"Q72", "B", QDate(1980, 5, 18)}, {"Q73", "C", QDate(1980, 5, 17), "0", QDate(2024, 3, 1)}},
-         {}, {}, {}, {"Q71", "Q72", "Q73"}},
-        {"a blank after a shared code", {{"Q74", "C"}, {"Q75", "same"}}, {{"Q74 ", "D"}, {"Q75 ", "same"}}, {}, {}, {}, {"Q74"}},
-        {"owed pushes go first and are not undone",
-         {{"Q71", "A"}, {"Q75", "local"}, {"Q77", "new here"}},
-         {{"Q71", "A"}, {"Q75", "shared"}},
-         {}, {}, {"Q75", "Q77"}, {}, true, false},
-        {"a code twice in the shared list", {{"Q76", "A"}}, {{" Q76", "B"}, {"Q76", "C"}}, {}, {}, {}, {"Q76"}, false, false},
-    };
-    expectSameEveryWay(cases, Mode::RowByRow, {Mode::Digests, Mode::Incremental});
-}
-
-TEST_F(PullByDigests, ReadsWhatChangedOnEitherSideBetweenTwoPulls)
-{
-    const QList<Client> base = {{"Q71", "A"}, {"Q72", "B"}, {"Q73", "C"}};
     const QString local = QStringLiteral("UPDATE CLIENTS SET %1 WHERE CODE_CLIENT = '%2'");
     const QString shared = QStringLiteral("UPDATE TABLE1 SET %1 WHERE CODE_CLIENT = '%2'");
-    // Beyond the cases above, run from an equal start with the shared list changed.
+    const QList<Client> base = {{"Q71", "A"}, {"Q72", "B"}, {"Q73", "C"}};
     const QList<Case> cases = {
-        {"nothing changed", {}, {}, {}, {}, {}, {}, true, true, base},
-        {"a client added here", {{"Q74", "new here"}}, {}, {}, {}, {}, {"Q74"}, true, true, base},
-        {"a name changed here", {}, {}, {local.arg("NAME = 'x'", "Q72")}, {}, {}, {"Q72"}, true, true, base},
-        {"a name changed and changed back", {}, {}, {}, {shared.arg("NAME = 'x'", "Q72"), shared.arg("NAME = 'B'", "Q72")}, {}, {}, true, true, base},
-        {"a delete and an insert of another code on each side",
-         {{"Q76", "new here"}}, {{"Q75", "new there"}},
+        {"nothing changed", base, {}, {}, {}, {}, {}, {}, {}},
+        {"a name changed in the shared list", base, {}, {}, {}, {shared.arg("NAME = 'new'", "Q71")}, {}, {"Q71"}, {}},
+        {"a name changed in the local list", base, {}, {}, {local.arg("NAME = 'local'", "Q72")}, {}, {}, {}, {"Q72"}},
+        {"a name changed and changed back", base, {}, {}, {}, {shared.arg("NAME = 'x'", "Q72"), shared.arg("NAME = 'B'", "Q72")}, {}, {}, {}},
+        {"clients added on either side", base, {{"Q74", "only here"}}, {{"Q75", "only shared"}}, {}, {}, {}, {"Q75"}, {"Q74"}},
+        {"a delete on each side",
+         base, {}, {},
          {"DELETE FROM CLIENTS WHERE CODE_CLIENT = 'Q73'"}, {"DELETE FROM TABLE1 WHERE CODE_CLIENT = 'Q72'"},
-         {}, {"Q72", "Q73", "Q75", "Q76"}, true, true, base},
-        {"both sides at once",
-         {{"Q77", "new here"}}, {},
+         {}, {"Q72"}, {"Q73"}},
+        {"both sides at once, a change on one and a deletion on the other",
+         base, {{"Q77", "new here"}}, {},
          {local.arg("NAME = 'here'", "Q71"), local.arg("CITY = 'here'", "Q73")},
-         {shared.arg("CITY = 'there'", "Q71"), "DELETE FROM TABLE1 WHERE CODE_CLIENT = 'Q73'"},
-         {}, {"Q71", "Q73", "Q77"}, true, true, base},
-        {"a code changed in the shared list", {}, {}, {}, {shared.arg("CODE_CLIENT = 'Q79'", "Q71")}, {}, {"Q71", "Q79"}, true, true, base},
-        {"a blank after a new shared code", {}, {{"Q74 ", "D"}}, {}, {shared.arg("COMMENT = 'note'", "Q72 ")}, {}, {"Q72", "Q74 "}, true, true, base},
-        {"a blank before a new shared code", {}, {{" Q78", "D"}}, {}, {}, {}, {" Q78"}, true, false, base},
-        {"the client key past a code that came in", {}, {{"Q7500", "D"}}, {}, {}, {}, {"Q7500"}, true, true, base},
-        {"the client key set back by a repair", {}, {}, {"SET GENERATOR GEN_CLIENTS_ID TO 1"}, {}, {}, {}, true, true, base},
-        {"the client key past a code made here", {{"Q7600", "new here"}}, {{"Q7600", "the same"}}, {}, {}, {}, {"Q7600"}, true, true, base},
+         {shared.arg("CITY = 'there'", "Q72"), "DELETE FROM TABLE1 WHERE CODE_CLIENT = 'Q73'"},
+         {}, {"Q72"}, {"Q71", "Q73", "Q77"}},
+        {"NULL against empty text",
+         base, {}, {},
+         {setCity.arg(kClients, "''", "Q72")},
+         {setCity.arg(kTable1, "''", "Q71"), setCity.arg(kTable1, "NULL", "Q73")},
+         {}, {"Q71"}, {"Q72"}},
+        {"names whose HASH is the same", {{"Q71", "Maq"}}, {}, {}, {}, {shared.arg("NAME = 'Mba'", "Q71")}, {}, {"Q71"}, {}},
+        {"long photos whose HASH is the same",
+         {{"Q71", "A", QDate(1980, 5, 17), longPhoto("aq")}, {"Q72", "B", QDate(1980, 5, 17), longPhoto("aq")}},
+         {}, {}, {}, {QStringLiteral("UPDATE TABLE1 SET FOTO = '%1' WHERE CODE_CLIENT = 'Q71'").arg(QString::fromLatin1(longPhoto("ba")))},
+         {}, {"Q71"}, {}},
+        {"a short photo, a birthday and a creation date changed",
+         {{"Q71", "A", QDate(1980, 5, 17), synctest::binaryPhoto()}, {"Q72", "B"}, {"Q73", "C"}},
+         {}, {},
+         {},
+         {shared.arg("FOTO = 'other'", "Q71"), shared.arg("BIRTHDAY = DATE '1980-05-18'", "Q72"),
+          shared.arg("DATECREATE = DATE '2024-03-01'", "Q73")},
+         {}, {"Q71", "Q72", "Q73"}, {}},
+        {"a blank after a shared code", {{"Q74", "C"}, {"Q75", "same"}}, {}, {},
+         {}, {"UPDATE TABLE1 SET CODE_CLIENT = 'Q74 ', NAME = 'D' WHERE CODE_CLIENT = 'Q74'"}, {}, {"Q74"}, {}},
+        {"owed pushes go first and are not undone",
+         {{"Q71", "A"}, {"Q75", "B"}}, {{"Q77", "new here"}}, {},
+         {local.arg("NAME = 'local'", "Q75")}, {},
+         {"Q75", "Q77"}, {}, {"Q75", "Q77"}},
+        {"a code changed in the shared list", base, {}, {}, {}, {shared.arg("CODE_CLIENT = 'Q79'", "Q71")}, {}, {"Q71", "Q79"}, {}},
+        {"a blank before a new shared code", base, {}, {{" Q78", "D"}}, {}, {}, {}, {" Q78"}, {}, false},
+        {"the client key past a code that came in", base, {}, {{"Q7500", "D"}}, {}, {}, {}, {"Q7500"}, {}},
+        {"the client key set back by a repair", base, {}, {}, {"SET GENERATOR GEN_CLIENTS_ID TO 1"}, {}, {}, {}, {}},
+        {"the client key past a code made on both sides alike", base, {{"Q7600", "alike"}}, {{"Q7600", "alike"}}, {}, {}, {}, {}, {}},
     };
-    // The pull by digests is the row-by-row pull's equal (above).
-    expectSameEveryWay(cases, Mode::Digests, {Mode::Incremental});
+    expectSameEitherWay(cases);
 }
 
 TEST_F(PullByDigests, TheTestedNamesAndPhotosCollideInFirebirdsHash)
@@ -280,25 +249,20 @@ TEST_F(PullByDigests, TheTestedNamesAndPhotosCollideInFirebirdsHash)
     EXPECT_EQ(r[0], r[1]);
 }
 
-TEST_F(PullByDigests, ManyChangedRowsAreWalkedRowByRow)
+TEST_F(PullByDigests, ManyChangedRowsAreComparedInFull)
 {
-    // A shared list that is new to this desk: every row is written, through the walk.
-    Case c{"many new clients", {{"Q7", "not in the shared list"}}, {}, {}, {}, {}, {QStringLiteral("Q7")}, false, false};
-    for (int i = 1; i <= 2100; ++i)
-        c.localWritten << QStringLiteral("Q7%1").arg(i);
-    c.localWritten.sort();
+    // Another desk added more clients than the journals are read for: the lists are compared
+    // in full, and every new client comes in.
+    Case c{"many new clients", {{"Q7", "in both lists"}}, {}, {}, {}, {}, {}, {}, {}, false};
     const QString insert = QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2100) DO BEGIN "
         "INSERT INTO TABLE1 (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q7' || :I, 'N', 'S', DATE '1980-01-01', DATE '2024-01-01'); "
         "I = I + 1; END END");
     c.sharedSql = {insert};
-    for (Mode mode : {Mode::Digests, Mode::Incremental}) {
-        const Outcome o = run(c, mode);
-        EXPECT_FALSE(o.byDigests);
-        EXPECT_FALSE(o.incremental);
-        EXPECT_EQ(o.localWritten, c.localWritten);
-        EXPECT_EQ(o.local.size(), 2100);
-    }
+    const Outcome o = run(c, Mode::Incremental);
+    EXPECT_FALSE(o.incremental);
+    EXPECT_EQ(o.localWritten.size(), 2100);
+    EXPECT_EQ(o.local.size(), 2101);
 }
 
 // The journals are trusted only for the files and the moment the last pull left: a file put
@@ -339,9 +303,9 @@ TEST_F(PullByDigests, AReplacedFileOrACrashMakesTheNextPullAFullOne)
         EXPECT_TRUE(LastPullIncremental());
         EXPECT_EQ(nameOf(local(), kClients, QStringLiteral("Q72")), QStringLiteral("later"));
     };
-    // An older copy of either file put back: the full pull finds the name the shared file
-    // holds then.
-    for (const auto &[file, name] : {std::pair{local(), QStringLiteral("second")}, std::pair{shared(), QStringLiteral("A")}}) {
+    // An older copy of either file put back: the full pull keeps the later name, which the
+    // older copy of the shared file is given back.
+    for (const auto &[file, name] : {std::pair{local(), QStringLiteral("second")}, std::pair{shared(), QStringLiteral("second")}}) {
         SCOPED_TRACE(file == local() ? "an older copy of the working database" : "an older copy of the shared database");
         start();
         putAside(file);
@@ -357,21 +321,36 @@ TEST_F(PullByDigests, AReplacedFileOrACrashMakesTheNextPullAFullOne)
         ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
         synctest::addClient(shared(), kTable1, {"Q71", "other"});
         synctest::addClient(shared(), kTable1, {"Q72", "B"});
-        // Another database than the one last met, and a new one: merged, this desk's values
-        // win, nothing is trusted from the marks.
+        // Another database than the one last met: nothing is trusted from the marks; its Q71 is
+        // another client than this desk's, which takes a new code.
         pull();
         EXPECT_FALSE(LastPullIncremental());
-        EXPECT_EQ(nameOf(shared(), kTable1, QStringLiteral("Q71")), QStringLiteral("A"));
-        expectFullThenIncremental(QStringLiteral("A"));
+        EXPECT_EQ(nameOf(shared(), kTable1, QStringLiteral("Q71")), QStringLiteral("other"));
+        EXPECT_FALSE(CodeGivenBySynchronisation(QStringLiteral("Q71")).isEmpty());
+        expectEqualLists();
+        // That pull left both lists equal: the next one reads the journals.
+        setName(shared(), kTable1, QStringLiteral("Q72"), QStringLiteral("later"));
+        pull();
+        EXPECT_TRUE(LastPullIncremental());
+        EXPECT_EQ(nameOf(local(), kClients, QStringLiteral("Q72")), QStringLiteral("later"));
     }
     {
-        SCOPED_TRACE("a crash between the commits of the shared and the working database");
+        SCOPED_TRACE("a crash between the commits of the working and the shared database");
         start();
         setName(shared(), kTable1, QStringLiteral("Q71"), QStringLiteral("second"));
-        // The process is gone: the working database's transaction never commits.
-        killedAt("shared committed", [this] { pull(); });
-        EXPECT_EQ(nameOf(local(), kClients, QStringLiteral("Q71")), QStringLiteral("A"));
-        expectFullThenIncremental(QStringLiteral("second"));
+        setName(local(), kClients, QStringLiteral("Q72"), QStringLiteral("here"));
+        // The process is gone: the shared database's transaction never commits.
+        killedAt("working committed", [this] { pull(); });
+        EXPECT_EQ(nameOf(local(), kClients, QStringLiteral("Q71")), QStringLiteral("second"));
+        EXPECT_EQ(nameOf(shared(), kTable1, QStringLiteral("Q72")), QStringLiteral("B"));
+        pull();
+        EXPECT_FALSE(LastPullIncremental());
+        EXPECT_EQ(nameOf(shared(), kTable1, QStringLiteral("Q72")), QStringLiteral("here")); // given again
+        expectEqualLists();
+        setName(shared(), kTable1, QStringLiteral("Q71"), QStringLiteral("later"));
+        pull();
+        EXPECT_TRUE(LastPullIncremental());
+        EXPECT_EQ(nameOf(local(), kClients, QStringLiteral("Q71")), QStringLiteral("later"));
     }
     {
         SCOPED_TRACE("this desk's marks pruned by another desk");
@@ -452,7 +431,9 @@ TEST_F(PullByDigests, TheJournalsKeepOnlyWhatAPullStillNeeds)
     pull();
     EXPECT_TRUE(LastPullIncremental());
     EXPECT_EQ(synctest::scalar(local(), journal).toInt(), 0);
-    EXPECT_EQ(synctest::rows(shared(), QStringLiteral("SELECT DISTINCT CODE FROM CLIENT_JOURNAL")), QList<QVariantList>{{QStringLiteral("Q71")}});
+    // (Q71 changed there, Q72 here and given to it.)
+    EXPECT_EQ(synctest::rows(shared(), QStringLiteral("SELECT DISTINCT CODE FROM CLIENT_JOURNAL ORDER BY 1")),
+              (QList<QVariantList>{{QStringLiteral("Q71")}, {QStringLiteral("Q72")}}));
     // A desk that has not pulled for long is dropped, and with it what only it needed.
     synctest::exec(shared(), QStringLiteral("UPDATE PULL_MARKS SET PULLED_AT = DATEADD(-40 DAY TO CURRENT_TIMESTAMP) WHERE DESK = 'behind'"));
     pull();

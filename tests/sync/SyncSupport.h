@@ -40,10 +40,12 @@ inline void forgetSharedBases(const QString &path)
 // trigger on table): a working database (CLIENTS), or a shared one (TABLE1).
 inline void asMadeBeforeTheJournal(const QString &path, const QString &table = QStringLiteral("CLIENTS"))
 {
-    QStringList drops{QStringLiteral("DROP TRIGGER %1_JOURNAL").arg(table), QStringLiteral("DROP TABLE CLIENT_JOURNAL"),
-                      QStringLiteral("DROP TABLE PULL_MARKS")};
+    QStringList drops{QStringLiteral("DROP TRIGGER %1_JOURNAL").arg(table), QStringLiteral("DROP TRIGGER %1_STAMPS").arg(table),
+                      QStringLiteral("DROP TABLE CLIENT_JOURNAL"), QStringLiteral("DROP TABLE PULL_MARKS"),
+                      QStringLiteral("DROP TABLE CARD_STAMPS")};
     if (table == QLatin1String("CLIENTS"))
-        drops << QStringLiteral("DROP TABLE SHARED_OWED") << QStringLiteral("DROP TABLE SHARED_BASES");
+        drops << QStringLiteral("DROP TABLE SHARED_OWED") << QStringLiteral("DROP TABLE SHARED_BASES")
+              << QStringLiteral("DROP TABLE SHARED_AGREED") << QStringLiteral("DROP TABLE AGREED_BASES");
     else
         drops << QStringLiteral("DROP TABLE SHARED_IDENTITY");
     for (const QString &drop : drops)

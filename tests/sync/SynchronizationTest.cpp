@@ -47,6 +47,13 @@ protected:
             addClient(local(), QStringLiteral("CLIENTS"), c);
     }
     void pull() { SynchronizeTable(local(), QStringLiteral("CLIENTS"), QString()); }
+    // Both databases hold these clients and have agreed on them (one pull).
+    void agreeOn(const QList<Client> &clients)
+    {
+        makeShared(clients);
+        addLocal(clients);
+        pull();
+    }
     void push(const QString &code) { SynchronizeTable(local(), QStringLiteral("CLIENTS"), code); }
     QStringList syncErrors() const
     {
@@ -65,11 +72,22 @@ const QString kTable1 = QStringLiteral("TABLE1");
 
 } // namespace
 
-TEST_F(Sync, PullTakesTheSharedListAndCopiesValuesExactly)
+TEST_F(Sync, PullTakesWhatChangedInTheSharedListAndCopiesValuesExactly)
 {
+    agreeOn({{"Q71", "A"}, {"Q72", "B"}, {"Q74", "C"}});
+    // "Q74 " of the shared table is the local "Q74": one card.
+    synctest::exec(shared(), QStringLiteral("UPDATE TABLE1 SET CODE_CLIENT = 'Q74 ' WHERE CODE_CLIENT = 'Q74'"));
+    pull();
+    ASSERT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72", "Q74"}));
+
+    // Another desk changes Q71 (a photo no text conversion survives, other dates), deletes
+    // Q72, adds Q73 and renames the client of "Q74 ".
     const QByteArray photo = synctest::binaryPhoto();
-    makeShared({{"Q71", "B", QDate(2000, 1, 2), photo, QDate(2019, 7, 8)}, {"Q73", "C"}, {"Q74 ", "D"}});
-    addLocal({{"Q71", "A"}, {"Q72", "gone"}, {"Q74", "kept code"}});
+    synctest::exec(shared(), QStringLiteral("UPDATE TABLE1 SET NAME = 'B', BIRTHDAY = ?, FOTO = ?, DATECREATE = ? WHERE CODE_CLIENT = 'Q71'"),
+                   {QDate(2000, 1, 2), photo, QDate(2019, 7, 8)});
+    synctest::exec(shared(), QStringLiteral("DELETE FROM TABLE1 WHERE CODE_CLIENT = 'Q72'"));
+    addClient(shared(), kTable1, {"Q73", "C"});
+    synctest::exec(shared(), QStringLiteral("UPDATE TABLE1 SET NAME = 'D' WHERE CODE_CLIENT = 'Q74'"));
 
     pull();
 
@@ -79,8 +97,8 @@ TEST_F(Sync, PullTakesTheSharedListAndCopiesValuesExactly)
     EXPECT_EQ(q71.birthday, QDate(2000, 1, 2));
     EXPECT_EQ(q71.created, QDate(2019, 7, 8));
     EXPECT_EQ(q71.photo, photo);
-    // "Q74 " of the shared table is the local "Q74": updated, not doubled.
     EXPECT_EQ(synctest::client(local(), kClients, "Q74").name, "D");
+    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q73", "Q74 "}));
     EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
     EXPECT_FALSE(attached());
 }
@@ -89,18 +107,28 @@ TEST_F(Sync, PushWritesOneClientOrItsDeletion)
 {
     struct Case {
         const char *what;
-        QList<Client> local, shared;
+        QList<Client> local, shared; // agreed on by a first pull
+        QString change;              // then made here
         const char *code;
         QStringList sharedAfter;
         const char *name; // NAME of the pushed client in TABLE1 afterwards
     };
+    const QString rename = QStringLiteral("UPDATE CLIENTS SET NAME = 'new' WHERE CODE_CLIENT = '%1'");
     const QList<Case> cases = {
-        {"edited client", {{"Q71", "new"}}, {{"Q71", "old"}}, "Q71", {"Q71"}, "new"},
-        {"new client", {{"Q71", "a"}, {"Q74", "new"}}, {{"Q71", "a"}}, "Q74", {"Q71", "Q74"}, "new"},
-        {"deleted client", {{"Q71", "a"}}, {{"Q71", "a"}, {"Q73", "x"}}, "Q73", {"Q71"}, ""},
-        {"unknown code", {{"Q71", "a"}}, {{"Q71", "a"}}, "Q79", {"Q71"}, ""},
-        {"shared code with a blank", {{"Q75", "new"}}, {{"Q75 ", "old"}}, "Q75", {"Q75 "}, "new"},
-        {"local code with a blank", {{"Q76 ", "new"}}, {{"Q76", "old"}}, "Q76", {"Q76"}, "new"},
+        {"edited client", {{"Q71", "old"}}, {{"Q71", "old"}}, rename.arg("Q71"), "Q71", {"Q71"}, "new"},
+        {"new client",
+         {{"Q71", "a"}},
+         {{"Q71", "a"}},
+         QStringLiteral("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q74', 'new', 'S', "
+                        "DATE '1980-05-17', DATE '2024-02-29')"),
+         "Q74",
+         {"Q71", "Q74"},
+         "new"},
+        {"deleted client", {{"Q71", "a"}, {"Q73", "x"}}, {{"Q71", "a"}, {"Q73", "x"}},
+         QStringLiteral("DELETE FROM CLIENTS WHERE CODE_CLIENT = 'Q73'"), "Q73", {"Q71"}, ""},
+        {"unknown code", {{"Q71", "a"}}, {{"Q71", "a"}}, QString(), "Q79", {"Q71"}, ""},
+        {"shared code with a blank", {{"Q75", "old"}}, {{"Q75 ", "old"}}, rename.arg("Q75"), "Q75", {"Q75 "}, "new"},
+        {"local code with a blank", {{"Q76 ", "old"}}, {{"Q76", "old"}}, rename.arg("Q76"), "Q76", {"Q76"}, "new"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,6 +137,10 @@ TEST_F(Sync, PushWritesOneClientOrItsDeletion)
         ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
         makeShared(c.shared);
         addLocal(c.local);
+        pull();
+        if (!c.change.isEmpty())
+            synctest::exec(local(), c.change);
+        const int localCount = int(codes(local(), kClients).size());
 
         push(QLatin1String(c.code));
 
@@ -118,7 +150,7 @@ TEST_F(Sync, PushWritesOneClientOrItsDeletion)
                                                                                     : QLatin1String(c.code) + u' ';
             EXPECT_EQ(synctest::client(shared(), kTable1, stored).name, QLatin1String(c.name));
         }
-        EXPECT_EQ(codes(local(), kClients).size(), c.local.size()); // the local side is only read
+        EXPECT_EQ(codes(local(), kClients).size(), localCount); // the local side is only read
         EXPECT_TRUE(PendingPushes(local()).isEmpty());
     }
     EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
@@ -135,34 +167,38 @@ TEST_F(Sync, NewOrEmptySharedDatabaseNeverCostsLocalClients)
     EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72"}));
     EXPECT_EQ(synctest::client(shared(), kTable1, "Q71").photo, synctest::binaryPhoto());
 
-    // An existing shared database whose TABLE1 is empty: the same.
-    synctest::exec(shared(), QStringLiteral("DELETE FROM TABLE1"));
+    // Another empty shared database in its place: the same.
+    QFile::remove(shared());
+    ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
     addLocal({{"Q73", "C"}});
     pull();
     EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72", "Q73"}));
     EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72", "Q73"}));
 
     // A shared file copied from the installed one (it already holds clients) for a desk that
-    // has never synchronised: the lists are merged, the local values win, nothing is deleted.
+    // has never synchronised: nothing is deleted, and its Q71, another client than this
+    // desk's Q71, keeps its code: this desk's Q71 takes a new one.
     QFile::remove(shared());
     synctest::forgetSharedBases(local());
     const QString installed = q7test::freshSharedDatabase(nowhere.path());
     addClient(installed, kTable1, {"Q71", "installed"});
     addClient(installed, kTable1, {"Q79", "other"});
     pull();
-    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72", "Q73", "Q79"}));
-    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72", "Q73", "Q79"}));
-    EXPECT_EQ(synctest::client(shared(), kTable1, "Q71").name, "A");
+    EXPECT_EQ(CodeGivenBySynchronisation("Q71"), "Q710"); // above Q79, the highest code of either side
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q710", "Q72", "Q73", "Q79"}));
+    EXPECT_EQ(codes(shared(), kTable1), codes(local(), kClients));
+    EXPECT_EQ(synctest::client(shared(), kTable1, "Q71").name, "installed");
+    EXPECT_EQ(synctest::client(shared(), kTable1, "Q710").name, "A");
 
     // A push into a newly copied shared database brings every local client along, so that
-    // the next pull has nothing to delete.
+    // no other desk takes a code this desk's clients have.
     QFile::remove(shared());
     synctest::forgetSharedBases(local());
     SetSystemSharedBaseSource(QString());
     push(QStringLiteral("Q72"));
-    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72", "Q73", "Q79"}));
+    EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q710", "Q72", "Q73", "Q79"}));
     pull();
-    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72", "Q73", "Q79"}));
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q710", "Q72", "Q73", "Q79"}));
     EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
 }
 
@@ -318,8 +354,7 @@ TEST_F(Sync, NoSharedFileAndNoSourceChangesNothingSilently)
 
 TEST_F(Sync, AFailedPushIsMadeAtTheNextStartBeforeThePull)
 {
-    makeShared({{"Q71", "A"}, {"Q72", "B"}});
-    addLocal({{"Q71", "A"}, {"Q72", "B"}});
+    agreeOn({{"Q71", "A"}, {"Q72", "B"}});
 
     // The shared file is away (and cannot be copied) while a client is added and another
     // deleted: both pushes are owed.
@@ -350,26 +385,28 @@ TEST_F(Sync, OwedPushesKeepWhatTheyOwe)
     struct Case {
         const char *what;
         OwedPush::Kind kind;
-        bool local, shared;  // Q75 present before the synchronisation
-        bool sharedAfter;    // Q75 in TABLE1 afterwards
+        bool agreed;      // Q75 agreed on by both sides first
+        bool local, shared; // Q75 present before the synchronisation (local: deleted if agreed)
+        bool sharedAfter; // Q75 in TABLE1 afterwards
     };
     const Case cases[] = {
-        {"accepted card", OwedPush::Push, true, false, true},
-        {"accepted card, commit never made", OwedPush::Push, false, true, true},
-        {"deleted card", OwedPush::Delete, false, true, false},
-        {"deleted card, commit never made", OwedPush::Delete, true, true, true},
-        {"failed push of earlier versions", OwedPush::Sync, false, true, false},
+        {"accepted card", OwedPush::Push, false, true, false, true},
+        {"accepted card, commit never made", OwedPush::Push, false, false, true, true},
+        {"deleted card", OwedPush::Delete, true, false, true, false},
+        {"deleted card, commit never made", OwedPush::Delete, true, true, true, true},
+        {"failed push of earlier versions", OwedPush::Sync, true, false, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(shared());
         QFile::remove(local());
         ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
-        makeShared({{"Q71", "A"}});
-        addLocal({{"Q71", "A"}});
-        if (c.local)
+        agreeOn(c.agreed ? QList<Client>{{"Q71", "A"}, {"Q75", "x"}} : QList<Client>{{"Q71", "A"}});
+        if (c.agreed && !c.local)
+            synctest::exec(local(), QStringLiteral("DELETE FROM CLIENTS WHERE CODE_CLIENT = 'Q75'"));
+        if (!c.agreed && c.local)
             addLocal({{"Q75", "local"}});
-        if (c.shared)
+        if (!c.agreed && c.shared)
             addClient(shared(), kTable1, {"Q75", "shared"});
         ASSERT_TRUE(OweClientPushes(local(), {"Q75"}, c.kind));
         pull();
@@ -439,9 +476,10 @@ TEST_F(Sync, AnUnreachableSharedDatabaseAndAnUnwritableRecordAreReported)
 TEST_F(Sync, ErrorsAreLoggedRolledBackAndLeaveNothingAttached)
 {
     // TABLE1 lacks a column of CLIENTS.
-    makeShared({{"Q71", "shared"}});
+    agreeOn({{"Q71", "shared"}});
     synctest::exec(shared(), QStringLiteral("ALTER TABLE TABLE1 DROP SKYPETYPE"));
-    addLocal({{"Q71", "local"}, {"Q72", "only local"}});
+    synctest::exec(local(), QStringLiteral("UPDATE CLIENTS SET NAME = 'local' WHERE CODE_CLIENT = 'Q71'"));
+    addLocal({{"Q72", "only local"}});
 
     push(QStringLiteral("Q72"));
     ASSERT_EQ(syncErrors().size(), 1);
@@ -456,13 +494,14 @@ TEST_F(Sync, ErrorsAreLoggedRolledBackAndLeaveNothingAttached)
     EXPECT_EQ(codes(shared(), kTable1), QStringList{"Q71"});
     EXPECT_FALSE(attached());
 
-    // A sound shared database again: the owed push is made, then the pull.
+    // A sound shared database again: the owed push is made and the change made here meanwhile
+    // reaches it.
     synctest::exec(shared(), QStringLiteral("ALTER TABLE TABLE1 ADD SKYPETYPE INTEGER"));
     pull();
     EXPECT_EQ(syncErrors().size(), 2);
     EXPECT_EQ(codes(shared(), kTable1), (QStringList{"Q71", "Q72"}));
     EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72"}));
-    EXPECT_EQ(synctest::client(local(), kClients, "Q71").name, "shared");
+    EXPECT_EQ(synctest::client(shared(), kTable1, "Q71").name, "local");
 }
 
 TEST_F(Sync, ASharedFileCopiedInAFailedSynchronisationIsNotKept)
@@ -494,7 +533,7 @@ TEST_F(Sync, NarrowSharedCodesAreWidenedInOneTransaction)
         addClient(shared(), kTable1, {"Q71", "shared"});
         ASSERT_EQ(synctest::columnLength(shared(), kTable1, "CODE_CLIENT"), 8);
     };
-    addLocal({{"Q71", "local"}});
+    addLocal({{"Q71", "shared"}});
 
     makeNarrowShared(QStringLiteral("PK_TABLE1"));
     pull();

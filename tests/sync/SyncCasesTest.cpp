@@ -1,0 +1,412 @@
+// The synchronisation by its rules, through the events a practice meets: a shared database put
+// back from a file copy or from a backup, one back after a new one was started, a desk with its
+// own shared database or none meeting the practice's, and the ordinary edit and deletion. Each
+// case runs with one desk and with two (two working databases beside one shared folder), each
+// with a test measured on the clients involved, and then checks that every desk ends with the
+// same list, that the list holds every card accepted at any desk and not deleted, and that no
+// test hangs under another person.
+
+#include "core/Synchronization.h"
+#include "tests/support/DbSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tests/sync/SyncFixture.h"
+#include "tests/sync/SyncSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+
+using synctest::Client;
+
+namespace {
+
+const QString kClients = QStringLiteral("CLIENTS");
+const QString kTable1 = QStringLiteral("TABLE1");
+
+class SyncCases : public synctest::SyncProfile {
+protected:
+    // The working database of desk 1 (the profile's) or desk 2 (beside it).
+    QString desk(int n) const
+    {
+        return n == 1 ? local() : nowhere.path() + QStringLiteral("/desk2/BASE.fdb");
+    }
+    QString aside(const QString &name) const { return nowhere.path() + u'/' + name; }
+
+    // Starts a case: fresh working databases for the desks, no shared database.
+    void fresh(int desks)
+    {
+        desks_ = desks;
+        QFile::remove(shared());
+        for (int n = 1; n <= 2; ++n) {
+            QFile::remove(desk(n));
+            QFile::remove(OwedRecordPath(desk(n)));
+        }
+        for (const char *name : {"copy.fdb", "away.fdb", "new.fdb", "practice.fdb", "Commora.fbk", "restored.fdb"})
+            QFile::remove(aside(QLatin1String(name)));
+        QDir().mkpath(QFileInfo(desk(2)).absolutePath());
+        ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
+        ASSERT_FALSE(q7test::freshWorkingDatabase(QFileInfo(desk(2)).absolutePath()).isEmpty());
+        accepted_.clear();
+    }
+
+    // What the program does at the desk.
+    void start(int n) { SynchronizeTable(desk(n), kClients, QString()); }
+    void startAll()
+    {
+        // Twice round: what one desk gives, the other takes at its next start.
+        for (int round = 0; round < 2; ++round)
+            for (int n = 1; n <= desks_; ++n)
+                start(n);
+    }
+    void accept(int n, const QString &code, const QString &name)
+    {
+        ASSERT_TRUE(OweClientPushes(desk(n), {code}, OwedPush::Push));
+        synctest::addClient(desk(n), kClients, {code, name});
+        SynchronizeTable(desk(n), kClients, code);
+        accepted_.insert(name, true);
+    }
+    void edit(int n, const QString &name, const QString &newName)
+    {
+        const QString code = codeOf(n, name);
+        ASSERT_TRUE(OweClientPushes(desk(n), {code}, OwedPush::Push));
+        synctest::exec(desk(n), QStringLiteral("UPDATE CLIENTS SET NAME = ? WHERE CODE_CLIENT = ?"), {newName, code});
+        SynchronizeTable(desk(n), kClients, code);
+        accepted_.remove(name);
+        accepted_.insert(newName, true);
+        retitle(name, newName);
+    }
+    void remove(int n, const QString &name)
+    {
+        const QString code = codeOf(n, name);
+        ASSERT_TRUE(OweClientPushes(desk(n), {code}, OwedPush::Delete));
+        synctest::exec(desk(n), QStringLiteral("DELETE FROM CLIENTS WHERE CODE_CLIENT = ?"), {code});
+        SynchronizeTable(desk(n), kClients, code);
+        accepted_.insert(name, false);
+    }
+    // A test of the client, marked with the client's name.
+    void measure(int n, const QString &name)
+    {
+        static int key = 0;
+        const QString code = codeOf(n, name);
+        ASSERT_FALSE(code.isEmpty()) << name.toStdString();
+        QStringList columns, values;
+        for (const char *side : {"L", "R"})
+            for (const char *m : {"LU", "PC", "HT", "SI", "TH", "LI", "SP", "LV", "KI", "BL", "GB", "ST"}) {
+                columns << QLatin1String(side) + QLatin1String(m);
+                values << QStringLiteral("50");
+            }
+        synctest::exec(desk(n),
+                       QStringLiteral("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE, TYPEZONE, %1) VALUES (?, ?, "
+                                      "CURRENT_TIMESTAMP, ?, %2)")
+                           .arg(columns.join(u','), values.join(u',')),
+                       {++key, code, name});
+    }
+    // Another desk, outside the case's desks, writes to a shared database file.
+    static void elsewhere(const QString &file, const QString &sql, const QVariantList &params = {})
+    {
+        synctest::exec(file, sql, params);
+    }
+
+    QString codeOf(int n, const QString &name) const
+    {
+        const auto r = synctest::rows(desk(n), QStringLiteral("SELECT CODE_CLIENT FROM CLIENTS WHERE NAME = ?"), {name});
+        return r.isEmpty() ? QString() : r.first().first().toString();
+    }
+    // The tests marked with a client's name follow the name.
+    void retitle(const QString &from, const QString &to)
+    {
+        for (int n = 1; n <= 2; ++n)
+            synctest::exec(desk(n), QStringLiteral("UPDATE TESTS SET TYPEZONE = ? WHERE TYPEZONE = ?"), {to, from});
+    }
+
+    static bool gbak(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral("gbak"), QStringList{QStringLiteral("-user"), QStringLiteral("SYSDBA")} + args);
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    static void copyFile(const QString &from, const QString &to)
+    {
+        QFile::remove(to);
+        ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString() << " -> " << to.toStdString();
+    }
+
+    // Code -> name of a client table.
+    static QMap<QString, QString> list(const QString &path, const QString &table)
+    {
+        QMap<QString, QString> out;
+        for (const QVariantList &r : synctest::rows(path, QStringLiteral("SELECT TRIM(CODE_CLIENT), NAME FROM %1").arg(table)))
+            out.insert(r[0].toString(), r[1].toString());
+        return out;
+    }
+
+    // R4: the same list at every desk and in the shared database, every card accepted and not
+    // deleted in it once, nothing deleted in it, and every test under its own client.
+    void expectOneListWithEveryoneInPlace()
+    {
+        const qsizetype logFrom = logText().size();
+        startAll();
+        const QMap<QString, QString> sharedList = list(shared(), kTable1);
+        QStringList names = sharedList.values();
+        names.sort();
+        QStringList expected;
+        for (auto it = accepted_.cbegin(); it != accepted_.cend(); ++it)
+            if (it.value())
+                expected << it.key();
+        expected.sort();
+        EXPECT_EQ(names, expected) << "the clients of the shared database";
+        for (int n = 1; n <= desks_; ++n) {
+            SCOPED_TRACE(QStringLiteral("desk %1").arg(n).toStdString());
+            EXPECT_EQ(list(desk(n), kClients), sharedList);
+            for (const QVariantList &t :
+                 synctest::rows(desk(n), QStringLiteral("SELECT TRIM(T.CODE_CLIENT), T.TYPEZONE, C.NAME FROM TESTS T "
+                                                        "LEFT JOIN CLIENTS C ON C.CODE_CLIENT = T.CODE_CLIENT"))) {
+                const QString person = t[1].toString();
+                if (accepted_.value(person, false)) {
+                    EXPECT_EQ(t[2].toString(), person) << "the test of " << person.toStdString() << " under " << t[0].toString().toStdString();
+                } else {
+                    EXPECT_TRUE(t[2].isNull() || t[2].toString().isEmpty())
+                        << "the test of the deleted " << person.toStdString() << " under " << t[2].toString().toStdString();
+                }
+            }
+            EXPECT_TRUE(PendingPushes(desk(n)).isEmpty());
+        }
+        const QString log = logText().mid(logFrom);
+        EXPECT_FALSE(log.contains(QLatin1String("ERROR"))) << log.toStdString();
+    }
+    QString logText() const { return QString::fromUtf8(q7test::readFile(SessionLogPath())); }
+
+    // The cases; each runs with one desk and with two.
+    void runCases(int desks)
+    {
+        struct Case {
+            const char *what;
+            std::function<void()> run;
+        };
+        const bool two = desks == 2;
+        const QList<Case> cases = {
+            {"a file copy put back after an add, a deletion and a test",
+             [&] {
+                 accept(1, "Q71", "Ann");
+                 accept(1, "Q72", "Bob");
+                 if (two)
+                     start(2);
+                 copyFile(shared(), aside("copy.fdb"));
+                 accept(1, "Q73", "Carl");
+                 remove(1, "Ann");
+                 measure(1, "Carl");
+                 if (two) {
+                     start(2);
+                     accept(2, "Q74", "Dora");
+                     measure(2, "Dora");
+                     edit(2, "Bob", "Robert");
+                 }
+                 copyFile(aside("copy.fdb"), shared());
+             }},
+            {"a backup restored with gbak, its content unchanged",
+             [&] {
+                 accept(1, "Q71", "Ann");
+                 accept(1, "Q72", "Bob");
+                 measure(1, "Bob");
+                 if (two) {
+                     start(2);
+                     edit(2, "Bob", "Robert");
+                     remove(2, "Ann");
+                 } else {
+                     edit(1, "Bob", "Robert");
+                     remove(1, "Ann");
+                 }
+                 ASSERT_TRUE(gbak({"-b", shared(), aside("Commora.fbk")}));
+                 ASSERT_TRUE(gbak({"-c", aside("Commora.fbk"), aside("restored.fdb")}));
+                 QFile::remove(shared());
+                 ASSERT_TRUE(QFile::rename(aside("restored.fdb"), shared()));
+             }},
+            {"a backup restored with gbak after changes",
+             [&] {
+                 accept(1, "Q71", "Ann");
+                 accept(1, "Q72", "Bob");
+                 if (two)
+                     start(2);
+                 ASSERT_TRUE(gbak({"-b", shared(), aside("Commora.fbk")}));
+                 accept(1, "Q73", "Carl");
+                 measure(1, "Carl");
+                 edit(1, "Bob", "Robert");
+                 remove(1, "Ann");
+                 if (two) {
+                     start(2);
+                     accept(2, "Q74", "Dora");
+                     measure(2, "Dora");
+                 }
+                 ASSERT_TRUE(gbak({"-c", aside("Commora.fbk"), aside("restored.fdb")}));
+                 QFile::remove(shared());
+                 ASSERT_TRUE(QFile::rename(aside("restored.fdb"), shared()));
+             }},
+            {"the real shared database back in place of a new one started meanwhile",
+             [&] {
+                 for (const auto &[code, name] : {std::pair{"Q71", "Ann"}, {"Q72", "Bob"}, {"Q73", "Cleo"}})
+                     accept(1, code, name);
+                 measure(1, "Bob");
+                 if (two)
+                     start(2);
+                 ASSERT_TRUE(QFile::rename(shared(), aside("away.fdb")));
+                 accept(1, "Q74", "Dora");
+                 remove(1, "Ann");
+                 edit(1, "Bob", "Robert");
+                 // Another desk goes on with the real one.
+                 elsewhere(aside("away.fdb"), "UPDATE TABLE1 SET NAME = 'Cleopatra' WHERE CODE_CLIENT = 'Q73'");
+                 elsewhere(aside("away.fdb"), "INSERT INTO TABLE1 (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) "
+                                              "VALUES ('Q75', 'Erik', 'S', DATE '1970-01-01', DATE '2024-01-01')");
+                 accepted_.remove("Cleo");
+                 accepted_.insert("Cleopatra", true);
+                 accepted_.insert("Erik", true);
+                 ASSERT_EQ(StartNewSharedBase(desk(1)), NewSharedBase::Done);
+                 accept(1, "Q76", "Fred");
+                 measure(1, "Fred");
+                 if (two) {
+                     start(2);
+                     accept(2, "Q77", "Gina");
+                 }
+                 ASSERT_TRUE(QFile::remove(shared()));
+                 ASSERT_TRUE(QFile::rename(aside("away.fdb"), shared()));
+             }},
+            {"the new shared database back after the real one returned",
+             [&] {
+                 accept(1, "Q71", "Ann");
+                 accept(1, "Q72", "Bob");
+                 if (two)
+                     start(2);
+                 ASSERT_TRUE(QFile::rename(shared(), aside("away.fdb")));
+                 ASSERT_EQ(StartNewSharedBase(desk(1)), NewSharedBase::Done);
+                 accept(1, "Q73", "Carl");
+                 measure(1, "Carl");
+                 if (two)
+                     accept(2, "Q74", "Dora");
+                 // The real one back; then, by mistake, the new one again.
+                 ASSERT_TRUE(QFile::rename(shared(), aside("new.fdb")));
+                 ASSERT_TRUE(QFile::rename(aside("away.fdb"), shared()));
+                 startAll();
+                 remove(1, "Ann");
+                 if (two)
+                     edit(2, "Bob", "Robert");
+                 ASSERT_TRUE(QFile::rename(shared(), aside("away.fdb")));
+                 ASSERT_TRUE(QFile::rename(aside("new.fdb"), shared()));
+             }},
+            {"a desk with its own shared database pointed at the practice's",
+             [&] {
+                 // The practice's database, with Ann and Bob (at desk 2, or made elsewhere).
+                 if (two) {
+                     accept(2, "Q71", "Ann");
+                     accept(2, "Q72", "Bob");
+                     measure(2, "Ann");
+                 } else {
+                     ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
+                     synctest::addClient(shared(), kTable1, {"Q71", "Ann"});
+                     synctest::addClient(shared(), kTable1, {"Q72", "Bob"});
+                     accepted_.insert("Ann", true);
+                     accepted_.insert("Bob", true);
+                 }
+                 ASSERT_TRUE(QFile::rename(shared(), aside("practice.fdb")));
+                 // Desk 1 with a shared database of its own.
+                 accept(1, "Q71", "Mia");
+                 accept(1, "Q72", "Max");
+                 measure(1, "Mia");
+                 QFile::remove(shared());
+                 ASSERT_TRUE(QFile::rename(aside("practice.fdb"), shared()));
+             }},
+            {"a desk that never synchronised, with cards, meeting the practice's database",
+             [&] {
+                 if (two) {
+                     accept(2, "Q71", "Ann");
+                     accept(2, "Q72", "Bob");
+                     measure(2, "Bob");
+                 } else {
+                     ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
+                     synctest::addClient(shared(), kTable1, {"Q71", "Ann"});
+                     synctest::addClient(shared(), kTable1, {"Q72", "Bob"});
+                     accepted_.insert("Ann", true);
+                     accepted_.insert("Bob", true);
+                 }
+                 synctest::addClient(desk(1), kClients, {"Q71", "Mia"});
+                 synctest::addClient(desk(1), kClients, {"Q72", "Max"});
+                 accepted_.insert("Mia", true);
+                 accepted_.insert("Max", true);
+                 measure(1, "Mia");
+             }},
+            {"the same, the practice's database away at that desk's first start",
+             [&] {
+                 if (two) {
+                     accept(2, "Q71", "Ann");
+                     accept(2, "Q72", "Bob");
+                 } else {
+                     ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
+                     synctest::addClient(shared(), kTable1, {"Q71", "Ann"});
+                     synctest::addClient(shared(), kTable1, {"Q72", "Bob"});
+                     accepted_.insert("Ann", true);
+                     accepted_.insert("Bob", true);
+                 }
+                 ASSERT_TRUE(QFile::rename(shared(), aside("practice.fdb")));
+                 synctest::addClient(desk(1), kClients, {"Q71", "Mia"});
+                 synctest::addClient(desk(1), kClients, {"Q72", "Max"});
+                 accepted_.insert("Mia", true);
+                 accepted_.insert("Max", true);
+                 measure(1, "Max");
+                 start(1); // the share is not mounted: an empty folder, where a new database is made
+                 accept(1, "Q73", "Nina");
+                 QFile::remove(shared());
+                 ASSERT_TRUE(QFile::rename(aside("practice.fdb"), shared()));
+             }},
+            {"the ordinary deletion and edit reaching the other desk",
+             [&] {
+                 accept(1, "Q71", "Ann");
+                 accept(1, "Q72", "Bob");
+                 measure(1, "Bob");
+                 if (two) {
+                     start(2);
+                     measure(2, "Ann");
+                     measure(2, "Bob");
+                 }
+                 remove(1, "Ann");
+                 edit(1, "Bob", "Robert");
+                 if (two) {
+                     // Both desks draw the next code at the same time.
+                     accept(2, "Q73", "Carl");
+                     accept(1, "Q73", "Dora");
+                     measure(1, "Dora");
+                 }
+             }},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            fresh(desks);
+            const qsizetype logFrom = logText().size();
+            c.run();
+            for (const QString &line : logText().mid(logFrom).split(QStringLiteral("\r\n")))
+                if (line.contains(QLatin1String("ERROR")))
+                    std::cout << "  (" << c.what << ") " << line.toStdString() << std::endl;
+            if (HasFatalFailure())
+                return;
+            expectOneListWithEveryoneInPlace();
+        }
+    }
+
+    int desks_ = 1;
+    QMap<QString, bool> accepted_; // name -> still accepted (false: deleted by a practitioner)
+};
+
+} // namespace
+
+TEST_F(SyncCases, OneDesk)
+{
+    runCases(1);
+}
+
+TEST_F(SyncCases, TwoDesks)
+{
+    runCases(2);
+}
