@@ -365,19 +365,18 @@ void TFormMain::SetCurrentCell(int col, int row)
     SelectedRow = row;
 }
 
-bool TFormMain::writeReferenceColumn()
+std::optional<TFormMain::NotWritten> TFormMain::writeReferenceColumn()
 {
     QList<QPair<QString, QString>> values;
     for (int r = 1; r <= RowCount(); ++r)
         values.append({Cell(0, r), Cell(1, r)});
     const lang::LanguageFile reference(DefaultLanguageFile);
     if (reference.ini().writeStrings(QStringLiteral("language"), values))
-        return true;
-    SayFileNotWritten(DefaultLanguageFile, reference.ini().errorString(), this);
-    return false;
+        return std::nullopt;
+    return NotWritten{DefaultLanguageFile, reference.ini().errorString()};
 }
 
-bool TFormMain::writeFile(const QString &path, bool withTexts, const QString &settingsName)
+std::optional<TFormMain::NotWritten> TFormMain::writeFile(const QString &path, bool withTexts, const QString &settingsName)
 {
     // The file is written in the code page of its (new) character set, with one replacement
     // of the file: a text its code page has no letters for, or one that would make the file
@@ -402,9 +401,8 @@ bool TFormMain::writeFile(const QString &path, bool withTexts, const QString &se
         ini.writeStrings(QStringLiteral("language"), values);
     }
     if (ini.commit())
-        return true;
-    SayFileNotWritten(path, ini.errorString(), this);
-    return false;
+        return std::nullopt;
+    return NotWritten{path, ini.errorString()};
 }
 
 void TFormMain::SpeedButton3Click()
@@ -418,10 +416,13 @@ void TFormMain::SpeedButton3Click()
         plat::messageBox(refusedNameText(name));
         return;
     }
-    if (!writeReferenceColumn())
+    if (const auto failed = writeReferenceColumn()) {
+        SayFileNotWritten(failed->path, failed->why, this);
         return;
+    }
     CurrentLanguageFile = lang::LanguageFilePath(dataDir(), name);
-    writeFile(CurrentLanguageFile, true, name);
+    if (const auto failed = writeFile(CurrentLanguageFile, true, name))
+        SayFileNotWritten(failed->path, failed->why, this);
 }
 
 void TFormMain::SpeedButton4Click()
@@ -453,26 +454,39 @@ void TFormMain::SpeedButton1Click()
 
 void TFormMain::SpeedButton2Click()
 {
-    if (WaitForm)
-        WaitForm->ShowWaiting(this);
-    QApplication::processEvents();
-    struct CloseWait {
-        ~CloseWait()
+    // "Please wait..." stays on top of every window: it goes before anything is said, so that
+    // it hides no part of the message, and in any case when Accept ends.
+    struct Waiting {
+        explicit Waiting(QWidget *over)
+        {
+            if (WaitForm)
+                WaitForm->ShowWaiting(over);
+            QApplication::processEvents();
+        }
+        ~Waiting() { close(); }
+        void close()
         {
             if (WaitForm.existing())
                 WaitForm->close();
         }
-    } closeWait;
+    } waiting(this);
+    auto sayNotWritten = [this, &waiting](const NotWritten &failed) {
+        waiting.close();
+        SayFileNotWritten(failed.path, failed.why, this);
+    };
 
     // The English column not saved: nothing goes on as if it were.
-    if (!writeReferenceColumn())
+    if (const auto failed = writeReferenceColumn()) {
+        sayNotWritten(*failed);
         return;
+    }
     QString storedName;
     if (CurrentLanguageFile.isEmpty()) {
         if (!IsNewLanguageName())
             return;
         const QString name = Languages->currentText();
         if (!lang::IsSafeLanguageName(name)) {
+            waiting.close();
             plat::messageBox(refusedNameText(name));
             return;
         }
@@ -480,12 +494,14 @@ void TFormMain::SpeedButton2Click()
         storedName = name;
     }
     const bool isReference = CurrentLanguageFile == DefaultLanguageFile;
-    if (!writeFile(CurrentLanguageFile, !isReference, storedName))
+    if (const auto failed = writeFile(CurrentLanguageFile, !isReference, storedName)) {
+        sayNotWritten(*failed);
         return;
+    }
     // The options name the file that was edited (also after Save under a new name).
     plat::IniFile options(dataDir() + QStringLiteral("/Options.ini"));
     if (!options.writeString(QStringLiteral("language"), QStringLiteral("value"), lang::NameFromPath(CurrentLanguageFile)))
-        SayFileNotWritten(options.path(), options.errorString(), this);
+        sayNotWritten({options.path(), options.errorString()});
     if (Form1) {
         ApplyLanguage(Form1);
         if (auto *symptoms = Form1->findChild<QWidget *>(QStringLiteral("spSkinSpeedButton30")))

@@ -1,8 +1,10 @@
 // The language editor, the value editor and the language download: files written in their
 // own code page, Accept making the edited file current, names that could leave the languages
 // folder refused, the list read again when it opens, texts nobody edited kept as they read,
-// a reference file that cannot be written said.
+// a reference file that cannot be written said, the "please wait" box gone before Accept says
+// why it stopped.
 
+#include "core/WaitForm.h"
 #include "localisation/LanguageFile.h"
 #include "localisation/LocalisationForms.h"
 #include "tests/localisation/LanguageFixture.h"
@@ -419,5 +421,56 @@ TEST_F(LanguageEditor, ATextTheFileCannotHoldIsRefusedWithItsReasonAndTheFileSta
         EXPECT_EQ(Form1->CurrentLanguage, "Russian");
         editor->SetCell(2, 1, old);
         editor->SpeedButton2Click();
+    }
+}
+
+// Accept shows "Please wait..." on top of every window; whatever stops it is said only once
+// that box is gone, so that it hides no part of the reason.
+TEST_F(LanguageEditor, AcceptSaysWhyItStoppedOnlyWithThePleaseWaitBoxGone)
+{
+    const struct {
+        const char *what, *said;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"reference file not written", "default.lang",
+         [this] {
+             const QString target = profile.path() + u'/' + QString(250, u'x');
+             ASSERT_TRUE(QFile::rename(languagesDir() + "default.lang", target));
+             ASSERT_TRUE(QFile::link(target, languagesDir() + "default.lang"));
+             select("Russian");
+             editor->SetCell(1, 1, "Beta, edited");
+         }},
+        {"language file refused", "the file would be larger than",
+         [this] {
+             select("Russian");
+             editor->SetCell(2, 1, QString(plat::IniFile::kMaxFileBytes, u'x'));
+         }},
+        {"name refused", "../evil", [this] { editor->Languages->setEditText("../evil"); }},
+        {"options not written", "Options.ini",
+         [this] {
+             select("Russian");
+             writeFile(optionsPath(), "[language]\r\nvalue=default\r\n;" + QByteArray(plat::IniFile::kMaxFileBytes, 'x'));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DestroyApplicationForms();
+        QFile::remove(languagesDir() + "default.lang");
+        writeFile(optionsPath(), "");
+        start();
+        c.prepare();
+        // Each message with whether the box was on screen when it was asked.
+        QStringList said;
+        DialogAnswers answers;
+        answers.setResponder([&said](const plat::DialogRequest &r) {
+            const bool waiting = WaitForm.existing() && WaitForm.existing()->isVisible();
+            said << (waiting ? "under the wait box: " : "") + r.text;
+            return plat::DialogAnswer{};
+        });
+        editor->SpeedButton2Click();
+        ASSERT_EQ(said.size(), 1) << said.join('\n').left(500).toStdString();
+        EXPECT_FALSE(said[0].startsWith("under the wait box")) << said[0].left(300).toStdString();
+        EXPECT_TRUE(said[0].contains(QString::fromUtf8(c.said))) << said[0].left(300).toStdString();
+        EXPECT_FALSE(WaitForm.existing() && WaitForm.existing()->isVisible());
     }
 }
