@@ -27,10 +27,12 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <limits>
 #include <utility>
 
 FormOnFirstUse<TFormMain> FormMain("FormMain");
@@ -92,6 +94,20 @@ private:
     std::function<void()> onDropDown_;
 };
 
+// The grid's cell editor holds a text of any length: a line editor's own limit (32,767
+// letters) would cut a longer text when the edit is committed.
+class WholeTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
+};
+
 // The file name of a listed language whose file was not read (too large), in item data.
 constexpr int kNotLoadedRole = Qt::UserRole + 1;
 
@@ -144,6 +160,10 @@ TFormMain::TFormMain(QWidget *parent) : QDialog(parent)
     Strings = new QTableWidget(0, 3, this);
     Strings->setObjectName(QStringLiteral("Strings"));
     Strings->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // A double-click opens the value editor alone (StringsDblClick); the cell's own editor
+    // opens by the keyboard.
+    Strings->setEditTriggers(Strings->editTriggers() & ~QAbstractItemView::DoubleClicked);
+    Strings->setItemDelegate(new WholeTextDelegate(Strings));
     ToFind = new QLineEdit(this);
     ToFind->setObjectName(QStringLiteral("ToFind"));
     FollowLanguage(ToFind, [this] { ToFind->setAccessibleName(LangText("Find", "Find")); });
