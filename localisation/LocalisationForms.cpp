@@ -27,10 +27,12 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <limits>
 #include <utility>
 
 FormOnFirstUse<TFormMain> FormMain("FormMain");
@@ -92,6 +94,20 @@ private:
     std::function<void()> onDropDown_;
 };
 
+// The grid's cell editor holds a text of any length: a line editor's own limit (32,767
+// letters) would cut a longer text when the edit is committed.
+class WholeTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
+};
+
 // The file name of a listed language whose file was not read (too large), in item data.
 constexpr int kNotLoadedRole = Qt::UserRole + 1;
 
@@ -144,6 +160,10 @@ TFormMain::TFormMain(QWidget *parent) : QDialog(parent)
     Strings = new QTableWidget(0, 3, this);
     Strings->setObjectName(QStringLiteral("Strings"));
     Strings->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // A double-click opens the value editor alone (StringsDblClick); the cell's own editor
+    // opens by the keyboard.
+    Strings->setEditTriggers(Strings->editTriggers() & ~QAbstractItemView::DoubleClicked);
+    Strings->setItemDelegate(new WholeTextDelegate(Strings));
     ToFind = new QLineEdit(this);
     ToFind->setObjectName(QStringLiteral("ToFind"));
     FollowLanguage(ToFind, [this] { ToFind->setAccessibleName(LangText("Find", "Find")); });
@@ -365,19 +385,18 @@ void TFormMain::SetCurrentCell(int col, int row)
     SelectedRow = row;
 }
 
-bool TFormMain::writeReferenceColumn()
+std::optional<TFormMain::NotWritten> TFormMain::writeReferenceColumn()
 {
     QList<QPair<QString, QString>> values;
     for (int r = 1; r <= RowCount(); ++r)
         values.append({Cell(0, r), Cell(1, r)});
     const lang::LanguageFile reference(DefaultLanguageFile);
     if (reference.ini().writeStrings(QStringLiteral("language"), values))
-        return true;
-    SayFileNotWritten(DefaultLanguageFile, reference.ini().errorString(), this);
-    return false;
+        return std::nullopt;
+    return NotWritten{DefaultLanguageFile, reference.ini().errorString()};
 }
 
-bool TFormMain::writeFile(const QString &path, bool withTexts, const QString &settingsName)
+std::optional<TFormMain::NotWritten> TFormMain::writeFile(const QString &path, bool withTexts, const QString &settingsName)
 {
     // The file is written in the code page of its (new) character set, with one replacement
     // of the file: a text its code page has no letters for, or one that would make the file
@@ -402,9 +421,8 @@ bool TFormMain::writeFile(const QString &path, bool withTexts, const QString &se
         ini.writeStrings(QStringLiteral("language"), values);
     }
     if (ini.commit())
-        return true;
-    SayFileNotWritten(path, ini.errorString(), this);
-    return false;
+        return std::nullopt;
+    return NotWritten{path, ini.errorString()};
 }
 
 void TFormMain::SpeedButton3Click()
@@ -418,10 +436,13 @@ void TFormMain::SpeedButton3Click()
         plat::messageBox(refusedNameText(name));
         return;
     }
-    if (!writeReferenceColumn())
+    if (const auto failed = writeReferenceColumn()) {
+        SayFileNotWritten(failed->path, failed->why, this);
         return;
+    }
     CurrentLanguageFile = lang::LanguageFilePath(dataDir(), name);
-    writeFile(CurrentLanguageFile, true, name);
+    if (const auto failed = writeFile(CurrentLanguageFile, true, name))
+        SayFileNotWritten(failed->path, failed->why, this);
 }
 
 void TFormMain::SpeedButton4Click()
@@ -453,26 +474,39 @@ void TFormMain::SpeedButton1Click()
 
 void TFormMain::SpeedButton2Click()
 {
-    if (WaitForm)
-        WaitForm->ShowWaiting(this);
-    QApplication::processEvents();
-    struct CloseWait {
-        ~CloseWait()
+    // "Please wait..." stays on top of every window: it goes before anything is said, so that
+    // it hides no part of the message, and in any case when Accept ends.
+    struct Waiting {
+        explicit Waiting(QWidget *over)
+        {
+            if (WaitForm)
+                WaitForm->ShowWaiting(over);
+            QApplication::processEvents();
+        }
+        ~Waiting() { close(); }
+        void close()
         {
             if (WaitForm.existing())
                 WaitForm->close();
         }
-    } closeWait;
+    } waiting(this);
+    auto sayNotWritten = [this, &waiting](const NotWritten &failed) {
+        waiting.close();
+        SayFileNotWritten(failed.path, failed.why, this);
+    };
 
     // The English column not saved: nothing goes on as if it were.
-    if (!writeReferenceColumn())
+    if (const auto failed = writeReferenceColumn()) {
+        sayNotWritten(*failed);
         return;
+    }
     QString storedName;
     if (CurrentLanguageFile.isEmpty()) {
         if (!IsNewLanguageName())
             return;
         const QString name = Languages->currentText();
         if (!lang::IsSafeLanguageName(name)) {
+            waiting.close();
             plat::messageBox(refusedNameText(name));
             return;
         }
@@ -480,12 +514,14 @@ void TFormMain::SpeedButton2Click()
         storedName = name;
     }
     const bool isReference = CurrentLanguageFile == DefaultLanguageFile;
-    if (!writeFile(CurrentLanguageFile, !isReference, storedName))
+    if (const auto failed = writeFile(CurrentLanguageFile, !isReference, storedName)) {
+        sayNotWritten(*failed);
         return;
+    }
     // The options name the file that was edited (also after Save under a new name).
     plat::IniFile options(dataDir() + QStringLiteral("/Options.ini"));
     if (!options.writeString(QStringLiteral("language"), QStringLiteral("value"), lang::NameFromPath(CurrentLanguageFile)))
-        SayFileNotWritten(options.path(), options.errorString(), this);
+        sayNotWritten({options.path(), options.errorString()});
     if (Form1) {
         ApplyLanguage(Form1);
         if (auto *symptoms = Form1->findChild<QWidget *>(QStringLiteral("spSkinSpeedButton30")))

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -68,12 +70,15 @@ public:
     void StringsDblClick();
 
 private:
-    // The language file with the grid's texts, in one write; false, after saying why, when the
-    // file could not be written or the write was refused (the file stays as it was).
-    bool writeFile(const QString &path, bool withTexts, const QString &settingsName);
+    // A file that could not be written or whose write was refused (it stays as it was), and why.
+    struct NotWritten {
+        QString path, why;
+    };
+    // The language file with the grid's texts, in one write.
+    std::optional<NotWritten> writeFile(const QString &path, bool withTexts, const QString &settingsName);
+    // Column 1 into the reference file.
+    std::optional<NotWritten> writeReferenceColumn();
     bool fetchingList_ = false;
-    // Column 1 into the reference file; false, after saying so, when it could not be written.
-    bool writeReferenceColumn();
 };
 
 // The value editor: one text of the language editor's grid in a multi-line box.

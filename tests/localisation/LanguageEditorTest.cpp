@@ -1,20 +1,32 @@
 // The language editor, the value editor and the language download: files written in their
 // own code page, Accept making the edited file current, names that could leave the languages
 // folder refused, the list read again when it opens, texts nobody edited kept as they read,
-// a reference file that cannot be written said.
+// a reference file that cannot be written said, a value edited by a real double-click kept
+// whole, the "please wait" box gone before Accept says why it stopped.
 
+// Mouse events reach the windows as the window system gives them: a double-click is a press,
+// a release and a second press, which the view sees as a press and a double-click.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "core/WaitForm.h"
 #include "localisation/LanguageFile.h"
 #include "localisation/LocalisationForms.h"
 #include "tests/localisation/LanguageFixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace q7test;
@@ -419,5 +431,168 @@ TEST_F(LanguageEditor, ATextTheFileCannotHoldIsRefusedWithItsReasonAndTheFileSta
         EXPECT_EQ(Form1->CurrentLanguage, "Russian");
         editor->SetCell(2, 1, old);
         editor->SpeedButton2Click();
+    }
+}
+
+namespace {
+
+// Runs an action in the next modal dialog once its own event loop runs, as a user acts in it.
+class InNextModalDialog {
+public:
+    explicit InNextModalDialog(std::function<void(QDialog *)> action) : action_(std::move(action))
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                timer_.stop();
+                ran_ = true;
+                action_(d);
+            }
+        });
+        timer_.start();
+    }
+    bool ran() const { return ran_; }
+
+private:
+    std::function<void(QDialog *)> action_;
+    QTimer timer_;
+    bool ran_ = false;
+};
+
+} // namespace
+
+// A text longer than a line editor holds (32,767 letters), edited by the ways a user has: the
+// value editor opened by a double-click on the cell, a paste into it and Enter, or the grid's
+// own cell editor (F2) on a text that long. The next click (Accept) writes it whole, or, where
+// the file would then be too large to be read, refuses with its reason and leaves the file as
+// it was; nothing is cut on the way.
+TEST_F(LanguageEditor, ALongTextEditedInTheGridIsWrittenWholeOrRefusedWithItsReason)
+{
+    start();
+    select("Russian");
+    editor->show();
+    // The editor the active window, as the window manager makes it again once the value
+    // editor or the "please wait" box is gone: a click elsewhere then takes the focus from
+    // an open cell editor, which commits its text.
+    auto activate = [this] {
+        editor->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == editor; }));
+    };
+    const QString path = languagesDir() + "Russian.lang";
+    const QString key = editor->Cell(0, 1);
+    const QString longText = QString(40000, u'x') + QStringLiteral("end");
+    auto cellEditorOpen = [this] {
+        const QList<QLineEdit *> editors = editor->Strings->viewport()->findChildren<QLineEdit *>();
+        return std::any_of(editors.begin(), editors.end(), [](QLineEdit *e) { return e->isVisible(); });
+    };
+
+    // A double-click on the cell of row 1, column 2, as the window system gives it; in the
+    // value editor, a paste and Enter.
+    auto viaValueEditor = [this, &cellEditorOpen, &longText] {
+        InNextModalDialog inValueEditor([&longText](QDialog *d) {
+            ASSERT_EQ(d, RedactorForm.existing());
+            QApplication::clipboard()->setText(longText);
+            RedactorForm->ValueMemo->selectAll();
+            QTest::keyClick(RedactorForm->ValueMemo, Qt::Key_V, Qt::ControlModifier);
+            QTest::mouseClick(RedactorForm->EnterButton, Qt::LeftButton);
+        });
+        const QPoint cell = editor->Strings->visualItemRect(editor->Strings->item(0, 2)).center();
+        QTest::mouseDClick(editor->Strings->viewport(), Qt::LeftButton, {}, cell);
+        EXPECT_TRUE(inValueEditor.ran()) << "the double-click opens the value editor";
+        EXPECT_FALSE(cellEditorOpen()) << "the double-click opens no cell editor beside the value editor";
+    };
+    // The text in the cell, F2 opening the grid's cell editor on it.
+    auto viaCellEditor = [this, &cellEditorOpen, &longText] {
+        editor->SetCell(2, 1, longText);
+        editor->SetCurrentCell(2, 1);
+        editor->Strings->setFocus();
+        QTest::keyClick(editor->Strings, Qt::Key_F2);
+        ASSERT_TRUE(cellEditorOpen());
+    };
+    // The Russian file with room for the text, or with a comment that leaves too little.
+    const QByteArray roomy = readFile(path);
+    const QByteArray full = roomy + ';' + QByteArray(plat::IniFile::kMaxFileBytes - roomy.size() - 20000, 'c') + "\r\n";
+    const struct {
+        const char *what;
+        std::function<void()> edit;
+        QByteArray file;
+    } cases[] = {
+        {"value editor", viaValueEditor, roomy},
+        {"value editor, no room in the file", viaValueEditor, full},
+        {"cell editor", viaCellEditor, roomy},
+        {"cell editor, no room in the file", viaCellEditor, full},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(path, c.file));
+        editor->SpeedButton4Click(); // the file's texts again
+        activate();
+        c.edit();
+        activate();
+        DialogAnswers answers;
+        QTest::mouseClick(editor->spSkinButton8, Qt::LeftButton); // Accept
+        EXPECT_TRUE(editor->Cell(2, 1) == longText) << "the grid keeps the text whole, not "
+                                                    << editor->Cell(2, 1).size() << " letters";
+        if (c.file == roomy) {
+            EXPECT_EQ(answers.messages(), QStringList());
+            const QString written = lang::LanguageFile(path).text(key, {});
+            EXPECT_TRUE(written == longText) << "the file holds the text whole, not " << written.size() << " letters";
+        } else {
+            ASSERT_EQ(answers.messages().size(), 1);
+            EXPECT_TRUE(answers.messages()[0].contains("the file would be larger than 1024 KB"))
+                << answers.messages()[0].toStdString();
+            EXPECT_EQ(readFile(path), c.file);
+        }
+    }
+}
+
+// Accept shows "Please wait..." on top of every window; whatever stops it is said only once
+// that box is gone, so that it hides no part of the reason.
+TEST_F(LanguageEditor, AcceptSaysWhyItStoppedOnlyWithThePleaseWaitBoxGone)
+{
+    const struct {
+        const char *what, *said;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"reference file not written", "default.lang",
+         [this] {
+             const QString target = profile.path() + u'/' + QString(250, u'x');
+             ASSERT_TRUE(QFile::rename(languagesDir() + "default.lang", target));
+             ASSERT_TRUE(QFile::link(target, languagesDir() + "default.lang"));
+             select("Russian");
+             editor->SetCell(1, 1, "Beta, edited");
+         }},
+        {"language file refused", "the file would be larger than",
+         [this] {
+             select("Russian");
+             editor->SetCell(2, 1, QString(plat::IniFile::kMaxFileBytes, u'x'));
+         }},
+        {"name refused", "../evil", [this] { editor->Languages->setEditText("../evil"); }},
+        {"options not written", "Options.ini",
+         [this] {
+             select("Russian");
+             writeFile(optionsPath(), "[language]\r\nvalue=default\r\n;" + QByteArray(plat::IniFile::kMaxFileBytes, 'x'));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DestroyApplicationForms();
+        QFile::remove(languagesDir() + "default.lang");
+        writeFile(optionsPath(), "");
+        start();
+        c.prepare();
+        // Each message with whether the box was on screen when it was asked.
+        QStringList said;
+        DialogAnswers answers;
+        answers.setResponder([&said](const plat::DialogRequest &r) {
+            const bool waiting = WaitForm.existing() && WaitForm.existing()->isVisible();
+            said << (waiting ? "under the wait box: " : "") + r.text;
+            return plat::DialogAnswer{};
+        });
+        editor->SpeedButton2Click();
+        ASSERT_EQ(said.size(), 1) << said.join('\n').left(500).toStdString();
+        EXPECT_FALSE(said[0].startsWith("under the wait box")) << said[0].left(300).toStdString();
+        EXPECT_TRUE(said[0].contains(QString::fromUtf8(c.said))) << said[0].left(300).toStdString();
+        EXPECT_FALSE(WaitForm.existing() && WaitForm.existing()->isVisible());
     }
 }
