@@ -1003,13 +1003,14 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
 
         const sharedidentity::Met met = sharedidentity::ofShared(d->GeneralDatabase, d->GeneralTransaction);
         const QString lastMet = sharedidentity::last(d->LokalDatabase, d->LokalTransaction);
-        if (met.fresh)
-            WriteLog(QStringLiteral("SYNCHR. %1 is a new shared client database").arg(sharedBasePath()));
-        else if (!lastMet.isEmpty() && lastMet != met.id)
-            WriteLog(QStringLiteral("SYNCHR. %1 is another shared client database than the one last met").arg(sharedBasePath()));
-
         d->LocalTable->Open();
         d->GeneralTable->Open();
+        if (!lastMet.isEmpty() && lastMet != met.id)
+            WriteLog(QStringLiteral("SYNCHR. %1 is another shared client database than the one last met").arg(sharedBasePath()));
+        else if (met.fresh && d->GeneralTable->IsEmpty())
+            WriteLog(QStringLiteral("SYNCHR. %1 is a new shared client database").arg(sharedBasePath()));
+        else if (met.fresh)
+            WriteLog(QStringLiteral("SYNCHR. %1 is a shared client database met for the first time").arg(sharedBasePath()));
         if (d->GeneralTable->FieldByName(QStringLiteral("CODE_CLIENT")).size() < 10)
             widenGeneralKey(d);
 

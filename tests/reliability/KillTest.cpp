@@ -289,6 +289,50 @@ TEST_F(KillTest, AKillWhileANewSharedDatabaseIsStartedCostsNoClientAndNoOwedPush
     }
 }
 
+TEST_F(KillTest, AKillWhileACardTakesANewCodeLosesNothingAndMixesNoOne)
+{
+    // The shared database found at the start is another one, holding another client under
+    // Berta's code; Berta has a test here. Killed at every step of giving her a new code.
+    Profile other;
+    other.copyFrom(*base_);
+    const QStringList before = codes(other.local(), kClients);
+    ASSERT_EQ(before.size(), 2);
+    const QString berta = before[1];
+    ASSERT_EQ(name(other.local(), kClients, berta), "Berta");
+    QStringList columns, values;
+    for (const char *side : {"L", "R"})
+        for (const char *m : {"LU", "PC", "HT", "SI", "TH", "LI", "SP", "LV", "KI", "BL", "GB", "ST"}) {
+            columns << QLatin1String(side) + QLatin1String(m);
+            values << QStringLiteral("50");
+        }
+    synctest::exec(other.local(),
+                   QStringLiteral("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE, TYPEZONE, %1) VALUES (9001, ?, "
+                                  "CURRENT_TIMESTAMP, 'Berta', %2)")
+                       .arg(columns.join(u','), values.join(u',')),
+                   {berta});
+    ASSERT_TRUE(QFile::remove(other.shared()));
+    ASSERT_FALSE(q7test::freshSharedDatabase(QFileInfo(other.shared()).absolutePath()).isEmpty());
+    synctest::addClient(other.shared(), kTable1, {berta, QStringLiteral("Other")});
+
+    for (const char *checkpoint : {"client code given", "shared merge written", "working committed", "shared committed"}) {
+        SCOPED_TRACE(checkpoint);
+        Profile p;
+        p.copyFrom(other);
+        const Outcome o = runChild(p, QStringLiteral("start"), QLatin1String(checkpoint));
+        ASSERT_TRUE(o.killed) << o.output.toStdString();
+        restartAndValidate(p);
+        const QStringList all = codes(p.local(), kClients);
+        EXPECT_EQ(codes(p.shared(), kTable1), all);
+        ASSERT_EQ(all.size(), 3);
+        EXPECT_EQ(name(p.local(), kClients, berta), "Other");
+        const QString given = synctest::scalar(p.local(), QStringLiteral("SELECT CODE_CLIENT FROM CLIENTS WHERE NAME = 'Berta'")).toString();
+        EXPECT_NE(given, berta);
+        EXPECT_EQ(name(p.shared(), kTable1, given), "Berta");
+        EXPECT_EQ(synctest::scalar(p.local(), QStringLiteral("SELECT CODE_CLIENT FROM TESTS WHERE CODE_TEST = 9001")).toString(), given)
+            << "Berta's test goes with her";
+    }
+}
+
 TEST_F(KillTest, AKillInsideTheCommitThatGivesOlderDatabasesTheSynchronisationsTablesLeavesThemSound)
 {
     // Both databases made by an older version: the start gives each the synchronisation's

@@ -188,6 +188,7 @@ protected:
         struct Case {
             const char *what;
             std::function<void()> run;
+            QStringList logSays = {}; // what the log says of it, by the end
         };
         const bool two = desks == 2;
         const QList<Case> cases = {
@@ -208,7 +209,8 @@ protected:
                      edit(2, "Bob", "Robert");
                  }
                  copyFile(aside("copy.fdb"), shared());
-             }},
+             },
+             {"went back since the last synchronisation"}},
             {"a backup restored with gbak, its content unchanged",
              [&] {
                  accept(1, "Q71", "Ann");
@@ -318,7 +320,8 @@ protected:
                  measure(1, "Mia");
                  QFile::remove(shared());
                  ASSERT_TRUE(QFile::rename(aside("practice.fdb"), shared()));
-             }},
+             },
+             {"is another shared client database than the one last met", "Code Q71 given to Mia S as", "Code Q72 given to Max S as"}},
             {"a desk that never synchronised, with cards, meeting the practice's database",
              [&] {
                  if (two) {
@@ -337,7 +340,8 @@ protected:
                  accepted_.insert("Mia", true);
                  accepted_.insert("Max", true);
                  measure(1, "Mia");
-             }},
+             },
+             {"Code Q71 given to Mia S as", "Code Q72 given to Max S as"}},
             {"the same, the practice's database away at that desk's first start",
              [&] {
                  if (two) {
@@ -360,7 +364,9 @@ protected:
                  accept(1, "Q73", "Nina");
                  QFile::remove(shared());
                  ASSERT_TRUE(QFile::rename(aside("practice.fdb"), shared()));
-             }},
+             },
+             {"is a new shared client database", "is another shared client database than the one last met",
+              "Code Q71 given to Mia S as"}},
             {"the ordinary deletion and edit reaching the other desk",
              [&] {
                  accept(1, "Q71", "Ann");
@@ -392,6 +398,10 @@ protected:
             if (HasFatalFailure())
                 return;
             expectOneListWithEveryoneInPlace();
+            const QString log = logText().mid(logFrom);
+            for (const QString &says : c.logSays)
+                EXPECT_TRUE(log.contains(says)) << "the log does not say: " << says.toStdString();
+            EXPECT_FALSE(log.contains(QLatin1String("new or empty")));
         }
     }
 

@@ -230,6 +230,32 @@ TEST_F(Sync, AVanishedSharedDatabaseIsReportedMissingNotReplaced)
     EXPECT_TRUE(PendingPushes(local()).isEmpty());
 }
 
+TEST_F(Sync, ASharedFileThatIsALinkToNothingIsUnreachableFromTheFirstStartOn)
+{
+    // The share is not mounted: Commora.fdb links to a folder that is not there. Nothing is made
+    // in its place or at its target, at the first start as at a later one.
+    addLocal({{"Q71", "A"}});
+    ASSERT_TRUE(QDir().mkpath(folders.sharedBaseDir));
+    const QString target = nowhere.path() + QStringLiteral("/share/Commora Base/Commora.fdb");
+    ASSERT_TRUE(QFile::link(target, shared()));
+    pull();
+    push(QStringLiteral("Q71"));
+    pull();
+    ASSERT_EQ(syncErrors().size(), 3);
+    for (const QString &e : syncErrors())
+        EXPECT_TRUE(e.contains("cannot be reached") && e.contains("is a link to " + target)) << e.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo(shared()).isSymLink());
+    EXPECT_EQ(codes(local(), kClients), QStringList{"Q71"});
+    EXPECT_EQ(PendingPushes(local()), QStringList{"Q71"});
+
+    // Mounted: the pushes owed reach it.
+    ASSERT_FALSE(q7test::freshSharedDatabase(QFileInfo(target).absolutePath()).isEmpty());
+    pull();
+    EXPECT_EQ(codes(target, kTable1), QStringList{"Q71"});
+    EXPECT_TRUE(PendingPushes(local()).isEmpty());
+}
+
 TEST_F(Sync, ANewSharedDatabaseIsMadeOnlyWhenAskedForAndAKillOnTheWayCostsNoClient)
 {
     makeShared({{"Q71", "A"}});
@@ -698,6 +724,36 @@ TEST_F(SyncAtStartUp, AcceptAndDeleteOfACardReachTheSharedDatabaseWhileTheWorkin
     EXPECT_TRUE(PendingPushes(profile.dataDir() + QStringLiteral("/BASE.fdb")).isEmpty());
     EXPECT_TRUE(DataModule1->IBDatabase1->Connected());
     EXPECT_FALSE(logLines().join(u'\n').contains("ERROR DURING SYNCHR."));
+}
+
+TEST_F(SyncAtStartUp, ACardWhoseCodeAnotherDeskTookMeanwhileTakesANewOneAndTheStatusBarSaysSo)
+{
+    SetSystemSharedBaseSource(QString());
+    const QString local = profile.dataDir() + QStringLiteral("/BASE.fdb");
+    const QString shared = profile.makerDir() + QStringLiteral("/Commora Base/Commora.fdb");
+    createForms();
+    showMainWindow();
+    ASSERT_TRUE(QFileInfo::exists(shared));
+    // Another desk accepts a card under the code this desk draws next.
+    addClient(shared, kTable1, {"Q71", "Other"});
+
+    enterNewCard();
+    Form1->AcceptClientCard();
+    ASSERT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'\n').toStdString();
+
+    EXPECT_EQ(Form1->CurrentClientCode(), "Q72");
+    EXPECT_EQ(ctl<QLineEdit>("crName")->text(), "Berta");
+    for (const auto &[db, table] : {std::pair{local, kClients}, std::pair{shared, kTable1}}) {
+        EXPECT_EQ(codes(db, table), (QStringList{"Q71", "Q72"}));
+        EXPECT_EQ(synctest::client(db, table, "Q71").name, "Other");
+        EXPECT_EQ(synctest::client(db, table, "Q72").name, "Berta");
+    }
+    auto *panel = ctl<QLabel>("spSkinStatusPanel2");
+    EXPECT_TRUE(panel->text().startsWith("Code Q71 given to Berta")) << panel->text().toStdString();
+    EXPECT_TRUE(panel->text().contains("as Q72")) << panel->text().toStdString();
+    EXPECT_TRUE(logLines().join(u'\n').contains("SYNCHR. Code Q71 given to Berta")) << logLines().join(u'\n').toStdString();
+    useLanguage("Russian");
+    EXPECT_TRUE(panel->text().contains(QString::fromUtf8("заменён на Q72"))) << panel->text().toStdString();
 }
 
 // At start-up the pull's connection to the working database, held for the main connection,
