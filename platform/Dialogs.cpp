@@ -115,6 +115,7 @@ MsgResult messageBox(const QString &text, const QString &title, MsgButtons butto
     if (!readyToWait())
         return escapeAnswer(buttons);
     const std::unique_ptr<QMessageBox> box = makeMessageBox(req, parent ? parent : QApplication::activeWindow());
+    const OnTopWindowsAside aside;
     const int answer = box->exec();
     if (dismissedFlag)
         return escapeAnswer(buttons);
@@ -124,6 +125,22 @@ MsgResult messageBox(const QString &text, const QString &title, MsgButtons butto
     case QMessageBox::Cancel: return MsgResult::Cancel;
     default: return buttons == MsgButtons::Ok ? MsgResult::Ok : (buttons == MsgButtons::OkCancel ? MsgResult::Ok : MsgResult::Cancel);
     }
+}
+
+OnTopWindowsAside::OnTopWindowsAside()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            hidden_ << w;
+            w->hide();
+        }
+}
+
+OnTopWindowsAside::~OnTopWindowsAside()
+{
+    for (const QPointer<QWidget> &w : std::as_const(hidden_))
+        if (w)
+            w->show();
 }
 
 std::unique_ptr<QMessageBox> makeMessageBox(const DialogRequest &request, QWidget *parent)

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -60,6 +61,19 @@ MsgResult escapeAnswer(MsgButtons buttons);
 
 MsgResult messageBox(const QString &text, const QString &title = QString(), MsgButtons buttons = MsgButtons::Ok,
                      MsgIcon icon = MsgIcon::None, QWidget *parent = nullptr);
+// While one lives, the windows that stay on top of every other (the "please wait" box) are
+// hidden, so that a message shown meanwhile is read whole; they come back afterwards.
+// messageBox keeps one for as long as its box is open.
+class OnTopWindowsAside {
+public:
+    OnTopWindowsAside();
+    ~OnTopWindowsAside();
+    OnTopWindowsAside(const OnTopWindowsAside &) = delete;
+    OnTopWindowsAside &operator=(const OnTopWindowsAside &) = delete;
+
+private:
+    QList<QPointer<QWidget>> hidden_;
+};
 // The message box messageBox shows for a request, made but not shown: its buttons are Qt's
 // standard buttons, in the language of Qt's translations in force.
 std::unique_ptr<QMessageBox> makeMessageBox(const DialogRequest &request, QWidget *parent = nullptr);

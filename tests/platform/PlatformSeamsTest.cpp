@@ -13,6 +13,7 @@
 #include <QLocalServer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -78,6 +79,27 @@ TEST(Dialogs, SeamAnswersAndRecords)
     EXPECT_EQ(plat::askedDialogs()[1].filter, "Skin Files|*.qss");
     EXPECT_EQ(answers.messages(), QStringList{"Delete?"});
     EXPECT_EQ(plat::qtFileFilter("Skin Files|*.qss|Pictures|*.jpg;*.png"), "Skin Files (*.qss);;Pictures (*.jpg *.png)");
+}
+
+TEST(Dialogs, WindowsOnTopStepAsideWhileAMessageIsOpen)
+{
+    QWidget wait(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+    QWidget main;
+    wait.show();
+    main.show();
+    {
+        const plat::OnTopWindowsAside aside;
+        EXPECT_FALSE(wait.isVisible());
+        EXPECT_TRUE(main.isVisible());
+    }
+    EXPECT_TRUE(wait.isVisible());
+    {
+        // A window closed meanwhile stays closed.
+        auto *gone = new QWidget(nullptr, Qt::WindowStaysOnTopHint);
+        gone->show();
+        const plat::OnTopWindowsAside aside;
+        delete gone;
+    }
 }
 
 TEST(Dialogs, DismissedDialogsAreAnsweredAsByEscapeWithoutWaiting)

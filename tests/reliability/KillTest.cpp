@@ -195,7 +195,7 @@ Profile *KillTest::base_ = nullptr;
 
 TEST_F(KillTest, AnAcceptedCardSurvivesAKillAtEveryStepOfItsPush)
 {
-    for (const char *checkpoint : {"client accepted", "shared push written", "shared committed"}) {
+    for (const char *checkpoint : {"client accepted", "shared push written", "working committed", "shared committed"}) {
         SCOPED_TRACE(checkpoint);
         Profile p;
         p.copyFrom(*base_);
