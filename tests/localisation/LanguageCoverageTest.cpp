@@ -75,7 +75,6 @@ const QList<QPair<QRegularExpression, const char *>> &fixedTexts()
         {QRegularExpression(QStringLiteral("^Q7\\d*$")), "the product code, and client codes made from it"},
         {QRegularExpression(QStringLiteral("^[A-Z0-9]+_CHARSET$|^Charset$|^Accept$")),
          "the language editor's character-set box and the two captions its design keeps"},
-        {QRegularExpression(QStringLiteral("^Mjeng$")), "the open-point submenu keeps its design caption"},
         {QRegularExpression(QStringLiteral("^Default$")),
          "the stencil box's entry of the built-in report: the stencils' own name for it"},
         {QRegularExpression(QStringLiteral("^(Skype|MSN|ICQ|AOL|Yahoo|Goole talk)$")), "names of messengers"},
