@@ -79,6 +79,9 @@ void TForm1::makeOpenPointTab()
                                                {Magnet1, treat::OpMagnet},       {Colour1, treat::OpColour}};
     for (auto [action, mode] : modes)
         connect(action, &QAction::triggered, this, [this, m = mode] { SetOpenPointMode(m); });
+    // The submenu of the element modes is named after the method (the key table names the
+    // menu's other entries).
+    FollowLanguage(Mjeng1, [this] { Mjeng1->setTitle(LangText("Mjeng1", "Mjeng")); });
     InitOpenPointTab();
 }
 

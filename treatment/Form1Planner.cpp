@@ -90,6 +90,32 @@ QImage framedSwatch(QSize size, uint32_t color)
     return img;
 }
 
+// The rows of the client base's grid: the meridian's short name (its language key and English)
+// and its letter, by which a screen reader says the meridian's whole name.
+struct ClientBaseRow {
+    const char *key, *english;
+    char letter;
+};
+const ClientBaseRow kClientBaseRows[12] = {
+    {"shortLung", "Lu", 'A'},           {"shortHeartConstrictor", "Pc", 'I'}, {"shortHeart", "Ht", 'E'},
+    {"shortSmallIntestine", "Si", 'F'}, {"shortTripleHeater", "Th", 'J'},     {"shortLargeIntestine", "Li", 'B'},
+    {"shortSpleen", "Sp", 'D'},         {"shortLiver", "Lv", 'L'},            {"shortKidney", "Ki", 'H'},
+    {"shortUrinaryBladder", "Bl", 'G'}, {"shortGallBladder", "Gb", 'K'},      {"shortStomach", "St", 'C'},
+};
+
+// The fixed cells of the client base's grid in the language shown: the sides, and the
+// meridians by their short names, each named by its whole name for screen readers.
+void showClientBaseTexts(const TForm1 &form, QTableWidget *grid)
+{
+    grid->item(0, 1)->setText(LangText("left", "Left"));
+    grid->item(0, 2)->setText(LangText("right", "Right"));
+    for (int r = 1; r <= 12; ++r) {
+        const ClientBaseRow &row = kClientBaseRows[r - 1];
+        grid->item(r, 0)->setText(LangText(row.key, row.english));
+        grid->item(r, 0)->setData(Qt::AccessibleTextRole, form.MeridianName(QString(QLatin1Char(row.letter))));
+    }
+}
+
 } // namespace
 
 // At construction: the light of the player and the planner's timers. The panel's controls
@@ -108,7 +134,9 @@ void TForm1::connectColorPlanner()
 void TForm1::makeColorPlanner()
 {
     Ui::ColorPlanner::setupUi(ColorPanel);
-    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
+    // The client base's sheet is hidden: it has no tab, and its page stays hidden (a tab kept
+    // in the bar but hidden would still be offered to screen readers as showing).
+    PageControl1->removeTab(PageControl1->indexOf(TabSheet2));
     PageControl1->setCurrentWidget(TabSheet1);
     spStringGrid1->setItemDelegate(new TaskGridDelegate(Tasks, spStringGrid1));
     Image10->setPixmap(playGlyph(true));
@@ -156,6 +184,7 @@ void TForm1::makeColorPlanner()
     PaintSwatch(SwatchColor);
     Image13->resetCanvas(treat::ScreenColor(treat::clBtnFace));
     InitColorGrids();
+    FollowLanguage(spSkinStringGrid2, [this] { showClientBaseTexts(*this, spSkinStringGrid2); });
     if (Tasks.TaskCount > 0)
         FillTaskGrid();
     PaintPaletteImage();
@@ -182,17 +211,18 @@ void TForm1::InitColorGrids()
     spStringGrid1->setColumnWidth(1, 40);
     spStringGrid1->setColumnWidth(2, 51);
 
-    static const char *meridians[12] = {"Lu", "Pc", "Ht", "Si", "Th", "Li", "Sp", "Lv", "Ki", "Bl", "Gb", "St"};
+    // The client base's grid: one fixed row (the sides) and one fixed column (the meridians).
     spSkinStringGrid2->setRowCount(13);
     spSkinStringGrid2->setColumnCount(3);
-    const QStringList head{QString(), QStringLiteral("Left"), QStringLiteral("Right")};
-    for (int c = 0; c < 3; ++c)
-        spSkinStringGrid2->setItem(0, c, new QTableWidgetItem(head[c]));
-    for (int r = 1; r <= 12; ++r) {
-        spSkinStringGrid2->setItem(r, 0, new QTableWidgetItem(QLatin1String(meridians[r - 1])));
-        spSkinStringGrid2->setItem(r, 1, new QTableWidgetItem);
-        spSkinStringGrid2->setItem(r, 2, new QTableWidgetItem);
+    for (int r = 0; r <= 12; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            auto *cell = new QTableWidgetItem;
+            if (r == 0 || c == 0)
+                cell->setFlags(Qt::ItemIsEnabled);
+            spSkinStringGrid2->setItem(r, c, cell);
+        }
     }
+    showClientBaseTexts(*this, spSkinStringGrid2);
     spSkinStringGrid2->setColumnWidth(0, 25);
     spSkinStringGrid2->setColumnWidth(1, 40);
     spSkinStringGrid2->setColumnWidth(2, 40);

@@ -23,6 +23,11 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QLineSeries>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -50,6 +55,49 @@ protected:
     static QAccessibleInterface *of(QObject *o) { return QAccessible::queryAccessibleInterface(o); }
     static void act(QObject *o, const QString &action) { of(o)->actionInterface()->doAction(action); }
 };
+
+// A node of an accessibility tree as a screen reader meets it: where it is, the name it says
+// and whether it is said to be showing.
+struct Spoken {
+    QString where, name;
+    bool showing;
+};
+
+// Every node under iface that says something, inside grids and lists too (a screen reader
+// walks into them): each under the nearest named object and the child numbers below it.
+void collectSpoken(QAccessibleInterface *iface, const QString &where, QList<Spoken> &out, int depth = 0)
+{
+    if (!iface || !iface->isValid() || depth > 64)
+        return;
+    const QString name = iface->text(QAccessible::Name).simplified();
+    if (!name.isEmpty())
+        out.append({where, name, !iface->state().invisible});
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface *child = iface->child(i);
+        if (!child)
+            continue;
+        QObject *o = child->object();
+        const QString named = o && !o->objectName().isEmpty() && !o->objectName().startsWith(QLatin1String("qt_"))
+                                  ? o->objectName()
+                                  : where + u'.' + QString::number(i);
+        collectSpoken(child, named, out, depth + 1);
+    }
+}
+
+QList<Spoken> spokenUnder(QObject *o)
+{
+    QList<Spoken> out;
+    collectSpoken(QAccessible::queryAccessibleInterface(o), o->objectName(), out);
+    return out;
+}
+
+QString lines(const QList<Spoken> &nodes)
+{
+    QStringList out;
+    for (const Spoken &n : nodes)
+        out << QStringLiteral("%1 \"%2\"%3").arg(n.where, n.name, n.showing ? QStringLiteral(" (showing)") : QString());
+    return out.join(u'\n');
+}
 
 } // namespace
 
@@ -181,4 +229,58 @@ TEST_F(Accessibility, FieldsAreNamedByTheirLabelsAndValuesByTheirCaptions)
     EXPECT_EQ(of(ctl<QWidget>("id"))->text(QAccessible::Name), "ID: Q71");
     EXPECT_EQ(of(CorrectForm->findChild<QWidget *>("EditCal1"))->text(QAccessible::Name), "Percent added to the reading");
     EXPECT_EQ(of(Form6->cell(0, eval::scLowFirst))->text(QAccessible::Name), "A, Low conduction, Primary symptoms");
+}
+
+// The colour planner's client base sheet is hidden: a screen reader is offered neither its tab
+// nor, as showing, anything on its page, though the page's grid is prepared.
+TEST_F(Accessibility, TheHiddenSheetOfThePlannerAndItsGridReadAsHidden)
+{
+    Form1->spSkinSpeedButton4Click();
+    ASSERT_EQ(Form1->PageCode, pcTreatment);
+    auto *planner = ctl<QTabWidget>("PageControl1");
+    QStringList tabsShown, tabsSaidShowing;
+    for (int i = 0; i < planner->count(); ++i) {
+        if (planner->isTabVisible(i))
+            tabsShown << planner->tabText(i);
+    }
+    QAccessibleInterface *bar = of(planner->tabBar());
+    for (int i = 0; i < bar->childCount(); ++i) {
+        QAccessibleInterface *tab = bar->child(i);
+        if (tab->role() == QAccessible::PageTab && !tab->state().invisible)
+            tabsSaidShowing << tab->text(QAccessible::Name);
+    }
+    EXPECT_EQ(tabsSaidShowing, tabsShown);
+    EXPECT_EQ(tabsShown, (QStringList{"Planner task", "Main Palette"}));
+
+    auto *sheet = ctl<QWidget>("TabSheet2");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(of(sheet)->state().invisible);
+    const QList<Spoken> onSheet = spokenUnder(sheet);
+    QList<Spoken> showing;
+    std::copy_if(onSheet.begin(), onSheet.end(), std::back_inserter(showing), [](const Spoken &n) { return n.showing; });
+    EXPECT_TRUE(showing.isEmpty()) << "said to be showing on the hidden sheet:\n" << lines(showing).toStdString();
+    // The grid's fixed cells: the two sides and the twelve meridians.
+    EXPECT_GE(onSheet.size(), 14) << lines(onSheet).toStdString();
+}
+
+// In Russian a screen reader meets no English on the colour planner: not among its tabs and
+// what they show, and not on the hidden sheet either, whose grid it can still reach.
+TEST_F(Accessibility, ThePlannerSaysNothingInEnglishInRussianItsHiddenSheetIncluded)
+{
+    useLanguage("Russian");
+    Form1->spSkinSpeedButton4Click();
+    ASSERT_EQ(Form1->PageCode, pcTreatment);
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    const QList<Spoken> planner = spokenUnder(ctl<QWidget>("PageControl1"));
+    QList<Spoken> english;
+    std::copy_if(planner.begin(), planner.end(), std::back_inserter(english),
+                 [](const Spoken &n) { return n.name.contains(latin); });
+    EXPECT_TRUE(english.isEmpty()) << "English in Russian:\n" << lines(english).toStdString();
+    // The grid of the hidden sheet is among what was heard: its sides, and its first and last
+    // meridians by their whole names.
+    QStringList names;
+    for (const Spoken &n : spokenUnder(ctl<QWidget>("spSkinStringGrid2")))
+        names << n.name;
+    for (const char *said : {"Слева", "Справа", "Лёгкие", "Желудок"})
+        EXPECT_TRUE(names.contains(QString::fromUtf8(said))) << said << " in: " << names.join(", ").toStdString();
 }

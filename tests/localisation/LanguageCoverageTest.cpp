@@ -1,6 +1,7 @@
 // Every text the program shows follows the shipped languages: each window and page is made,
 // the shipped Russian file applied, and every visible text (and every accessible name, which a
-// screen reader says) compared with its English; back in English nothing Russian is left.
+// screen reader says: of controls, of the items of lists and grids, of every tab a tab bar
+// offers, hidden or not) compared with its English; back in English nothing Russian is left.
 
 #include "core/DataModule1.h"
 #include "core/DatabaseMaintenance.h"
@@ -44,6 +45,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -73,7 +75,6 @@ const QList<QPair<QRegularExpression, const char *>> &fixedTexts()
         {QRegularExpression(QStringLiteral("^Q7\\d*$")), "the product code, and client codes made from it"},
         {QRegularExpression(QStringLiteral("^[A-Z0-9]+_CHARSET$|^Charset$|^Accept$")),
          "the language editor's character-set box and the two captions its design keeps"},
-        {QRegularExpression(QStringLiteral("^Mjeng$")), "the open-point submenu keeps its design caption"},
         {QRegularExpression(QStringLiteral("^Default$")),
          "the stencil box's entry of the built-in report: the stencils' own name for it"},
         {QRegularExpression(QStringLiteral("^(Skype|MSN|ICQ|AOL|Yahoo|Goole talk)$")), "names of messengers"},
@@ -129,12 +130,12 @@ void collectTexts(QWidget *window, QMap<QString, QString> &out)
             add(w, QStringLiteral("title"), g->title());
         if (auto *e = qobject_cast<QLineEdit *>(w))
             add(w, QStringLiteral("placeholder"), e->placeholderText());
+        // Every tab of the bar: a screen reader is offered a hidden tab too.
         if (auto *t = qobject_cast<QTabWidget *>(w)) {
             for (int i = 0; i < t->count(); ++i) {
-                if (!t->isTabVisible(i))
-                    continue;
                 add(w, QStringLiteral("tab%1").arg(i), t->tabText(i));
                 add(w, QStringLiteral("tabtip%1").arg(i), t->tabToolTip(i));
+                add(w, QStringLiteral("tabname%1").arg(i), t->tabBar()->accessibleTabName(i));
             }
         }
         if (auto *c = qobject_cast<QComboBox *>(w)) {
@@ -160,16 +161,24 @@ void collectTexts(QWidget *window, QMap<QString, QString> &out)
                 if (!table || !table->isColumnHidden(c))
                     add(w, QStringLiteral("head%1").arg(c), view->model()->headerData(c, Qt::Horizontal).toString());
             }
+            // An item's own accessible name is what a screen reader says of it in place of
+            // its text.
             if (auto *list = qobject_cast<QListWidget *>(w)) {
-                for (int i = 0; i < list->count(); ++i)
+                for (int i = 0; i < list->count(); ++i) {
                     add(w, QStringLiteral("row%1").arg(i), list->item(i)->text());
+                    add(w, QStringLiteral("rowname%1").arg(i), list->item(i)->data(Qt::AccessibleTextRole).toString());
+                }
             }
-            // The fixed cells of a grid (the editable ones hold values).
+            // The fixed cells of a grid (the editable ones hold values), and the names of all.
             if (auto *grid = qobject_cast<QTableWidget *>(w)) {
                 for (int r = 0; r < grid->rowCount(); ++r) {
                     for (int c = 0; c < grid->columnCount(); ++c) {
-                        if (QTableWidgetItem *it = grid->item(r, c); it && !(it->flags() & Qt::ItemIsEditable))
+                        QTableWidgetItem *it = grid->item(r, c);
+                        if (!it)
+                            continue;
+                        if (!(it->flags() & Qt::ItemIsEditable))
                             add(w, QStringLiteral("cell%1,%2").arg(r).arg(c), it->text());
+                        add(w, QStringLiteral("cellname%1,%2").arg(r).arg(c), it->data(Qt::AccessibleTextRole).toString());
                     }
                 }
             }

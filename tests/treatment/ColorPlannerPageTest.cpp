@@ -8,12 +8,16 @@
 #include "treatment/CanvasImage.h"
 #include "treatment/Palette.h"
 #include "treatment/TreatmentForms.h"
+#include "treatment/VisibleCellsGrid.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTimeEdit>
+
+#include <functional>
 
 using namespace treat;
 
@@ -304,6 +308,81 @@ TEST_F(ColorPlannerPage, GridShowsTaskColoursAndTheCurrentRow)
     EXPECT_EQ(at(1, 1), QColor(Qt::blue));
     EXPECT_EQ(at(0, 2).rgb(), ScreenColor(clActiveCaption).rgb());
     EXPECT_EQ(at(1, 2), QColor(Qt::white));
+}
+
+// The hidden client base sheet's grid: its fixed row and column in the language shown, each
+// meridian named by its whole name; a change of the task list makes the grid anew in the
+// language in force.
+TEST_F(ColorPlannerPage, TheClientBaseGridFollowsTheLanguage)
+{
+    auto *base = c<QTableWidget>("spSkinStringGrid2");
+    struct Cell {
+        int row, col;
+        const char *english, *englishName, *russian, *russianName;
+    };
+    const Cell cells[] = {
+        {0, 1, "Left", "Left", "Слева", "Слева"},
+        {0, 2, "Right", "Right", "Справа", "Справа"},
+        {1, 0, "Lu", "Lung", "Лг", "Лёгкие"},
+        {2, 0, "Pc", "Heart constrictor", "Пр", "Перикард"},
+        {5, 0, "Th", "Triple heater", "Тр", "Тройной обогреватель"},
+        {9, 0, "Ki", "Kidney", "Пк", "Почки"},
+        {12, 0, "St", "Stomach", "Жл", "Желудок"},
+    };
+    auto expectCells = [base, &cells](bool russian, const char *when) {
+        for (const Cell &c : cells) {
+            QTableWidgetItem *item = base->item(c.row, c.col);
+            ASSERT_NE(item, nullptr) << when;
+            QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(base)->tableInterface()->cellAt(c.row, c.col);
+            ASSERT_NE(cell, nullptr) << when;
+            EXPECT_EQ(item->text(), QString::fromUtf8(russian ? c.russian : c.english)) << when;
+            EXPECT_EQ(cell->text(QAccessible::Name), QString::fromUtf8(russian ? c.russianName : c.englishName))
+                << when << ": cell " << c.row << "," << c.col;
+            EXPECT_FALSE(item->flags() & Qt::ItemIsEditable) << when << ": a fixed cell";
+        }
+    };
+    expectCells(false, "English");
+    useLanguage("Russian");
+    expectCells(true, "Russian");
+    add(kRed, 0, 5);
+    Form1->BitBtn4Click(); // Delete all: the grids are made anew
+    expectCells(true, "Russian, after Delete all");
+    useLanguage("default");
+    expectCells(false, "English again");
+}
+
+// The grid's cells are said to be showing while the grid shows, and hidden with it.
+TEST(VisibleCellsGrid, CellsReadHiddenWhileTheirGridIsNotShown)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto *page = new QWidget(&window);
+    page->setGeometry(0, 0, 300, 200);
+    auto *grid = new TVisibleCellsGrid(2, 2, page);
+    grid->setGeometry(0, 0, 300, 200);
+    grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Lu")));
+    auto cellShowing = [grid] {
+        QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(grid)->tableInterface()->cellAt(0, 0);
+        return cell && cell->text(QAccessible::Name) == QLatin1String("Lu") && !cell->state().invisible;
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> make;
+        bool showing;
+    };
+    const Step steps[] = {
+        {"never shown", [] {}, false},
+        {"shown", [&] { window.show(); }, true},
+        {"its page hidden", [&] { page->hide(); }, false},
+        {"its page shown again", [&] { page->show(); }, true},
+        {"itself hidden", [&] { grid->hide(); }, false},
+        {"itself shown again", [&] { grid->show(); }, true},
+        {"its window hidden", [&] { window.hide(); }, false},
+    };
+    for (const Step &s : steps) {
+        s.make();
+        EXPECT_EQ(cellShowing(), s.showing) << s.what;
+    }
 }
 
 TEST_F(ColorPlannerPage, SwatchTakesAColourFromTheDialogOrTheColourTable)

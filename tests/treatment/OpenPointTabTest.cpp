@@ -12,6 +12,7 @@
 #include "treatment/FilmWidget.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -166,6 +167,28 @@ TEST_F(OpenPointTab, ModesSwitchTheMenuTheFilmAndThePanels)
     EXPECT_EQ(Form1->MeridianName("G"), "Urinary bladder");
     EXPECT_EQ(Form1->MeridianName(""), "");
     EXPECT_EQ(Form1->MeridianName("x"), "");
+}
+
+// The Mode menu's entries in the language shown, as the menu and a screen reader give them.
+TEST_F(OpenPointTab, TheModeMenuFollowsTheLanguage)
+{
+    auto *modeMenu = ctl<QMenu>("Mode1");
+    auto entries = [modeMenu] {
+        QStringList shown, said;
+        for (QAction *a : modeMenu->actions())
+            shown << a->text();
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(modeMenu);
+        for (int i = 0; i < menu->childCount(); ++i)
+            said << menu->child(i)->text(QAccessible::Name);
+        return std::pair{shown, said};
+    };
+    const QStringList english{"open point", "Mjeng", "Meridian"};
+    const QStringList russian{QStringLiteral("открытая точка"), QStringLiteral("Мьенг"), QStringLiteral("Меридиан")};
+    EXPECT_EQ(entries(), std::pair(english, english));
+    useLanguage("Russian");
+    EXPECT_EQ(entries(), std::pair(russian, russian));
+    useLanguage("default");
+    EXPECT_EQ(entries(), std::pair(english, english));
 }
 
 TEST_F(OpenPointTab, MagnetAndColourModesUseTheChosenMeridian)

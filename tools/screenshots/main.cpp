@@ -36,6 +36,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -369,6 +371,32 @@ void showOpenPoint()
     Form1->BlinkOpenPoint();
 }
 
+// The open-point tab with its Mode menu open on the submenu of the element modes: the main
+// window with the two menus drawn where they open.
+QLabel *openPointMenus()
+{
+    auto *bar = Form1->findChild<QMenuBar *>(QStringLiteral("spSkinMainMenuBar2"));
+    auto *mode = Form1->findChild<QMenu *>(QStringLiteral("Mode1"));
+    auto *elements = Form1->findChild<QMenu *>(QStringLiteral("Mjeng1"));
+    mode->popup(bar->mapToGlobal(bar->actionGeometry(mode->menuAction()).bottomLeft()));
+    mode->setActiveAction(elements->menuAction());
+    QApplication::processEvents();
+    if (!elements->isVisible())
+        elements->popup(mode->mapToGlobal(mode->actionGeometry(elements->menuAction()).topRight()));
+    QApplication::processEvents();
+    QImage shot = Form1->grab().toImage();
+    QPainter p(&shot);
+    for (QMenu *m : {mode, elements})
+        p.drawPixmap(Form1->mapFromGlobal(m->pos()), m->grab());
+    p.end();
+    elements->hide();
+    mode->hide();
+    auto *shown = new QLabel;
+    shown->setPixmap(QPixmap::fromImage(shot));
+    shown->resize(shot.size());
+    return shown;
+}
+
 // The reminder page with three reminders, one of them running.
 void showReminders()
 {
@@ -562,6 +590,8 @@ QList<Scene> scenes()
          },
          [] { return static_cast<QWidget *>(FormCTab.get()); }, [] { FormCTab->hide(); }},
         {"treatment-open-point.png", [] { showOpenPoint(); }},
+        {"treatment-open-point-menu.png", [] { printed = openPointMenus(); },
+         [] { return static_cast<QWidget *>(printed); }, [] { delete printed; }},
         {"reminders.png", [] { showReminders(); }},
         // The print page of the first client with a stencil of the practice, the stencil editor
         // and the composed report.
