@@ -104,16 +104,21 @@ cards::Digest CardReader::digestOf(const Cursor &c) const
             addPiece(h, 'N', {});
             continue;
         }
-        switch (c.fieldType(i)) {
-        case plat::db::FieldType::String: {
-            // Text without a character set comes undecoded: decode it as the data sets do.
-            const QByteArray key = c.typeKey(i);
-            if (key.endsWith(':'))
-                addPiece(h, 'S', withoutTrailingBlanks(c.bytes(i)));
-            else
-                addPiece(h, 'S', withoutTrailingBlanks(c.text(i).toUtf8()));
-            break;
+        if (kinds_.empty()) {
+            // The columns' kinds, once per reader (every row of its select has the same).
+            kinds_.resize(size_t(c.columnCount()));
+            for (int k = 0; k < c.columnCount(); ++k)
+                kinds_[size_t(k)] = {c.fieldType(k), !c.typeKey(k).endsWith(':')};
         }
+        const Kind &kind = kinds_[size_t(i)];
+        switch (kind.type) {
+        case plat::db::FieldType::String:
+            // Text without a character set comes undecoded: decode it as the data sets do.
+            if (kind.decode)
+                addPiece(h, 'S', withoutTrailingBlanks(c.text(i).toUtf8()));
+            else
+                addPiece(h, 'S', withoutTrailingBlanks(c.bytes(i)));
+            break;
         case plat::db::FieldType::Integer:
         case plat::db::FieldType::LargeInt:
         case plat::db::FieldType::Boolean:

@@ -11,6 +11,7 @@
 // Codes are kept without surrounding blanks in the stamp and agreed tables.
 
 #include "core/CardRules.h"
+#include "platform/db/DataSet.h"
 
 #include <QHash>
 #include <QString>
@@ -59,6 +60,11 @@ private:
     QString select_;
     QString codeColumn_;
     std::vector<bool> blobIds_; // per selected column: a long blob's id (read only when long)
+    struct Kind {
+        plat::db::FieldType type;
+        bool decode; // text delivered in a code page of its own
+    };
+    mutable std::vector<Kind> kinds_;
     std::unique_ptr<Cursor> cursor_;
 };
 

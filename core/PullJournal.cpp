@@ -171,10 +171,18 @@ void prune(Database *db, qint64 mark, bool shared)
                 return tr.Commit();
             mark = lowest.toLongLong();
         }
-        const QVariant below = select(db, &tr, QStringLiteral("SELECT COUNT(*) FROM CLIENT_JOURNAL WHERE TRANS < ?"), {mark}).value(0).value(0);
-        if (below.toLongLong() >= threshold())
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM CLIENT_JOURNAL WHERE TRANS < ?");
+        const QVariant below = select(db, &tr, count, {mark}).value(0).value(0);
+        const bool deleting = below.toLongLong() >= threshold();
+        if (deleting)
             exec(db, &tr, QStringLiteral("DELETE FROM CLIENT_JOURNAL WHERE TRANS < ?"), {mark});
         tr.Commit();
+        // The engine frees deleted rows when it next reads them: read them now, while this
+        // start is at it, rather than leave that to the next start's pull.
+        if (deleting) {
+            select(db, &tr, count, {mark});
+            tr.Commit();
+        }
     } catch (const plat::db::Error &) {
         try {
             tr.Rollback();

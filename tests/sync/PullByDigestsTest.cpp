@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -441,6 +442,32 @@ TEST_F(PullByDigests, TheJournalsKeepOnlyWhatAPullStillNeeds)
     EXPECT_EQ(synctest::scalar(shared(), journal).toInt(), 0);
     EXPECT_EQ(synctest::scalar(shared(), QStringLiteral("SELECT COUNT(*) FROM PULL_MARKS")).toInt(), 1);
     expectEqualLists();
+}
+
+TEST_F(PullByDigests, APrunedJournalLeavesNoDeletedRowsForTheNextStart)
+{
+    // Many clients written on both sides (a fill, an import): the first pull prunes the journal
+    // entries it no longer needs and frees them at once, not at the next start.
+    ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
+    ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
+    for (const auto &[db, table] : {std::pair{local(), kClients}, std::pair{shared(), kTable1}})
+        synctest::exec(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1500) DO BEGIN "
+                                          "INSERT INTO %1 (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q7' || :I, 'N', "
+                                          "'S', DATE '1980-01-01', DATE '2024-01-01'); I = I + 1; END END")
+                                .arg(table));
+    pull();
+    for (const QString &db : {local(), shared()}) {
+        SCOPED_TRACE(db.toStdString());
+        QProcess stat;
+        stat.start(QStringLiteral("fbstat"), {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("CLIENT_JOURNAL"), db});
+        ASSERT_TRUE(stat.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(stat.readAllStandardOutput());
+        static const QRegularExpression records(QStringLiteral("total records: (\\d+)"));
+        static const QRegularExpression versions(QStringLiteral("total versions: (\\d+)"));
+        ASSERT_TRUE(records.match(out).hasMatch()) << out.toStdString();
+        EXPECT_EQ(records.match(out).captured(1).toInt(), 0) << out.toStdString();
+        EXPECT_EQ(versions.match(out).captured(1).toInt(), 0) << out.toStdString();
+    }
 }
 
 } // namespace
