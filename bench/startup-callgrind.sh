@@ -2,9 +2,9 @@
 # Instruction counts of a warm start-up, steady under any machine load (callgrind counts
 # instructions, not time): the program (build/bin/q7) and the floor window
 # (build/bench/q7-floor-window), each from exec to the client list drawn, on one profile
-# that has started once already. Prints the instructions of both main threads (those the
-# start-up waits for) and their ratio; the profiles stay in the output folder for
-# callgrind_annotate.
+# warmed up as the start-up benchmark warms its own (the program started twice). Prints the
+# instructions of both main threads (those the start-up waits for) and their ratio; the
+# profiles stay in the output folder for callgrind_annotate.
 #
 #   bench/startup-callgrind.sh [--large] [--x11] [--runs N] [--out DIR] [BUILD_DIR]
 #
@@ -67,10 +67,14 @@ else
   export QT_QPA_PLATFORM=offscreen
 fi
 
-# Runs "$@" until it reports the client list drawn (Q7_READY_FD), then ends it. Under
-# callgrind the counts are dumped as the report is made (--dump-before, below), so nothing the
-# program does after it is counted. A start under callgrind takes longer than 5 s: the device
-# search's first tick (TForm1::USB_FINDTimer, 18 to 29 M instructions when the simulated probe
+# Runs "$@" until it reports the client list drawn (Q7_READY_FD), then ends it as a user
+# would (SIGTERM closes the main window by its normal path) and waits for its end (killed
+# after two minutes): what a start leaves undone falls on the next one. (Killed at once,
+# every start at 100,000 clients collected again the journal rows the first start pruned,
+# the engine's writing of them lost with the process: 1,670 M instructions instead of 275 M.)
+# Under callgrind the counts are dumped as the report is made (--dump-before, below), so
+# nothing the program does after it is counted. A start under callgrind takes longer than
+# 5 s: the device search's first tick (TForm1::USB_FINDTimer, 18 to 29 M instructions when the simulated probe
 # answers) falls before the report and is counted; subtract it when comparing with the floor.
 run_until_ready() {
   local fifo="$work/ready"
@@ -86,8 +90,15 @@ run_until_ready() {
     echo "$* did not report ready" >&2
     exit 1
   fi
-  kill -9 "$pid" 2>/dev/null || true
-  while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+  kill -TERM "$pid" 2>/dev/null || true
+  local waited=0
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ "$waited" -ge 2400 ]; then
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+    sleep 0.05
+    waited=$((waited + 1))
+  done
 }
 
 # The total of the dump of one run.
@@ -97,7 +108,10 @@ total_of() {
 
 program=("$bin/q7")
 floor=("$build/bench/q7-floor-window" "$base")
-# Warm: the program's first run makes its folders and files.
+# Warm, as in the start-up benchmark (bench/startup.cpp, Case): the program's first start
+# makes its folders and files and, on the large databases, prunes both change journals; the
+# second collects the journal rows that prune deleted (0.5 s once on a quiet machine).
+run_until_ready "${program[@]}"
 run_until_ready "${program[@]}"
 run_until_ready "${floor[@]}"
 

@@ -1,9 +1,9 @@
 // Warm start-up and idle memory of the real program (build/bin/q7) next to the floor, a bare
 // Qt Widgets window that attaches the same working database with the embedded engine and
 // shows the first screen of clients (q7-floor-window), both run in the same way in the same
-// run: a fresh process on a profile that has started once already (warm), timed from its
-// start until it reports the client list drawn (Q7_READY_FD), then left idle and its
-// proportional set size (PSS) read, then ended.
+// run: a fresh process on a warmed-up profile (see Case), timed from its start until it
+// reports the client list drawn (Q7_READY_FD), then left idle and its proportional set size
+// (PSS) read, then ended.
 //
 // Two databases: "small" (the built, empty working database) and "large" (100,000 clients,
 // 1,000,000 tests, the same clients in the shared client database; made once by
@@ -87,11 +87,18 @@ XRun &xRun()
     return run;
 }
 
+// How long a run is waited for once asked to end (SIGTERM closes the main window by its
+// normal path) before it is killed: a measured run 10 s; a warm-up run two minutes, since the
+// work its ending does (the engine writing the pages it changed) would otherwise fall on the
+// next start.
+constexpr int kEndWaitMs = 10000;
+constexpr int kWarmUpEndWaitMs = 120000;
+
 // One process, started on the profile, until it reports ready; then idle for idleMs, its
-// memory read, and ended. With x, it runs on that display and its time is that of its main
-// window's first drawing.
+// memory read, and ended (waited for up to endWaitMs, then killed). With x, it runs on that
+// display and its time is that of its main window's first drawing.
 Measured runOnce(const QString &program, const QStringList &args, const QString &profile, const QString &lock, int idleMs,
-                 XRun *x = nullptr)
+                 XRun *x = nullptr, int endWaitMs = kEndWaitMs)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -149,9 +156,15 @@ Measured runOnce(const QString &program, const QStringList &args, const QString 
     }
     ::kill(pid, SIGTERM);
     int status = 0;
-    for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+    bool ended = false;
+    for (int waited = 0; waited <= endWaitMs; waited += 50) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
+    }
+    if (!ended) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
     }
@@ -162,8 +175,22 @@ Measured runOnce(const QString &program, const QStringList &args, const QString 
     return m;
 }
 
-// A profile holding the working and the shared database of one case, started once (the
-// program's first run makes its folders and files; the runs measured are warm).
+// A profile holding the working and the shared database of one case, warmed up so that the
+// runs measured are steady starts: the program started twice and the floor once, each left
+// to end normally.
+//
+// The program's first start makes its folders and files. On the large databases it also runs
+// the full pull that sets the journals' marks, and prunes both change journals: the fill's
+// inserts journaled 100,000 rows in each database. The engine collects the rows deleted by
+// the prune only when something reads them again: the working database's with its
+// background collector while the main connection stays attached (a start ended at once
+// leaves most of them); the shared database's only at the next start, when its pull's
+// prune counts the journal rows below the marks, and the shared database's detach then
+// writes the freed pages one by one (forced writes), all before the first screen. That is
+// 0.5 s once on a quiet machine (about 3,000 M instructions of the main thread) and several
+// seconds under load; it falls on the second start, the warm-up's own. Every start ends
+// normally: the engine writes what it collected when the database is closed, so a start that
+// is killed leaves the working database's collection to be done again by the next.
 struct Case {
     QTemporaryDir profile;
     QTemporaryDir lock;
@@ -172,13 +199,22 @@ struct Case {
     // language: the value chosen in Options.ini after the first run (empty: English).
     explicit Case(bool large, const QString &language = {}) : base(q7bench::installDatabases(profile.path(), large))
     {
-        program(0);
-        floor(0);
+        const Measured first = warmUp();
+        const Measured second = warmUp();
+        runOnce(benchDir() + QStringLiteral("/q7-floor-window"), {base}, profile.path(), lock.path(), 0, nullptr,
+                kWarmUpEndWaitMs);
         if (!language.isEmpty()) {
             plat::IniFile(QFileInfo(base).absolutePath() + QStringLiteral("/Options.ini"))
                 .writeString(QStringLiteral("language"), QStringLiteral("value"), language);
-            program(0);
+            warmUp();
         }
+        std::fprintf(stderr, "warm-up on the %s database%s: the program's first start %.0f ms, second %.0f ms\n",
+                     large ? "large" : "small", language.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + language + QStringLiteral(")")),
+                     first.readySeconds * 1e3, second.readySeconds * 1e3);
+    }
+    Measured warmUp()
+    {
+        return runOnce(binDir() + QStringLiteral("/q7"), {}, profile.path(), lock.path(), 0, nullptr, kWarmUpEndWaitMs);
     }
     Measured program(int idleMs, XRun *x = nullptr)
     {
