@@ -10,4 +10,6 @@ fi
 if [ -d build ]; then
   find build -path '*_autogen/timestamp' -delete
 fi
-cmake --build build -j"$(nproc)"
+# Every core unless Q7_JOBS says how many jobs (a machine shared with other builds).
+JOBS="${Q7_JOBS:-$(nproc)}"
+cmake --build build -j"$JOBS"

@@ -64,8 +64,13 @@ class ProgramRun {
 public:
     ProgramRun(const QString &platform, const QString &display, const QByteArray &busAddress)
         : marker_(QUuid::createUuid().toByteArray(QUuid::WithoutBraces)),
-          folder_({{QStringLiteral("WinCloseQ7"), "#!/bin/sh\ngrep SigBlk /proc/$$/status > \"$USERPROFILE/closing program\"\n"}})
+          folder_({})
     {
+        // The closing program notes the signal mask it was started with (SignalMaskProbe.cpp).
+        const QString closer = folder_.path() + QStringLiteral("/WinCloseQ7");
+        QFile::copy(QStringLiteral(Q7_SIGNAL_MASK_PROBE), closer);
+        QFile::setPermissions(closer, QFile::ReadOwner | QFile::ExeOwner);
+
         // The proxy is on, so the start asks the keyring for its password.
         QDir().mkpath(profile_.dataDir());
         const QString options = profile_.dataDir() + QStringLiteral("/Options.ini");
