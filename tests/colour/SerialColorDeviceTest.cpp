@@ -180,7 +180,9 @@ TEST_F(ColourLight, VanishedDeviceFailsTheWrite)
 
 TEST_F(ColourLight, RealTiming)
 {
-    // The upper bounds are generous: a busy machine only makes waits longer.
+    // The lower bounds are the design's; the upper ones only tell a pause from a wait for a
+    // reply (two seconds here), so that a busy machine, which makes every wait longer, never
+    // fails them.
     device.setFrameDelay(kPause);
     connect();
     QElapsedTimer timer;
@@ -194,7 +196,7 @@ TEST_F(ColourLight, RealTiming)
         if (c != 10) {
             EXPECT_GE(now - last, kPause - 25);
         }
-        EXPECT_LE(now - last, kPause + 150);
+        EXPECT_LE(now - last, kPause + 1000);
         last = now;
     }
     EXPECT_TRUE(light.waitForFrames(3, 1000));
@@ -205,7 +207,7 @@ TEST_F(ColourLight, RealTiming)
     uint8_t id[9] = {};
     EXPECT_FALSE(device.ReadColorDeviceId(id));
     EXPECT_GE(timer.elapsed(), (SerialColorDevice::kIdRequestRetries + 1) * kPause - 5);
-    EXPECT_LE(timer.elapsed(), (SerialColorDevice::kIdRequestRetries + 2) * kPause + 150);
+    EXPECT_LE(timer.elapsed(), (SerialColorDevice::kIdRequestRetries + 2) * kPause + 1000);
 }
 
 TEST(SerialPorts, UsbPortsAndTheEnvironment)
