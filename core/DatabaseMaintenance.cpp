@@ -376,7 +376,9 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
     // SynchronizeTable).
     for (const QString &code : imported) {
         SynchronizeTable(workingDatabasePath(), QStringLiteral("CLIENTS"), code);
-        ImportedClients << code;
+        // Another client of the shared database had the code: the card has a new one.
+        const QString given = CodeGivenBySynchronisation(code);
+        ImportedClients << (given.isEmpty() ? code : given);
     }
     return ok;
 }
