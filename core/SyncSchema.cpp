@@ -3,11 +3,14 @@
 #include "core/SessionLog.h"
 #include "core/SyncSchemaSql.h"
 #include "platform/Checkpoint.h"
+#include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/db/Db.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -16,7 +19,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace syncschema {
 
@@ -113,6 +119,16 @@ bool soleAttachment(Database *db)
     return others == 0;
 }
 
+// The objects made in place, in one transaction (see the header).
+void makeInPlace(Database *db, const QList<Statement> &missing, const QStringList &writes)
+{
+    make(db, missing, writes);
+    // The engine keeps pages of new metadata in its cache past the commit: the detach makes
+    // it write them.
+    db->Close();
+    db->Open();
+}
+
 bool sameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
@@ -124,68 +140,285 @@ QString systemError(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-bool syncFile(const QString &path, QString *why)
+// The kind of the copy's temporary name beside the file (plat::createTemporary).
+const QString kCopyKind = QStringLiteral("upgrade");
+
+// Why the copy cannot take the file's place as it is: the upgrade is made in place instead.
+struct NotOnACopy {
+    QString why;
+};
+
+// Errors that say that the folder's file system or its rights cannot do a step of the copy's
+// road, not that something went wrong: NFS refuses every flag of renameat2, SMB/CIFS and
+// FUSE file systems every flag but RENAME_NOREPLACE (EINVAL; a kernel or C library without
+// the call: ENOSYS), a folder with the sticky bit refuses the exchange of another user's file
+// (EPERM), a folder this user may not write in refuses the copy (EACCES).
+bool refused(int code)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const bool ok = fd >= 0 && ::fsync(fd) == 0;
-    const int code = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!ok)
-        *why = QStringLiteral("%1 cannot be synced: %2").arg(path, systemError(code));
-    return ok;
+    return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP || code == EPERM || code == EACCES;
 }
 
-// The objects made on a copy of the file, which then takes the file's place (see the header).
+[[noreturn]] void fail(int code, const QString &what)
+{
+    const QString message = QStringLiteral("%1: %2").arg(what, systemError(code));
+    if (refused(code))
+        throw NotOnACopy{message};
+    throw plat::db::Error(message);
+}
+
+// The extended attributes that travel with the copy: the POSIX ACL, the user's own
+// attributes and the security label. The others belong to the system (file capabilities,
+// trusted attributes); a file of client data has none of them.
+using Attributes = QMap<QByteArray, QByteArray>;
+
+bool travels(const QByteArray &name)
+{
+    return name == "system.posix_acl_access" || name.startsWith("user.") || name == "security.selinux";
+}
+
+Attributes attributesOf(int fd, const QString &path)
+{
+    const auto unreadable = [&path](const QString &what) {
+        return NotOnACopy{QStringLiteral("%1 of %2 cannot be read: %3").arg(what, path, systemError(errno))};
+    };
+    QByteArray list;
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0 && (errno == ENOTSUP || errno == ENOSYS))
+            return {}; // a file system without them
+        if (size < 0)
+            throw unreadable(QStringLiteral("the attributes"));
+        list.resize(size);
+        const ssize_t got = size ? ::flistxattr(fd, list.data(), size_t(size)) : 0;
+        if (got >= 0) {
+            list.resize(got);
+            break;
+        }
+        if (errno != ERANGE)
+            throw unreadable(QStringLiteral("the attributes"));
+    }
+    Attributes attributes;
+    for (const QByteArray &name : list.split('\0')) {
+        if (!travels(name))
+            continue;
+        for (;;) {
+            const ssize_t size = ::fgetxattr(fd, name.constData(), nullptr, 0);
+            QByteArray value(qMax<ssize_t>(size, 0), '\0');
+            const ssize_t got = size > 0 ? ::fgetxattr(fd, name.constData(), value.data(), size_t(size)) : size;
+            if (got >= 0) {
+                value.resize(got);
+                attributes.insert(name, value);
+                break;
+            }
+            if (errno == ENODATA)
+                break; // removed meanwhile
+            if (errno != ERANGE)
+                throw unreadable(QStringLiteral("the attribute ") + QString::fromLatin1(name));
+        }
+    }
+    return attributes;
+}
+
+// Gives the copy the file's owner, group, mode, ACL and the other attributes that travel,
+// and checks that it has them: the file in place keeps who may use it. Throws NotOnACopy
+// when one of them cannot be given (a group this user is not in, another user as owner, an
+// ACL the file system does not take).
+void giveAccessOf(int fileFd, const QString &file, int copyFd, const QString &copy)
+{
+    struct stat want {}, have {};
+    if (::fstat(fileFd, &want) != 0)
+        throw plat::db::Error(QStringLiteral("%1: %2").arg(file, systemError(errno)));
+    if (::fstat(copyFd, &have) != 0)
+        throw plat::db::Error(QStringLiteral("%1: %2").arg(copy, systemError(errno)));
+    if ((want.st_uid != have.st_uid || want.st_gid != have.st_gid) &&
+        ::fchown(copyFd, want.st_uid == have.st_uid ? uid_t(-1) : want.st_uid, want.st_gid) != 0)
+        throw NotOnACopy{QStringLiteral("a copy cannot be given the owner and group of %1 (%2:%3): %4")
+                             .arg(file)
+                             .arg(want.st_uid)
+                             .arg(want.st_gid)
+                             .arg(systemError(errno))};
+    const Attributes wanted = attributesOf(fileFd, file);
+    const Attributes had = attributesOf(copyFd, copy);
+    for (auto it = had.cbegin(); it != had.cend(); ++it) {
+        if (!wanted.contains(it.key()) && ::fremovexattr(copyFd, it.key().constData()) != 0 && errno != ENODATA)
+            throw NotOnACopy{QStringLiteral("the attribute %1 of a copy cannot be removed: %2")
+                                 .arg(QString::fromLatin1(it.key()), systemError(errno))};
+    }
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        if (had.value(it.key()) != it.value() &&
+            ::fsetxattr(copyFd, it.key().constData(), it.value().constData(), size_t(it.value().size()), 0) != 0)
+            throw NotOnACopy{QStringLiteral("a copy cannot be given the attribute %1 of %2: %3")
+                                 .arg(QString::fromLatin1(it.key()), file, systemError(errno))};
+    }
+    // After the owner (a new owner or group clears the set-id bits) and the ACL (whose mask
+    // the group's bits are).
+    if (::fchmod(copyFd, want.st_mode & 07777) != 0)
+        throw NotOnACopy{QStringLiteral("a copy cannot be given the mode of %1 (%2): %3")
+                             .arg(file)
+                             .arg(want.st_mode & 07777, 0, 8)
+                             .arg(systemError(errno))};
+    if (::fstat(copyFd, &have) != 0)
+        throw plat::db::Error(QStringLiteral("%1: %2").arg(copy, systemError(errno)));
+    if (have.st_uid != want.st_uid || have.st_gid != want.st_gid || (have.st_mode & 07777) != (want.st_mode & 07777) ||
+        attributesOf(copyFd, copy) != wanted)
+        throw NotOnACopy{QStringLiteral("a copy does not keep the owner, group, mode and attributes of %1").arg(file)};
+}
+
+// Whether the folder can exchange two files' names, tried on the copy (still empty) and a
+// second temporary file. Each keeps its descriptor, so after the exchange their names have
+// simply swapped.
+void tryExchange(const QString &file, QString *copy)
+{
+    QString probe;
+    const int fd = plat::createTemporary(file, kCopyKind, &probe);
+    if (fd < 0)
+        fail(errno, QStringLiteral("no copy can be made beside %1").arg(file));
+    const int code = ::renameat2(AT_FDCWD, QFile::encodeName(*copy).constData(), AT_FDCWD,
+                                 QFile::encodeName(probe).constData(), RENAME_EXCHANGE) == 0
+                         ? 0
+                         : errno;
+    if (code == 0)
+        std::swap(*copy, probe);
+    ::unlink(QFile::encodeName(probe).constData());
+    ::close(fd);
+    if (code != 0)
+        fail(code, QStringLiteral("the folder of %1 cannot exchange two files").arg(file));
+}
+
+void copyBytes(int from, const QString &file, int to, const QString &copy)
+{
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw plat::db::Error(QStringLiteral("%1 cannot be read: %2").arg(file, systemError(errno)));
+        if (n == 0)
+            break;
+        for (const char *p = buffer.data(); n > 0;) {
+            const ssize_t written = ::write(to, p, size_t(n));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                throw plat::db::Error(
+                    QStringLiteral("%1 cannot be written: %2").arg(copy, systemError(written < 0 ? errno : ENOSPC)));
+            p += written;
+            n -= written;
+        }
+    }
+    if (::fsync(to) != 0)
+        throw plat::db::Error(QStringLiteral("%1 cannot be synced: %2").arg(copy, systemError(errno)));
+}
+
+// A descriptor that closes itself, and a temporary file that goes while its lock is still
+// held (a copy never finished, or the old file after the exchange).
+struct Descriptor {
+    Descriptor() = default;
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int fd = -1;
+};
+struct Temporary : Descriptor {
+    ~Temporary()
+    {
+        if (!name.isEmpty())
+            ::unlink(QFile::encodeName(name).constData());
+    }
+    QString name;
+};
+
+enum class OnCopy { Made, InPlace, Failed };
+
+// The objects made on a copy of the file, which then takes the file's place (see the header):
+// Made, InPlace with *why when the copy cannot take its place as it is, Failed with *why.
 // db is closed on entry and connected to file on return, whatever happens.
-bool makeOnCopy(Database *db, const QString &file, const QList<Statement> &missing, const QStringList &writes, QString *why)
+OnCopy makeOnCopy(Database *db, const QString &file, const QList<Statement> &missing, const QStringList &writes, QString *why)
 {
     const QString name = db->databaseName();
-    const QString copy = file + QStringLiteral(".upgrade");
     const QByteArray fileName = QFile::encodeName(file);
-    const QByteArray copyName = QFile::encodeName(copy);
-    bool ok = false;
-    try {
-        struct stat before {};
-        if (QFileInfo::exists(copy) && !plat::removeFileDurably(copy, why))
-            throw plat::db::Error(*why);
-        if (::stat(fileName.constData(), &before) != 0)
-            throw plat::db::Error(QStringLiteral("%1: %2").arg(file, systemError(errno)));
-        if (!plat::copyIfMissing(file, copy, why))
-            throw plat::db::Error(why->isEmpty() ? QStringLiteral("%1 cannot be copied").arg(file) : *why);
-        db->setDatabaseName(copy);
-        db->Open();
-        make(db, missing, writes);
-        db->Close(); // the engine writes every page at the detach
-        if (!syncFile(copy, why))
-            throw plat::db::Error(*why);
-        plat::checkpoint("sync schema copy made");
-        // Nothing may have written the file since it was copied, and nothing may have taken its
-        // place: the exchange then puts back the very file that was copied.
-        struct stat now {};
-        if (::stat(fileName.constData(), &now) != 0 || !sameFile(before, now))
-            throw plat::db::Error(QStringLiteral("%1 changed while it was upgraded").arg(file));
-        if (::renameat2(AT_FDCWD, copyName.constData(), AT_FDCWD, fileName.constData(), RENAME_EXCHANGE) != 0)
-            throw plat::db::Error(QStringLiteral("%1 cannot take the place of %2: %3").arg(copy, file, systemError(errno)));
-        struct stat old {};
-        if (::stat(copyName.constData(), &old) != 0 || !sameFile(before, old)) {
-            ::renameat2(AT_FDCWD, copyName.constData(), AT_FDCWD, fileName.constData(), RENAME_EXCHANGE);
-            throw plat::db::Error(QStringLiteral("%1 changed while it was upgraded").arg(file));
-        }
-        plat::syncFolder(QFileInfo(file).absolutePath());
-        plat::removeFileDurably(copy);
-        ok = true;
-    } catch (const plat::db::Error &e) {
-        *why = e.message();
+    OnCopy result = OnCopy::Failed;
+    {
+        Descriptor source;
+        Temporary copy;
         try {
-            db->Close();
-        } catch (const plat::db::Error &) {
+            struct stat before {};
+            source.fd = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC);
+            if (source.fd < 0 || ::fstat(source.fd, &before) != 0)
+                throw plat::db::Error(QStringLiteral("%1: %2").arg(file, systemError(errno)));
+            copy.fd = plat::createTemporary(file, kCopyKind, &copy.name);
+            if (copy.fd < 0)
+                fail(errno, QStringLiteral("no copy can be made beside %1").arg(file));
+            // Both before the copy's bytes: where the copy cannot take the file's place, it is
+            // not made.
+            tryExchange(file, &copy.name);
+            giveAccessOf(source.fd, file, copy.fd, copy.name);
+            copyBytes(source.fd, file, copy.fd, copy.name);
+            plat::checkpoint("sync schema copy synced");
+            db->setDatabaseName(copy.name);
+            db->Open();
+            make(db, missing, writes);
+            db->Close(); // the engine writes every page at the detach
+            if (::fsync(copy.fd) != 0)
+                throw plat::db::Error(QStringLiteral("%1 cannot be synced: %2").arg(copy.name, systemError(errno)));
+            giveAccessOf(source.fd, file, copy.fd, copy.name); // whatever changed meanwhile
+            plat::checkpoint("sync schema copy made");
+            // Nothing may have written the file since it was copied, and nothing may have taken
+            // its place: the exchange then puts back the very file that was copied.
+            const QByteArray copyName = QFile::encodeName(copy.name);
+            struct stat now {};
+            if (::stat(fileName.constData(), &now) != 0 || !sameFile(before, now))
+                throw plat::db::Error(QStringLiteral("%1 changed while it was upgraded").arg(file));
+            if (::renameat2(AT_FDCWD, copyName.constData(), AT_FDCWD, fileName.constData(), RENAME_EXCHANGE) != 0)
+                fail(errno, QStringLiteral("%1 cannot take the place of %2").arg(copy.name, file));
+            plat::checkpoint("sync schema exchanged");
+            struct stat old {};
+            if (::stat(copyName.constData(), &old) != 0 || !sameFile(before, old)) {
+                ::renameat2(AT_FDCWD, copyName.constData(), AT_FDCWD, fileName.constData(), RENAME_EXCHANGE);
+                throw plat::db::Error(QStringLiteral("%1 changed while it was upgraded").arg(file));
+            }
+            plat::syncFolder(QFileInfo(file).absolutePath());
+            result = OnCopy::Made; // the old file, now under the copy's name, goes with it
+        } catch (const NotOnACopy &e) {
+            *why = e.why;
+            result = OnCopy::InPlace;
+        } catch (const plat::db::Error &e) {
+            *why = e.message();
         }
-        QFile::remove(copy);
+        if (db->Connected()) {
+            try {
+                db->Close();
+            } catch (const plat::db::Error &) {
+            }
+        }
     }
+    plat::syncFolder(QFileInfo(file).absolutePath());
     db->setDatabaseName(name);
     db->Open();
-    return ok;
+    return result;
+}
+
+// Older versions made the copy under the fixed name file + ".upgrade" (through a temporary
+// file + ".upgrade.XXXXXX") and locked neither. Nothing writes such a file for long without
+// a break (the copy and the engine write it all the time, and an upgrade takes minutes at
+// most): one that has not been written for an hour is a leftover.
+bool olderVersionsLeftover(const QString &name, const QString &of)
+{
+    const QString copy = of + QStringLiteral(".upgrade");
+    if (name == copy)
+        return true;
+    if (name.size() != copy.size() + 7 || !name.startsWith(copy + u'.'))
+        return false;
+    for (const QChar c : QStringView(name).mid(copy.size() + 1)) {
+        if (!(c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -224,9 +457,29 @@ QList<Statement> statements(Side side)
     return parseScript(script);
 }
 
+QStringList removeLeftovers(const QString &file)
+{
+    QStringList removed = plat::removeLeftovers(file);
+    const QFileInfo info(file);
+    const QDir dir = info.absoluteDir();
+    const QDateTime written = plat::Clock::now().addSecs(-3600);
+    for (const QFileInfo &f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (olderVersionsLeftover(f.fileName(), info.fileName()) && f.lastModified() < written &&
+            QFile::remove(f.absoluteFilePath()))
+            removed << f.fileName();
+    }
+    if (!removed.isEmpty()) {
+        plat::syncFolder(dir.absolutePath());
+        WriteLog(QStringLiteral("SYNCHR. Left beside %1 by a copy never finished, removed: %2")
+                     .arg(file, removed.join(QStringLiteral(", "))));
+    }
+    return removed;
+}
+
 bool ensure(Database *db, Side side, const QString &file, QString *why, bool *added)
 {
     *added = false;
+    removeLeftovers(file);
     try {
         const QList<Statement> missing = missingOf(db, side);
         if (missing.isEmpty())
@@ -243,14 +496,20 @@ bool ensure(Database *db, Side side, const QString &file, QString *why, bool *ad
         // On the embedded road the connection's name is the file itself.
         if (db->databaseName() == file && soleAttachment(db)) {
             db->Close();
-            if (!makeOnCopy(db, file, missing, writes, why))
+            QString notOnACopy;
+            switch (makeOnCopy(db, file, missing, writes, &notOnACopy)) {
+            case OnCopy::Made:
+                break;
+            case OnCopy::InPlace:
+                WriteLog(QStringLiteral("SYNCHR. %1 is given the synchronisation's tables in place: %2").arg(file, notOnACopy));
+                makeInPlace(db, missing, writes);
+                break;
+            case OnCopy::Failed:
+                *why = notOnACopy;
                 return false;
+            }
         } else {
-            make(db, missing, writes);
-            // The engine keeps pages of new metadata in its cache past the commit: the detach
-            // makes it write them.
-            db->Close();
-            db->Open();
+            makeInPlace(db, missing, writes);
         }
         plat::checkpoint("sync schema committed");
         WriteLog(QStringLiteral("SYNCHR. %1 given %2").arg(file, names.join(QStringLiteral(", "))));

@@ -33,7 +33,102 @@ mode_t modeOf(QFileDevice::Permissions perms)
 {
     return mode_t(((perms & 0x7000) >> 6) | ((perms & 0x0070) >> 1) | (perms & 0x0007));
 }
+
+// The byte a temporary file's lock covers (see Folders.h).
+constexpr off_t kHeldByte = off_t(1) << 62;
+
+// Takes the lock of a temporary file at once: F_WRLCK for its writer, F_RDLCK for a
+// clean-up that wants to know it is free (both fail while a writer holds it).
+bool takeLock(int fd, short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kHeldByte;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// Whether the descriptor and the name are the same file.
+bool stillNamed(int fd, const QByteArray &name)
+{
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+bool isTemporaryName(const QString &name, const QString &of)
+{
+    // "<of>.q7<kind>-XXXXXX": mkostemp's six letters and digits.
+    const QString prefix = of + QStringLiteral(".q7");
+    if (!name.startsWith(prefix) || name.size() < prefix.size() + 8)
+        return false;
+    const QStringView rest = QStringView(name).mid(prefix.size());
+    const qsizetype dash = rest.size() - 7;
+    if (rest[dash] != u'-')
+        return false;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const char16_t c = rest[i].unicode();
+        const bool letter = c >= u'a' && c <= u'z';
+        const bool random = letter || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+        if (i < dash ? !letter : (i > dash && !random))
+            return false;
+    }
+    return true;
+}
+
+// Removes a temporary file when no writer holds it, keeping the lock until it is gone.
+bool removeUnheld(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool removed = takeLock(fd, F_RDLCK) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && stillNamed(fd, name) &&
+                         ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
 } // namespace
+
+int createTemporary(const QString &path, const QString &kind, QString *name)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        QByteArray temp = QFile::encodeName(path) + ".q7" + kind.toLatin1() + "-XXXXXX";
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        // A clean-up that opened it before the lock was taken is removing it now (it holds the
+        // lock, or has taken the name away): another name.
+        if (!takeLock(fd, F_WRLCK) && (errno == EAGAIN || errno == EACCES)) {
+            ::close(fd);
+            continue;
+        }
+        if (!stillNamed(fd, temp)) {
+            ::close(fd);
+            continue;
+        }
+        *name = QFile::decodeName(temp);
+        return fd;
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+QStringList removeLeftovers(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString dir = file.absolutePath();
+    QStringList removed;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (isTemporaryName(name, file.fileName()) && removeUnheld(dir + u'/' + name))
+            removed << name;
+    }
+    if (!removed.isEmpty())
+        syncFolder(dir);
+    return removed;
+}
 
 QString profileBase()
 {
@@ -80,21 +175,27 @@ AtomicFile::AtomicFile(const QString &path, QFileDevice::Permissions perms) : pa
 
 AtomicFile::~AtomicFile()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    release();
+}
+
+// The temporary file goes (while still locked), then its descriptors.
+void AtomicFile::release()
+{
     if (!temp_.isEmpty())
         ::unlink(QFile::encodeName(temp_).constData());
+    temp_.clear();
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (held_ >= 0)
+        ::close(held_);
+    held_ = -1;
 }
 
 bool AtomicFile::fail(int code)
 {
     error_ = systemError(code);
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-    if (!temp_.isEmpty())
-        ::unlink(QFile::encodeName(temp_).constData());
-    temp_.clear();
+    release();
     return false;
 }
 
@@ -107,11 +208,9 @@ bool AtomicFile::open()
     struct stat st;
     if (::stat(QFile::encodeName(path_).constData(), &st) == 0)
         mode = st.st_mode & 07777; // an existing file keeps its own
-    QByteArray name = QFile::encodeName(path_) + ".XXXXXX";
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    fd_ = createTemporary(path_, QStringLiteral("new"), &temp_);
     if (fd_ < 0)
         return fail(errno);
-    temp_ = QFile::decodeName(name);
     if (::fchmod(fd_, mode) != 0)
         return fail(errno);
     return true;
@@ -141,6 +240,10 @@ bool AtomicFile::sync()
     // sync at all says so with EINVAL or ENOTSUP: nothing to check there).
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP && errno != ENOSYS)
         return fail(errno);
+    // The lock stays with a second descriptor of the same open file until the publish.
+    held_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (held_ < 0)
+        return fail(errno);
     if (::close(std::exchange(fd_, -1)) != 0)
         return fail(errno);
     return true;
@@ -153,6 +256,7 @@ bool AtomicFile::commit()
     if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(path_).constData()) != 0)
         return fail(errno);
     temp_.clear();
+    release();
     syncFolder(QFileInfo(path_).absolutePath());
     return true;
 }
@@ -180,6 +284,7 @@ bool AtomicFile::commitNew()
     if (code != 0)
         return fail(code);
     temp_.clear();
+    release();
     syncFolder(QFileInfo(path_).absolutePath());
     return true;
 }

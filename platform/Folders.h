@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 
 namespace plat {
 
@@ -39,11 +40,40 @@ bool copyIfMissing(const QString &src, const QString &dst, QString *error = null
 inline constexpr QFileDevice::Permissions kNewFilePerms =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
-// A file written under a temporary name beside path that replaces path only when every
-// byte has reached the disk: each write is checked (unbuffered), the file is synced and
-// closed with their results checked, then renamed over path and the folder synced. A
-// failure at any step (a full disk, a lost device) leaves path as it was and says why;
-// the temporary file goes. A symbolic link at path is followed: its target is replaced.
+// Temporary files of this program beside a file: the bytes of a new file before they take
+// its name (AtomicFile), a copy of a database being worked on (core/SyncSchema.h). Each is
+// named "<file>.q7<kind>-XXXXXX" (kind: lower-case letters; six random letters and digits)
+// and is locked by its writer for as long as the writer uses it. A process killed meanwhile
+// leaves it behind, perhaps on a share beside a database of client data; removeLeftovers
+// takes it away later, from this or another desk, but never one a live writer holds.
+//
+// The lock is an open file description lock (F_OFD_SETLK) on one byte far beyond any data
+// (at 2^62): such locks are kept by every file system that keeps locks for other machines
+// (NFS passes them to the server's lock manager, SMB/CIFS to the server's byte-range locks),
+// they end with the process that holds them (or with its machine's lease on a share), and
+// a byte no one reads or writes is never in the way of the mandatory byte-range locks of an
+// SMB server or of the database engine, which locks the whole file with flock. A file system
+// that keeps no locks refuses it: the file is then written unlocked, and no clean-up there
+// can take the lock either, so none is ever removed. A share mounted with locks kept on each
+// machine alone (NFS local_lock, CIFS nobrl) hides one desk's writer from another: a
+// clean-up at one desk may then take away a file another desk is still writing. That costs
+// no data (every such file is a copy of a file that stays, or the old file after it was
+// replaced): the writer's next step finds its file gone and fails, and it tries again later.
+
+// Makes a new temporary file of kind beside path (mode 0600) and takes its lock; answers its
+// descriptor (the lock lives as long as this open file description) and *name, or -1 with
+// errno set.
+int createTemporary(const QString &path, const QString &kind, QString *name);
+// Removes the temporary files of every kind beside path whose lock can be taken at once:
+// their writers are gone. Answers the names removed.
+QStringList removeLeftovers(const QString &path);
+
+// A file written under a temporary name beside path (createTemporary, kind "new") that
+// replaces path only when every byte has reached the disk: each write is checked
+// (unbuffered), the file is synced and closed with their results checked, then renamed over
+// path and the folder synced. A failure at any step (a full disk, a lost device) leaves path
+// as it was and says why; the temporary file goes. A symbolic link at path is followed: its
+// target is replaced.
 class AtomicFile {
 public:
     // A new file gets perms; an existing one keeps its own.
@@ -67,10 +97,12 @@ public:
 private:
     bool fail(int code);
     bool sync();
+    void release();
     QString path_;
     QString temp_;
     QFileDevice::Permissions perms_;
     int fd_ = -1;
+    int held_ = -1; // holds the temporary file's lock from the sync to the publish
     QString error_;
 };
 

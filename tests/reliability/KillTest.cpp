@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 using synctest::codes;
@@ -446,4 +448,162 @@ TEST_F(KillTest, ATermWhileTheEngineStartsWaitsForTheProgramsOwnHandler)
     EXPECT_TRUE(text.contains(QLatin1String("ExitProcess(0)"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("ERROR"))) << text.toStdString();
     EXPECT_EQ(validate({p.local(), p.shared()}), QString());
+}
+
+// The upgrade that gives older databases the synchronisation's tables: a kill at each of its
+// moments leaves no copy beside either database after the next start; where the file system
+// refuses the exchange (a preloaded stand-in for renameat2 plays SMB/CIFS and NFS), the
+// databases are upgraded in place and the pushes made.
+
+namespace {
+
+// The files beside a database whose names start with its own (copies, temporary files).
+QStringList copiesBeside(const QString &db)
+{
+    const QFileInfo f(db);
+    QStringList names = QDir(f.absolutePath()).entryList({f.fileName() + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    names.removeAll(f.fileName());
+    return names;
+}
+
+// The child programs started meanwhile run on a file system that refuses renameat2's flags
+// ("exchange": every flag but RENAME_NOREPLACE, "all": every flag).
+class RefusedRenameFlags {
+public:
+    explicit RefusedRenameFlags(const char *refused)
+    {
+        qputenv("LD_PRELOAD", Q7_REFUSE_RENAME_FLAGS);
+        qputenv("Q7_REFUSE_RENAME_FLAGS", refused);
+    }
+    ~RefusedRenameFlags()
+    {
+        qunsetenv("LD_PRELOAD");
+        qunsetenv("Q7_REFUSE_RENAME_FLAGS");
+    }
+    RefusedRenameFlags(const RefusedRenameFlags &) = delete;
+    RefusedRenameFlags &operator=(const RefusedRenameFlags &) = delete;
+};
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+bool hasJournal(const QString &db, const QString &table)
+{
+    return synctest::scalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"),
+                            {table + QStringLiteral("_JOURNAL")})
+               .toInt() == 1;
+}
+
+// A profile whose shared database is missing and has never been met, with an older shared
+// database installed for the computer: its start copies that one and upgrades the copy.
+struct FirstStart {
+    explicit FirstStart(const Profile &from)
+    {
+        p.copyFrom(from);
+        synctest::forgetSharedBases(p.local());
+        QFile::remove(p.shared());
+        installed = q7test::freshSharedDatabase(installedDir.path());
+        synctest::asMadeBeforeTheJournal(installed, kTable1);
+    }
+    Profile p;
+    QTemporaryDir installedDir;
+    QString installed;
+};
+
+} // namespace
+
+TEST_F(KillTest, UpgradeOfOlderDatabasesLeavesNoCopyAfterAKill)
+{
+    const QStringList clients = codes(base_->local(), kClients);
+    const struct {
+        const char *what;
+        const char *checkpoint;
+        bool working; // the older one is the working database (else the shared one)
+    } cases[] = {
+        {"working database, its copy synced", "sync schema copy synced", true},
+        {"working database, its copy upgraded", "sync schema copy made", true},
+        {"working database, just after the exchange", "sync schema exchanged", true},
+        {"shared database, its copy synced", "sync schema copy synced", false},
+        {"shared database, its copy upgraded", "sync schema copy made", false},
+        {"shared database, just after the exchange", "sync schema exchanged", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Profile p;
+        p.copyFrom(*base_);
+        const QString older = c.working ? p.local() : p.shared();
+        const QString table = c.working ? kClients : kTable1;
+        synctest::asMadeBeforeTheJournal(older, table);
+        const Outcome o = runChild(p, QStringLiteral("start"), QLatin1String(c.checkpoint));
+        ASSERT_TRUE(o.killed) << o.output.toStdString();
+        ASSERT_EQ(copiesBeside(older).size(), 1) << "no copy beside it when it was killed";
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            const Outcome again = runChild(p, QStringLiteral("start"), QString());
+            ASSERT_TRUE(again.finished) << again.output.toStdString();
+            EXPECT_EQ(copiesBeside(p.local()), QStringList());
+            EXPECT_EQ(copiesBeside(p.shared()), QStringList());
+        }
+        EXPECT_TRUE(hasJournal(older, table));
+        EXPECT_EQ(codes(p.local(), kClients), clients);
+        EXPECT_EQ(codes(p.shared(), kTable1), clients);
+        EXPECT_EQ(validate({p.local(), p.shared()}), QString());
+        EXPECT_FALSE(QFileInfo::exists(p.owedRecord()));
+    }
+    for (const char *refused : {"", "all"}) {
+        SCOPED_TRACE(std::string("a new shared database copied, its bytes synced; renameat2's flags refused: ") + refused);
+        FirstStart f(*base_);
+        std::optional<RefusedRenameFlags> shim;
+        if (*refused)
+            shim.emplace(refused);
+        const Outcome o = runChild(f.p, QStringLiteral("start"), QStringLiteral("new file synced"), QString(), f.installed);
+        ASSERT_TRUE(o.killed) << o.output.toStdString();
+        ASSERT_FALSE(QFileInfo::exists(f.p.shared()));
+        ASSERT_EQ(copiesBeside(f.p.shared()).size(), 1) << "no copy beside it when it was killed";
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            const Outcome again = runChild(f.p, QStringLiteral("start"), QString(), QString(), f.installed);
+            ASSERT_TRUE(again.finished) << again.output.toStdString();
+            EXPECT_EQ(copiesBeside(f.p.local()), QStringList());
+            EXPECT_EQ(copiesBeside(f.p.shared()), QStringList());
+        }
+        shim.reset();
+        EXPECT_TRUE(hasJournal(f.p.shared(), kTable1));
+        EXPECT_EQ(codes(f.p.local(), kClients), clients);
+        EXPECT_EQ(codes(f.p.shared(), kTable1), clients);
+        EXPECT_EQ(validate({f.p.local(), f.p.shared()}), QString());
+        EXPECT_FALSE(QFileInfo::exists(f.p.owedRecord()));
+    }
+}
+
+TEST_F(KillTest, UpgradeOfOlderDatabasesWhereTheExchangeIsRefusedIsMadeInPlace)
+{
+    for (const char *refused : {"exchange", "all"}) {
+        SCOPED_TRACE(refused);
+        // Both databases older: a card accepted is pushed, not owed for ever.
+        Profile p;
+        p.copyFrom(*base_);
+        synctest::asMadeBeforeTheJournal(p.local());
+        synctest::asMadeBeforeTheJournal(p.shared(), kTable1);
+        const ino_t local = inodeOf(p.local()), shared = inodeOf(p.shared());
+        {
+            RefusedRenameFlags shim(refused);
+            const Outcome o = runChild(p, QStringLiteral("add"), QString(), QStringLiteral("Carla"));
+            ASSERT_TRUE(o.finished) << o.output.toStdString();
+            EXPECT_EQ(name(p.shared(), kTable1, o.client), "Carla");
+        }
+        EXPECT_FALSE(QFileInfo::exists(p.owedRecord())) << "the push is owed";
+        EXPECT_EQ(inodeOf(p.local()), local);
+        EXPECT_EQ(inodeOf(p.shared()), shared);
+        EXPECT_TRUE(hasJournal(p.local(), kClients));
+        EXPECT_TRUE(hasJournal(p.shared(), kTable1));
+        EXPECT_EQ(codes(p.local(), kClients).size(), 3);
+        EXPECT_EQ(codes(p.shared(), kTable1), codes(p.local(), kClients));
+        EXPECT_EQ(copiesBeside(p.local()), QStringList());
+        EXPECT_EQ(copiesBeside(p.shared()), QStringList());
+        EXPECT_EQ(validate({p.local(), p.shared()}), QString());
+    }
 }
