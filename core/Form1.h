@@ -127,11 +127,12 @@ public:
     // that the shared client database cannot be reached (its reason in the tool tip), both in
     // the language in force.
     void ShowSharedBaseStatus(const LanguageText &problem);
-    // A notice of the synchronisation (a client given a new code), shown in the same panel
-    // while there is no problem, until the next notice.
-    void ShowSharedBaseNotice(const LanguageText &notice);
+    // A notice of the synchronisation (a client given a new code): its caption in the same
+    // panel, the notice in its tool tip, while there is no problem, until the next notice.
+    void ShowSharedBaseNotice(const LanguageText &caption, const LanguageText &notice);
     void RefreshCaptionPanel();
     LanguageText SharedBaseProblem;
+    LanguageText SharedBaseNoticeCaption;
     LanguageText SharedBaseNotice;
     QMap<QString, QString> FailedFirstRunCopies; // target -> why its first-run copy failed
 

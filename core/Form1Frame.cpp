@@ -103,8 +103,9 @@ void TForm1::ShowSharedBaseStatus(const LanguageText &problem)
     RefreshCaptionPanel();
 }
 
-void TForm1::ShowSharedBaseNotice(const LanguageText &notice)
+void TForm1::ShowSharedBaseNotice(const LanguageText &caption, const LanguageText &notice)
 {
+    SharedBaseNoticeCaption = caption;
     SharedBaseNotice = notice;
     RefreshCaptionPanel();
 }
@@ -112,7 +113,7 @@ void TForm1::ShowSharedBaseNotice(const LanguageText &notice)
 void TForm1::RefreshCaptionPanel()
 {
     if (SharedBaseProblem.isEmpty() && !SharedBaseNotice.isEmpty()) {
-        spSkinStatusPanel2->setText(SharedBaseNotice.text());
+        spSkinStatusPanel2->setText(SharedBaseNoticeCaption.text());
         spSkinStatusPanel2->setStyleSheet(QString());
         spSkinStatusPanel2->setToolTip(SharedBaseNotice.text());
     } else if (SharedBaseProblem.isEmpty()) {

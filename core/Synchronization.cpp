@@ -779,10 +779,12 @@ void reportRenamed(const QList<CardSync::Renamed> &renamed)
     if (renamed.isEmpty() || !Form1)
         return;
     if (renamed.size() == 1)
-        Form1->ShowSharedBaseNotice({"ClientCodeGiven", "Code %1 given to %2 as %3: the shared client database holds another client under %1",
-                                     {renamed[0].from, renamed[0].who, renamed[0].to}});
+        Form1->ShowSharedBaseNotice(CodeGivenCaption(), CodeGivenNotice(renamed[0].from, renamed[0].who, renamed[0].to));
     else
-        Form1->ShowSharedBaseNotice({"ClientCodesGiven", "%1 clients given new codes: the shared client database holds other clients under their codes (see the session log)",
+        Form1->ShowSharedBaseNotice({"ClientCodesGivenCaption", "Clients given new codes"},
+                                    {"ClientCodesGiven",
+                                     "%1 clients given new codes: the shared client database holds other clients under their "
+                                     "codes (see the session log)",
                                      {QString::number(renamed.size())}});
 }
 
@@ -796,6 +798,16 @@ void SetPullIncremental(bool on)
 bool LastPullIncremental()
 {
     return lastPullWasIncremental;
+}
+
+LanguageText CodeGivenCaption()
+{
+    return {"ClientCodeGivenCaption", "Client given a new code"};
+}
+
+LanguageText CodeGivenNotice(const QString &from, const QString &who, const QString &to)
+{
+    return {"ClientCodeGiven", "Code %1 given to %2 as %3: the shared client database holds another client under %1", {from, who, to}};
 }
 
 QString CodeGivenBySynchronisation(const QString &code)

@@ -121,6 +121,9 @@ bool LastPullIncremental();
 // The code the last synchronisation gave the local card that had code, because another
 // client of the shared database has it (empty: none was given).
 QString CodeGivenBySynchronisation(const QString &code);
+// What the status bar says of it: the caption in its panel, the notice in the panel's tool tip.
+LanguageText CodeGivenCaption();
+LanguageText CodeGivenNotice(const QString &from, const QString &who, const QString &to);
 
 // The connection prefix in effect (ConnectionPrefix of the main window, or Options.ini
 // [settings] ConnectionPrefix before there is one).

@@ -749,11 +749,14 @@ TEST_F(SyncAtStartUp, ACardWhoseCodeAnotherDeskTookMeanwhileTakesANewOneAndTheSt
         EXPECT_EQ(synctest::client(db, table, "Q72").name, "Berta");
     }
     auto *panel = ctl<QLabel>("spSkinStatusPanel2");
-    EXPECT_TRUE(panel->text().startsWith("Code Q71 given to Berta")) << panel->text().toStdString();
-    EXPECT_TRUE(panel->text().contains("as Q72")) << panel->text().toStdString();
+    EXPECT_EQ(panel->text(), "Client given a new code");
+    EXPECT_TRUE(panel->toolTip().startsWith("Code Q71 given to Berta")) << panel->toolTip().toStdString();
+    EXPECT_TRUE(panel->toolTip().contains("as Q72")) << panel->toolTip().toStdString();
+    EXPECT_EQ(panel->accessibleDescription(), panel->toolTip());
     EXPECT_TRUE(logLines().join(u'\n').contains("SYNCHR. Code Q71 given to Berta")) << logLines().join(u'\n').toStdString();
     useLanguage("Russian");
-    EXPECT_TRUE(panel->text().contains(QString::fromUtf8("заменён на Q72"))) << panel->text().toStdString();
+    EXPECT_EQ(panel->text(), QString::fromUtf8("Клиенту присвоен новый код"));
+    EXPECT_TRUE(panel->toolTip().contains(QString::fromUtf8("заменён на Q72"))) << panel->toolTip().toStdString();
 }
 
 // At start-up the pull's connection to the working database, held for the main connection,

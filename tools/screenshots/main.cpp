@@ -14,6 +14,7 @@
 #include "core/Application.h"
 #include "core/DataModule1.h"
 #include "core/Form1.h"
+#include "core/Synchronization.h"
 #include "device/ColorSettingsForm.h"
 #include "device/DeviceLibrary.h"
 #include "device/Form5.h"
@@ -537,6 +538,15 @@ QList<Scene> scenes()
              completeFirstClient();
              Form1->spSkinSpeedButton1Click();
          }},
+        // The status bar's notice of a card given a new code by the synchronisation.
+        {"client-page-code-given.png",
+         [] {
+             Form1->spSkinSpeedButton1Click();
+             Form1->ShowSharedBaseNotice(CodeGivenCaption(),
+                                         CodeGivenNotice(QStringLiteral("Q71"), QStringLiteral("Mia Berger"), QStringLiteral("Q75")));
+         },
+         {},
+         [] { Form1->ShowSharedBaseNotice({}, {}); }},
         // The editor stays open until the next scene's page switch abandons it.
         {"client-card-editor.png",
          [] {
