@@ -125,6 +125,37 @@ void narrowExactly(Table *t, const QString &code)
     t->First();
 }
 
+// Gives `to` the card `from` holds under fromKey. `to`'s row is the one under toKey, or under
+// newKey while `to` has none; one is appended where it is missing (toKey becomes fromKey), and
+// edited only where its values differ.
+void copyCard(Table *from, const QString &fromKey, Table *to, QString &toKey, const QString &newKey,
+              const QStringList &names)
+{
+    narrowExactly(from, fromKey);
+    narrowExactly(to, toKey.isEmpty() ? newKey : toKey);
+    if (to->IsEmpty()) {
+        to->Append();
+        copyColumns(from, to, names, 0);
+        to->Post();
+        toKey = fromKey;
+    } else if (!sameColumns(from, to, names, 1)) {
+        to->Edit();
+        copyColumns(from, to, names, 1);
+        to->Post();
+    }
+}
+
+// Deletes t's row under key, if any, and forgets the key.
+void deleteCard(Table *t, QString &key)
+{
+    if (key.isEmpty())
+        return;
+    narrowExactly(t, key);
+    if (!t->IsEmpty())
+        t->Delete();
+    key.clear();
+}
+
 // The current row as the log shows it: its columns and values, a blob by its size.
 QString describe(Table *t, const QStringList &names)
 {
@@ -409,28 +440,12 @@ private:
             keepOrphansApart(code);
         }
         if (e.card.shared.held == cards::Held::Card) {
-            narrowExactly(general_, e.sharedStored);
-            narrowExactly(local_, e.localStored.isEmpty() ? e.sharedStored : e.localStored);
-            if (local_->IsEmpty()) {
-                local_->Append();
-                copyColumns(general_, local_, names_, 0);
-                local_->Post();
-                e.localStored = e.sharedStored;
-            } else if (!sameColumns(general_, local_, names_, 1)) {
-                local_->Edit();
-                copyColumns(general_, local_, names_, 1);
-                local_->Post();
-            }
+            copyCard(general_, e.sharedStored, local_, e.localStored, e.sharedStored, names_);
             // The card here is that version of that card.
             localStamps_.write(code, decision.stamp, false, idOf(e.card.shared, e.card.local));
             agreed_.write(code, {cards::Held::Card, e.card.shared.digest, decision.stamp});
         } else {
-            if (!e.localStored.isEmpty()) {
-                narrowExactly(local_, e.localStored);
-                if (!local_->IsEmpty())
-                    local_->Delete();
-                e.localStored.clear();
-            }
+            deleteCard(local_, e.localStored);
             const QByteArray id = idOf(e.card.local, e.card.shared);
             localStamps_.write(code, decision.stamp, true, id);
             // A deletion the shared database knows only by its journal is recorded there.
@@ -457,29 +472,13 @@ private:
                          .arg(code));
         }
         if (e.card.local.held == cards::Held::Card) {
-            narrowExactly(local_, e.localStored);
-            narrowExactly(general_, e.sharedStored.isEmpty() ? code : e.sharedStored);
-            if (general_->IsEmpty()) {
-                general_->Append();
-                copyColumns(local_, general_, names_, 0);
-                general_->Post();
-                e.sharedStored = e.localStored;
-            } else if (!sameColumns(local_, general_, names_, 1)) {
-                general_->Edit();
-                copyColumns(local_, general_, names_, 1);
-                general_->Post();
-            }
+            copyCard(local_, e.localStored, general_, e.sharedStored, code, names_);
             const QByteArray id = idOf(e.card.local, e.card.shared);
             sharedStamps_.write(code, decision.stamp, false, id);
             localStamps_.write(code, decision.stamp, false, id);
             agreed_.write(code, {cards::Held::Card, e.card.local.digest, decision.stamp});
         } else {
-            if (!e.sharedStored.isEmpty()) {
-                narrowExactly(general_, e.sharedStored);
-                if (!general_->IsEmpty())
-                    general_->Delete();
-                e.sharedStored.clear();
-            }
+            deleteCard(general_, e.sharedStored);
             const QByteArray id = idOf(e.card.local, e.card.shared);
             sharedStamps_.write(code, decision.stamp, true, id);
             localStamps_.write(code, decision.stamp, true, id);
