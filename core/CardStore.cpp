@@ -1,14 +1,26 @@
 #include "core/CardStore.h"
 
+#include "core/ClientCard.h"
+#include "core/SessionLog.h"
+#include "platform/Checkpoint.h"
+#include "platform/Clock.h"
 #include "platform/db/Cursor.h"
 #include "platform/db/Db.h"
 
 #include <QCryptographicHash>
+#include <QDataStream>
 #include <QDateTime>
+#include <QIODevice>
 #include <QTimeZone>
 #include <QtEndian>
 
 namespace cardstore {
+
+using cards::Digest;
+using cards::Id;
+using cards::Record;
+using cards::Values;
+using plat::db::Cursor;
 
 namespace {
 
@@ -17,7 +29,6 @@ QString quoted(const QString &name)
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
 }
 
-// A text without its trailing blanks (a CHAR column's padding, or blanks Firebird ignores).
 QByteArrayView withoutTrailingBlanks(QByteArrayView v)
 {
     qsizetype n = v.size();
@@ -40,81 +51,631 @@ void addNumber(QCryptographicHash &h, char tag, qint64 value)
     addPiece(h, tag, QByteArrayView(reinterpret_cast<const char *>(&le), sizeof le));
 }
 
-std::unique_ptr<plat::db::Query> statement(Database *db, Transaction *tr, const QString &owner, const QString &sql)
+Digest digest16(QCryptographicHash &h)
 {
-    auto q = std::make_unique<plat::db::Query>();
-    q->setObjectName(owner);
-    q->setDatabase(db);
-    q->setTransaction(tr);
-    q->setSql(sql);
-    return q;
+    return Digest::fromBytes(h.result().left(16));
+}
+
+QVariant bytesOrNull(const Digest &d)
+{
+    return d.isNull() ? QVariant() : QVariant(d.bytes());
+}
+
+// The stamps of the previous version: its writers' wall clock counted as if it were UTC.
+qint64 fromLegacyStamp(qint64 stamp, bool *countable)
+{
+    *countable = stamp >= 0 && stamp <= cards::kMaxStamp;
+    if (!*countable)
+        return 0;
+    const QDateTime wall = QDateTime::fromMSecsSinceEpoch(stamp, Qt::UTC);
+    return cards::clampStamp(QDateTime(wall.date(), wall.time()).toMSecsSinceEpoch());
+}
+
+// The values of changes shown side by side, kept beside the row.
+QByteArray encodeBeside(const std::map<cards::Dot, Values> &values)
+{
+    if (values.empty())
+        return QByteArray();
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << quint32(values.size());
+    for (const auto &[dot, v] : values)
+        s << dot.replica.bytes() << quint64(dot.counter) << v;
+    return out;
+}
+
+std::map<cards::Dot, Values> decodeBeside(const QByteArray &bytes)
+{
+    std::map<cards::Dot, Values> out;
+    if (bytes.isEmpty())
+        return out;
+    QDataStream s(bytes);
+    s.setVersion(QDataStream::Qt_6_0);
+    quint32 n = 0;
+    s >> n;
+    for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
+        QByteArray replica;
+        quint64 counter = 0;
+        Values v;
+        s >> replica >> counter >> v;
+        if (s.status() == QDataStream::Ok)
+            out[{Id::fromBytes(replica), counter}] = v;
+    }
+    return out;
 }
 
 } // namespace
 
 qint64 now()
 {
-    const QDateTime local = QDateTime::currentDateTime();
-    return QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch();
+    return cards::clampStamp(plat::Clock::now().toMSecsSinceEpoch());
 }
 
-// ---- Cards ------------------------------------------------------------------------------
+// ---- Values ---------------------------------------------------------------------------------
 
-CardReader::CardReader(Database *db, Transaction *tr, Table *table, const QStringList &names, const QString &owner)
-    : db_(db), tr_(tr), cursor_(std::make_unique<Cursor>(db, tr, owner))
+Columns::Columns(const QStringList &names) : names_(names)
 {
-    // The code, then the columns names[1..] as they are stored. A blob column comes as two: its
-    // bytes when it is short (else NULL), then its id, read only when the blob is long.
-    codeColumn_ = quoted(table->Fields(0).fieldName());
-    QStringList columns{codeColumn_};
-    blobIds_.assign(1, false);
-    for (qsizetype i = 1; i < names.size(); ++i) {
-        const plat::db::Field f = table->FieldByName(names[i]); // a missing column fails here
-        const QString c = quoted(f.fieldName());
-        if (f.dataType() == plat::db::FieldType::Blob || f.dataType() == plat::db::FieldType::TextBlob) {
-            columns << QStringLiteral("IIF(OCTET_LENGTH(%1) <= 2000, CAST(%1 AS VARCHAR(2000) CHARACTER SET OCTETS), NULL)").arg(c)
-                    << c;
-            blobIds_.insert(blobIds_.end(), {false, true});
-        } else {
-            columns << c;
-            blobIds_.push_back(false);
-        }
+    for (int i = 1; i < names.size(); ++i) {
+        const QString n = names[i].toUpper();
+        if (n == QLatin1String("NAME"))
+            name_ = i - 1;
+        else if (n == QLatin1String("SURNAME"))
+            surname_ = i - 1;
+        else if (n == QLatin1String("BIRTHDAY"))
+            birthday_ = i - 1;
     }
-    select_ = QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), quoted(table->tableName()));
 }
 
-CardReader::~CardReader() = default;
-
-cards::Digest CardReader::digestOf(const Cursor &c) const
+Digest Columns::digestOf(const Values &v) const
 {
+    // Each value as what it is, not its declared type, so that equal cards of both tables have
+    // equal digests in every run and on every machine.
     QCryptographicHash h(QCryptographicHash::Sha256);
-    for (int i = 1; i < c.columnCount(); ++i) {
-        if (i + 1 < c.columnCount() && blobIds_[size_t(i + 1)]) {
-            // A blob: its bytes here when it is short, else its id in the next column.
-            if (!c.isNull(i))
-                addPiece(h, 'B', c.bytes(i));
-            else if (!c.isNull(i + 1))
-                addPiece(h, 'B', c.value(i + 1).toByteArray());
-            else
-                addPiece(h, 'N', {});
-            ++i;
+    for (const QVariant &x : v) {
+        if (x.isNull() || !x.isValid()) {
+            addPiece(h, 'N', {});
             continue;
         }
+        switch (x.typeId()) {
+        case QMetaType::QByteArray:
+            addPiece(h, 'B', x.toByteArray());
+            break;
+        case QMetaType::QString:
+            addPiece(h, 'S', withoutTrailingBlanks(x.toString().toUtf8()));
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Bool:
+            addNumber(h, 'I', x.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = x.toDouble();
+            addPiece(h, 'F', QByteArrayView(reinterpret_cast<const char *>(&d), sizeof d));
+            break;
+        }
+        case QMetaType::QDate:
+            addNumber(h, 'T', x.toDate().toJulianDay() * 86400000);
+            break;
+        case QMetaType::QDateTime: {
+            const QDateTime t = x.toDateTime();
+            addNumber(h, 'T', t.date().toJulianDay() * 86400000 + t.time().msecsSinceStartOfDay());
+            break;
+        }
+        case QMetaType::QTime:
+            addNumber(h, 'M', x.toTime().msecsSinceStartOfDay());
+            break;
+        default:
+            addPiece(h, '?', x.toString().toUtf8());
+            break;
+        }
+    }
+    return digest16(h);
+}
+
+Digest Columns::personOf(const Values &v) const
+{
+    if (name_ < 0 || surname_ < 0 || birthday_ < 0)
+        return {};
+    const QString name = v.value(name_).toString().trimmed().toCaseFolded();
+    const QString surname = v.value(surname_).toString().trimmed().toCaseFolded();
+    const QDate birthday = v.value(birthday_).toDate();
+    if (name.isEmpty() || surname.isEmpty() || !birthday.isValid())
+        return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    addPiece(h, 'P', name.toUtf8());
+    addPiece(h, 'P', surname.toUtf8());
+    addNumber(h, 'T', birthday.toJulianDay());
+    return digest16(h);
+}
+
+QString Columns::refusal(const Values &v) const
+{
+    if (name_ >= 0 && v.value(name_).toString().trimmed().isEmpty())
+        return QStringLiteral("the card has no name");
+    if (birthday_ >= 0 && !PlausibleBirthday(v.value(birthday_).toDate()))
+        return QStringLiteral("the card's birth date %1 is not plausible").arg(v.value(birthday_).toDate().toString(Qt::ISODate));
+    return QString();
+}
+
+QString Columns::describe(const Values &v) const
+{
+    QStringList parts;
+    for (int i = 0; i < v.size() && i + 1 < names_.size(); ++i) {
+        const QVariant &x = v[i];
+        if (x.isNull() || !x.isValid())
+            continue;
+        if (x.typeId() == QMetaType::QByteArray)
+            parts << QStringLiteral("%1=(%2 bytes)").arg(names_[i + 1]).arg(x.toByteArray().size());
+        else if (x.typeId() == QMetaType::QDate)
+            parts << names_[i + 1] + u'=' + x.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        else if (!x.toString().isEmpty())
+            parts << names_[i + 1] + u'=' + x.toString();
+    }
+    return parts.join(QLatin1String(", "));
+}
+
+QString Columns::whoOf(const Values &v) const
+{
+    return (v.value(name_).toString().trimmed() + u' ' + v.value(surname_).toString().trimmed()).trimmed();
+}
+
+// ---- The store ------------------------------------------------------------------------------
+
+DbStore::DbStore(Database *db, Transaction *tr, bool working, const QString &table, const Columns &columns, const QString &owner)
+    : db_(db), tr_(tr), working_(working), table_(table), quotedTable_(quoted(table)), columns_(columns), owner_(owner),
+      cursor_(std::make_unique<Cursor>(db, tr, owner))
+{
+    QStringList cols;
+    for (const QString &n : columns_.valueNames())
+        cols << quoted(n);
+    valueSelect_ = cols.join(QLatin1String(", "));
+}
+
+DbStore::~DbStore() = default;
+
+plat::db::Query &DbStore::statement(const QString &sql)
+{
+    auto &q = statements_[sql];
+    if (!q) {
+        q = std::make_shared<plat::db::Query>();
+        q->setObjectName(owner_);
+        q->setDatabase(db_);
+        q->setTransaction(tr_);
+        q->setSql(sql);
+    }
+    return *q;
+}
+
+cards::ReplicaState DbStore::replica()
+{
+    cards::ReplicaState r;
+    Cursor c(db_, tr_, owner_);
+    c.open(QStringLiteral("SELECT ID, COUNTER FROM REPLICA"));
+    if (c.next()) {
+        r.id = Id::fromBytes(c.bytes(0).toByteArray());
+        const qint64 n = c.value(1).toLongLong();
+        r.counter = n < 0 ? cards::kMaxCounter : std::min(quint64(n), cards::kMaxCounter);
+        c.close();
+    }
+    if (r.id.isNull())
+        r.id = Id::random();
+    c.open(QStringLiteral("SELECT ID, COUNTER, HELD FROM REPLICA_PEERS"));
+    while (c.next()) {
+        const qint64 n = c.value(1).toLongLong(), held = c.value(2).toLongLong();
+        r.peers[Id::fromBytes(c.bytes(0).toByteArray())] = {quint64(std::max<qint64>(0, n)), quint64(std::max<qint64>(0, held))};
+    }
+    return r;
+}
+
+void DbStore::setReplica(const Id &id, quint64 counter)
+{
+    statement(QStringLiteral("UPDATE OR INSERT INTO REPLICA (ONE, ID, COUNTER) VALUES (1, ?, ?) MATCHING (ONE)"))
+        .ExecQuery({id.bytes(), qint64(counter)});
+}
+
+void DbStore::setPeer(const Id &replica, const cards::Peer &peer)
+{
+    statement(QStringLiteral("UPDATE OR INSERT INTO REPLICA_PEERS (ID, COUNTER, HELD) VALUES (?, ?, ?) MATCHING (ID)"))
+        .ExecQuery({replica.bytes(), qint64(peer.counter), qint64(peer.held)});
+}
+
+QString DbStore::recordColumns() const
+{
+    return QStringLiteral("V.CARD_ID, V.CODE, V.VERSION, V.PERSON, V.ROWS_CODE, "
+                          "IIF(EXISTS (SELECT 1 FROM %1 T WHERE T.CODE_CLIENT = V.CODE), 1, 0)")
+        .arg(quotedTable_);
+}
+
+Record DbStore::recordOf(const Cursor &c, int first) const
+{
+    Record r;
+    r.id = Id::fromBytes(c.bytes(first).toByteArray());
+    r.code = c.text(first + 1);
+    if (!c.isNull(first + 2)) {
+        if (const std::optional<cards::Version> v = cards::decode(c.bytes(first + 2).toByteArray()))
+            r.version = *v;
+        else
+            r.damaged = true;
+    }
+    if (!c.isNull(first + 3))
+        r.person = Digest::fromBytes(c.bytes(first + 3).toByteArray());
+    if (!c.isNull(first + 4))
+        r.rowsCode = c.text(first + 4);
+    const bool row = c.value(first + 5).toInt() != 0;
+    r.rowMissing = !r.damaged && !r.version.isEmpty() && !r.version.deleted() && !row;
+    return r;
+}
+
+void DbStore::all(const std::function<void(Record &&)> &f)
+{
+    cursor_->open(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.VERSION IS NOT NULL").arg(recordColumns()));
+    while (cursor_->next())
+        f(recordOf(*cursor_, 0));
+}
+
+std::optional<Record> DbStore::byId(const Id &id)
+{
+    cursor_->open(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.CARD_ID = ? AND V.VERSION IS NOT NULL").arg(recordColumns()),
+                  {id.bytes()});
+    std::optional<Record> out;
+    while (cursor_->next())
+        out = recordOf(*cursor_, 0);
+    return out;
+}
+
+std::vector<Record> DbStore::byCode(const QString &code)
+{
+    std::vector<Record> out;
+    cursor_->open(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.CODE = ? AND V.VERSION IS NOT NULL").arg(recordColumns()),
+                  {code.trimmed()});
+    while (cursor_->next())
+        out.push_back(recordOf(*cursor_, 0));
+    return out;
+}
+
+std::vector<Record> DbStore::byPerson(const Digest &person)
+{
+    std::vector<Record> out;
+    cursor_->open(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.PERSON = ? AND V.LIVE = 1 AND V.VERSION IS NOT NULL")
+                      .arg(recordColumns()),
+                  {person.bytes()});
+    while (cursor_->next())
+        out.push_back(recordOf(*cursor_, 0));
+    return out;
+}
+
+std::vector<cards::Changed> DbStore::changed()
+{
+    std::vector<cards::Changed> out;
+    cursor_->open(QStringLiteral("SELECT %1, V.LIVE, V.CHANGED_AT FROM CARD_VERSIONS V WHERE V.DIRTY = 1").arg(recordColumns()));
+    while (cursor_->next()) {
+        const Record r = recordOf(*cursor_, 0);
+        cards::Changed c;
+        c.id = r.id;
+        c.code = r.code;
+        c.live = cursor_->value(6).toInt() != 0 && cursor_->value(5).toInt() != 0;
+        if (!cursor_->isNull(7))
+            c.changedAt = cards::clampStamp(cursor_->value(7).toDateTime().toMSecsSinceEpoch());
+        if (!r.version.isEmpty() || r.damaged)
+            c.record = r;
+        out.push_back(c);
+    }
+    return out;
+}
+
+Values DbStore::valuesAt(Cursor &c, int first) const
+{
+    Values v;
+    v.reserve(c.columnCount() - first);
+    for (int i = first; i < c.columnCount(); ++i)
+        v << (c.isNull(i) ? QVariant() : c.value(i));
+    return v;
+}
+
+Values DbStore::rowValues(const QString &code)
+{
+    Cursor c(db_, tr_, owner_);
+    c.open(QStringLiteral("SELECT %1 FROM %2 WHERE CODE_CLIENT = ?").arg(valueSelect_, quotedTable_), {code});
+    Values v;
+    if (c.next()) {
+        v = valuesAt(c, 0);
+        c.close();
+    }
+    return v;
+}
+
+Values DbStore::values(const Record &r, const cards::Sibling &s)
+{
+    const cards::Sibling *shown = r.version.shown();
+    if (shown && *shown == s && !r.rowMissing)
+        return rowValues(r.code);
+    Cursor c(db_, tr_, owner_);
+    c.open(QStringLiteral("SELECT SIBLINGS FROM CARD_VERSIONS WHERE CARD_ID = ?"), {r.id.bytes()});
+    QByteArray bytes;
+    if (c.next()) {
+        bytes = c.value(0).toByteArray();
+        c.close();
+    }
+    const auto beside = decodeBeside(bytes);
+    const auto it = beside.find(s.dot);
+    return it == beside.end() ? Values{} : it->second;
+}
+
+bool DbStore::hasRow(const QString &code)
+{
+    Cursor c(db_, tr_, owner_);
+    c.open(QStringLiteral("SELECT 1 FROM %1 WHERE CODE_CLIENT = ?").arg(quotedTable_), {code});
+    const bool found = c.next();
+    c.close();
+    return found;
+}
+
+void DbStore::removeRow(const QString &code)
+{
+    statement(QStringLiteral("DELETE FROM %1 WHERE CODE_CLIENT = ?").arg(quotedTable_)).ExecQuery({code});
+}
+
+void DbStore::putRow(const QString &code, const Values &v, bool exists)
+{
+    const QStringList names = columns_.valueNames();
+    QVariantList params;
+    if (exists) {
+        QStringList sets;
+        for (const QString &n : names)
+            sets << quoted(n) + QStringLiteral(" = ?");
+        params = v;
+        params << code;
+        statement(QStringLiteral("UPDATE %1 SET %2 WHERE CODE_CLIENT = ?").arg(quotedTable_, sets.join(QLatin1String(", "))))
+            .ExecQuery(params);
+    } else {
+        params << code;
+        params += v;
+        statement(QStringLiteral("INSERT INTO %1 (CODE_CLIENT, %2) VALUES (?%3)")
+                      .arg(quotedTable_, valueSelect_, QStringLiteral(", ?").repeated(names.size())))
+            .ExecQuery(params);
+    }
+}
+
+void DbStore::renameRow(const QString &from, const QString &to)
+{
+    statement(QStringLiteral("UPDATE %1 SET CODE_CLIENT = ? WHERE CODE_CLIENT = ?").arg(quotedTable_)).ExecQuery({to, from});
+    if (!to.startsWith(u'~'))
+        plat::checkpoint("client code given");
+}
+
+void DbStore::writeRecord(const Record &r, const std::map<cards::Dot, Values> &values)
+{
+    const cards::Sibling *shown = r.version.shown();
+    const bool live = shown && !shown->deleted;
+    const QByteArray beside = encodeBeside(values);
+    statement(QStringLiteral("UPDATE OR INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, VERSION, DIGEST, PERSON, ROWS_CODE, "
+                             "DIRTY, CHANGED_AT, SIBLINGS) VALUES (?, ?, ?, ?, ?, ?, ?, 0, NULL, ?) MATCHING (CARD_ID)"))
+        .ExecQuery({r.id.bytes(), r.code, live ? 1 : 0, cards::encode(r.version), live ? bytesOrNull(shown->digest) : QVariant(),
+                    live ? bytesOrNull(r.person) : QVariant(), r.rowsCode.isEmpty() || live ? QVariant() : QVariant(r.rowsCode),
+                    beside.isEmpty() ? QVariant() : QVariant(beside)});
+}
+
+void DbStore::dropRecord(const Id &id)
+{
+    statement(QStringLiteral("DELETE FROM CARD_VERSIONS WHERE CARD_ID = ?")).ExecQuery({id.bytes()});
+}
+
+void DbStore::clearChanged(const Id &id)
+{
+    statement(QStringLiteral("UPDATE CARD_VERSIONS SET DIRTY = 0, CHANGED_AT = NULL WHERE CARD_ID = ?")).ExecQuery({id.bytes()});
+}
+
+void DbStore::moveRows(const QString &from, const QString &to)
+{
+    if (!rowTablesRead_) {
+        rowTables_ = clientRowTables(db_, tr_, table_);
+        rowTablesRead_ = true;
+    }
+    for (const QString &tableColumn : std::as_const(rowTables_)) {
+        const QString table = tableColumn.section(u'.', 0, 0);
+        const QString column = tableColumn.section(u'.', 1);
+        statement(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(quoted(table), quoted(column))).ExecQuery({to, from});
+    }
+    if (rowCodesKnown_ && rowCodes_.remove(from))
+        rowCodes_.insert(to);
+}
+
+bool DbStore::hasRows(const QString &code)
+{
+    if (!rowTablesRead_) {
+        rowTables_ = clientRowTables(db_, tr_, table_);
+        rowTablesRead_ = true;
+    }
+    // A few codes are looked up one by one; many (a first comparison) through one walk of each table.
+    if (!rowCodesKnown_ && ++rowsAsked_ > 64) {
+        for (const QString &tableColumn : std::as_const(rowTables_)) {
+            Cursor c(db_, tr_, owner_);
+            c.open(QStringLiteral("SELECT DISTINCT %2 FROM %1").arg(quoted(tableColumn.section(u'.', 0, 0)),
+                                                                     quoted(tableColumn.section(u'.', 1))));
+            while (c.next())
+                if (!c.isNull(0))
+                    rowCodes_.insert(c.text(0));
+        }
+        rowCodesKnown_ = true;
+    }
+    if (rowCodesKnown_)
+        return rowCodes_.contains(code);
+    for (const QString &tableColumn : std::as_const(rowTables_)) {
+        Cursor c(db_, tr_, owner_);
+        c.open(QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2 = ?").arg(quoted(tableColumn.section(u'.', 0, 0)),
+                                                                            quoted(tableColumn.section(u'.', 1))),
+               {code});
+        if (c.next()) {
+            c.close();
+            return true;
+        }
+    }
+    return false;
+}
+
+qint64 DbStore::highestCodeNumber()
+{
+    const QVariant v = plat::db::selectRows(
+                           db_, tr_, owner_,
+                           QStringLiteral("SELECT MAX(N) FROM ("
+                                          "SELECT CAST(SUBSTRING(TRIM(CODE_CLIENT) FROM 3) AS BIGINT) AS N FROM %1 "
+                                          "WHERE TRIM(CODE_CLIENT) SIMILAR TO 'Q7[0-9]{1,17}' UNION ALL "
+                                          "SELECT CAST(SUBSTRING(CODE FROM 3) AS BIGINT) FROM CARD_VERSIONS "
+                                          "WHERE CODE SIMILAR TO 'Q7[0-9]{1,17}')")
+                               .arg(quotedTable_))
+                           .value(0)
+                           .value(0);
+    return v.isNull() || !v.isValid() ? -1 : v.toLongLong();
+}
+
+qint64 DbStore::generator()
+{
+    if (!working_)
+        return -1;
+    return plat::db::selectRows(db_, tr_, owner_, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE"))
+        .value(0)
+        .value(0)
+        .toLongLong();
+}
+
+void DbStore::moveGeneratorTo(qint64 number)
+{
+    if (!working_)
+        return;
+    const qint64 key = generator();
+    if (number > key)
+        plat::db::selectRows(db_, tr_, owner_, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, CAST(? AS BIGINT)) FROM RDB$DATABASE"),
+                             {number - key});
+}
+
+int DbStore::codeWidth()
+{
+    if (codeWidth_ < 0) {
+        const QVariant v = plat::db::selectRows(db_, tr_, owner_,
+                                                QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS RF JOIN "
+                                                               "RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE "
+                                                               "RF.RDB$RELATION_NAME = ? AND RF.RDB$FIELD_NAME = 'CODE_CLIENT'"),
+                                                {table_.toUpper()})
+                               .value(0)
+                               .value(0);
+        codeWidth_ = v.isNull() || v.toInt() <= 0 ? 10 : v.toInt();
+    }
+    return codeWidth_;
+}
+
+bool DbStore::rowsMatchRecords()
+{
+    const auto sums = [this](const QString &sql) {
+        const QVariantList r = plat::db::selectRows(db_, tr_, owner_, sql).value(0);
+        return std::pair{r.value(0).toLongLong(), r.value(1).toLongLong()};
+    };
+    return sums(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(MOD(HASH(TRIM(CODE_CLIENT)), 1000000007)), 0) FROM %1").arg(quotedTable_)) ==
+           sums(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(MOD(HASH(CODE), 1000000007)), 0) FROM CARD_VERSIONS WHERE LIVE = 1"));
+}
+
+int DbStore::adoptRows(const std::function<void(qint64, qint64)> &progress)
+{
+    Cursor c(db_, tr_, owner_);
+    c.open(QStringLiteral("SELECT TRIM(T.CODE_CLIENT), %2 FROM %1 T WHERE NOT EXISTS (SELECT 1 FROM CARD_VERSIONS V WHERE "
+                          "V.CODE = TRIM(T.CODE_CLIENT) AND V.LIVE = 1)")
+               .arg(quotedTable_, valueSelect_));
+    std::vector<std::pair<QString, Values>> rows;
+    while (c.next())
+        rows.emplace_back(c.text(0), valuesAt(c, 1));
+    int adopted = 0;
+    for (const auto &[code, v] : rows) {
+        QStringList parts;
+        for (const QVariant &x : v)
+            parts << (x.typeId() == QMetaType::QDate ? x.toDate().toString(Qt::ISODate) : x.toString());
+        Id id = cards::idFromValues(code, parts);
+        if (plat::db::selectRows(db_, tr_, owner_, QStringLiteral("SELECT COUNT(*) FROM CARD_VERSIONS WHERE CARD_ID = ?"), {id.bytes()})
+                .value(0)
+                .value(0)
+                .toLongLong() > 0)
+            id = Id::random();
+        statement(QStringLiteral("INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, DIRTY, CHANGED_AT) VALUES (?, ?, 1, 1, "
+                                 "CURRENT_TIMESTAMP)"))
+            .ExecQuery({id.bytes(), code});
+        ++adopted;
+        if (progress && adopted % 1000 == 0)
+            progress(adopted, qint64(rows.size()));
+    }
+    return adopted;
+}
+
+// ---- Older databases -------------------------------------------------------------------------
+
+namespace {
+
+bool hasTable(Database *db, Transaction *tr, const QString &table)
+{
+    return plat::db::selectRows(db, tr, QStringLiteral("CardStore"), QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+                                {table})
+               .value(0)
+               .value(0)
+               .toLongLong() > 0;
+}
+
+} // namespace
+
+bool versionsPrepared(Database *db, Transaction *tr)
+{
+    return plat::db::selectRows(db, tr, QStringLiteral("CardStore"), QStringLiteral("SELECT COUNT(*) FROM REPLICA WHERE PREPARED = 1"))
+               .value(0)
+               .value(0)
+               .toLongLong() > 0;
+}
+
+Legacy legacyOf(Database *db, Transaction *tr, const QStringList &owedCodes)
+{
+    Legacy l;
+    for (const QString &c : owedCodes)
+        l.owed.insert(c.trimmed());
+    const QString owner = QStringLiteral("CardStore");
+    if (!hasTable(db, tr, QStringLiteral("SHARED_BASES")))
+        return l;
+    const QVariant last =
+        plat::db::selectRows(db, tr, owner, QStringLiteral("SELECT FIRST 1 IDENTITY FROM SHARED_BASES WHERE LAST_MET = 1")).value(0).value(0);
+    if (!last.isValid())
+        return l;
+    if (hasTable(db, tr, QStringLiteral("SHARED_OWED")))
+        for (const QVariantList &r :
+             plat::db::selectRows(db, tr, owner, QStringLiteral("SELECT CODE FROM SHARED_OWED WHERE IDENTITY = ?"), {last}))
+            l.owed.insert(r.value(0).toString().trimmed());
+    if (!hasTable(db, tr, QStringLiteral("SHARED_AGREED")) || !hasTable(db, tr, QStringLiteral("AGREED_BASES")))
+        return l;
+    Cursor c(db, tr, owner);
+    c.open(QStringLiteral("SELECT A.CODE, A.DIGEST, A.DELETED FROM SHARED_AGREED A JOIN AGREED_BASES B ON B.BASE_NO = A.BASE_NO "
+                          "WHERE B.IDENTITY = ?"),
+           {last});
+    while (c.next()) {
+        l.agreed.insert(c.text(0).trimmed(), c.value(2).toInt() != 0 || c.isNull(1) ? QByteArray() : c.bytes(1).toByteArray());
+        l.anyAgreed = true;
+    }
+    return l;
+}
+
+Digest legacyDigest(const Cursor &c, int first, int count)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (int i = first; i < first + count && i < c.columnCount(); ++i) {
         if (c.isNull(i)) {
             addPiece(h, 'N', {});
             continue;
         }
-        if (kinds_.empty()) {
-            // The columns' kinds, once per reader (every row of its select has the same).
-            kinds_.resize(size_t(c.columnCount()));
-            for (int k = 0; k < c.columnCount(); ++k)
-                kinds_[size_t(k)] = {c.fieldType(k), !c.typeKey(k).endsWith(':')};
-        }
-        const Kind &kind = kinds_[size_t(i)];
-        switch (kind.type) {
+        switch (c.fieldType(i)) {
+        case plat::db::FieldType::Blob:
+        case plat::db::FieldType::TextBlob:
+            addPiece(h, 'B', c.value(i).toByteArray());
+            break;
         case plat::db::FieldType::String:
-            // Text without a character set comes undecoded: decode it as the data sets do.
-            if (kind.decode)
+            if (!c.typeKey(i).endsWith(':'))
                 addPiece(h, 'S', withoutTrailingBlanks(c.text(i).toUtf8()));
             else
                 addPiece(h, 'S', withoutTrailingBlanks(c.bytes(i)));
@@ -145,183 +706,140 @@ cards::Digest CardReader::digestOf(const Cursor &c) const
             break;
         }
     }
-    return cards::Digest::fromBytes(h.result().left(16));
+    return digest16(h);
 }
 
-void CardReader::all(const std::function<void(const QString &, const cards::Digest &)> &f)
+void prepareVersions(Database *db, Transaction *tr, bool working, const QString &table, const Columns &columns,
+                     const Legacy &legacy, int part, const std::function<void(qint64, qint64)> &progress)
 {
-    cursor_->open(select_);
-    while (cursor_->next())
-        f(cursor_->text(0), digestOf(*cursor_));
-}
+    const QString owner = QStringLiteral("CardStore");
+    if (versionsPrepared(db, tr))
+        return;
+    DbStore store(db, tr, working, table, columns, owner);
+    cards::ReplicaState replica = store.replica();
+    store.setReplica(replica.id, replica.counter);
+    const bool stamps = hasTable(db, tr, QStringLiteral("CARD_STAMPS"));
+    const QString quotedTable = quoted(table);
+    QStringList cols;
+    for (const QString &n : columns.valueNames())
+        cols << u'T' + QStringLiteral(".") + quoted(n);
+    const QString names = cols.join(QLatin1String(", "));
+    const int dateCreate = int(columns.valueNames().indexOf(QStringLiteral("DATECREATE")));
+    const qint64 total =
+        plat::db::selectRows(db, tr, owner, QStringLiteral("SELECT COUNT(*) FROM %1").arg(quotedTable)).value(0).value(0).toLongLong();
 
-bool CardReader::one(const QString &code, QString *stored, cards::Digest *digest)
-{
-    cursor_->open(select_ + QStringLiteral(" WHERE %1 = CAST(? AS VARCHAR(100))").arg(codeColumn_), {code});
-    bool found = false;
-    while (cursor_->next()) {
-        if (!found) {
-            *stored = cursor_->text(0);
-            *digest = digestOf(*cursor_);
-            found = true;
+    plat::db::Query insert;
+    insert.setObjectName(owner);
+    insert.setDatabase(db);
+    insert.setTransaction(tr);
+    insert.setSql(QStringLiteral("INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, VERSION, DIGEST, PERSON, DIRTY) VALUES (?, ?, ?, ?, ?, ?, 0)"));
+    QSet<QByteArray> ids;
+    {
+        Cursor c(db, tr, owner);
+        c.open(QStringLiteral("SELECT CARD_ID FROM CARD_VERSIONS"));
+        while (c.next())
+            ids.insert(c.bytes(0).toByteArray());
+    }
+    const auto version = [&](const QString &code, qint64 stamp, bool deleted, const Digest &digest, bool changedHere) {
+        cards::Sibling s;
+        s.stamp = stamp;
+        s.deleted = deleted;
+        s.code = code;
+        s.digest = deleted ? Digest{} : digest;
+        cards::Version v;
+        if (changedHere && replica.counter < cards::kMaxCounter) {
+            s.dot = {replica.id, ++replica.counter};
+            v.vector.set(s.dot.replica, s.dot.counter);
+        }
+        v.siblings.push_back(s);
+        return v;
+    };
+
+    // Every card without a record, in parts.
+    Cursor c(db, tr, owner);
+    c.open(QStringLiteral("SELECT TRIM(T.CODE_CLIENT), %2%3 FROM %1 T%4 WHERE NOT EXISTS (SELECT 1 FROM CARD_VERSIONS V "
+                          "WHERE V.CODE = TRIM(T.CODE_CLIENT) AND V.LIVE = 1)")
+               .arg(quotedTable, names, stamps ? QStringLiteral(", S.STAMP, S.CARD_ID") : QString(),
+                    stamps ? QStringLiteral(" LEFT JOIN CARD_STAMPS S ON S.CODE = TRIM(T.CODE_CLIENT)") : QString()));
+    const int valueCount = int(columns.valueNames().size());
+    qint64 done = plat::db::selectRows(db, tr, owner, QStringLiteral("SELECT COUNT(*) FROM CARD_VERSIONS WHERE LIVE = 1")).value(0).value(0).toLongLong();
+    int inPart = 0;
+    while (c.next()) {
+        const QString code = c.text(0);
+        Values v;
+        for (int i = 1; i <= valueCount; ++i)
+            v << (c.isNull(i) ? QVariant() : c.value(i));
+        const Digest digest = columns.digestOf(v);
+        qint64 stamp = 0;
+        bool countable = true;
+        if (stamps && !c.isNull(valueCount + 1))
+            stamp = fromLegacyStamp(c.value(valueCount + 1).toLongLong(), &countable);
+        else if (dateCreate >= 0 && v.value(dateCreate).toDate().isValid())
+            stamp = cards::clampStamp(QDateTime(v.value(dateCreate).toDate(), QTime(0, 0)).toMSecsSinceEpoch());
+        if (!countable)
+            WriteLog(QStringLiteral("SYNCHR. The stamp of %1's last change cannot be counted on: it is taken as unknown").arg(code));
+        QByteArray id = stamps && !c.isNull(valueCount + 2) ? c.bytes(valueCount + 2).toByteArray() : QByteArray();
+        if (id.size() != 16 || ids.contains(id)) {
+            QStringList parts;
+            for (const char *column : {"DATECREATE", "NAME", "SURNAME", "BIRTHDAY"}) {
+                const int at = int(columns.valueNames().indexOf(QLatin1String(column)));
+                const QVariant x = at >= 0 ? v.value(at) : QVariant();
+                parts << (x.typeId() == QMetaType::QDate ? x.toDate().toString(Qt::ISODate) : x.toString());
+            }
+            id = cards::idFromValues(code, parts).bytes();
+            if (ids.contains(id))
+                id = Id::random().bytes();
+        }
+        ids.insert(id);
+        // Changed here since this desk last agreed with its shared database, or still owed to it.
+        bool changedHere = false;
+        if (working) {
+            if (legacy.owed.contains(code))
+                changedHere = true;
+            else if (legacy.anyAgreed) {
+                const auto agreed = legacy.agreed.constFind(code);
+                changedHere =
+                    agreed == legacy.agreed.cend() || agreed->isEmpty() || Digest::fromBytes(*agreed) != legacyDigest(c, 1, valueCount);
+            }
+        }
+        insert.ExecQuery({id, code, 1, cards::encode(version(code, stamp, false, digest, changedHere)), digest.bytes(),
+                          bytesOrNull(columns.personOf(v))});
+        ++done;
+        if (++inPart >= part) {
+            inPart = 0;
+            store.setReplica(replica.id, replica.counter);
+            tr->CommitRetaining();
+            plat::checkpoint("versions part committed");
+            if (progress)
+                progress(done, total);
         }
     }
-    return found;
-}
-
-// ---- Stamps -----------------------------------------------------------------------------
-
-Stamps::Stamps(Database *db, Transaction *tr, const QString &owner)
-    : db_(db), tr_(tr), cursor_(std::make_unique<Cursor>(db, tr, owner)),
-      write_(statement(db, tr, owner,
-                       QStringLiteral("UPDATE OR INSERT INTO CARD_STAMPS (CODE, STAMP, DELETED, CARD_ID) VALUES (?, ?, ?, ?) "
-                                      "MATCHING (CODE)")))
-{
-}
-
-Stamps::~Stamps() = default;
-
-namespace {
-QVariant digestParam(const cards::Digest &d)
-{
-    return d == cards::Digest{} ? QVariant() : QVariant(d.bytes());
-}
-cards::Digest digestColumn(const Cursor &c, int col)
-{
-    return c.isNull(col) ? cards::Digest{} : cards::Digest::fromBytes(c.bytes(col).toByteArray());
-}
-Stamp stampOf(const Cursor &c)
-{
-    return {c.value(1).toLongLong(), c.value(2).toInt() != 0, true, c.isNull(3) ? QByteArray() : c.bytes(3).toByteArray()};
-}
-} // namespace
-
-void Stamps::all(const std::function<void(const QString &, const Stamp &)> &f)
-{
-    cursor_->open(QStringLiteral("SELECT CODE, STAMP, DELETED, CARD_ID FROM CARD_STAMPS"));
-    while (cursor_->next())
-        f(cursor_->text(0), stampOf(*cursor_));
-}
-
-Stamp Stamps::one(const QString &code)
-{
-    cursor_->open(QStringLiteral("SELECT CODE, STAMP, DELETED, CARD_ID FROM CARD_STAMPS WHERE CODE = CAST(? AS VARCHAR(100))"), {code});
-    Stamp s;
-    while (cursor_->next())
-        s = stampOf(*cursor_);
-    return s;
-}
-
-void Stamps::write(const QString &code, qint64 stamp, bool deleted, const QByteArray &id)
-{
-    write_->ExecQuery({code.trimmed(), stamp, deleted ? 1 : 0, id.isEmpty() ? QVariant() : QVariant(id)});
-}
-
-// ---- Agreed state -----------------------------------------------------------------------
-
-Agreed::Agreed(Database *db, Transaction *tr, const QString &identity)
-    : db_(db), tr_(tr), cursor_(std::make_unique<Cursor>(db, tr, QStringLiteral("SharedAgreed"))),
-      write_(statement(db, tr, QStringLiteral("SharedAgreed"),
-                       QStringLiteral("UPDATE OR INSERT INTO SHARED_AGREED (BASE_NO, CODE, DIGEST, STAMP, DELETED) "
-                                      "VALUES (?, ?, ?, ?, ?) MATCHING (BASE_NO, CODE)"))),
-      forget_(statement(db, tr, QStringLiteral("SharedAgreed"),
-                        QStringLiteral("DELETE FROM SHARED_AGREED WHERE BASE_NO = ? AND CODE = CAST(? AS VARCHAR(100))")))
-{
-    const QString owner = QStringLiteral("SharedAgreed");
-    const QVariant no =
-        plat::db::selectRows(db, tr, owner, QStringLiteral("SELECT BASE_NO FROM AGREED_BASES WHERE IDENTITY = ?"), {identity}).value(0).value(0);
-    if (no.isValid() && !no.isNull()) {
-        base_ = no.toInt();
-        return;
+    // The deletions the previous version recorded, with the card's id.
+    if (stamps) {
+        Cursor d(db, tr, owner);
+        d.open(QStringLiteral("SELECT S.CODE, S.STAMP, S.CARD_ID FROM CARD_STAMPS S WHERE S.DELETED = 1 AND S.CARD_ID IS NOT NULL"));
+        std::vector<std::tuple<QString, qint64, QByteArray>> deletions;
+        while (d.next())
+            deletions.emplace_back(d.text(0).trimmed(), d.value(1).toLongLong(), d.bytes(2).toByteArray());
+        for (const auto &[code, legacyStamp, id] : deletions) {
+            if (id.size() != 16 || ids.contains(id))
+                continue;
+            ids.insert(id);
+            bool countable = true;
+            const qint64 stamp = fromLegacyStamp(legacyStamp, &countable);
+            const bool changedHere = working && legacy.anyAgreed && !(legacy.agreed.contains(code) && legacy.agreed.value(code).isEmpty());
+            insert.ExecQuery({id, code, 0, cards::encode(version(code, stamp, true, {}, changedHere)), QVariant(), QVariant()});
+        }
     }
-    base_ = plat::db::selectRows(db, tr, owner, QStringLiteral("SELECT COALESCE(MAX(BASE_NO), 0) + 1 FROM AGREED_BASES")).value(0).value(0).toInt();
-    plat::db::execute(db, tr, owner, QStringLiteral("INSERT INTO AGREED_BASES (BASE_NO, IDENTITY) VALUES (?, ?)"), {base_, identity});
+    store.setReplica(replica.id, replica.counter);
+    plat::db::execute(db, tr, owner, QStringLiteral("UPDATE REPLICA SET PREPARED = 1"));
+    tr->CommitRetaining();
+    plat::checkpoint("versions prepared");
+    if (progress)
+        progress(total, total);
 }
 
-Agreed::~Agreed() = default;
-
-bool Agreed::any()
-{
-    cursor_->open(QStringLiteral("SELECT FIRST 1 1 FROM SHARED_AGREED WHERE BASE_NO = ?"), {base_});
-    const bool found = cursor_->next();
-    cursor_->close();
-    return found;
-}
-
-bool Agreed::anyAtAll()
-{
-    cursor_->open(QStringLiteral("SELECT FIRST 1 1 FROM SHARED_AGREED"));
-    const bool found = cursor_->next();
-    cursor_->close();
-    return found;
-}
-
-QString Agreed::markToken()
-{
-    return plat::db::selectRows(db_, tr_, QStringLiteral("SharedAgreed"), QStringLiteral("SELECT MARK_TOKEN FROM AGREED_BASES WHERE BASE_NO = ?"),
-                                {base_})
-        .value(0)
-        .value(0)
-        .toString();
-}
-
-void Agreed::setMarkToken(const QString &token)
-{
-    plat::db::execute(db_, tr_, QStringLiteral("SharedAgreed"), QStringLiteral("UPDATE AGREED_BASES SET MARK_TOKEN = ? WHERE BASE_NO = ?"),
-                      {token.isEmpty() ? QVariant() : QVariant(token), base_});
-}
-
-namespace {
-cards::Version versionOf(const Cursor &c, int first)
-{
-    cards::Version v;
-    v.stamp = c.value(first + 1).toLongLong();
-    if (c.value(first + 2).toInt() != 0) {
-        v.held = cards::Held::Deleted;
-    } else {
-        v.held = cards::Held::Card;
-        v.digest = digestColumn(c, first);
-    }
-    return v;
-}
-} // namespace
-
-void Agreed::all(const std::function<void(const QString &, const cards::Version &)> &f)
-{
-    cursor_->open(QStringLiteral("SELECT CODE, DIGEST, STAMP, DELETED FROM SHARED_AGREED WHERE BASE_NO = ?"), {base_});
-    while (cursor_->next())
-        f(cursor_->text(0), versionOf(*cursor_, 1));
-}
-
-cards::Version Agreed::one(const QString &code)
-{
-    cursor_->open(QStringLiteral("SELECT CODE, DIGEST, STAMP, DELETED FROM SHARED_AGREED WHERE BASE_NO = ? AND CODE = CAST(? AS VARCHAR(100))"),
-                  {base_, code});
-    cards::Version v;
-    while (cursor_->next())
-        v = versionOf(*cursor_, 1);
-    return v;
-}
-
-void Agreed::write(const QString &code, const cards::Version &v)
-{
-    if (v.held == cards::Held::None) {
-        forget(code);
-        return;
-    }
-    const bool deleted = v.held == cards::Held::Deleted;
-    write_->ExecQuery({base_, code.trimmed(), deleted ? QVariant() : digestParam(v.digest), v.stamp, deleted ? 1 : 0});
-}
-
-
-void Agreed::forget(const QString &code)
-{
-    forget_->ExecQuery({base_, code.trimmed()});
-}
-
-// ---- Rows of a client -------------------------------------------------------------------
-
-QStringList clientRowTables(Database *db, Transaction *tr)
+QStringList clientRowTables(Database *db, Transaction *tr, const QString &clientTable)
 {
     QStringList out;
     const auto rows = plat::db::selectRows(
@@ -329,36 +847,11 @@ QStringList clientRowTables(Database *db, Transaction *tr)
         QStringLiteral("SELECT TRIM(F.RDB$RELATION_NAME), TRIM(F.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS F "
                        "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = F.RDB$RELATION_NAME "
                        "WHERE F.RDB$FIELD_NAME IN ('CODE_CLIENT', 'ID_CLIENT') AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
-                       "AND R.RDB$VIEW_BLR IS NULL AND F.RDB$RELATION_NAME <> 'CLIENTS' ORDER BY 1, 2"));
+                       "AND R.RDB$VIEW_BLR IS NULL AND F.RDB$RELATION_NAME <> ? ORDER BY 1, 2"),
+        {clientTable.toUpper()});
     for (const QVariantList &r : rows)
         out << r.value(0).toString() + u'.' + r.value(1).toString();
     return out;
-}
-
-void moveClientRows(Database *db, Transaction *tr, const QString &from, const QString &to)
-{
-    for (const QString &tableColumn : clientRowTables(db, tr)) {
-        const QString table = tableColumn.section(u'.', 0, 0);
-        const QString column = tableColumn.section(u'.', 1);
-        plat::db::execute(db, tr, QStringLiteral("ClientRows"),
-                          QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = CAST(? AS VARCHAR(100))").arg(quoted(table), quoted(column)),
-                          {to, from});
-    }
-}
-
-qint64 highestCodeNumber(Database *db, Transaction *tr, const QString &table)
-{
-    const QVariant v =
-        plat::db::selectRows(db, tr, QStringLiteral("ClientCodes"),
-                             QStringLiteral("SELECT MAX(N) FROM ("
-                                            "SELECT CAST(SUBSTRING(TRIM(CODE_CLIENT) FROM 3) AS BIGINT) AS N FROM %1 "
-                                            "WHERE TRIM(CODE_CLIENT) SIMILAR TO 'Q7[0-9]{1,17}' UNION ALL "
-                                            "SELECT CAST(SUBSTRING(CODE FROM 3) AS BIGINT) FROM CARD_STAMPS "
-                                            "WHERE CODE SIMILAR TO 'Q7[0-9]{1,17}')")
-                                 .arg(quoted(table)))
-            .value(0)
-            .value(0);
-    return v.isNull() || !v.isValid() ? -1 : v.toLongLong();
 }
 
 } // namespace cardstore

@@ -1,132 +1,169 @@
 #pragma once
-// What the synchronisation reads and writes to compare client cards three ways
-// (core/CardRules.h), in the working database (CLIENTS, its CARD_STAMPS, AGREED_BASES and
-// SHARED_AGREED) and in a shared client database (TABLE1 and its CARD_STAMPS):
-//  - the digest of a card: its columns after the code, in the order of CLIENTS, each as its
-//    value (not its declared type), so that equal cards of both tables have equal digests, in
-//    every run and on every machine;
-//  - the stamps: when a card or its deletion last changed, in milliseconds since 1970 by the
-//    writer's wall clock (what the tables' triggers write; this program writes the same);
-//  - the agreed state, per shared database met and code.
-// Codes are kept without surrounding blanks in the stamp and agreed tables.
+// The client cards of a database as the synchronisation's engine reads and writes them
+// (core/CardSync.h): the rows of the client table (CLIENTS in the working database, TABLE1 in a
+// shared one) and their records in CARD_VERSIONS (data/sql/sync-journal.sql):
+//  - CARD_ID: the card's id (16 bytes), made when the card is made and kept wherever it goes;
+//  - CODE, LIVE: the code of its row, LIVE = 1 while a row holds it (a deleted card keeps the
+//    code it had);
+//  - VERSION: its version (core/CardVersion.h, stored form), NULL for a card another writer
+//    made that was not counted yet;
+//  - DIGEST, PERSON: the digest of the values of its row and of the person they name;
+//  - DIRTY, CHANGED_AT: a writer other than the synchronisation changed the row (the client
+//    table's trigger marks it) at that time (the writer's wall clock);
+//  - ROWS_CODE: working database, a deleted card: where its tests and other client rows are;
+//  - SIBLINGS: the values of the changes made side by side that are not shown.
+// REPLICA holds the database's own replica id and counter, REPLICA_PEERS what it knows of the
+// replicas it has met. The synchronisation writes with the transaction's context variable
+// Q7_SYNC set, so that the trigger leaves its writes alone.
+//
+// A database made by an older version has no records yet: prepareVersions gives every card
+// one, in parts that are committed as they are done (an interruption keeps what was done), and
+// marks the database as done when the last card has one.
 
-#include "core/CardRules.h"
-#include "platform/db/DataSet.h"
+#include "core/CardSync.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace plat::db {
 class Cursor;
 class Database;
 class Query;
-class Table;
 class Transaction;
 } // namespace plat::db
 
 namespace cardstore {
 
-using plat::db::Cursor;
 using plat::db::Database;
-using plat::db::Table;
 using plat::db::Transaction;
 
-// The current time as the stamps count it (the wall clock, milliseconds since 1970).
+// The current time as stamps count it: milliseconds since 1970, UTC (the program's clock).
 qint64 now();
 
-// Reads the cards of a client table with their digests.
-class CardReader {
+// What a card's values are, for both databases of a synchronisation: the columns of CLIENTS
+// after the code, in its order.
+class Columns {
 public:
-    // table: the open client table (CLIENTS or TABLE1), names: the columns of CLIENTS.
-    CardReader(Database *db, Transaction *tr, Table *table, const QStringList &names, const QString &owner);
-    ~CardReader();
-
-    // Every card: f(stored code, digest).
-    void all(const std::function<void(const QString &, const cards::Digest &)> &f);
-    // The card whose code is stored as code (Firebird's '=', trailing blanks aside): false when none.
-    bool one(const QString &code, QString *stored, cards::Digest *digest);
+    explicit Columns(const QStringList &names); // every column of CLIENTS, the code first
+    const QStringList &names() const { return names_; }
+    QStringList valueNames() const { return names_.mid(1); }
+    cards::Digest digestOf(const cards::Values &v) const;
+    cards::Digest personOf(const cards::Values &v) const;
+    QString refusal(const cards::Values &v) const;
+    QString describe(const cards::Values &v) const;
+    QString whoOf(const cards::Values &v) const;
 
 private:
-    cards::Digest digestOf(const Cursor &c) const;
+    QStringList names_;
+    int name_ = -1, surname_ = -1, birthday_ = -1;
+};
+
+// The card of a database through the transaction tr (with the synchronisation's context set).
+class DbStore : public cards::Store {
+public:
+    DbStore(Database *db, Transaction *tr, bool working, const QString &table, const Columns &columns, const QString &owner);
+    ~DbStore() override;
+
+    bool working() const override { return working_; }
+    cards::ReplicaState replica() override;
+    void setReplica(const cards::Id &id, quint64 counter) override;
+    void setPeer(const cards::Id &replica, const cards::Peer &peer) override;
+
+    void all(const std::function<void(cards::Record &&)> &f) override;
+    std::optional<cards::Record> byId(const cards::Id &id) override;
+    std::vector<cards::Record> byCode(const QString &code) override;
+    std::vector<cards::Record> byPerson(const cards::Digest &person) override;
+    std::vector<cards::Changed> changed() override;
+    cards::Values values(const cards::Record &r, const cards::Sibling &s) override;
+    cards::Values rowValues(const QString &code) override;
+    bool hasRow(const QString &code) override;
+
+    cards::Digest digestOf(const cards::Values &v) override { return columns_.digestOf(v); }
+    cards::Digest personOf(const cards::Values &v) override { return columns_.personOf(v); }
+    QString refusal(const cards::Values &v) override { return columns_.refusal(v); }
+    QString describe(const cards::Values &v) override { return columns_.describe(v); }
+    QString whoOf(const cards::Values &v) override { return columns_.whoOf(v); }
+
+    void removeRow(const QString &code) override;
+    void putRow(const QString &code, const cards::Values &v, bool exists) override;
+    void renameRow(const QString &from, const QString &to) override;
+    void writeRecord(const cards::Record &r, const std::map<cards::Dot, cards::Values> &values) override;
+    void dropRecord(const cards::Id &id) override;
+    void clearChanged(const cards::Id &id) override;
+
+    void moveRows(const QString &from, const QString &to) override;
+    bool hasRows(const QString &code) override;
+
+    qint64 highestCodeNumber() override;
+    qint64 generator() override;
+    void moveGeneratorTo(qint64 number) override;
+    int codeWidth() override;
+
+    // Whether the client table and the records of its cards agree (the count and a check sum
+    // of the codes of the rows and of the live records): a write with the triggers off (a
+    // repair, a damage) makes them differ.
+    bool rowsMatchRecords();
+    // Gives a record to every row that has none (written with the triggers off, or before
+    // records were kept: another writer's card, counted by the next settle). Answers how many.
+    int adoptRows(const std::function<void(qint64, qint64)> &progress = {});
+
+private:
+    plat::db::Query &statement(const QString &sql);
+    cards::Record recordOf(const plat::db::Cursor &c, int first) const;
+    QString recordColumns() const;
+    cards::Values valuesAt(plat::db::Cursor &c, int first) const;
 
     Database *db_;
     Transaction *tr_;
-    QString select_;
-    QString codeColumn_;
-    std::vector<bool> blobIds_; // per selected column: a long blob's id (read only when long)
-    struct Kind {
-        plat::db::FieldType type;
-        bool decode; // text delivered in a code page of its own
-    };
-    mutable std::vector<Kind> kinds_;
-    std::unique_ptr<Cursor> cursor_;
+    bool working_;
+    QString table_;
+    QString quotedTable_;
+    Columns columns_;
+    QString owner_;
+    QString valueSelect_; // the value columns, quoted
+    std::unique_ptr<plat::db::Cursor> cursor_;
+    QHash<QString, std::shared_ptr<plat::db::Query>> statements_;
+    int codeWidth_ = -1;
+    QStringList rowTables_; // "TABLE.COLUMN" of the client rows
+    bool rowTablesRead_ = false;
+    int rowsAsked_ = 0;
+    bool rowCodesKnown_ = false;
+    QSet<QString> rowCodes_;
 };
 
-struct Stamp {
-    qint64 stamp = cards::kNoStamp;
-    bool deleted = false;
-    bool found = false;
-    QByteArray id; // the card's id (empty: made before ids were kept)
+// Whether a database's cards all have records (its versions were prepared).
+bool versionsPrepared(Database *db, Transaction *tr);
+
+// What an older working database knew of the shared database it last met, for its cards'
+// first versions: the digest of each card both last agreed on (or a deletion), and the codes
+// it still owed.
+struct Legacy {
+    QHash<QString, QByteArray> agreed; // code -> digest of the previous version's rules; empty: a deletion
+    bool anyAgreed = false;
+    QSet<QString> owed;
 };
+Legacy legacyOf(Database *db, Transaction *tr, const QStringList &owedCodes);
 
-// CARD_STAMPS of one database.
-class Stamps {
-public:
-    Stamps(Database *db, Transaction *tr, const QString &owner);
-    ~Stamps();
-    void all(const std::function<void(const QString &, const Stamp &)> &f);
-    Stamp one(const QString &code);
-    // The stamp and id of a version this program copied: a card, or a deletion record.
-    void write(const QString &code, qint64 stamp, bool deleted, const QByteArray &id);
+// Gives every card of an older database a record (see the top of the file): its id from the
+// previous version's CARD_STAMPS, or computed from its values; a version without a dot and
+// the stamp of its last change; in a working database, a dot of its own for a card changed
+// since it last agreed with its shared database (or owed to it). Deletions the previous
+// version recorded with an id become deleted cards. Commits every part rows (commit
+// retaining), reports progress, and marks the database done at the end.
+void prepareVersions(Database *db, Transaction *tr, bool working, const QString &table, const Columns &columns,
+                     const Legacy &legacy, int part, const std::function<void(qint64, qint64)> &progress);
 
-private:
-    Database *db_;
-    Transaction *tr_;
-    std::unique_ptr<Cursor> cursor_;
-    std::unique_ptr<plat::db::Query> write_;
-};
-
-// The agreed state of one shared database (working database).
-class Agreed {
-public:
-    // The number of the identity (made when it has none yet).
-    Agreed(Database *db, Transaction *tr, const QString &identity);
-    ~Agreed();
-    int base() const { return base_; }
-    // Whether anything is agreed with this database; with any database.
-    bool any();
-    bool anyAtAll();
-    // The marks token of the last pull that left the agreed state complete (empty: none).
-    QString markToken();
-    void setMarkToken(const QString &token);
-
-    void all(const std::function<void(const QString &, const cards::Version &)> &f);
-    cards::Version one(const QString &code);
-    void write(const QString &code, const cards::Version &v);
-    void forget(const QString &code);
-
-private:
-    Database *db_;
-    Transaction *tr_;
-    int base_ = 0;
-    std::unique_ptr<Cursor> cursor_;
-    std::unique_ptr<plat::db::Query> write_;
-    std::unique_ptr<plat::db::Query> forget_;
-};
+// The digest of the previous version's rules of a card read through a cursor (its count
+// columns after the code, from first), to compare with what it agreed on.
+cards::Digest legacyDigest(const plat::db::Cursor &c, int first, int count);
 
 // The tables of the working database whose rows belong to a client (a CODE_CLIENT or
 // ID_CLIENT column): tests, marks, answers, treatments and whatever else names a client.
-QStringList clientRowTables(Database *db, Transaction *tr);
-// Moves the rows of those tables from one code to another (not the card itself).
-void moveClientRows(Database *db, Transaction *tr, const QString &from, const QString &to);
-
-// The highest number n of the codes "Q7<n>" of a client table and of its CARD_STAMPS (-1: none).
-qint64 highestCodeNumber(Database *db, Transaction *tr, const QString &table);
+QStringList clientRowTables(Database *db, Transaction *tr, const QString &clientTable);
 
 } // namespace cardstore

@@ -1,5 +1,7 @@
 #include "core/ClientCard.h"
 
+#include "platform/Clock.h"
+
 #include "core/SharedTypes.h"
 
 namespace {
@@ -141,6 +143,11 @@ CardTexts ClientCardTexts(const ClientValues &c, const CardCaptions &cap)
     return t;
 }
 
+bool PlausibleBirthday(const QDate &date)
+{
+    return date.isValid() && date.year() >= 1850 && date <= plat::Clock::now().date();
+}
+
 CardCheck CheckClientCard(const CardInput &in)
 {
     if (in.name.trimmed().isEmpty())
@@ -149,7 +156,7 @@ CardCheck CheckClientCard(const CardInput &in)
         return CardCheck::NoSurname;
     // A blank or partly typed date is no birth date.
     if (in.birthdayText.trimmed().isEmpty() || in.birthdayText == QLatin1String(kBlankDateText) ||
-        !ParseShortDate(in.birthdayText).isValid())
+        !PlausibleBirthday(ParseShortDate(in.birthdayText)))
         return CardCheck::NoBirthday;
     if (in.sexIndex <= 0)
         return CardCheck::NoSex;

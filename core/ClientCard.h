@@ -61,6 +61,9 @@ QStringList MessengerKinds();
 // skypeType is digits other than "0" and names an item.
 QString MessengerKind(const QString &skypeType, const QStringList &kinds);
 
+// Whether a birth date is one a client can have: a real day from 1850 to today.
+bool PlausibleBirthday(const QDate &date);
+
 // The values of one CLIENTS row as texts (BIRTHDAY as a date).
 struct ClientValues {
     QString code, name, surname;

@@ -1,5 +1,7 @@
 #include "core/SessionLog.h"
 
+#include <cstdio>
+
 #include "platform/Clock.h"
 
 #include <QDir>
@@ -99,6 +101,9 @@ bool StartLog(const QString &dataDir)
 
 void WriteLog(const QString &text)
 {
+    static const bool echo = qEnvironmentVariableIsSet("Q7_LOG_TO_STDERR"); // for developers
+    if (echo)
+        fprintf(stderr, "LOG %s\n", qPrintable(text));
     if (state().fd < 0) {
         if (state().pending.size() < kMaxPending)
             state().pending.append(formatLine(text));

@@ -49,6 +49,13 @@ QSet<QString> present(Database *db, Transaction *tr, const QString &select)
     return names;
 }
 
+// An older version's trigger that kept the stamps of its rules (whose counting could overflow
+// on a damaged stamp): the versions of core/CardStore.h took its place.
+QStringList obsoleteTriggers(Side side)
+{
+    return {side == Side::Working ? QStringLiteral("CLIENTS_STAMPS") : QStringLiteral("TABLE1_STAMPS")};
+}
+
 QList<Statement> missingOf(Database *db, Side side)
 {
     Transaction tr;
@@ -60,6 +67,7 @@ QList<Statement> missingOf(Database *db, Side side)
         const QSet<QString> triggers = present(db, &tr,
                                                QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) || ' ' || TRIM(RDB$RELATION_NAME) "
                                                               "FROM RDB$TRIGGERS WHERE COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"));
+        const QSet<QString> anyTrigger = present(db, &tr, QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS"));
         tr.Commit();
         QList<Statement> missing;
         for (const Statement &s : statements(side)) {
@@ -69,6 +77,10 @@ QList<Statement> missingOf(Database *db, Side side)
             if (!there)
                 missing << s;
         }
+        // The triggers of older versions that keep what no one reads any more.
+        for (const QString &obsolete : obsoleteTriggers(side))
+            if (anyTrigger.contains(obsolete))
+                missing << Statement{QStringLiteral("DROP"), obsolete, QString(), QStringLiteral("DROP TRIGGER ") + obsolete};
         return missing;
     } catch (...) {
         try {

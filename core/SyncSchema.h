@@ -37,7 +37,7 @@ namespace syncschema {
 enum class Side { Working, Shared };
 
 struct Statement {
-    QString kind; // "TABLE", "INDEX" or "TRIGGER"
+    QString kind; // "TABLE", "INDEX", "TRIGGER", or "DROP" (an older version's trigger)
     QString name;
     QString table; // the trigger's table
     QString sql;

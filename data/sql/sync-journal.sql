@@ -23,22 +23,49 @@ CREATE TABLE PULL_MARKS (
   PULLED_AT TIMESTAMP NOT NULL
 );
 
-/* The version of every card the table has held, its deletion included (a deleted card keeps
-   its row with DELETED = 1): STAMP is when it last changed, in milliseconds since 1970 by the
-   writer's wall clock, always later than the card's last stamp; CARD_ID names the card from
-   its making on, wherever it goes (a card taken from another database takes its id along),
-   and a deletion keeps it. The trigger below keeps both for every writer; this program then
-   writes the stamp and id of the version it copies. A synchronisation compares a card with
-   the state both databases last agreed on by these (core/CardRules.h): a deletion is taken
-   only where it is recorded here, a card older than the one agreed on (a file put back from a
-   copy) is given back instead of taken, and two cards under one code are one card only where
-   their ids are equal. Rows are never pruned: a desk away for months still learns of a
-   deletion. */
-CREATE TABLE CARD_STAMPS (
-  CODE VARCHAR(100) NOT NULL PRIMARY KEY,
-  STAMP BIGINT NOT NULL,
-  DELETED SMALLINT DEFAULT 0 NOT NULL,
-  CARD_ID CHAR(16) CHARACTER SET OCTETS
+/* The cards of the table as the synchronisation keeps them in step with the other databases
+   (core/CardStore.h, core/CardSync.h): one row per card the table holds or held, by the card's
+   id (16 bytes, made when the card is made and kept wherever it goes); its code (a deleted
+   card: the code it had) and LIVE = 1 while a row of the table holds it; its version (NULL: a
+   card another writer made, not counted yet); the digest of its values and of the person they
+   name; DIRTY = 1 with the time when a writer other than the synchronisation changed it (the
+   trigger below, for every writer); ROWS_CODE, in a working database, where a deleted card's
+   tests and other rows are; SIBLINGS, the values of changes made side by side that are not
+   shown. Rows are never pruned: a desk away for months still learns of a deletion. */
+CREATE TABLE CARD_VERSIONS (
+  CARD_ID CHAR(16) CHARACTER SET OCTETS NOT NULL PRIMARY KEY,
+  CODE VARCHAR(100) NOT NULL,
+  LIVE SMALLINT DEFAULT 1 NOT NULL,
+  VERSION VARCHAR(8000) CHARACTER SET OCTETS,
+  DIGEST CHAR(16) CHARACTER SET OCTETS,
+  PERSON CHAR(16) CHARACTER SET OCTETS,
+  ROWS_CODE VARCHAR(100),
+  DIRTY SMALLINT DEFAULT 0 NOT NULL,
+  CHANGED_AT TIMESTAMP,
+  SIBLINGS BLOB SUB_TYPE BINARY
+);
+
+CREATE INDEX CARD_VERSIONS_CODE ON CARD_VERSIONS (CODE);
+
+CREATE INDEX CARD_VERSIONS_PERSON ON CARD_VERSIONS (PERSON);
+
+CREATE INDEX CARD_VERSIONS_DIRTY ON CARD_VERSIONS (DIRTY);
+
+/* The database as a replica: its own id and counter (each change counted here is the next
+   number), PREPARED = 1 once every card had a record; and what it knows of the replicas it has
+   met: the highest counter of each it has seen, and the counter of this one that the other
+   had seen when they last parted. */
+CREATE TABLE REPLICA (
+  ONE SMALLINT DEFAULT 1 NOT NULL PRIMARY KEY CHECK (ONE = 1),
+  ID CHAR(16) CHARACTER SET OCTETS NOT NULL,
+  COUNTER BIGINT NOT NULL,
+  PREPARED SMALLINT DEFAULT 0 NOT NULL
+);
+
+CREATE TABLE REPLICA_PEERS (
+  ID CHAR(16) CHARACTER SET OCTETS NOT NULL PRIMARY KEY,
+  COUNTER BIGINT NOT NULL,
+  HELD BIGINT DEFAULT 0 NOT NULL
 );
 
 SET TERM ^ ;
@@ -53,34 +80,33 @@ BEGIN
     INSERT INTO CLIENT_JOURNAL (TRANS, CODE) VALUES (CURRENT_TRANSACTION, NULL);
 END^
 
-CREATE OR ALTER TRIGGER %TABLE%_STAMPS FOR %TABLE% ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32001 AS
-DECLARE NOW_MS BIGINT;
-DECLARE CODE VARCHAR(100);
-DECLARE ID CHAR(16) CHARACTER SET OCTETS;
+CREATE OR ALTER TRIGGER %TABLE%_VERSIONS FOR %TABLE% ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32002 AS
+DECLARE OLD_CODE VARCHAR(100);
+DECLARE NEW_CODE VARCHAR(100);
 BEGIN
+  /* The synchronisation writes the records of what it writes itself. */
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'Q7_SYNC') IS NOT NULL) THEN
+    EXIT;
   /* The codes through variables of their own: a code column widened later keeps working. */
-  NOW_MS = DATEDIFF(MILLISECOND FROM TIMESTAMP '1970-01-01 00:00:00' TO CURRENT_TIMESTAMP);
   IF (NOT INSERTING) THEN
   BEGIN
-    CODE = OLD.CODE_CLIENT;
-    CODE = TRIM(CODE);
-    ID = (SELECT CARD_ID FROM CARD_STAMPS WHERE CODE = :CODE);
+    OLD_CODE = OLD.CODE_CLIENT;
+    OLD_CODE = TRIM(OLD_CODE);
   END
-  IF (DELETING OR (UPDATING AND OLD.CODE_CLIENT IS DISTINCT FROM NEW.CODE_CLIENT)) THEN
-    UPDATE OR INSERT INTO CARD_STAMPS (CODE, STAMP, DELETED, CARD_ID)
-      VALUES (:CODE, MAXVALUE(:NOW_MS, COALESCE((SELECT STAMP + 1 FROM CARD_STAMPS WHERE CODE = :CODE), 0)), 1, :ID)
-      MATCHING (CODE);
   IF (NOT DELETING) THEN
   BEGIN
-    /* A new card is a card of its own; a card whose code changes keeps its id; a card made
-       before ids were kept has none. */
-    IF (INSERTING) THEN
-      ID = GEN_UUID();
-    CODE = NEW.CODE_CLIENT;
-    CODE = TRIM(CODE);
-    UPDATE OR INSERT INTO CARD_STAMPS (CODE, STAMP, DELETED, CARD_ID)
-      VALUES (:CODE, MAXVALUE(:NOW_MS, COALESCE((SELECT STAMP + 1 FROM CARD_STAMPS WHERE CODE = :CODE), 0)), 0, :ID)
-      MATCHING (CODE);
+    NEW_CODE = NEW.CODE_CLIENT;
+    NEW_CODE = TRIM(NEW_CODE);
+  END
+  IF (DELETING) THEN
+    UPDATE CARD_VERSIONS SET LIVE = 0, DIRTY = 1, CHANGED_AT = CURRENT_TIMESTAMP WHERE CODE = :OLD_CODE AND LIVE = 1;
+  ELSE
+  BEGIN
+    IF (UPDATING) THEN
+      UPDATE CARD_VERSIONS SET CODE = :NEW_CODE, DIRTY = 1, CHANGED_AT = CURRENT_TIMESTAMP WHERE CODE = :OLD_CODE AND LIVE = 1;
+    /* A new card is a card of its own (as is a row that had no record). */
+    IF (INSERTING OR ROW_COUNT = 0) THEN
+      INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, DIRTY, CHANGED_AT) VALUES (GEN_UUID(), :NEW_CODE, 1, 1, CURRENT_TIMESTAMP);
   END
 END^
 

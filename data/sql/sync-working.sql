@@ -22,24 +22,4 @@ CREATE TABLE SHARED_OWED (
   PRIMARY KEY (IDENTITY, CODE)
 );
 
-/* The state this desk and each shared client database last agreed on, card by card
-   (core/CardRules.h): AGREED_BASES numbers the identities met (MARK_TOKEN: the marks of the
-   last pull that left the agreed state complete, core/PullJournal.h); SHARED_AGREED holds, per
-   number and code, the digest of the card both sides held then and its stamp, or DELETED = 1
-   with the stamp of the deletion both sides had. */
-CREATE TABLE AGREED_BASES (
-  BASE_NO INTEGER NOT NULL PRIMARY KEY,
-  IDENTITY VARCHAR(100) NOT NULL UNIQUE,
-  MARK_TOKEN VARCHAR(40)
-);
-
-CREATE TABLE SHARED_AGREED (
-  BASE_NO INTEGER NOT NULL,
-  CODE VARCHAR(100) NOT NULL,
-  DIGEST CHAR(16) CHARACTER SET OCTETS,
-  STAMP BIGINT NOT NULL,
-  DELETED SMALLINT DEFAULT 0 NOT NULL,
-  PRIMARY KEY (BASE_NO, CODE)
-);
-
 COMMIT;

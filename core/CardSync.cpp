@@ -1,0 +1,840 @@
+#include "core/CardSync.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace cards {
+
+Id idFromValues(const QString &code, const QStringList &parts)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(QByteArrayLiteral("q7 card id\x1f"));
+    h.addData(code.trimmed().toUtf8());
+    for (const QString &p : parts) {
+        h.addData(QByteArrayLiteral("\x1f"));
+        h.addData(p.trimmed().toUtf8());
+    }
+    return Id::fromBytes(h.result().left(16));
+}
+
+namespace {
+Id intoOf(const Version &v);
+}
+
+qint64 codeNumber(const QString &code)
+{
+    static const QRegularExpression numbered(QStringLiteral("^Q7([0-9]{1,17})$"));
+    const QRegularExpressionMatch m = numbered.match(code);
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+Id Record::mergedInto() const
+{
+    return damaged ? Id{} : intoOf(version);
+}
+
+int settle(Store &store, ReplicaState &replica, qint64 now, Log &log)
+{
+    int counted = 0;
+    for (const Changed &c : store.changed()) {
+        Values values;
+        bool live = c.live;
+        if (live) {
+            values = store.rowValues(c.code);
+            live = !values.isEmpty();
+        }
+        if (!c.record && !live) {
+            store.dropRecord(c.id); // made and deleted between two synchronisations
+            continue;
+        }
+        const Digest digest = live ? store.digestOf(values) : Digest{};
+        const Digest person = live ? store.personOf(values) : Digest{};
+        Version base;
+        if (c.record && !c.record->damaged)
+            base = c.record->version;
+        // Written again as it is shown: no change (a card saved unchanged never wins over a
+        // change made elsewhere, nor brings a card back).
+        if (const Sibling *shown = base.shown()) {
+            if (shown->deleted == !live && shown->code == c.code && (!live || (shown->digest == digest && c.record->person == person))) {
+                store.clearChanged(c.id);
+                continue;
+            }
+        }
+        if (replica.counter >= kMaxCounter) {
+            log.line(QStringLiteral("SYNCHR. %1: the change is not counted: this database has counted as far as it can").arg(c.code));
+            continue;
+        }
+        const Dot dot{replica.id, ++replica.counter};
+        Record r;
+        r.id = c.id;
+        r.version = written(base, dot, c.changedAt > 0 ? c.changedAt : now, !live, c.code, digest);
+        r.code = c.code;
+        r.person = person;
+        if (c.record)
+            r.rowsCode = c.record->rowsCode;
+        store.writeRecord(r, {});
+        ++counted;
+    }
+    store.setReplica(replica.id, replica.counter);
+    return counted;
+}
+
+namespace {
+
+// One card in a synchronisation.
+struct Card {
+    Id id;
+    std::optional<Record> w, s; // what the working and the shared database hold
+    bool pinned = false;        // refused: both sides stay as they are
+    bool decided = false;
+    Version version;            // what both sides hold afterwards
+    Digest person;              // the shown card's person
+    // The values of the siblings of version, by dot, where known already.
+    std::map<Dot, Values> values;
+    bool madeHere = false;      // version has a dot of this synchronisation
+    bool changedInWorking = false, changedInShared = false;
+    // Rows and codes in the working database.
+    QString wRowsCode;
+    QString temp;               // the temporary code of its rows while codes move
+
+    bool live() const { return !version.isEmpty() && !version.deleted(); }
+    QString code() const
+    {
+        const Sibling *sh = version.shown();
+        return sh ? sh->code : QString();
+    }
+};
+
+const Sibling *findSibling(const Version &v, const Sibling &s)
+{
+    for (const Sibling &o : v.siblings)
+        if (o == s)
+            return &o;
+    return nullptr;
+}
+
+// The rows code of a deleted card that has no client rows in the working database.
+const QString kNoRows = QStringLiteral("~");
+
+// The card a deleted card went into: a deletion that names one among its siblings.
+Id intoOf(const Version &v)
+{
+    if (!v.deleted())
+        return {};
+    for (const Sibling &s : v.siblings)
+        if (s.deleted && !s.into.isNull())
+            return s.into;
+    return {};
+}
+
+bool sameRecord(const std::optional<Record> &before, const Card &c)
+{
+    if (!before)
+        return c.version.isEmpty();
+    if (before->damaged || before->rowMissing)
+        return false;
+    if (!(before->version == c.version))
+        return false;
+    return before->person == c.person || !c.live();
+}
+
+class Engine {
+public:
+    Engine(Store &w, Store &s, const Options &o, Log &log, Report &report) : w_(w), s_(s), o_(o), log_(log), report_(report) {}
+
+    void run()
+    {
+        ReplicaState wr = w_.replica();
+        ReplicaState sr = s_.replica();
+        // A database that went back would count again what it counted before: it takes a new id.
+        if (sr.peer(wr.id).counter > wr.counter) {
+            log_.line(QStringLiteral("SYNCHR. This working database went back (it holds fewer changes than the shared client "
+                                     "database has seen of it): its changes are counted under a new desk id"));
+            wr = {Id::random(), 0, wr.peers};
+            w_.setReplica(wr.id, wr.counter);
+            report_.workingWentBack = true;
+        }
+        if (wr.peer(sr.id).counter > sr.counter) {
+            sr = {Id::random(), 0, sr.peers};
+            s_.setReplica(sr.id, sr.counter);
+        }
+        report_.sharedWentBack = sr.peer(wr.id).counter < wr.peer(sr.id).held;
+        std::vector<Id> settled;
+        for (Store *st : {&w_, &s_})
+            for (const Changed &c : st->changed())
+                settled.push_back(c.id);
+        settle(w_, wr, o_.now, log_);
+        settle(s_, sr, o_.now, log_);
+        wr_ = &wr;
+        commit();
+
+        gather(settled);
+        decide();
+        for (const auto &[id, c] : cards_) {
+            report_.compared.push_back(id);
+            if (c.pinned)
+                report_.refusedIds.push_back(id);
+        }
+        persons();
+        codes();
+        write();
+
+        // What each has seen of the other.
+        w_.setPeer(sr.id, {sr.counter, wr.counter});
+        s_.setPeer(wr.id, {wr.counter, sr.counter});
+        w_.setReplica(wr.id, wr.counter);
+    }
+
+private:
+    void commit()
+    {
+        if (wr_)
+            w_.setReplica(wr_->id, wr_->counter);
+        if (o_.commit)
+            o_.commit();
+    }
+
+    Card &card(const Id &id)
+    {
+        auto [it, added] = cards_.try_emplace(id);
+        if (added)
+            it->second.id = id;
+        return it->second;
+    }
+
+    void take(std::optional<Record> Card::*side, Record &&r)
+    {
+        Card &c = card(r.id);
+        if (!(c.*side))
+            c.*side = std::move(r);
+    }
+
+    // Reads both sides of every card the synchronisation looks at.
+    void gather(const std::vector<Id> &settled)
+    {
+        if (o_.full) {
+            w_.all([this](Record &&r) { take(&Card::w, std::move(r)); });
+            s_.all([this](Record &&r) { take(&Card::s, std::move(r)); });
+            return;
+        }
+        std::vector<Id> ids = o_.ids;
+        ids.insert(ids.end(), settled.begin(), settled.end());
+        for (const QString &code : o_.codes)
+            for (Store *st : {&w_, &s_})
+                for (Record &r : st->byCode(code.trimmed()))
+                    ids.push_back(r.id);
+        for (const Id &id : ids)
+            complete(id);
+        // The cards that share a code or a person with a card looked at, on either side.
+        for (bool grew = true; grew;) {
+            grew = false;
+            std::vector<std::pair<QString, Digest>> keys;
+            std::vector<Id> into;
+            for (auto &[id, c] : cards_) {
+                decideOne(c);
+                // The card a deleted card went into: its rows go there.
+                for (const Version *v : {&c.version, c.w ? &c.w->version : nullptr, c.s ? &c.s->version : nullptr})
+                    if (v && !intoOf(*v).isNull())
+                        into.push_back(intoOf(*v));
+                if (c.live())
+                    keys.emplace_back(c.code(), c.person);
+                for (const std::optional<Record> *r : {&c.w, &c.s})
+                    if (*r && (*r)->live())
+                        keys.emplace_back((*r)->code, (*r)->person);
+                // A deleted card's rows may be under its code: who holds it now.
+                if (c.w && !c.w->live() && !c.w->damaged && c.w->rowsCode.isEmpty())
+                    keys.emplace_back(c.w->code, Digest{});
+            }
+            for (const Id &id : into)
+                grew = complete(id) || grew;
+            for (const auto &[code, person] : keys) {
+                if (!looked_.contains(code)) {
+                    looked_.insert(code);
+                    for (Store *st : {&w_, &s_})
+                        for (Record &r : st->byCode(code))
+                            grew = complete(r.id) || grew;
+                }
+                if (!person.isNull() && !lookedPersons_.contains(person.bytes())) {
+                    lookedPersons_.insert(person.bytes());
+                    for (Store *st : {&w_, &s_})
+                        for (Record &r : st->byPerson(person))
+                            grew = complete(r.id) || grew;
+                }
+            }
+        }
+    }
+
+    // Reads both sides of a card not read yet. Answers whether it was new.
+    bool complete(const Id &id)
+    {
+        if (cards_.contains(id))
+            return false;
+        Card &c = card(id);
+        c.w = w_.byId(id);
+        c.s = s_.byId(id);
+        return true;
+    }
+
+    // What the versions of a card merge into (once).
+    void decideOne(Card &c)
+    {
+        if (c.decided)
+            return;
+        c.decided = true;
+        if (c.w)
+            c.wRowsCode = c.w->rowsCode;
+        for (const std::optional<Record> *r : {&c.w, &c.s})
+            if (*r && (*r)->damaged) {
+                pin(c, QStringLiteral("its version in %1 cannot be counted on").arg(r == &c.w ? here() : there()));
+                return;
+            }
+        const Version wv = c.w && !c.w->rowMissing ? c.w->version : Version{};
+        const Version sv = c.s && !c.s->rowMissing ? c.s->version : Version{};
+        c.version = merge(wv, sv);
+        const Sibling *shown = c.version.shown();
+        if (!shown || shown->deleted)
+            return;
+        // The person of the card shown, as the side that shows it knows it.
+        for (const std::optional<Record> *r : {&c.w, &c.s})
+            if (*r && !(*r)->rowMissing && (*r)->version.shown() && *(*r)->version.shown() == *shown)
+                c.person = (*r)->person;
+        // A card new to the working database passes the card editor's checks there.
+        const bool newHere = !c.w || c.w->rowMissing || !c.w->version.shown() || !(*c.w->version.shown() == *shown);
+        if (newHere) {
+            if (shown->code.size() > w_.codeWidth()) {
+                pin(c, QStringLiteral("its code %1 is longer than the codes here (%2 characters)").arg(shown->code).arg(w_.codeWidth()));
+                return;
+            }
+            const Values v = valuesOf(c, *shown);
+            if (v.isEmpty()) {
+                pin(c, QStringLiteral("its values are missing"));
+                return;
+            }
+            const QString why = w_.refusal(v);
+            if (!why.isEmpty()) {
+                pin(c, why + QStringLiteral(" (") + w_.describe(v) + u')');
+                return;
+            }
+            if (c.person.isNull())
+                c.person = w_.personOf(v);
+        }
+    }
+
+    void pin(Card &c, const QString &why)
+    {
+        c.pinned = true;
+        c.version = {};
+        ++report_.refused;
+        const QString code = c.w ? c.w->code : c.s ? c.s->code : c.id.hex();
+        log_.line(QStringLiteral("SYNCHR. %1 is left as it is on both sides: %2").arg(code, why));
+    }
+
+    void decide()
+    {
+        for (auto &[id, c] : cards_)
+            decideOne(c);
+    }
+
+    // Two cards of one person become one: the lower id stays.
+    void persons()
+    {
+        std::map<QByteArray, std::vector<Card *>> byPerson;
+        for (auto &[id, c] : cards_) {
+            if (c.pinned) {
+                // A refused card that shows a person here keeps it.
+                if (c.w && c.w->live() && !c.w->person.isNull())
+                    byPerson[c.w->person.bytes()].push_back(&c);
+                continue;
+            }
+            if (c.live() && !c.person.isNull())
+                byPerson[c.person.bytes()].push_back(&c);
+        }
+        for (auto &[person, group] : byPerson) {
+            if (group.size() < 2)
+                continue;
+            std::sort(group.begin(), group.end(), [](const Card *a, const Card *b) { return a->id < b->id; });
+            Card *stays = group.front();
+            for (size_t i = 1; i < group.size(); ++i) {
+                Card *goes = group[i];
+                if (goes->pinned)
+                    continue;
+                const Sibling shown = *goes->version.shown();
+                const Values v = valuesOf(*goes, shown);
+                goes->version = written(goes->version, newDot(), o_.now, true, shown.code, {}, stays->id);
+                goes->madeHere = true;
+                report_.made.push_back({goes->id, goes->version.siblings.front(), {}});
+                ++report_.merged;
+                log_.line(QStringLiteral("SYNCHR. %1 is the same person as %2 (%3): one card, %2; the values that went: %4")
+                              .arg(shown.code, stays->pinned ? stays->w->code : stays->code(), w_.whoOf(v), w_.describe(v)));
+            }
+        }
+    }
+
+    // One card per code in each database.
+    void codes()
+    {
+        std::map<QString, std::vector<Card *>> byCode;
+        for (auto &[id, c] : cards_) {
+            if (c.pinned) {
+                QSet<QString> held;
+                for (const std::optional<Record> *r : {&c.w, &c.s})
+                    if (*r && !(*r)->damaged && !(*r)->rowMissing && !(*r)->version.isEmpty() && !(*r)->version.deleted())
+                        held.insert((*r)->code);
+                for (const QString &code : held)
+                    byCode[code].push_back(&c);
+                continue;
+            }
+            if (c.live())
+                byCode[c.code()].push_back(&c);
+        }
+        for (auto &[code, group] : byCode) {
+            if (group.size() < 2)
+                continue;
+            const auto holds = [&code](const std::optional<Record> &r) { return r && r->live() && r->code == code; };
+            Card *keeps = nullptr;
+            for (Card *c : group)
+                if (c->pinned && (!keeps || c->id < keeps->id))
+                    keeps = c;
+            for (auto side : {&Card::s, &Card::w})
+                for (Card *c : group)
+                    if (!keeps && holds(c->*side))
+                        keeps = c;
+            if (!keeps)
+                keeps = *std::min_element(group.begin(), group.end(), [](const Card *a, const Card *b) { return a->id < b->id; });
+            for (Card *c : group) {
+                if (c == keeps || c->pinned)
+                    continue;
+                const Sibling shown = *c->version.shown();
+                const QString fresh = allocate();
+                const Values v = valuesOf(*c, shown);
+                c->version = written(c->version, newDot(), o_.now, false, fresh, shown.digest);
+                c->values[c->version.siblings.front().dot] = v;
+                c->madeHere = true;
+                report_.made.push_back({c->id, c->version.siblings.front(), v});
+                ++report_.renamed;
+                const QString who = w_.whoOf(v);
+                const QString why = holds(keeps->s) ? QStringLiteral("the shared client database holds another client under %1").arg(code)
+                                                    : QStringLiteral("another client has the code %1").arg(code);
+                log_.line(QStringLiteral("SYNCHR. Code %1 given to %2 as %3: %4").arg(code, who, fresh, why));
+                if (holds(c->w))
+                    report_.renamedHere.append({code, who, fresh});
+            }
+        }
+    }
+
+    QString allocate()
+    {
+        if (next_ < 0)
+            next_ = std::max({w_.generator(), w_.highestCodeNumber(), s_.highestCodeNumber(), qint64(0)}) + 1;
+        const qint64 n = next_++;
+        const QString code = QStringLiteral("Q7%1").arg(n);
+        if (code.size() > std::min(w_.codeWidth(), s_.codeWidth()))
+            throw std::runtime_error(QStringLiteral("No client code is free above Q7%1").arg(n - 1).toStdString());
+        w_.moveGeneratorTo(n);
+        return code;
+    }
+
+    // New cards of the working database never take a code a card it holds has or had.
+    void keepGeneratorPast(const QString &code)
+    {
+        const qint64 n = codeNumber(code);
+        if (n < 0)
+            return;
+        if (QStringLiteral("Q7%1").arg(n + 1).size() > w_.codeWidth()) {
+            if (!topLogged_)
+                log_.line(QStringLiteral("SYNCHR. %1 is at the end of the client codes: new cards are not numbered after it").arg(code));
+            topLogged_ = true;
+            return;
+        }
+        w_.moveGeneratorTo(n);
+    }
+
+    Dot newDot()
+    {
+        if (wr_->counter >= kMaxCounter)
+            throw std::runtime_error("this working database has counted as far as it can");
+        return {wr_->id, ++wr_->counter};
+    }
+
+    QString here() const { return QStringLiteral("the working database"); }
+    QString there() const { return QStringLiteral("the shared client database"); }
+
+    // The values of a change sibling of the card, from whichever side holds them.
+    Values valuesOf(Card &c, const Sibling &s)
+    {
+        const auto known = c.values.find(s.dot);
+        if (known != c.values.end())
+            return known->second;
+        Values v;
+        for (auto [side, st] : {std::pair{&c.w, &w_}, std::pair{&c.s, &s_}}) {
+            const std::optional<Record> &r = *side;
+            if (!r || r->rowMissing || r->damaged || !findSibling(r->version, s))
+                continue;
+            v = st->values(*r, s);
+            if (!v.isEmpty())
+                break;
+        }
+        c.values[s.dot] = v;
+        return v;
+    }
+
+    // The values of the siblings of the card's version that are not shown.
+    std::map<Dot, Values> besideValues(Card &c)
+    {
+        std::map<Dot, Values> out;
+        const Sibling *shown = c.version.shown();
+        for (const Sibling &s : c.version.siblings)
+            if (!s.deleted && !(shown && s == *shown))
+                out[s.dot] = valuesOf(c, s);
+        return out;
+    }
+
+    // ---- Writing ----------------------------------------------------------------------------
+
+    struct Change {
+        Card *card = nullptr;
+        bool working = false;
+        bool rowBefore = false; QString codeBefore; // the side's row before
+        bool rowAfter = false;  QString codeAfter;  // and after
+        bool valuesChange = false;                  // the row's values change
+        QString rowsFrom, rowsTo;                   // working: the client rows move
+    };
+
+    // Where the client rows of a card are in the working database before the synchronisation
+    // (empty: nowhere known): under its code while it lives; a deleted card's where they were
+    // kept apart, else under its code while no other card holds it; none once they went into
+    // another card.
+    QString rowsBefore(const Card &c)
+    {
+        if (!c.w || c.w->damaged)
+            return QString();
+        if (c.w->live())
+            return c.w->code;
+        if (c.w->version.isEmpty() || c.w->rowsCode == kNoRows)
+            return QString();
+        if (!c.w->rowsCode.isEmpty())
+            return c.w->rowsCode;
+        return occupiedBefore(true, c.w->code) ? QString() : c.w->code;
+    }
+
+    void write()
+    {
+        // Which cards change on which side, and whether their rows move codes.
+        std::vector<Change> all, moving, plain;
+        QSet<QByteArray> chains; // the cards whose rows move, and those they go into
+        for (auto &[id, c] : cards_) {
+            if (c.w && c.w->live() && (c.pinned || (c.live() && c.code() == c.w->code)))
+                staying_.insert(c.w->code);
+        }
+        for (auto &[id, c] : cards_) {
+            if (c.pinned || c.version.isEmpty())
+                continue; // left as it is, or held nowhere (a row missing on the only side that had it)
+            const bool wSame = sameRecord(c.w, c);
+            const bool sSame = sameRecord(c.s, c);
+            for (bool working : {true, false}) {
+                const std::optional<Record> &before = working ? c.w : c.s;
+                Change ch;
+                ch.card = &c;
+                ch.working = working;
+                ch.rowAfter = c.live();
+                ch.codeAfter = c.code();
+                if (before && before->live()) {
+                    ch.rowBefore = true;
+                    ch.codeBefore = before->code;
+                }
+                if (ch.rowAfter)
+                    ch.valuesChange = !ch.rowBefore || before->version.shown()->digest != c.version.shown()->digest;
+                if (working) {
+                    ch.rowsFrom = rowsBefore(c);
+                    QSet<QByteArray> chain;
+                    ch.rowsTo = c.version.isEmpty() ? QString() : home(c.id, 0, &chain);
+                    const bool rowsGo = !ch.rowsFrom.isEmpty() && !ch.rowsTo.isEmpty();
+                    if (rowsGo)
+                        chains += chain;
+                    if (ch.rowsFrom.isEmpty() || ch.rowsTo.isEmpty()) {
+                        ch.rowsFrom.clear();
+                        ch.rowsTo.clear();
+                    } else if (ch.rowsFrom == ch.rowsTo) {
+                        staying_.insert(ch.rowsTo); // its own rows where it comes to
+                        ch.rowsFrom.clear();
+                        ch.rowsTo.clear();
+                    }
+                    if (c.live())
+                        c.wRowsCode.clear(); // its rows are with it
+                    else if (!c.w || c.w->version.isEmpty() || rowsGo)
+                        c.wRowsCode = kNoRows; // it never had rows here, or they went into another card
+                }
+                if (working ? (wSame && c.wRowsCode == (c.w ? c.w->rowsCode : QString())) : sSame)
+                    continue;
+                all.push_back(ch);
+                (working ? c.changedInWorking : c.changedInShared) = true;
+            }
+        }
+        // Rows that move are written in the first part, with the cards they move to: a kill
+        // never leaves client rows under a code whose card has not come yet.
+        QSet<QString> rowTargets;
+        for (const Change &ch : all)
+            if (ch.working && !ch.rowsTo.isEmpty())
+                rowTargets.insert(ch.rowsTo);
+        for (const Change &ch : all) {
+            const bool occupied = ch.rowAfter && !ch.rowBefore && occupiedBefore(ch.working, ch.codeAfter);
+            if ((ch.rowBefore && (!ch.rowAfter || ch.codeBefore != ch.codeAfter)) || occupied || !ch.rowsTo.isEmpty() ||
+                (ch.working && ch.rowAfter && rowTargets.contains(ch.codeAfter)) ||
+                (ch.working && chains.contains(ch.card->id.bytes())))
+                moving.push_back(ch);
+            else
+                plain.push_back(ch);
+        }
+        for (auto &[id, c] : cards_) {
+            if (c.changedInWorking)
+                ++report_.taken;
+            if (c.changedInShared)
+                ++report_.given;
+            logConflict(c);
+        }
+        const qint64 total = qint64(moving.size() + plain.size());
+        qint64 done = 0;
+        if (!moving.empty()) {
+            writeMoving(moving);
+            done += qint64(moving.size());
+            commit();
+            progress(done, total);
+        }
+        const size_t part = size_t(std::max(1, o_.part));
+        for (size_t from = 0; from < plain.size(); from += part) {
+            const size_t to = std::min(plain.size(), from + part);
+            for (size_t i = from; i < to; ++i)
+                writePlain(plain[i]);
+            done += qint64(to - from);
+            commit();
+            progress(done, total);
+        }
+    }
+
+    void progress(qint64 done, qint64 total)
+    {
+        if (o_.progress)
+            o_.progress(done, total);
+    }
+
+    // Whether a row of the side held code before the synchronisation (a card that moves away
+    // from it, or one that stays).
+    bool occupiedBefore(bool working, const QString &code)
+    {
+        if (!occupiedKnown_) {
+            for (const auto &[id, c] : cards_)
+                for (bool w : {true, false}) {
+                    const std::optional<Record> &r = w ? c.w : c.s;
+                    if (r && r->live())
+                        occupied_[w ? 0 : 1].insert(r->code);
+                }
+            occupiedKnown_ = true;
+        }
+        return occupied_[working ? 0 : 1].contains(code);
+    }
+
+    Store &store(bool working) { return working ? w_ : s_; }
+
+    // A code for rows on their way within one part of the writing (never one a card or rows
+    // kept apart take).
+    QString tempCode()
+    {
+        return QStringLiteral("~~%1").arg(++temps_, 0, 36);
+    }
+
+    // The code a card's rows belong under at the end: its own, or that of the card it went into
+    // (chain: the cards on the way).
+    QString home(const Id &id, int depth = 0, QSet<QByteArray> *chain = nullptr)
+    {
+        const auto it = cards_.find(id);
+        if (it == cards_.end() || depth > 16)
+            return QString();
+        if (chain)
+            chain->insert(id.bytes());
+        const Card &c = it->second;
+        if (c.pinned)
+            return c.w && c.w->live() ? c.w->code : QString();
+        if (c.live())
+            return c.code();
+        const Id into = intoOf(c.version);
+        return into.isNull() ? QString() : home(into, depth + 1, chain);
+    }
+
+    void writeMoving(std::vector<Change> &changes)
+    {
+        // The rows that leave their codes first, under temporary codes; then the client rows
+        // that follow their cards leave theirs; then the rows arrive, and the client rows.
+        for (Change &ch : changes) {
+            Store &st = store(ch.working);
+            if (!ch.rowBefore || (ch.rowAfter && ch.codeBefore == ch.codeAfter))
+                continue;
+            if (ch.rowAfter) {
+                ch.card->temp = ch.card->temp.isEmpty() ? tempCode() : ch.card->temp;
+                st.renameRow(ch.codeBefore, ch.card->temp);
+            } else {
+                st.removeRow(ch.codeBefore);
+            }
+        }
+        std::vector<std::pair<QString, QString>> rowMoves; // temporary -> final
+        for (Change &ch : changes) {
+            if (!ch.working || ch.rowsTo.isEmpty())
+                continue;
+            const QString temp = tempCode();
+            w_.moveRows(ch.rowsFrom, temp);
+            rowMoves.emplace_back(temp, ch.rowsTo);
+        }
+        for (Change &ch : changes) {
+            if (!ch.rowAfter)
+                continue;
+            Store &st = store(ch.working);
+            Card &c = *ch.card;
+            if (ch.working && !(ch.rowBefore && ch.codeBefore == ch.codeAfter))
+                keepOrphansApart(ch.codeAfter);
+            if (ch.rowBefore && ch.codeBefore != ch.codeAfter) {
+                st.renameRow(c.temp, ch.codeAfter);
+                if (ch.valuesChange)
+                    st.putRow(ch.codeAfter, valuesOf(c, *c.version.shown()), true);
+            } else if (ch.valuesChange || !ch.rowBefore) {
+                st.putRow(ch.codeAfter, valuesOf(c, *c.version.shown()), ch.rowBefore);
+            }
+        }
+        for (const auto &[temp, to] : rowMoves) {
+            keepOrphansApart(to);
+            w_.moveRows(temp, to);
+        }
+        for (Change &ch : changes)
+            writeRecord(ch);
+    }
+
+    void writePlain(Change &ch)
+    {
+        Store &st = store(ch.working);
+        Card &c = *ch.card;
+        if (ch.rowAfter && (ch.valuesChange || !ch.rowBefore)) {
+            if (ch.working && !ch.rowBefore)
+                keepOrphansApart(ch.codeAfter);
+            st.putRow(ch.codeAfter, valuesOf(c, *c.version.shown()), ch.rowBefore);
+        }
+        writeRecord(ch);
+    }
+
+    void writeRecord(const Change &ch)
+    {
+        Card &c = *ch.card;
+        if (ch.working)
+            keepGeneratorPast(c.version.shown()->code);
+        Record r;
+        r.id = c.id;
+        r.version = c.version;
+        r.code = c.version.shown()->code;
+        r.person = c.live() ? c.person : Digest{};
+        if (ch.working)
+            r.rowsCode = c.wRowsCode;
+        store(ch.working).writeRecord(r, besideValues(c));
+    }
+
+    // Rows of the working database under a code no card held (those of a deleted card) go to
+    // a code of their own before a card comes in under it, so that they never show under
+    // another person; the deleted card knows where they are.
+    void keepOrphansApart(const QString &code)
+    {
+        if (staying_.contains(code) || orphansChecked_.contains(code))
+            return;
+        orphansChecked_.insert(code);
+        // The deleted cards that held the code last: their rows are under it, if any.
+        std::vector<Record> owners;
+        for (Record &r : w_.byCode(code)) {
+            const auto it = cards_.find(r.id);
+            if (it != cards_.end() && !it->second.pinned && !it->second.version.isEmpty()) {
+                const Card &c = it->second; // as it ends
+                if (!c.live() && c.wRowsCode.isEmpty())
+                    owners.push_back(r);
+            } else if (!r.damaged && !r.version.isEmpty() && r.version.deleted() && r.rowsCode.isEmpty()) {
+                owners.push_back(r);
+            }
+        }
+        const bool rows = w_.hasRows(code);
+        if (!rows && owners.empty())
+            return;
+        // They go under a code no card takes (a code begins with a letter or a digit), named
+        // after the deleted card that holds them.
+        QString apart = kNoRows;
+        if (rows) {
+            const Id name = owners.empty() ? Id::fromBytes(QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256).left(16))
+                                           : owners.front().id;
+            apart = QLatin1Char('~') + name.hex().left(std::max(1, w_.codeWidth() - 1));
+            w_.moveRows(code, apart);
+            log_.line(QStringLiteral("SYNCHR. The tests and records of the client deleted here under %1 are kept under %2: "
+                                     "another client comes in under %1")
+                          .arg(code, apart));
+        }
+        for (Record &r : owners) {
+            const auto it = cards_.find(r.id);
+            if (it != cards_.end() && !it->second.pinned && !it->second.version.isEmpty()) {
+                Card &c = it->second;
+                c.wRowsCode = apart;
+                Record kept;
+                kept.id = c.id;
+                kept.version = c.version;
+                kept.code = c.version.shown()->code;
+                kept.person = c.live() ? c.person : Digest{};
+                kept.rowsCode = apart;
+                w_.writeRecord(kept, besideValues(c));
+            } else {
+                r.rowsCode = apart;
+                w_.writeRecord(r, {});
+            }
+        }
+    }
+
+    // Changes made side by side: the values that are no longer shown go to the log.
+    void logConflict(Card &c)
+    {
+        if (c.pinned || c.version.siblings.size() < 2)
+            return;
+        const Sibling *shown = c.version.shown();
+        for (auto [side, st, where] : {std::tuple{&c.w, &w_, QStringLiteral("here")},
+                                       std::tuple{&c.s, &s_, QStringLiteral("in the shared client database")}}) {
+            const std::optional<Record> &r = *side;
+            if (!r || !r->live() || !shown)
+                continue;
+            const Sibling *was = r->version.shown();
+            if (*was == *shown || !findSibling(c.version, *was))
+                continue;
+            ++report_.conflicts;
+            log_.line(QStringLiteral("SYNCHR. %1 was changed %2 and elsewhere without knowledge of each other; the later change "
+                                     "is shown; the values %2 were: %3")
+                          .arg(was->code, where, st->describe(valuesOf(c, *was))));
+        }
+    }
+
+    Store &w_;
+    Store &s_;
+    const Options &o_;
+    Log &log_;
+    ReplicaState *wr_ = nullptr;
+    std::map<Id, Card> cards_;
+    QSet<QString> looked_;
+    QSet<QString> staying_, orphansChecked_;
+    QSet<QString> occupied_[2];
+    bool occupiedKnown_ = false;
+    bool topLogged_ = false;
+    QSet<QByteArray> lookedPersons_;
+    Report &report_;
+    qint64 next_ = -1;
+    int temps_ = 0;
+};
+
+} // namespace
+
+void synchronise(Store &working, Store &shared, const Options &options, Log &log, Report &report)
+{
+    report = Report{};
+    Engine(working, shared, options, log, report).run();
+}
+
+} // namespace cards

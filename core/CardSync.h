@@ -1,0 +1,207 @@
+#pragma once
+// How a desk's working database and a shared client database are brought in step, card by
+// card, whatever order the desks and databases meet in (core/CardVersion.h says what a version
+// is). The rules, in the order they are applied:
+//  - Cards are paired by their id, never by their code: a code is one of a card's values.
+//  - Changes made since the last synchronisation are counted first (settle): each database
+//    marks the cards its writers changed (a trigger, for every writer), and they become new
+//    versions with a dot of that database.
+//  - The versions of each card merge (merge in CardVersion.h): the newer goes to the other
+//    side, a database that went back is given the newer versions again, changes made without
+//    knowledge of each other stay side by side and the same one is shown everywhere, a change
+//    wins over a deletion. A card on one side only is given to the other: a missing card is
+//    never a deletion.
+//  - The same person (name, surname and birth date, none blank) is one card: of two cards of
+//    one person the one with the lower id stays and the other becomes a deletion that names the
+//    card it went into, so that every desk moves its rows there. The values that went are
+//    logged.
+//  - Two cards under one code: the card the shared database holds under it keeps it, else the
+//    one the working database holds, else the lower id; the other takes a new code above every
+//    code either database holds or has held and above the client key generator. That is a change
+//    of the card: every desk that holds it moves its rows to the new code.
+//  - A card taken into the working database passes the card editor's checks and fits its code
+//    column, and a version that cannot be counted on is refused: that card alone stays as it is
+//    on both sides, with a log line; every other card goes on.
+// The engine decides for every card first and writes afterwards, in parts (a kill between
+// parts keeps what was written: the next synchronisation finds those cards equal).
+//
+// The same engine runs over the databases (core/CardStore.h) and over a store in memory (the
+// simulation of the tests).
+
+#include "core/CardVersion.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace cards {
+
+// A card's values after its code, in the order of the client table's columns.
+using Values = QVariantList;
+
+// What one database holds of one card.
+struct Record {
+    Id id;
+    Version version;
+    QString code;       // the code of its row (a deleted card: the code it had)
+    Digest person;      // the shown card's person (null: a blank name, surname or birth date)
+    QString rowsCode;   // working database, a deleted card: where its client rows are (empty:
+                        // under its code; "~": it has none here)
+    bool rowMissing = false; // the version shows a card, but no row holds it (a damaged table)
+    bool damaged = false;    // the stored version cannot be counted on (version left empty)
+    bool live() const { return !damaged && !rowMissing && !version.isEmpty() && !version.deleted(); }
+    // The card a deleted card went into (null: none).
+    Id mergedInto() const;
+};
+
+// A card a writer changed since it was last counted (settle).
+struct Changed {
+    Id id;
+    QString code;     // where its row is (or was, when deleted)
+    bool live = false; // a row holds it now
+    qint64 changedAt = 0; // UTC ms
+    std::optional<Record> record; // its last counted version (none: a new card)
+};
+
+// What a database knows of another replica it has met: the highest counter of that replica
+// it has seen, and the counter of this one that the other had seen when they last parted.
+struct Peer {
+    quint64 counter = 0;
+    quint64 held = 0;
+    friend bool operator==(const Peer &, const Peer &) = default;
+};
+
+// The replica a database is, and what it knows of the others.
+struct ReplicaState {
+    Id id;
+    quint64 counter = 0;
+    std::map<Id, Peer> peers;
+    Peer peer(const Id &other) const
+    {
+        const auto it = peers.find(other);
+        return it == peers.end() ? Peer{} : it->second;
+    }
+};
+
+class Store {
+public:
+    virtual ~Store() = default;
+    virtual bool working() const = 0; // a desk's working database (rows of clients, a generator)
+
+    virtual ReplicaState replica() = 0;
+    virtual void setReplica(const Id &id, quint64 counter) = 0;
+    virtual void setPeer(const Id &replica, const Peer &peer) = 0;
+
+    // Reading. Records come with rowMissing set where the store can tell.
+    virtual void all(const std::function<void(Record &&)> &f) = 0;
+    virtual std::optional<Record> byId(const Id &id) = 0;
+    virtual std::vector<Record> byCode(const QString &code) = 0;    // every record under code
+    virtual std::vector<Record> byPerson(const Digest &person) = 0; // the live records of person
+    virtual std::vector<Changed> changed() = 0;
+    // The values of a change sibling of a record: the row's for the shown one, else those
+    // stored beside it. Empty when missing.
+    virtual Values values(const Record &r, const Sibling &s) = 0;
+    virtual Values rowValues(const QString &code) = 0;
+    virtual bool hasRow(const QString &code) = 0;
+
+    // What values are (the same for both stores of a synchronisation).
+    virtual Digest digestOf(const Values &v) = 0;
+    virtual Digest personOf(const Values &v) = 0;
+    // Empty when a card of these values may be taken in, else why not (the card editor's checks).
+    virtual QString refusal(const Values &v) = 0;
+    // The values as the log shows them.
+    virtual QString describe(const Values &v) = 0;
+    virtual QString whoOf(const Values &v) = 0; // name and surname
+
+    // Writing the rows of cards.
+    virtual void removeRow(const QString &code) = 0;
+    virtual void putRow(const QString &code, const Values &v, bool exists) = 0;
+    virtual void renameRow(const QString &from, const QString &to) = 0;
+    // Writing records: values holds the values of the record's change siblings that are not
+    // shown (kept beside the row).
+    virtual void writeRecord(const Record &r, const std::map<Dot, Values> &values) = 0;
+    virtual void dropRecord(const Id &id) = 0;
+    virtual void clearChanged(const Id &id) = 0;
+
+    // The rows that belong to a client (tests, marks, answers, treatments): working database.
+    virtual void moveRows(const QString &from, const QString &to) = 0;
+    virtual bool hasRows(const QString &code) = 0;
+
+    // Codes: the highest number n of the codes "Q7<n>" the database holds or has held (rows
+    // and records; -1: none), the client key generator (working database; -1: none), the
+    // width of the code column.
+    virtual qint64 highestCodeNumber() = 0;
+    virtual qint64 generator() = 0;
+    virtual void moveGeneratorTo(qint64 number) = 0;
+    virtual int codeWidth() = 0;
+};
+
+// The log lines of a synchronisation.
+class Log {
+public:
+    virtual ~Log() = default;
+    virtual void line(const QString &text) = 0;
+};
+
+struct Options {
+    bool full = true;           // every card of both databases, else only these:
+    std::vector<Id> ids;
+    QStringList codes;          // the cards under these codes on either side
+    qint64 now = 0;             // the desk's clock (UTC ms)
+    int part = 2000;            // cards written between two commits
+    std::function<void()> commit;                 // commits both databases (working first)
+    std::function<void(qint64, qint64)> progress; // cards done, of cards
+};
+
+struct Renamed {
+    QString from, who, to;
+};
+
+// A version the synchronisation itself wrote: a card given a new code, or gone into another
+// card of the same person.
+struct Made {
+    Id card;
+    Sibling sibling;
+    Values values; // a card's: its values
+};
+
+struct Report {
+    int taken = 0;    // cards (or deletions) the working database took
+    int given = 0;    // ... the shared database took
+    int renamed = 0;  // cards given new codes
+    int merged = 0;   // cards gone into another card of the same person
+    int conflicts = 0; // changes made side by side, one shown
+    int refused = 0;  // cards left as they were (damaged, unacceptable)
+    bool sharedWentBack = false;  // the shared database holds less than it had of this desk
+    bool workingWentBack = false; // the working database went back (a new desk id)
+    QList<Renamed> renamedHere;   // codes given to cards this desk held under another code
+    std::vector<Id> compared;     // the cards compared
+    std::vector<Id> refusedIds;   // ... of which these were left as they were
+    std::vector<Made> made;
+    bool anyWrite() const { return taken + given + renamed + merged > 0; }
+};
+
+// Counts the changes of store's writers as new versions of replica (settle). Answers how
+// many were counted.
+int settle(Store &store, ReplicaState &replica, qint64 now, Log &log);
+
+// Brings both databases in step (see the top of the file). The replicas' changes are counted
+// first; what both have seen of each other is recorded at the end.
+// report is filled as the work goes on: what it holds when an error or a kill stops the work
+// tells what was decided so far.
+void synchronise(Store &working, Store &shared, const Options &options, Log &log, Report &report);
+
+// The id of a card made before ids were kept, computed from its values so that every desk
+// computes the same one.
+Id idFromValues(const QString &code, const QStringList &parts);
+
+// The number of a code "Q7<digits>" (-1: another kind of code).
+qint64 codeNumber(const QString &code);
+
+} // namespace cards

@@ -1,0 +1,301 @@
+#pragma once
+// A client database in memory for the synchronisation's engine (core/CardSync.h): the rows of
+// the client table by code, the cards' records, the rows that belong to a client (tests), the
+// client key generator, and what its writers changed since the last count, as the triggers of
+// the real databases keep it. Writes go to a live state that commit() keeps and rollback()
+// drops, as a transaction does; a write that breaks the table's rules (two rows under one
+// code, a row renamed onto another) throws, as the database refuses it.
+//
+// A card's values here are its name, surname, birth date and city.
+
+#include "core/CardSync.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+
+#include <map>
+#include <set>
+#include <stdexcept>
+
+namespace simtest {
+
+using cards::Dot;
+using cards::Id;
+using cards::Record;
+using cards::Values;
+
+enum Column { kName, kSurname, kBirthday, kCity, kColumns };
+
+inline Values values(const QString &name, const QString &surname, const QDate &birthday, const QString &city)
+{
+    return {name, surname, birthday, city};
+}
+
+struct DbState {
+    bool working = false;
+    cards::ReplicaState replica;
+    std::map<Id, Record> records;
+    std::map<Id, bool> rowLive; // the record's card has a row (the LIVE column)
+    std::map<Id, std::map<Dot, Values>> beside;
+    std::set<Id> changed;
+    std::map<Id, qint64> changedAt;
+    std::map<QString, Values> rows;
+    std::multimap<QString, int> tests; // code -> test
+    qint64 generator = 0;
+    // What the simulation's oracle knows this database has seen: card -> events.
+    std::map<Id, std::set<int>> known;
+};
+
+struct Broken : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class MemoryDb {
+public:
+    explicit MemoryDb(bool working, const Id &replica)
+    {
+        live.working = working;
+        live.replica.id = replica;
+        committed = live;
+    }
+    DbState live, committed;
+    void commit() { committed = live; }
+    void rollback() { live = committed; }
+
+    // What the program's writers do (the card editor, the import): rows written outside the
+    // synchronisation, counted by the next one.
+    Id insert(const QString &code, const Values &v, qint64 at, const Id &id)
+    {
+        if (live.rows.contains(code))
+            throw Broken("insert onto an existing code " + code.toStdString());
+        live.rows[code] = v;
+        Record r;
+        r.id = id;
+        r.code = code;
+        live.records[id] = r;
+        live.rowLive[id] = true;
+        mark(id, at);
+        commit();
+        return id;
+    }
+    void update(const QString &code, const Values &v, qint64 at)
+    {
+        live.rows.at(code) = v;
+        mark(liveRecordAt(code), at);
+        commit();
+    }
+    void remove(const QString &code, qint64 at)
+    {
+        live.rows.erase(code);
+        const Id id = liveRecordAt(code);
+        live.rowLive[id] = false;
+        mark(id, at);
+        commit();
+    }
+    Id liveRecordAt(const QString &code) const
+    {
+        for (const auto &[id, r] : live.records)
+            if (r.code == code && live.rowLive.at(id))
+                return id;
+        throw Broken("no record of the row " + code.toStdString());
+    }
+
+private:
+    void mark(const Id &id, qint64 at)
+    {
+        live.changed.insert(id);
+        live.changedAt[id] = at;
+    }
+};
+
+class MemoryStore : public cards::Store {
+public:
+    explicit MemoryStore(MemoryDb &db) : db_(db), s_(db.live) {}
+
+    bool working() const override { return s_.working; }
+    cards::ReplicaState replica() override { return s_.replica; }
+    void setReplica(const Id &id, quint64 counter) override
+    {
+        s_.replica.id = id;
+        s_.replica.counter = counter;
+    }
+    void setPeer(const Id &replica, const cards::Peer &peer) override { s_.replica.peers[replica] = peer; }
+
+    void all(const std::function<void(Record &&)> &f) override
+    {
+        for (const auto &[id, r] : s_.records)
+            if (!r.version.isEmpty())
+                f(withRow(r));
+    }
+    std::optional<Record> byId(const Id &id) override
+    {
+        const auto it = s_.records.find(id);
+        if (it == s_.records.end() || it->second.version.isEmpty())
+            return std::nullopt;
+        return withRow(it->second);
+    }
+    std::vector<Record> byCode(const QString &code) override
+    {
+        std::vector<Record> out;
+        for (const auto &[id, r] : s_.records)
+            if (r.code == code && !r.version.isEmpty())
+                out.push_back(withRow(r));
+        return out;
+    }
+    std::vector<Record> byPerson(const cards::Digest &person) override
+    {
+        std::vector<Record> out;
+        for (const auto &[id, r] : s_.records)
+            if (r.person == person && !r.version.isEmpty() && s_.rowLive.at(id))
+                out.push_back(withRow(r));
+        return out;
+    }
+    std::vector<cards::Changed> changed() override
+    {
+        std::vector<cards::Changed> out;
+        for (const Id &id : s_.changed) {
+            const Record &r = s_.records.at(id);
+            cards::Changed c;
+            c.id = id;
+            c.code = r.code;
+            c.live = s_.rowLive.at(id) && s_.rows.contains(r.code);
+            c.changedAt = s_.changedAt.at(id);
+            if (!r.version.isEmpty())
+                c.record = r;
+            out.push_back(c);
+        }
+        return out;
+    }
+    Values values(const Record &r, const cards::Sibling &s) override
+    {
+        const Record &stored = s_.records.at(r.id);
+        const cards::Sibling *shown = stored.version.shown();
+        if (shown && *shown == s && s_.rows.contains(stored.code) && s_.rowLive.at(r.id))
+            return s_.rows.at(stored.code);
+        const auto it = s_.beside.find(r.id);
+        if (it == s_.beside.end() || !it->second.contains(s.dot))
+            return {};
+        return it->second.at(s.dot);
+    }
+    Values rowValues(const QString &code) override
+    {
+        const auto it = s_.rows.find(code);
+        return it == s_.rows.end() ? Values{} : it->second;
+    }
+    bool hasRow(const QString &code) override { return s_.rows.contains(code); }
+
+    cards::Digest digestOf(const Values &v) override { return digest(QStringLiteral("values"), v); }
+    cards::Digest personOf(const Values &v) override
+    {
+        const QString name = v.value(kName).toString().trimmed().toCaseFolded();
+        const QString surname = v.value(kSurname).toString().trimmed().toCaseFolded();
+        const QDate birthday = v.value(kBirthday).toDate();
+        if (name.isEmpty() || surname.isEmpty() || !birthday.isValid())
+            return {};
+        return digest(QStringLiteral("person"), {name, surname, birthday});
+    }
+    QString refusal(const Values &v) override
+    {
+        if (v.value(kName).toString().trimmed().isEmpty())
+            return QStringLiteral("no name");
+        const QDate b = v.value(kBirthday).toDate();
+        if (!b.isValid() || b.year() < 1850)
+            return QStringLiteral("no plausible birth date");
+        return QString();
+    }
+    QString describe(const Values &v) override
+    {
+        return QStringLiteral("NAME=%1, SURNAME=%2, BIRTHDAY=%3, CITY=%4")
+            .arg(v.value(kName).toString(), v.value(kSurname).toString(), v.value(kBirthday).toDate().toString(Qt::ISODate),
+                 v.value(kCity).toString());
+    }
+    QString whoOf(const Values &v) override { return v.value(kName).toString() + u' ' + v.value(kSurname).toString(); }
+
+    void removeRow(const QString &code) override
+    {
+        if (!s_.rows.erase(code))
+            throw Broken("no row to remove under " + code.toStdString());
+    }
+    void putRow(const QString &code, const Values &v, bool exists) override
+    {
+        if (s_.rows.contains(code) != exists)
+            throw Broken((exists ? "no row to update under " : "a row already under ") + code.toStdString());
+        if (v.size() != kColumns)
+            throw Broken("a row without its values under " + code.toStdString());
+        s_.rows[code] = v;
+    }
+    void renameRow(const QString &from, const QString &to) override
+    {
+        if (!s_.rows.contains(from) || s_.rows.contains(to))
+            throw Broken("a row renamed from " + from.toStdString() + " onto " + to.toStdString());
+        s_.rows[to] = s_.rows.at(from);
+        s_.rows.erase(from);
+    }
+    void writeRecord(const Record &r, const std::map<Dot, Values> &values) override
+    {
+        if (r.version.isEmpty())
+            throw Broken("an empty version written");
+        Record kept = r;
+        kept.rowMissing = false;
+        s_.records[r.id] = kept;
+        s_.rowLive[r.id] = r.live();
+        s_.beside[r.id] = values;
+        s_.changed.erase(r.id);
+    }
+    void dropRecord(const Id &id) override
+    {
+        s_.records.erase(id);
+        s_.rowLive.erase(id);
+        s_.beside.erase(id);
+        s_.changed.erase(id);
+    }
+    void clearChanged(const Id &id) override { s_.changed.erase(id); }
+
+    void moveRows(const QString &from, const QString &to) override
+    {
+        std::vector<int> moved;
+        for (auto it = s_.tests.lower_bound(from); it != s_.tests.end() && it->first == from;)
+            moved.push_back(it->second), it = s_.tests.erase(it);
+        for (int t : moved)
+            s_.tests.emplace(to, t);
+    }
+    bool hasRows(const QString &code) override { return s_.tests.contains(code); }
+
+    qint64 highestCodeNumber() override
+    {
+        qint64 n = -1;
+        for (const auto &[code, v] : s_.rows)
+            n = std::max(n, cards::codeNumber(code));
+        for (const auto &[id, r] : s_.records) {
+            n = std::max(n, cards::codeNumber(r.code));
+            n = std::max(n, cards::codeNumber(r.rowsCode));
+        }
+        for (const auto &[code, t] : s_.tests)
+            n = std::max(n, cards::codeNumber(code));
+        return n;
+    }
+    qint64 generator() override { return s_.working ? s_.generator : -1; }
+    void moveGeneratorTo(qint64 number) override { s_.generator = std::max(s_.generator, number); }
+    int codeWidth() override { return 10; }
+
+private:
+    Record withRow(const Record &r) const
+    {
+        Record out = r;
+        out.rowMissing = !r.version.deleted() && !(s_.rowLive.at(r.id) && s_.rows.contains(r.code));
+        return out;
+    }
+    static cards::Digest digest(const QString &kind, const Values &v)
+    {
+        QByteArray bytes = kind.toUtf8();
+        for (const QVariant &x : v)
+            bytes += '\x1f' + (x.typeId() == QMetaType::QDate ? x.toDate().toString(Qt::ISODate) : x.toString()).toUtf8();
+        const QByteArray h = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        return cards::Digest::fromBytes(h.left(16));
+    }
+
+    MemoryDb &db_;
+    DbState &s_;
+};
+
+} // namespace simtest
