@@ -129,9 +129,19 @@ void RefineGenerators()
     dm->MaxClientId->Open();
     qint64 max = dm->MaxClientId->IsEmpty() ? 0 : dm->MaxClientId->FieldByName(QStringLiteral("MAX")).asLargeInt();
     dm->MaxClientId->Close();
+    if (max >= kLargestClientNumber) {
+        // A code at the top of the range (from elsewhere): new codes go on above the codes
+        // below it, never past the ten characters.
+        max = std::max<qint64>(0, HighestClientNumberBelowTop(dm->IBDatabase1, dm->IBTransaction1));
+        WriteLog(QStringLiteral("Client code Q7%1 is at the top of the codes' range: the client key generator is set "
+                                "above the codes below it")
+                     .arg(kLargestClientNumber));
+    }
     // Zone-testing templates take their keys from the client generator as well.
     max = std::max(max, runSql(QStringLiteral("select max(ID) from DIAGNOSTICS;")));
-    runSql(QStringLiteral("set generator GEN_CLIENTS_ID to ") + QString::number(max + 1) + u';');
+    // The next code drawn still fits.
+    const qint64 to = std::min(max + 1, kLargestClientNumber - 1);
+    runSql(QStringLiteral("set generator GEN_CLIENTS_ID to ") + QString::number(to) + u';');
     dm->IBTransaction1->CommitRetaining();
 
     static const char *const generators[][3] = {

@@ -19,7 +19,9 @@ QString ConfirmationTitle();
 void RefineGenerator(const QString &generator, const QString &table, const QString &field);
 
 // The client generator (above the highest number of the "Q7" client codes and the highest
-// key of DIAGNOSTICS, whose rows draw their keys from it too), then the generators of
+// key of DIAGNOSTICS, whose rows draw their keys from it too; a code at the top of the
+// range is left out, and the generator never goes where its next code would not fit the
+// ten characters), then the generators of
 // INQUIRER1, TESTS, DOTS, REMINDER, INQUIRER_CLIENT, INQUIRER and ADMINDATA, each committed
 // at once. Errors are thrown; generators not yet reached keep their values.
 void RefineGenerators();
