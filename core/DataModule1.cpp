@@ -1,5 +1,7 @@
 #include "core/DataModule1.h"
 
+#include "core/ClientCard.h"
+#include "core/LanguageTexts.h"
 #include "core/SchemaUpgrade.h"
 #include "core/SessionLog.h"
 #include "core/Synchronization.h"
@@ -89,18 +91,57 @@ QVariant scalarOf(plat::db::Database *database, plat::db::Transaction *tr, const
 
 } // namespace
 
+qint64 HighestClientNumberBelowTop(plat::db::Database *database, plat::db::Transaction *tr, QString *atTop)
+{
+    plat::db::Query q;
+    q.setDatabase(database);
+    q.setTransaction(tr);
+    q.setSql(QStringLiteral("SELECT MAX(CASE WHEN N < %1 THEN N END), MAX(CASE WHEN N >= %1 THEN N END) FROM "
+                            "(SELECT CAST(SUBSTRING(TRIM(CODE_CLIENT) FROM 3) AS BIGINT) AS N FROM CLIENTS "
+                            "WHERE TRIM(CODE_CLIENT) SIMILAR TO 'Q7[0-9]{1,17}')")
+                 .arg(kLargestClientNumber));
+    q.Open();
+    const qint64 below = q.IsEmpty() || q.Fields(0).isNull() ? -1 : q.Fields(0).asLargeInt();
+    if (atTop)
+        *atTop = q.IsEmpty() || q.Fields(1).isNull() ? QString() : QStringLiteral("Q7%1").arg(q.Fields(1).asLargeInt());
+    q.Close();
+    return below;
+}
+
 void MoveClientKeyPastCodes(plat::db::Database *database, plat::db::Transaction *tr)
 {
-    const QVariant highest = scalarOf(database, tr,
-                                      QStringLiteral("SELECT MAX(CAST(SUBSTRING(TRIM(CODE_CLIENT) FROM 3) AS BIGINT)) "
-                                                     "FROM CLIENTS WHERE TRIM(CODE_CLIENT) SIMILAR TO 'Q7[0-9]{1,17}'"));
-    if (!highest.isValid())
+    QString top;
+    const qint64 highest = HighestClientNumberBelowTop(database, tr, &top);
+    if (!top.isEmpty())
+        WriteLog(QStringLiteral("Client code %1 is at the top of the codes' range: the client key generator is not moved up "
+                                "to it, new codes go on above the codes below it")
+                     .arg(top));
+    if (highest < 0)
         return;
     const qint64 current =
         scalarOf(database, tr, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE")).toLongLong();
-    if (current < highest.toLongLong())
+    if (current < highest)
         scalarOf(database, tr, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, CAST(? AS BIGINT)) FROM RDB$DATABASE"),
-                 {highest.toLongLong() - current});
+                 {highest - current});
+}
+
+QString DrawClientCode(plat::db::StoredProc *proc, const std::function<bool(const QString &)> &taken)
+{
+    for (;;) {
+        proc->ExecProc();
+        const qint64 key = proc->ParamByName(QStringLiteral("ID")).asLargeInt();
+        if (key > kLargestClientNumber) {
+            WriteLog(QStringLiteral("The client key %1 is past the codes' range (\"Q7\" and eight digits): no new client "
+                                    "code is left")
+                         .arg(key));
+            throw plat::db::Error(LangText("msgnoclientcode", "No new client code is left: new cards are numbered upward, "
+                                                              "and the numbers have reached Q799999999, the last code "
+                                                              "that fits."));
+        }
+        const QString code = NewClientCode(QString::number(key));
+        if (!taken || !taken(code))
+            return code;
+    }
 }
 
 bool ClientCodeInUse(plat::db::Database *database, plat::db::Transaction *tr, const QString &code)

@@ -26,6 +26,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // A node of the inquiry history (defined by the questionnaire's inquiry history).
 struct InquiryHistoryRow;
 
@@ -69,11 +71,31 @@ void FilterByClient(plat::db::Table *table, const QString &codeColumn, const QSt
 // Deletes every row of an open table (from its first row, as filtered) and commits retaining.
 void EmptyTable(plat::db::Table *table);
 
+// "Q7" and eight digits fill the ten characters of a client code: the highest number a
+// code carries. New codes count upward from the client key generator and stop there.
+inline constexpr qint64 kLargestClientNumber = 99999999;
+
+// The highest number n of the client codes "Q7<digits>" in CLIENTS that a new code can
+// follow (n < kLargestClientNumber; -1: none). *atTop (when given) is the highest code at
+// the top of the range, whose next would not fit ("Q799999999"; empty: none). Throws
+// plat::db::Error.
+qint64 HighestClientNumberBelowTop(plat::db::Database *database, plat::db::Transaction *tr, QString *atTop = nullptr);
+
 // Moves the client key generator (GEN_CLIENTS_ID) up to the highest number of the client
 // codes "Q7<digits>" in CLIENTS, so that SP_GEN_CLIENTS_ID never draws a code in use; a
-// generator already above stays. Generator steps are not transactional: tr only reads.
-// Throws plat::db::Error.
+// generator already above stays. A code at the top of the range (one that came in from
+// elsewhere) does not move it: the generator never goes where its next code would not fit
+// the column; it goes up to the highest code below, and the session log says so once per
+// call. Generator steps are not transactional: tr only reads. Throws plat::db::Error.
 void MoveClientKeyPastCodes(plat::db::Database *database, plat::db::Transaction *tr);
+
+// The code of a new card: "Q7" and the next key of the client key procedure proc
+// (SP_GEN_CLIENTS_ID), drawn again while taken (when given) says the code is in use. Codes
+// count upward only: a key past kLargestClientNumber (the generator at the top of the
+// range, or drawn past it by the zone-testing templates, which take their keys from it
+// too) is refused, logged, and thrown as plat::db::Error with the message "msgnoclientcode"
+// in the language shown. Other database errors are thrown as they come.
+QString DrawClientCode(plat::db::StoredProc *proc, const std::function<bool(const QString &)> &taken = {});
 
 // True when CLIENTS holds the code (compared without surrounding blanks).
 bool ClientCodeInUse(plat::db::Database *database, plat::db::Transaction *tr, const QString &code);

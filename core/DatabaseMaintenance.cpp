@@ -62,6 +62,48 @@ QByteArray templateContent(plat::db::DataSet *row)
     return key;
 }
 
+// A text column of row; empty when the row has no such column (an old database's table).
+QString textOf(plat::db::DataSet *row, const char *column)
+{
+    const plat::db::Field f = row->FindField(QLatin1String(column));
+    return f.isValid() ? f.asString().trimmed() : QString();
+}
+
+// Who a client is: name, surname and birth date, without surrounding blanks and letter case;
+// empty when one of them is blank (then the client is nobody else).
+QString personOf(plat::db::DataSet *row)
+{
+    const QString name = textOf(row, "NAME").toCaseFolded();
+    const QString surname = textOf(row, "SURNAME").toCaseFolded();
+    const plat::db::Field born = row->FindField(QStringLiteral("BIRTHDAY"));
+    const QDate date = born.isValid() && !born.isNull() ? born.asDate() : QDate();
+    if (name.isEmpty() || surname.isEmpty() || !date.isValid())
+        return QString();
+    return name + u'\x1f' + surname + u'\x1f' + date.toString(Qt::ISODate);
+}
+
+// Name and surname, for the log.
+QString whoOf(plat::db::DataSet *row)
+{
+    return (textOf(row, "NAME") + u' ' + textOf(row, "SURNAME")).trimmed();
+}
+
+// The codes of the cards of the working database (without surrounding blanks).
+QSet<QString> cardCodesHere()
+{
+    QSet<QString> codes;
+    plat::db::Query q;
+    q.setDatabase(DataModule1->IBDatabase1);
+    q.setSql(QStringLiteral("SELECT TRIM(CODE_CLIENT) FROM CLIENTS"));
+    q.Open();
+    while (!q.Eof()) {
+        codes.insert(q.Fields(0).asString());
+        q.Next();
+    }
+    q.Close();
+    return codes;
+}
+
 QString workingDatabasePath()
 {
     QString dataDir = AppFolders().dataDir;
@@ -129,9 +171,19 @@ void RefineGenerators()
     dm->MaxClientId->Open();
     qint64 max = dm->MaxClientId->IsEmpty() ? 0 : dm->MaxClientId->FieldByName(QStringLiteral("MAX")).asLargeInt();
     dm->MaxClientId->Close();
+    if (max >= kLargestClientNumber) {
+        // A code at the top of the range (from elsewhere): new codes go on above the codes
+        // below it, never past the ten characters.
+        max = std::max<qint64>(0, HighestClientNumberBelowTop(dm->IBDatabase1, dm->IBTransaction1));
+        WriteLog(QStringLiteral("Client code Q7%1 is at the top of the codes' range: the client key generator is set "
+                                "above the codes below it")
+                     .arg(kLargestClientNumber));
+    }
     // Zone-testing templates take their keys from the client generator as well.
     max = std::max(max, runSql(QStringLiteral("select max(ID) from DIAGNOSTICS;")));
-    runSql(QStringLiteral("set generator GEN_CLIENTS_ID to ") + QString::number(max + 1) + u';');
+    // The next code drawn still fits.
+    const qint64 to = std::min(max + 1, kLargestClientNumber - 1);
+    runSql(QStringLiteral("set generator GEN_CLIENTS_ID to ") + QString::number(to) + u';');
     dm->IBTransaction1->CommitRetaining();
 
     static const char *const generators[][3] = {
@@ -162,6 +214,9 @@ PreviousBaseImport::Result PreviousBaseImport::ImportPreviousBase(const QString 
     NumericCodes = false;
     Errors = 0;
     ImportedClients.clear();
+    ClientCodes.clear();
+    newCards_.clear();
+    apart_.clear();
     if (!QFileInfo(path).isFile()) {
         WriteLog(QStringLiteral("Couldn't locate previous version of database at path: ") + path);
         return Missing;
@@ -222,6 +277,22 @@ PreviousBaseImport::Result PreviousBaseImport::ImportPreviousBase(const QString 
         dm->OldDB->Close();
     } catch (const plat::db::Error &) {
     }
+
+    // The new cards reach the shared table with their records in place (a push that fails
+    // is owed, see SynchronizeTable); a card whose code another client there has takes a
+    // new code, and its records go with it.
+    for (const NewCard &card : std::as_const(newCards_)) {
+        SynchronizeTable(workingDatabasePath(), QStringLiteral("CLIENTS"), card.code);
+        const QString given = CodeGivenBySynchronisation(card.code);
+        if (!given.isEmpty()) {
+            WriteLog(QStringLiteral("Imported client %1 takes code %2: %3 is another client's in the shared client database")
+                         .arg(card.who, given, card.code));
+            for (auto it = ClientCodes.begin(); it != ClientCodes.end(); ++it)
+                if (it.value() == card.code)
+                    it.value() = given;
+        }
+        ImportedClients << (given.isEmpty() ? card.code : given);
+    }
     EnableDataSources(true);
     for (const auto &entry : tables) {
         Table *target = entry.second;
@@ -237,6 +308,25 @@ PreviousBaseImport::Result PreviousBaseImport::ImportPreviousBase(const QString 
     return Done;
 }
 
+QString PreviousBaseImport::rowCode(const QString &oldCode, const QSet<QString> &cardCodes)
+{
+    if (const auto it = ClientCodes.constFind(oldCode); it != ClientCodes.cend())
+        return *it;
+    if (const auto it = apart_.constFind(oldCode); it != apart_.cend())
+        return *it;
+    if (oldCode.isEmpty() || !cardCodes.contains(oldCode))
+        return oldCode; // under no card here, as in the old database
+    // Records of no old client under the code of a card here: never that client's.
+    const QString apart = DrawClientCode(DataModule1->IBStoredProc1, [&](const QString &code) {
+        return cardCodes.contains(code) || ClientCodes.contains(code) || !apart_.key(code).isEmpty();
+    });
+    apart_.insert(oldCode, apart);
+    WriteLog(QStringLiteral("Records of the imported database under %1 belong to none of its clients, and %1 is another "
+                            "client's here: they are kept under %2")
+                 .arg(oldCode, apart));
+    return apart;
+}
+
 bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
 {
     TDataModule1 *dm = DataModule1;
@@ -247,7 +337,8 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
     const bool diagnostics = table == QLatin1String("DIAGNOSTICS");
     bool openedHere = false;
     bool ok = true;
-    QStringList imported;
+    QList<NewCard> imported;       // CLIENTS: the new cards
+    QHash<QString, QString> codes; // CLIENTS: old code -> the code of its card here
     try {
         if (target == dm->PasswordTable && !target->Active()) {
             target->Open();
@@ -259,9 +350,11 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
         dm->IBTransaction1->CommitRetaining();
 
         // Prepare the target.
-        QSet<qint64> templateKeys;        // DIAGNOSTICS: keys in use
+        QSet<qint64> templateKeys;         // DIAGNOSTICS: keys in use
         QSet<QByteArray> templateContents; // and the templates there already
-        QSet<QString> localClients;        // CLIENTS: codes in use
+        QSet<QString> cardCodes;           // codes of the cards here
+        QHash<QString, QString> personAt;  // CLIENTS: code here -> who has it
+        QHash<QString, QString> cardOf;    // CLIENTS: who -> the code of their card here
         if (diagnostics) {
             plat::db::Query q;
             q.setDatabase(dm->IBDatabase1);
@@ -276,16 +369,23 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
         } else if (clients) {
             plat::db::Query q;
             q.setDatabase(dm->IBDatabase1);
-            q.setSql(QStringLiteral("SELECT TRIM(CODE_CLIENT) FROM CLIENTS"));
+            q.setSql(QStringLiteral("SELECT TRIM(CODE_CLIENT) AS CODE_CLIENT, NAME, SURNAME, BIRTHDAY FROM CLIENTS"));
             q.Open();
             while (!q.Eof()) {
-                localClients.insert(q.Fields(0).asString());
+                const QString code = q.Fields(0).asString();
+                const QString person = personOf(&q);
+                cardCodes.insert(code);
+                personAt.insert(code, person);
+                if (!person.isEmpty() && !cardOf.contains(person))
+                    cardOf.insert(person, code);
                 q.Next();
             }
             q.Close();
         } else {
             runSql(QStringLiteral("delete from ") + table);
             target->Refresh();
+            if (!codeColumn.isEmpty())
+                cardCodes = cardCodesHere();
         }
 
         // Client codes without "Q7"?
@@ -296,6 +396,27 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
                 NumericCodes = true;
         }
         const QString prefix = !codeColumn.isEmpty() && NumericCodes ? QStringLiteral("Q7") : QString();
+        const auto withPrefix = [&prefix](const QString &stored) {
+            const QString code = stored.trimmed();
+            return prefix.isEmpty() ? code : prefix + code.toUpper();
+        };
+        const auto oldCode = [&]() { return withPrefix(old->FieldByName(codeColumn).asString()); };
+
+        // CLIENTS: the codes of every old client, which no new code given here may take.
+        QSet<QString> oldClientCodes;
+        if (clients) {
+            plat::db::Query q;
+            q.setDatabase(dm->OldDB);
+            q.setTransaction(dm->IBTransaction2);
+            q.setSql(QStringLiteral("SELECT CODE_CLIENT FROM CLIENTS"));
+            q.Open();
+            while (!q.Eof()) {
+                oldClientCodes.insert(withPrefix(q.Fields(0).asString()));
+                q.Next();
+            }
+            q.Close();
+        }
+        const auto taken = [&](const QString &code) { return cardCodes.contains(code) || oldClientCodes.contains(code); };
 
         // The columns both tables have.
         QStringList names;
@@ -306,14 +427,41 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
         old->First();
         while (!old->Eof()) {
             QString code;
-            if (!codeColumn.isEmpty()) {
-                code = old->FieldByName(codeColumn).asString().trimmed();
-                if (!prefix.isEmpty())
-                    code = prefix + code.toUpper();
-            }
-            if (clients && (localClients.contains(code) || IsInGeneralTable(code))) {
-                old->Next();
-                continue;
+            if (!codeColumn.isEmpty())
+                code = oldCode();
+            if (clients) {
+                if (codes.contains(code)) {
+                    WriteLog(QStringLiteral("Client code %1 is in the imported database twice: client %2 is skipped")
+                                 .arg(code, whoOf(old)));
+                    old->Next();
+                    continue;
+                }
+                const QString person = personOf(old);
+                QString card; // the card here that is this client
+                if (!person.isEmpty() && cardCodes.contains(code) && personAt.value(code) == person)
+                    card = code;
+                else if (!person.isEmpty())
+                    card = cardOf.value(person);
+                if (!card.isEmpty()) {
+                    codes.insert(code, card);
+                    WriteLog(QStringLiteral("Imported client %1 (%2) is the card %3 here: the records go to it")
+                                 .arg(whoOf(old), code, card));
+                    old->Next();
+                    continue;
+                }
+                const QString oldOne = code;
+                if (cardCodes.contains(code)) {
+                    code = DrawClientCode(dm->IBStoredProc1, taken);
+                    WriteLog(QStringLiteral("Imported client %1 takes code %2: %3 is another client's here")
+                                 .arg(whoOf(old), code, oldOne));
+                }
+                codes.insert(oldOne, code);
+                cardCodes.insert(code);
+                personAt.insert(code, person);
+                if (!person.isEmpty())
+                    cardOf.insert(person, code);
+            } else if (!codeColumn.isEmpty()) {
+                code = rowCode(code, cardCodes);
             }
             qint64 newKey = 0;
             if (diagnostics) {
@@ -340,16 +488,25 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
                 target->FieldByName(QStringLiteral("ID")).setAsInteger(newKey);
             target->Post();
             if (clients)
-                imported << code;
+                imported.append({code, whoOf(old)});
             old->Next();
         }
+        if (clients) // new cards take codes above the ones that came in
+            MoveClientKeyPastCodes(dm->IBDatabase1, dm->IBTransaction1);
         if (target == dm->ReminderTable)
             dm->FillReminders(); // commits
         // Owed before the commit; without the record nothing is committed.
+        QStringList owed;
+        for (const NewCard &card : std::as_const(imported))
+            owed << card.code;
         QString why;
-        if (!imported.isEmpty() && !OweClientPushes(workingDatabasePath(), imported, OwedPush::Push, &why))
+        if (!owed.isEmpty() && !OweClientPushes(workingDatabasePath(), owed, OwedPush::Push, &why))
             throw plat::db::Error(QStringLiteral("%1 cannot be written: %2").arg(OwedRecordPath(workingDatabasePath()), why));
         dm->IBTransaction1->CommitRetaining();
+        if (clients) {
+            ClientCodes = codes;
+            newCards_ += imported;
+        }
     } catch (const std::exception &e) {
         const QString message = dynamic_cast<const plat::db::Error *>(&e)
                                     ? static_cast<const plat::db::Error &>(e).message()
@@ -357,7 +514,6 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
         WriteLog(QStringLiteral("Error while importing data from prev. version DB: ") + message);
         ok = false;
         ++Errors;
-        imported.clear();
         try {
             if (target->state() == plat::db::DataSet::dsInsert || target->state() == plat::db::DataSet::dsEdit)
                 target->Cancel();
@@ -371,15 +527,6 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
     old->Close();
     if (openedHere)
         target->Close();
-
-    // The imported clients reach the shared table (a push that fails is owed, see
-    // SynchronizeTable).
-    for (const QString &code : imported) {
-        SynchronizeTable(workingDatabasePath(), QStringLiteral("CLIENTS"), code);
-        // Another client of the shared database had the code: the card has a new one.
-        const QString given = CodeGivenBySynchronisation(code);
-        ImportedClients << (given.isEmpty() ? code : given);
-    }
     return ok;
 }
 

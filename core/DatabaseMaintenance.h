@@ -4,6 +4,9 @@
 // of a previous version's database, replacing the working database with the empty one.
 // No widgets here: the tab's handlers (core/Form1Maintenance.cpp) call these.
 
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +22,9 @@ QString ConfirmationTitle();
 void RefineGenerator(const QString &generator, const QString &table, const QString &field);
 
 // The client generator (above the highest number of the "Q7" client codes and the highest
-// key of DIAGNOSTICS, whose rows draw their keys from it too), then the generators of
+// key of DIAGNOSTICS, whose rows draw their keys from it too; a code at the top of the
+// range is left out, and the generator never goes where its next code would not fit the
+// ten characters), then the generators of
 // INQUIRER1, TESTS, DOTS, REMINDER, INQUIRER_CLIENT, INQUIRER and ADMINDATA, each committed
 // at once. Errors are thrown; generators not yet reached keep their values.
 void RefineGenerators();
@@ -48,15 +53,27 @@ public:
 
     // Imports CLIENTS, DIAGNOSTICS, TEST_RESULTS, TESTS, COLOR, ADMINDATA, DOTS, NEEDLE,
     // PASSWORD (only with importPassword) and REMINDER, in this order:
-    //  - CLIENTS: nothing is deleted; a client already in the shared table, or already in
-    //    the working database, is skipped; every imported client is pushed to the shared
-    //    table once the table is committed;
+    //  - CLIENTS: nothing is deleted; every old client becomes a card as any other card
+    //    does. Its code is its own when no card here has it. A card here under that code is
+    //    the same card only when it is the same person (same name, surname and birth date,
+    //    none blank, compared without surrounding blanks and letter case); the same person
+    //    here under another code is that card too. Anyone else takes a new code from the
+    //    client key generator, as a new card does, skipping the codes in use and those of the
+    //    other old clients (logged: "Imported client <who> takes code <new>: <old> is another
+    //    client's here"). ClientCodes holds where each old code went. The clients that
+    //    became new cards are owed to the shared table before the commit;
     //  - DIAGNOSTICS: nothing is deleted (every template in the working database was made
     //    by the user); an old template that is there already (same name, thresholds,
     //    picture and points) is skipped, one whose key is taken gets a new key from
     //    SP_GEN_CLIENTS_ID;
-    //  - the other tables are emptied and filled from the old ones; REMINDER is then
+    //  - the other tables are emptied and filled from the old ones, each row's client code
+    //    taken through ClientCodes; the rows of a code no old client has, which a card here
+    //    holds, are kept apart under a new code of their own (logged); REMINDER is then
     //    completed to its ten rows.
+    // Then the new cards are pushed to the shared table, one synchronisation per card, with
+    // their records in place: a card whose code another client of the shared database has
+    // takes a new code there, its records with it (logged: "... is another client's in the
+    // shared client database"); ImportedClients holds the codes they end with.
     // Client codes of an old database that numbers its clients without "Q7" (its first code
     // in CLIENTS, TESTS or DOTS is all digits) get "Q7" in front, upper-cased, in every
     // table with a code column.
@@ -67,7 +84,21 @@ public:
 
     bool NumericCodes = false;   // the old database numbers clients without "Q7"
     int Errors = 0;              // tables that failed
-    QStringList ImportedClients; // codes of the clients imported
+    QStringList ImportedClients; // codes of the new cards, once pushed
+    // Old client code ("Q7" in front where the old database numbers without it) -> the code
+    // of its card here (empty until CLIENTS is imported, and when that failed).
+    QHash<QString, QString> ClientCodes;
+
+private:
+    // The code a row of an old table takes: its client's, or one apart.
+    QString rowCode(const QString &oldCode, const QSet<QString> &cardCodes);
+
+    struct NewCard {
+        QString code; // as imported
+        QString who;  // name and surname
+    };
+    QList<NewCard> newCards_;        // to push once every table is imported
+    QHash<QString, QString> apart_;  // old code of no old client -> the code its rows keep
 };
 
 // Replaces the working database dataDir/BASE.fdb with the empty one beside the program

@@ -436,37 +436,11 @@ void sayNotOwed(QWidget *parent, const QString &base, const QString &why, const 
                      plat::MsgButtons::Ok, plat::MsgIcon::Error, parent);
 }
 
-// "Q7" and eight digits fill the ten characters of a client code.
-constexpr qint64 kLargestClientKey = 99999999;
-
-// The code of a new card: "Q7" and the next key of SP_GEN_CLIENTS_ID. A key past the ten
-// characters (the generator moved up to a code at the top of the range that came in from
-// elsewhere, or drawn past it by the zone templates, which take their keys from it too)
-// gives way to the highest number below that no client has; when none is free the card is
-// refused with a message that says so.
+// The code of a new card: "Q7" and the next key of SP_GEN_CLIENTS_ID; a key past the ten
+// characters refuses the card (DrawClientCode).
 QString drawClientCode()
 {
-    TDataModule1 *dm = DataModule1;
-    dm->IBStoredProc1->ExecProc();
-    const plat::db::Field key = dm->IBStoredProc1->ParamByName(QStringLiteral("ID"));
-    if (key.asLargeInt() <= kLargestClientKey)
-        return NewClientCode(key.asString());
-    plat::db::Query q;
-    q.setDatabase(dm->IBDatabase1);
-    q.setTransaction(dm->IBTransaction1);
-    q.setSql(QStringLiteral("SELECT MAX(K) FROM (SELECT CAST(SUBSTRING(TRIM(CODE_CLIENT) FROM 3) AS BIGINT) - 1 AS K FROM CLIENTS "
-                            "WHERE TRIM(CODE_CLIENT) SIMILAR TO 'Q7[0-9]{1,8}' UNION ALL SELECT CAST(? AS BIGINT) FROM RDB$DATABASE) X "
-                            "WHERE X.K >= 1 AND NOT EXISTS (SELECT 1 FROM CLIENTS C WHERE C.CODE_CLIENT = 'Q7' || X.K)"));
-    q.setParams({kLargestClientKey});
-    q.Open();
-    const qint64 free = q.IsEmpty() || q.Fields(0).isNull() ? 0 : q.Fields(0).asLargeInt();
-    q.Close();
-    if (free < 1)
-        throw plat::db::Error(LangText("msgnoclientcode", "No client code is free: every code from Q71 to Q799999999 is taken."));
-    WriteLog(QStringLiteral("The client key %1 is past the codes' range: the card takes the free code Q7%2")
-                 .arg(key.asString())
-                 .arg(free));
-    return NewClientCode(QString::number(free));
+    return DrawClientCode(DataModule1->IBStoredProc1);
 }
 
 } // namespace
@@ -698,19 +672,19 @@ void TForm1::FollowCodeGiven(const QString &code)
 void TForm1::TakeFreeClientCode()
 {
     // The pull moves the key generator past the codes it brings in; should a code still be
-    // taken (a database copied in by hand), the generator moves past every code in use and
-    // the card takes the next one.
-    plat::db::Table *t = DataModule1->ClientIBTable;
-    QString code = t->FieldByName(QStringLiteral("CODE_CLIENT")).asString();
-    for (int attempt = 0; attempt < 3 && ClientCodeInUse(DataModule1->IBDatabase1, DataModule1->IBTransaction1, code);
-         ++attempt) {
-        WriteLog(QStringLiteral("Client code %1 is in use: the card takes the next free one").arg(code));
-        MoveClientKeyPastCodes(DataModule1->IBDatabase1, DataModule1->IBTransaction1);
-        code = drawClientCode();
-        t->FieldByName(QStringLiteral("CODE_CLIENT")).setAsString(code);
-        spSkinLabel4->setText(Lang().value(QStringLiteral("spSkinLabel4"), QStringLiteral("ID")) + QStringLiteral("   ") +
-                              code);
-    }
+    // taken (a database copied in by hand), the generator moves past the codes in use and
+    // the card takes the next free code above (never one below: codes count upward only).
+    TDataModule1 *dm = DataModule1;
+    plat::db::Table *t = dm->ClientIBTable;
+    const QString drawn = t->FieldByName(QStringLiteral("CODE_CLIENT")).asString();
+    const auto inUse = [dm](const QString &code) { return ClientCodeInUse(dm->IBDatabase1, dm->IBTransaction1, code); };
+    if (!inUse(drawn))
+        return;
+    WriteLog(QStringLiteral("Client code %1 is in use: the card takes the next free one").arg(drawn));
+    MoveClientKeyPastCodes(dm->IBDatabase1, dm->IBTransaction1);
+    const QString code = DrawClientCode(dm->IBStoredProc1, inUse);
+    t->FieldByName(QStringLiteral("CODE_CLIENT")).setAsString(code);
+    spSkinLabel4->setText(Lang().value(QStringLiteral("spSkinLabel4"), QStringLiteral("ID")) + QStringLiteral("   ") + code);
 }
 
 void TForm1::CancelClientEdit()

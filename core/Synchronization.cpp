@@ -419,8 +419,9 @@ bool EnsureGeneralBaseFile(const QString &folder, bool *copied, LanguageText *er
     }
     if (source.isEmpty())
         return false;
-    // The user's copy holds client data: for the owner alone, and writable even when the
-    // installed source is read-only.
+    // The user's copy holds client data: for the owner alone, or the owner and the group of a
+    // folder shared with one (the practice's), and writable even when the installed source is
+    // read-only.
     if (!plat::copyIfMissing(source, target, &why, plat::kOwnerOnly)) {
         if (error && !why.isEmpty())
             *error = LanguageText("SharedBaseNotCopied",
@@ -428,7 +429,7 @@ bool EnsureGeneralBaseFile(const QString &folder, bool *copied, LanguageText *er
                                   {source, target, why});
         return QFileInfo(target).isFile() && why.isEmpty();
     }
-    QFile::setPermissions(target, plat::kOwnerOnly);
+    plat::takeFolderAccess(target);
     if (copied)
         *copied = true;
     return true;

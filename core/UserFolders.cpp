@@ -24,17 +24,6 @@ void copyAllMissing(const QString &srcDir, const QString &pattern, const QString
         copyMissing(srcDir + u'/' + name, dstDir + u'/' + name, failed);
 }
 
-// Takes the group's and others' access from a file or folder of ours (a symbolic link, which
-// may lead to a file someone else looks after, stays as it is).
-void closeToOthers(const QString &path)
-{
-    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    const QFileInfo info(path);
-    if (info.exists() && !info.isSymLink() && (info.permissions() & others))
-        QFile::setPermissions(path, info.permissions() & ~others);
-}
-
 plat::UserFolders &appFolders()
 {
     static plat::UserFolders f;
@@ -71,11 +60,17 @@ bool PrepareUserFolders(plat::UserFolders &f, QMap<QString, QString> *failed)
         plat::ensureDir(f.makerDir, plat::kOwnerOnlyFolder);
         plat::ensureDir(f.dataDir, plat::kOwnerOnlyFolder);
     }
-    // The folders hold the clients' data and the database login, the shared client database
-    // every client's name, address and photo: the owner's alone, also when an earlier
-    // version left them open to others.
-    for (const QString &path : {f.makerDir, f.dataDir, f.sharedBaseDir, f.sharedBaseDir + QStringLiteral("/Commora.fdb")})
-        closeToOthers(path);
+    // The folders hold the clients' data and the database login: the owner's alone, also when
+    // an earlier version left them open to others. The shared client database holds every
+    // client's name, address and photo too, but it is meant for the other accounts of the
+    // practice, who share it through a group: it and its folder are closed to all others and
+    // keep their group and the group's rights.
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    constexpr QFileDevice::Permissions group = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup;
+    for (const QString &path : {f.makerDir, f.dataDir})
+        plat::takeRights(path, group | others);
+    for (const QString &path : {f.sharedBaseDir, f.sharedBaseDir + QStringLiteral("/Commora.fdb")})
+        plat::takeRights(path, others);
     plat::ensureDir(f.dataDir + QStringLiteral("/Color"));
     copyMissing(prog + QStringLiteral("/Q7/Options.ini"), f.dataDir + QStringLiteral("/Options.ini"), failed,
                 plat::kOwnerOnly);

@@ -346,6 +346,64 @@ bool copyIfMissing(const QString &src, const QString &dst, QString *error, QFile
     return false;
 }
 
+bool takeRights(const QString &path, QFileDevice::Permissions rights, QString *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) {
+        if (error)
+            *error = systemError(errno);
+        return false;
+    }
+    const mode_t taken = modeOf(rights) & (S_IRWXG | S_IRWXO);
+    if (S_ISLNK(st.st_mode) || !(st.st_mode & taken))
+        return true;
+    // Through chmod with the bits read, not QFile::setPermissions: that one knows no
+    // set-group-id bit and would take it from a shared folder.
+    if (::chmod(name.constData(), mode_t(st.st_mode & 07777 & ~taken)) == 0)
+        return true;
+    if (error)
+        *error = systemError(errno);
+    return false;
+}
+
+namespace {
+// The group dir passes on when it is shared with one.
+bool folderGroup(const QString &dir, gid_t *group)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        !(st.st_mode & (S_IWGRP | S_ISGID)))
+        return false;
+    *group = st.st_gid;
+    return true;
+}
+} // namespace
+
+bool sharedWithGroup(const QString &dir)
+{
+    gid_t group;
+    return folderGroup(dir, &group);
+}
+
+bool takeFolderAccess(const QString &file, QString *error)
+{
+    const QByteArray name = QFile::encodeName(file);
+    mode_t mode = S_IRUSR | S_IWUSR;
+    gid_t group;
+    struct stat st {};
+    // In a set-group-id folder the file has the folder's group from the start; elsewhere it
+    // has the process's, and only a member of the folder's group (or root) can give it that.
+    if (folderGroup(QFileInfo(file).absolutePath(), &group) && ::stat(name.constData(), &st) == 0 &&
+        (st.st_gid == group || ::chown(name.constData(), uid_t(-1), group) == 0))
+        mode |= S_IRGRP | S_IWGRP;
+    if (::chmod(name.constData(), mode) == 0)
+        return true;
+    if (error)
+        *error = systemError(errno);
+    return false;
+}
+
 bool ensureDir(const QString &dir, QFileDevice::Permissions perms, QString *error)
 {
     if (QFileInfo(dir).isDir())

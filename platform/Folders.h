@@ -121,6 +121,25 @@ inline constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | 
 inline constexpr QFileDevice::Permissions kOwnerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
+// Files the other accounts of a practice share through a group (the shared client database)
+// and their folders. A folder passes its group on to what is made in it.
+//
+// Takes rights of the group and of others (the owner's bits in rights are ignored) from
+// path, a file or folder; its owner, its group, the rights not named and the set-group-id and
+// sticky bits (a shared folder's) stay. Nothing is written when none of them is set. A
+// symbolic link stays as it is: it may lead to something someone else looks after. Answers
+// false, with *error, when the rights cannot be taken (path missing or not ours).
+bool takeRights(const QString &path, QFileDevice::Permissions rights, QString *error = nullptr);
+// Whether dir (a symbolic link is followed) is shared with a group: group-writable or
+// set-group-id.
+bool sharedWithGroup(const QString &dir);
+// Gives a file just made the access its folder calls for. In a folder shared with a group the
+// file takes the folder's group, with read and write for its owner and that group (0660).
+// Elsewhere, and when the file cannot take that group (the process is no member of it), it is
+// for its owner alone (0600): a file is never opened to a group its folder does not name.
+// Answers false, with *error, when its rights cannot be set.
+bool takeFolderAccess(const QString &file, QString *error = nullptr);
+
 // Creates one folder level when it does not exist; answers whether it exists afterwards.
 // A folder created here gets perms when given (empty: the process's default). When it
 // cannot be created, *error (when given) says why.

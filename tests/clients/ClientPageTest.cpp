@@ -2,6 +2,7 @@
 // editor (add, edit, accept, cancel), photo and delete.
 
 #include "core/DataModule1.h"
+#include "core/DatabaseMaintenance.h"
 #include "core/DateMaskEdit.h"
 #include "platform/Clock.h"
 #include "tests/support/AppFixture.h"
@@ -208,38 +209,69 @@ TEST_F(ClientPage, ANewCardNeverTakesACodeInUse)
     EXPECT_EQ(ctl<QLabel>("spSkinStatusPanel1")->text(), "Q77" + S16 + "Anna" + S16 + "Berger");
 }
 
-TEST_F(ClientPage, ANewCardKeepsToTheTenCharactersOfACode)
+TEST_F(ClientPage, NewCodesCountUpwardAndStopAtTheTopOfTheRange)
 {
-    // A code at the top of the range came in from elsewhere (the pull moves the key
-    // generator up to it), or the zone templates drew the generator past it: the card takes
-    // the highest free number below, never an eleven-character code.
+    // "Q7" and eight digits fill the ten characters of a code. A code at the top of the
+    // range that came in from elsewhere never draws the key generator up to it (after a pull,
+    // or with the generators refined on the maintenance tab): new cards go on above the codes
+    // below it, skipping codes in use upward. Once the generator has reached the top (or the
+    // zone templates, which draw their keys from it too, drew it past), the card is refused:
+    // codes never count down, where every desk would meet every other desk's new cards.
+    enum class Step { None, Pull, Refine };
     struct Case {
         const char *what;
         QStringList taken;
         qint64 generator;
-        QString code;
+        Step before;
+        QString code; // empty: the card is refused
     };
     const Case cases[] = {
-        {"the top taken", {"Q799999999"}, 99999999, "Q799999998"},
-        {"numbers below taken too", {"Q799999999", "Q799999998", "Q799999996"}, 99999999, "Q799999997"},
-        {"the generator past the range", {"Q799999999", "Q75"}, 100000004, "Q799999998"},
-        {"the top free", {"Q799999998"}, 99999999, "Q799999999"},
+        {"a top code came in with a pull", {"Q73", "Q799999999"}, 0, Step::Pull, "Q74"},
+        {"a top code, the generators refined", {"Q75", "Q799999999"}, 0, Step::Refine, "Q77"},
+        {"a top code, a code in use at the generator", {"Q75", "Q799999999"}, 4, Step::None, "Q76"},
+        {"codes in use above the generator", {"Q75", "Q76 ", "Q799999999"}, 4, Step::None, "Q77"},
+        {"the generator near the top, the top code in use", {"Q799999999"}, 99999998, Step::None, ""},
+        {"the generator at the top", {"Q75"}, 99999999, Step::None, ""},
+        {"the generator past the range", {"Q75"}, 100000004, Step::None, ""},
     };
+    const QString refusal = "No new client code is left: new cards are numbered upward, and the numbers have reached "
+                            "Q799999999, the last code that fits.";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         sql("DELETE FROM CLIENTS");
         for (const QString &code : c.taken)
             addClient(code, "Jonas", "Keller", QDate(1980, 5, 1));
         sql(QStringLiteral("SET GENERATOR GEN_CLIENTS_ID TO %1").arg(c.generator));
+        const int logged = logLines().size();
+        if (c.before == Step::Pull) {
+            MoveClientKeyPastCodes(DataModule1->IBDatabase1, DataModule1->IBTransaction1);
+            EXPECT_EQ(scalar("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE").toLongLong(), 3);
+            EXPECT_EQ(logLines().mid(logged).filter("Q799999999 is at the top of the codes' range").size(), 1)
+                << logLines().mid(logged).join(u'\n').toStdString();
+        } else if (c.before == Step::Refine) {
+            RefineGenerators();
+        }
+        plat::clearAskedDialogs();
         syncCalls.clear();
         Form1->AddClientCard();
-        fillValidCard();
-        Form1->AcceptClientCard();
-        EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'\n').toStdString();
+        if (editorOpen()) {
+            fillValidCard();
+            Form1->AcceptClientCard();
+        }
+        if (c.code.isEmpty()) {
+            EXPECT_EQ(dialogs.messages(), QStringList{refusal});
+            EXPECT_EQ(logLines().mid(logged).filter("is past the codes' range").size(), 1)
+                << logLines().mid(logged).join(u'\n').toStdString();
+            Form1->CancelClientEdit();
+            EXPECT_EQ(clientCount(), c.taken.size());
+            EXPECT_TRUE(syncCalls.isEmpty());
+        } else {
+            EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'\n').toStdString();
+            EXPECT_EQ(scalar("SELECT NAME FROM CLIENTS WHERE CODE_CLIENT = ?", {c.code}).toString(), "Anna");
+            ASSERT_EQ(syncCalls.size(), 1);
+            EXPECT_EQ(syncCalls[0].code, c.code);
+        }
         EXPECT_FALSE(editorOpen());
-        EXPECT_EQ(scalar("SELECT NAME FROM CLIENTS WHERE CODE_CLIENT = ?", {c.code}).toString(), "Anna");
-        ASSERT_EQ(syncCalls.size(), 1);
-        EXPECT_EQ(syncCalls[0].code, c.code);
     }
 }
 

@@ -100,7 +100,8 @@ TEST_F(UserFoldersTest, ClientDataAndTheLoginAreTheOwnersAlone)
     EXPECT_EQ(mode(f.makerDir), rwx);
     EXPECT_EQ(mode(f.dataDir + "/Options.ini"), rw);
     EXPECT_EQ(mode(f.dataDir + "/BASE.fdb"), rw);
-    // Folders and the shared client database an earlier version left open to others are closed.
+    // Folders an earlier version left open to others are closed; the shared client database
+    // and its folder only to others (their group is the practice's: SharedBaseAccessTest).
     const QString shared = f.sharedBaseDir + "/Commora.fdb";
     ASSERT_TRUE(writeFile(shared, "clients"));
     for (const QString &folder : {f.makerDir, f.dataDir, f.sharedBaseDir})
@@ -108,9 +109,10 @@ TEST_F(UserFoldersTest, ClientDataAndTheLoginAreTheOwnersAlone)
                                           QFileDevice::ExeOther);
     QFile::setPermissions(shared, rw | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     PrepareUserFolders(f);
-    for (const QString &folder : {f.makerDir, f.dataDir, f.sharedBaseDir})
+    for (const QString &folder : {f.makerDir, f.dataDir})
         EXPECT_EQ(mode(folder), rwx) << folder.toStdString();
-    EXPECT_EQ(mode(shared), rw);
+    EXPECT_EQ(mode(f.sharedBaseDir), rwx | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    EXPECT_EQ(mode(shared), rw | QFileDevice::ReadGroup);
 }
 
 TEST_F(UserFoldersTest, AFailedFirstRunCopySaysWhyAndLeavesNoHalfFile)

@@ -9,7 +9,11 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace q7test {
 
@@ -131,6 +135,41 @@ bool writeFile(const QString &path, const QByteArray &data)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(data) == data.size();
+}
+
+long groupToShareWith(QString *why)
+{
+    std::vector<gid_t> candidates;
+    if (::geteuid() == 0) {
+        if (const struct group *users = ::getgrnam("users"))
+            candidates.push_back(users->gr_gid);
+        ::setgrent();
+        while (const struct group *g = ::getgrent())
+            candidates.push_back(g->gr_gid);
+        ::endgrent();
+    } else {
+        const int n = ::getgroups(0, nullptr);
+        candidates.resize(size_t(n > 0 ? n : 0));
+        if (n > 0)
+            candidates.resize(size_t(::getgroups(n, candidates.data())));
+    }
+    // Tried on a file of its own: a root without the right to change groups (a container,
+    // a user namespace that maps no other group) cannot give them either.
+    QTemporaryDir dir;
+    const QByteArray probe = QFile::encodeName(dir.path() + QStringLiteral("/probe"));
+    if (!dir.isValid() || !writeFile(dir.path() + QStringLiteral("/probe"), "probe")) {
+        *why = QStringLiteral("no temporary file can be made");
+        return -1;
+    }
+    for (const gid_t gid : candidates) {
+        struct stat st {};
+        if (gid != ::getegid() && ::chown(probe.constData(), uid_t(-1), gid) == 0 && ::stat(probe.constData(), &st) == 0 &&
+            st.st_gid == gid)
+            return long(gid);
+    }
+    *why = QStringLiteral("this process cannot give a file any group but its own primary group (it runs neither as "
+                          "root nor with a supplementary group)");
+    return -1;
 }
 
 QString sourceDir()

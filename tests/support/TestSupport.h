@@ -86,6 +86,11 @@ protected:
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &data);
 
+// A group, other than the process's own primary group, that the process can give its files
+// (as root "users" or else any other group; otherwise one of its supplementary groups): for
+// tests of files shared through a group. Answers -1 when there is none, and *why says why.
+long groupToShareWith(QString *why);
+
 // Polls `condition` every 50 ms until it holds (true) or `ms` have passed (false): for what
 // another process does, which no event of ours announces.
 bool waitFor(const std::function<bool()> &condition, int ms);

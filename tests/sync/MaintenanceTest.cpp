@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -103,6 +104,48 @@ void makeOldDatabase(const QString &path, const QString &lacking = QString())
                 .arg(i));
 }
 
+// A client of an old database and the records it holds: tests (their TYPEZONE, and the
+// other rows' text, name the client), one 120-point test, one result, one colour and one
+// needle mark.
+struct OldPerson {
+    QString code, name, surname;
+    QDate born;
+    int tests = 1;
+};
+
+// Builds an old database at path holding only these clients and their records.
+void makeOldDatabaseOf(const QString &path, const QList<OldPerson> &people)
+{
+    plat::db::Database::createDatabase(path, QStringLiteral("SYSDBA"), QString());
+    for (const char *ddl : kOldSchema)
+        synctest::exec(path, QLatin1String(ddl));
+    const QString testCols = QStringLiteral("LLU, LPC, LHT, LSI, LTH, LLI, LSP, LLV, LKI, LBL, LGB, LST, RLU, RPC, "
+                                            "RHT, RSI, RTH, RLI, RSP, RLV, RKI, RBL, RGB, RST");
+    const QDateTime when(QDate(2015, 6, 1), QTime(9, 30));
+    int key = 0;
+    for (const OldPerson &p : people) {
+        synctest::exec(path,
+                       "INSERT INTO CLIENTS (NAME, SURNAME, CODE_CLIENT, BIRTHDAY, FOTO, DATECREATE) "
+                       "VALUES (?, ?, ?, ?, '0', '2015-01-02')",
+                       {p.name, p.surname, p.code, p.born});
+        for (int i = 0; i < p.tests; ++i) {
+            ++key;
+            synctest::exec(path,
+                           "INSERT INTO TESTS (CODE_TEST, TEST_DATE, CODE_CLIENT, TYPEZONE, " + testCols +
+                               ") VALUES (?, ?, ?, ?, " + testValues(key) + ")",
+                           {key, when.addDays(key), p.code, p.name});
+        }
+        synctest::exec(path, "INSERT INTO DOTS (CODE_DOT, DOT1, TEST_DATE, CODE_CLIENT) VALUES (?, ?, ?, ?)",
+                       {key, p.name, when, p.code});
+        synctest::exec(path, "INSERT INTO TEST_RESULTS (TEST_DATE, RESULTS, ID_CLIENT) VALUES (?, ?, ?)",
+                       {when, p.name, p.code});
+        synctest::exec(path, "INSERT INTO COLOR (ID_CLIENT, \"DATE\", RESULTS_COLOR) VALUES (?, ?, ?)",
+                       {p.code, when, p.name});
+        synctest::exec(path, "INSERT INTO NEEDLE (ID_CLIENT, \"DATE\", RESULTS_NEEDLE) VALUES (?, ?, ?)",
+                       {p.code, when, p.name});
+    }
+}
+
 class Maintenance : public q7test::AppFixture {
 protected:
     void SetUp() override
@@ -173,6 +216,30 @@ protected:
         sql("UPDATE PASSWORD SET TEXT = 'current'");
         DataModule1->TestsTable->Refresh();
         DataModule1->DiagnosticsTable->Refresh();
+    }
+
+    // Per table of records, whose each row is, as "card's name<-name the row holds", sorted:
+    // a row under a code no card has shows as "nobody<-...".
+    QMap<QString, QStringList> recordOwners()
+    {
+        static const char *const tables[][3] = {
+            {"TESTS", "CODE_CLIENT", "TYPEZONE"},       {"DOTS", "CODE_CLIENT", "DOT1"},
+            {"TEST_RESULTS", "ID_CLIENT", "CAST(T.RESULTS AS VARCHAR(100))"},
+            {"COLOR", "ID_CLIENT", "RESULTS_COLOR"},    {"NEEDLE", "ID_CLIENT", "RESULTS_NEEDLE"},
+        };
+        QMap<QString, QStringList> out;
+        for (const auto &t : tables) {
+            QStringList owners = column(QStringLiteral("SELECT COALESCE(TRIM(C.NAME), 'nobody') || '<-' || %3 FROM %1 T "
+                                                       "LEFT JOIN CLIENTS C ON TRIM(C.CODE_CLIENT) = TRIM(T.%2)")
+                                            .arg(QLatin1String(t[0]), QLatin1String(t[1]), QLatin1String(t[2])));
+            owners.sort();
+            out.insert(QLatin1String(t[0]), owners);
+        }
+        return out;
+    }
+    QString codeOf(const QString &name)
+    {
+        return value("SELECT TRIM(CODE_CLIENT) FROM CLIENTS WHERE TRIM(NAME) = ?", {name}).toString();
     }
 
     QTemporaryDir old;
@@ -312,6 +379,79 @@ TEST_F(Maintenance, ImportOfANumericCodeDatabase)
     EXPECT_EQ(column("SELECT CODE_CLIENT FROM CLIENTS ORDER BY 1"), (QStringList{"Q71", "Q712", "Q75"}));
     EXPECT_EQ(column("SELECT TEXT FROM PASSWORD"), QStringList{"oldpw"});
     EXPECT_EQ(count("DIAGNOSTICS"), 4);
+    EXPECT_FALSE(logOpened());
+}
+
+TEST_F(Maintenance, ImportGivesEveryPersonTheirOwnRecords)
+{
+    // Every desk numbers its cards from Q71, so the codes of an old database meet codes in
+    // use: Dora's Q75 is Gina's in the shared database (entered at another desk, not yet
+    // here), Erik's Q76 is Bert's here, and Fred is here under his Q77 already (blanks and
+    // letter case aside). Cora's Q78 is free. Records are never another person's.
+    seedWorking();
+    const QString base = profile.dataDir() + "/BASE.fdb";
+    sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, FOTO, DATECREATE) "
+        "VALUES ('Q76', 'Bert', 'Brandt', '1970-01-31', '0', '2024-01-01')");
+    sql("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, FOTO, DATECREATE) "
+        "VALUES ('Q77', 'Fred ', ' FRISCH', '1975-04-03', '0', '2024-01-01')");
+    SynchronizeTable(base, "CLIENTS", "Q76");
+    SynchronizeTable(base, "CLIENTS", "Q77");
+    synctest::addClient(sharedPath(), "TABLE1", {"Q75", "Gina"});
+    sql("SET GENERATOR GEN_CLIENTS_ID TO 4");
+    const QString path = old.path() + QStringLiteral("/BASE.fdb");
+    makeOldDatabaseOf(path, {{"Q75", "Dora", "Dahl", QDate(1985, 2, 2), 2},
+                             {"Q76", "Erik", "Eck", QDate(1990, 3, 3), 1},
+                             {"Q77", "Fred", "Frisch", QDate(1975, 4, 3), 1},
+                             {"Q78", "Cora", "Cramer", QDate(1981, 12, 24), 1}});
+    // A test of a client the old database no longer has, under the code Anna has here.
+    synctest::exec(path, "INSERT INTO TESTS (CODE_TEST, TEST_DATE, CODE_CLIENT, TYPEZONE, LLU, LPC, LHT, LSI, LTH, LLI, "
+                         "LSP, LLV, LKI, LBL, LGB, LST, RLU, RPC, RHT, RSI, RTH, RLI, RSP, RLV, RKI, RBL, RGB, RST) "
+                         "VALUES (99, CURRENT_TIMESTAMP, 'Q71', 'Nobody', " + testValues(99) + ")");
+
+    const QStringList everybody{"Anna", "Bert", "Cora", "Dora", "Erik", "Fred", "Gina"};
+    const QStringList oneEach{"Cora<-Cora", "Dora<-Dora", "Erik<-Erik", "Fred<-Fred"};
+    const QMap<QString, QStringList> theirOwn{
+        {"TESTS", {"Cora<-Cora", "Dora<-Dora", "Dora<-Dora", "Erik<-Erik", "Fred<-Fred", "nobody<-Nobody"}},
+        {"DOTS", oneEach}, {"TEST_RESULTS", oneEach}, {"COLOR", oneEach}, {"NEEDLE", oneEach}};
+    // A second import of the same database changes nothing of it.
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        runImport(path);
+        EXPECT_TRUE(importErrors().isEmpty()) << importErrors().join(u'\n').toStdString();
+
+        QStringList names = column("SELECT TRIM(NAME) FROM CLIENTS");
+        names.sort();
+        EXPECT_EQ(names, everybody);
+        EXPECT_EQ(DataModule1->ClientIBTable->RecordCount(), everybody.size());
+        const QMap<QString, QStringList> owners = recordOwners();
+        for (auto it = theirOwn.begin(); it != theirOwn.end(); ++it)
+            EXPECT_EQ(owners.value(it.key()), it.value()) << it.key().toStdString();
+
+        // Erik takes the next code the generator gives that no card and no old client has;
+        // Dora the one the synchronisation gives her, and Gina comes in under Q75.
+        EXPECT_EQ(codeOf("Erik"), "Q79");
+        EXPECT_EQ(codeOf("Fred"), "Q77");
+        EXPECT_EQ(codeOf("Cora"), "Q78");
+        EXPECT_EQ(codeOf("Gina"), "Q75");
+        EXPECT_EQ(codeOf("Bert"), "Q76");
+        EXPECT_NE(codeOf("Dora"), "Q75");
+        QStringList shared;
+        for (const QVariantList &r : synctest::rows(sharedPath(), "SELECT TRIM(NAME), TRIM(CODE_CLIENT) FROM TABLE1 ORDER BY 1"))
+            shared << r[0].toString() + u' ' + r[1].toString();
+        QStringList local;
+        for (const QString &name : everybody)
+            local << name + u' ' + codeOf(name);
+        EXPECT_EQ(shared, local);
+        EXPECT_TRUE(PendingPushes(base).isEmpty());
+    }
+    const QStringList log = logLines();
+    EXPECT_EQ(log.filter("Imported client Erik Eck takes code Q79: Q76 is another client's here").size(), 1)
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.filter(QString("Imported client Dora Dahl takes code %1: Q75 is another client's in the shared client "
+                                 "database").arg(codeOf("Dora"))).size(), 1)
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.filter("Records of the imported database under Q71 belong to none of its clients").size(), 2)
+        << log.join(u'\n').toStdString();
     EXPECT_FALSE(logOpened());
 }
 
