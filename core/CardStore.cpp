@@ -333,7 +333,7 @@ std::vector<Record> DbStore::byCode(const QString &code)
 {
     std::vector<Record> out;
     cursor_->open(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.CODE = ? AND V.VERSION IS NOT NULL").arg(recordColumns()),
-                  {code.trimmed()});
+                  {cards::withoutTrailingBlanks(code)});
     while (cursor_->next())
         out.push_back(recordOf(*cursor_, 0));
     return out;
@@ -575,15 +575,15 @@ bool DbStore::rowsMatchRecords()
         const QVariantList r = plat::db::selectRows(db_, tr_, owner_, sql).value(0);
         return std::pair{r.value(0).toLongLong(), r.value(1).toLongLong()};
     };
-    return sums(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(MOD(HASH(TRIM(CODE_CLIENT)), 1000000007)), 0) FROM %1").arg(quotedTable_)) ==
+    return sums(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(MOD(HASH(TRIM(TRAILING FROM CODE_CLIENT)), 1000000007)), 0) FROM %1").arg(quotedTable_)) ==
            sums(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(MOD(HASH(CODE), 1000000007)), 0) FROM CARD_VERSIONS WHERE LIVE = 1"));
 }
 
 int DbStore::adoptRows(const std::function<void(qint64, qint64)> &progress)
 {
     Cursor c(db_, tr_, owner_);
-    c.open(QStringLiteral("SELECT TRIM(T.CODE_CLIENT), %2 FROM %1 T WHERE NOT EXISTS (SELECT 1 FROM CARD_VERSIONS V WHERE "
-                          "V.CODE = TRIM(T.CODE_CLIENT) AND V.LIVE = 1)")
+    c.open(QStringLiteral("SELECT TRIM(TRAILING FROM T.CODE_CLIENT), %2 FROM %1 T WHERE NOT EXISTS (SELECT 1 FROM "
+                          "CARD_VERSIONS V WHERE V.CODE = TRIM(TRAILING FROM T.CODE_CLIENT) AND V.LIVE = 1)")
                .arg(quotedTable_, valueSelect_));
     std::vector<std::pair<QString, Values>> rows;
     while (c.next())
@@ -757,8 +757,8 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
 
     // Every card without a record, in parts.
     Cursor c(db, tr, owner);
-    c.open(QStringLiteral("SELECT TRIM(T.CODE_CLIENT), %2%3 FROM %1 T%4 WHERE NOT EXISTS (SELECT 1 FROM CARD_VERSIONS V "
-                          "WHERE V.CODE = TRIM(T.CODE_CLIENT) AND V.LIVE = 1)")
+    c.open(QStringLiteral("SELECT TRIM(TRAILING FROM T.CODE_CLIENT), %2%3 FROM %1 T%4 WHERE NOT EXISTS (SELECT 1 FROM "
+                          "CARD_VERSIONS V WHERE V.CODE = TRIM(TRAILING FROM T.CODE_CLIENT) AND V.LIVE = 1)")
                .arg(quotedTable, names, stamps ? QStringLiteral(", S.STAMP, S.CARD_ID") : QString(),
                     stamps ? QStringLiteral(" LEFT JOIN CARD_STAMPS S ON S.CODE = TRIM(T.CODE_CLIENT)") : QString()));
     const int valueCount = int(columns.valueNames().size());

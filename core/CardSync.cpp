@@ -25,6 +25,14 @@ namespace {
 Id intoOf(const Version &v);
 }
 
+QString withoutTrailingBlanks(const QString &code)
+{
+    qsizetype n = code.size();
+    while (n > 0 && code[n - 1] == u' ')
+        --n;
+    return code.left(n);
+}
+
 qint64 codeNumber(const QString &code)
 {
     static const QRegularExpression numbered(QStringLiteral("^Q7([0-9]{1,17})$"));
@@ -225,7 +233,7 @@ private:
         ids.insert(ids.end(), settled.begin(), settled.end());
         for (const QString &code : o_.codes)
             for (Store *st : {&w_, &s_})
-                for (Record &r : st->byCode(code.trimmed()))
+                for (Record &r : st->byCode(withoutTrailingBlanks(code)))
                     ids.push_back(r.id);
         for (const Id &id : ids)
             complete(id);

@@ -201,6 +201,10 @@ void synchronise(Store &working, Store &shared, const Options &options, Log &log
 // computes the same one.
 Id idFromValues(const QString &code, const QStringList &parts);
 
+// A code as the synchronisation compares it: without the trailing blanks Firebird's '=' does
+// not see (a blank in front counts).
+QString withoutTrailingBlanks(const QString &code);
+
 // The number of a code "Q7<digits>" (-1: another kind of code).
 qint64 codeNumber(const QString &code);
 

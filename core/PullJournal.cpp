@@ -135,9 +135,16 @@ bool changedCodes(Database *db, Transaction *tr, qint64 mark, int most, QStringL
     return known;
 }
 
-void dropOwnRows(Database *db, Transaction *tr)
+qint64 transactionNumber(Database *db, Transaction *tr)
+{
+    return select(db, tr, QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE")).value(0).value(0).toLongLong();
+}
+
+void dropOwnRows(Database *db, Transaction *tr, const QList<qint64> &transactions)
 {
     exec(db, tr, QStringLiteral("DELETE FROM CLIENT_JOURNAL WHERE TRANS = CURRENT_TRANSACTION"));
+    for (const qint64 n : transactions)
+        exec(db, tr, QStringLiteral("DELETE FROM CLIENT_JOURNAL WHERE TRANS = ?"), {n});
 }
 
 namespace {

@@ -37,6 +37,7 @@
 //     journal (one made by an older version) has no marks yet: its first pull is a full one.
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 namespace plat::db {
@@ -82,8 +83,10 @@ void write(plat::db::Database *db, plat::db::Transaction *tr, const Marks &m, bo
 // equal). False when a row holds no code or there are more than most distinct codes.
 bool changedCodes(plat::db::Database *db, plat::db::Transaction *tr, qint64 mark, int most, QStringList *codes);
 
-// Deletes the journal rows of the current transaction (the pull's own writes).
-void dropOwnRows(plat::db::Database *db, plat::db::Transaction *tr);
+// The number of the transaction tr (each commit retaining goes on under a new one).
+qint64 transactionNumber(plat::db::Database *db, plat::db::Transaction *tr);
+// Deletes the journal rows of the pull's own writes: those of its transactions (numbers).
+void dropOwnRows(plat::db::Database *db, plat::db::Transaction *tr, const QList<qint64> &transactions);
 
 // Prunes the journal below mark (working database) or below the lowest mark of the desks'
 // rows after deleting stale ones (shared database), in a transaction of its own, once at

@@ -134,6 +134,12 @@ void markSynchronising(plat::db::Database *db, plat::db::Transaction *tr)
                          QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'Q7_SYNC', '1') FROM RDB$DATABASE"));
 }
 
+cards::Report &lastReport()
+{
+    static cards::Report report;
+    return report;
+}
+
 // Where the synchronisation reports how far it is (SetSynchronisationProgress).
 std::function<void(qint64, qint64)> &progressReporter()
 {
@@ -206,6 +212,7 @@ struct Journals {
     // Writes the new marks with a fresh token on both sides and drops the journal rows of
     // the pull's own local writes. Answers the token written (empty: none).
     bool marked = false;
+    QList<qint64> ownTransactions; // the working database's transactions of this pull
     QString setMarks(TData *d, qint64 clientKey)
     {
         pulljournal::Marks m;
@@ -219,7 +226,7 @@ struct Journals {
         try {
             pulljournal::write(d->GeneralDatabase, d->GeneralTransaction, m, false);
             pulljournal::write(d->LokalDatabase, d->LokalTransaction, m, true);
-            pulljournal::dropOwnRows(d->LokalDatabase, d->LokalTransaction);
+            pulljournal::dropOwnRows(d->LokalDatabase, d->LokalTransaction, ownTransactions);
             marked = true;
             return m.token;
         } catch (const plat::db::Error &) {
@@ -311,6 +318,16 @@ void reportRenamed(const QList<cards::Renamed> &renamed)
 }
 
 } // namespace
+
+void SetSynchronisationProgress(std::function<void(qint64, qint64)> progress)
+{
+    progressReporter() = std::move(progress);
+}
+
+const cards::Report &LastSynchronisationReport()
+{
+    return lastReport();
+}
 
 void SetPullIncremental(bool on)
 {
@@ -465,8 +482,9 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
         return;
     held = false;
     lastRenamed.clear();
-    const QString code = clientCode.trimmed();
-    const bool pull = code.isEmpty() || code == QLatin1String("0");
+    lastReport() = cards::Report{};
+    const QString code = cards::withoutTrailingBlanks(clientCode);
+    const bool pull = code.trimmed().isEmpty() || code.trimmed() == QLatin1String("0");
     QString error;
     OwedRecord owed = ReadOwedRecord(localPath, &error);
     if (!error.isEmpty()) {
@@ -560,7 +578,9 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
 
         // The cards of a database made by an older version are given their records first, in
         // parts that stay done when the program is stopped.
-        const auto commitParts = [d] {
+        const auto commitParts = [d, &journals] {
+            if (journals.usable)
+                journals.ownTransactions << pulljournal::transactionNumber(d->LokalDatabase, d->LokalTransaction);
             d->LokalTransaction->CommitRetaining();
             markSynchronising(d->LokalDatabase, d->LokalTransaction);
             plat::checkpoint("working part committed");
@@ -609,13 +629,13 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
         options.commit = commitParts;
         options.progress = progress;
         for (const OwedPush &p : owed.pushes)
-            options.codes << p.code.trimmed();
+            options.codes << cards::withoutTrailingBlanks(p.code);
         if (pull) {
             options.full = !incremental;
             for (const QString &c : std::as_const(localJournal))
-                options.codes << c.trimmed();
+                options.codes << cards::withoutTrailingBlanks(c);
             for (const QString &c : std::as_const(sharedJournal))
-                options.codes << c.trimmed();
+                options.codes << cards::withoutTrailingBlanks(c);
             options.codes.removeDuplicates();
             if (options.codes.size() > kMostRowsNarrowed)
                 options.full = true;
@@ -626,7 +646,7 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
             options.codes << code;
         }
         SessionLogLines lines;
-        cards::Report report;
+        cards::Report &report = lastReport();
         cards::synchronise(working, shared, options, lines, report);
         if (report.sharedWentBack && report.given > 0)
             WriteLog(QStringLiteral("SYNCHR. %1 went back since the last synchronisation: %2 clients given back to it")

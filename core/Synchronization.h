@@ -34,11 +34,14 @@
 // ends, so nothing stays attached between calls (but for the start-up's pull,
 // HoldWorkingDatabaseAfterPull).
 
+#include "core/CardSync.h"
 #include "core/LanguageTexts.h"
 #include "core/OwedPushes.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace plat::db {
 class Database;
@@ -124,6 +127,13 @@ QString CodeGivenBySynchronisation(const QString &code);
 // What the status bar says of it: the caption in its panel, the notice in the panel's tool tip.
 LanguageText CodeGivenCaption();
 LanguageText CodeGivenNotice(const QString &from, const QString &who, const QString &to);
+
+// Where the synchronisation says how far a long comparison is (cards done, of cards): the
+// wait box of the start-up. Empty: nowhere.
+void SetSynchronisationProgress(std::function<void(qint64, qint64)> progress);
+
+// What the last synchronisation decided and did, as far as it came (tests).
+const cards::Report &LastSynchronisationReport();
 
 // The connection prefix in effect (ConnectionPrefix of the main window, or Options.ini
 // [settings] ConnectionPrefix before there is one).

@@ -87,16 +87,17 @@ BEGIN
   /* The synchronisation writes the records of what it writes itself. */
   IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'Q7_SYNC') IS NOT NULL) THEN
     EXIT;
-  /* The codes through variables of their own: a code column widened later keeps working. */
+  /* The codes through variables of their own (a code column widened later keeps working),
+     without the trailing blanks that Firebird's '=' does not see. */
   IF (NOT INSERTING) THEN
   BEGIN
     OLD_CODE = OLD.CODE_CLIENT;
-    OLD_CODE = TRIM(OLD_CODE);
+    OLD_CODE = TRIM(TRAILING FROM OLD_CODE);
   END
   IF (NOT DELETING) THEN
   BEGIN
     NEW_CODE = NEW.CODE_CLIENT;
-    NEW_CODE = TRIM(NEW_CODE);
+    NEW_CODE = TRIM(TRAILING FROM NEW_CODE);
   END
   IF (DELETING) THEN
     UPDATE CARD_VERSIONS SET LIVE = 0, DIRTY = 1, CHANGED_AT = CURRENT_TIMESTAMP WHERE CODE = :OLD_CODE AND LIVE = 1;

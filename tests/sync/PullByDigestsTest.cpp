@@ -18,6 +18,7 @@
 #include "tests/sync/SyncSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -120,18 +121,24 @@ protected:
         QStringList localWritten;        // what the pull must write locally
         QStringList sharedWritten;       // ... and in the shared database
         bool incremental = true;         // whether the journals can decide
+        bool whichWritten = true;        // whether what is written does not depend on the cards' ids
     };
 
-    // Each case pulled in full, then by the journals.
+    // Each case pulled in full, then by the journals, from the same two files.
     void expectSameEitherWay(const QList<Case> &cases)
     {
         for (const Case &c : cases) {
             SCOPED_TRACE(c.what);
-            const Outcome ref = run(c, Mode::Full);
+            prepare(c);
+            keep();
+            const Outcome ref = observe(Mode::Full);
             EXPECT_FALSE(ref.incremental);
-            EXPECT_EQ(ref.localWritten, c.localWritten);
-            EXPECT_EQ(ref.sharedWritten, c.sharedWritten);
-            const Outcome o = run(c, Mode::Incremental);
+            if (c.whichWritten) {
+                EXPECT_EQ(ref.localWritten, c.localWritten);
+                EXPECT_EQ(ref.sharedWritten, c.sharedWritten);
+            }
+            restore();
+            const Outcome o = observe(Mode::Incremental);
             EXPECT_EQ(o.incremental, c.incremental);
             EXPECT_EQ(o.localWritten, ref.localWritten);
             EXPECT_EQ(o.sharedWritten, ref.sharedWritten);
@@ -143,17 +150,37 @@ protected:
         }
     }
 
-    Outcome run(const Case &c, Mode mode)
+    // The files of both databases and the owed record as they are now, and back.
+    QString kept(const QString &file) const { return nowhere.path() + QStringLiteral("/kept-") + QFileInfo(file).fileName(); }
+    void keep()
+    {
+        for (const QString &f : {local(), shared(), OwedRecordPath(local())}) {
+            QFile::remove(kept(f));
+            if (QFileInfo::exists(f)) {
+                EXPECT_TRUE(QFile::copy(f, kept(f)));
+            }
+        }
+    }
+    void restore()
+    {
+        for (const QString &f : {local(), shared(), OwedRecordPath(local())}) {
+            QFile::remove(f);
+            if (QFileInfo::exists(kept(f))) {
+                EXPECT_TRUE(QFile::copy(kept(f), f));
+            }
+        }
+    }
+
+    // Fresh databases that agreed on the base list at a first pull, then the case's changes.
+    void prepare(const Case &c)
     {
         QFile::remove(local());
         QFile::remove(shared());
         QFile::remove(OwedRecordPath(local()));
         EXPECT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
         EXPECT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
-        for (const Client &x : c.base) {
+        for (const Client &x : c.base)
             synctest::addClient(local(), kClients, x);
-            synctest::addClient(shared(), kTable1, x);
-        }
         pull();
         EXPECT_FALSE(LastPullIncremental()); // the first pull agrees and sets the marks
         for (const Client &x : c.local)
@@ -167,6 +194,17 @@ protected:
         if (!c.owed.isEmpty()) {
             EXPECT_TRUE(OweClientPushes(local(), c.owed, OwedPush::Push));
         }
+    }
+
+    Outcome run(const Case &c, Mode mode)
+    {
+        prepare(c);
+        return observe(mode);
+    }
+
+    // A pull, and what it did.
+    Outcome observe(Mode mode)
+    {
         const auto localBefore = versions(local(), kClients);
         const auto sharedBefore = versions(shared(), kTable1);
         const qsizetype logFrom = q7test::readFile(SessionLogPath()).size();
@@ -231,10 +269,12 @@ TEST_F(PullByDigests, WritesTheSameInFullAndByTheJournals)
          {local.arg("NAME = 'local'", "Q75")}, {},
          {"Q75", "Q77"}, {}, {"Q75", "Q77"}},
         {"a code changed in the shared list", base, {}, {}, {}, {shared.arg("CODE_CLIENT = 'Q79'", "Q71")}, {}, {"Q71", "Q79"}, {}},
-        {"a blank before a new shared code", base, {}, {{" Q78", "D"}}, {}, {}, {}, {" Q78"}, {}, false},
+        {"a blank before a new shared code", base, {}, {{" Q78", "D"}}, {}, {}, {}, {" Q78"}, {}},
         {"the client key past a code that came in", base, {}, {{"Q7500", "D"}}, {}, {}, {}, {"Q7500"}, {}},
         {"the client key set back by a repair", base, {}, {}, {"SET GENERATOR GEN_CLIENTS_ID TO 1"}, {}, {}, {}, {}},
-        {"the client key past a code made on both sides alike", base, {{"Q7600", "alike"}}, {{"Q7600", "alike"}}, {}, {}, {}, {}, {}},
+        // Two cards of one person: the one with the lower id stays, wherever it was made.
+        {"the client key past a code made on both sides alike", base, {{"Q7600", "alike"}}, {{"Q7600", "alike"}}, {}, {}, {}, {}, {},
+         true, false},
     };
     expectSameEitherWay(cases);
 }
@@ -257,7 +297,7 @@ TEST_F(PullByDigests, ManyChangedRowsAreComparedInFull)
     Case c{"many new clients", {{"Q7", "in both lists"}}, {}, {}, {}, {}, {}, {}, {}, false};
     const QString insert = QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2100) DO BEGIN "
-        "INSERT INTO TABLE1 (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q7' || :I, 'N', 'S', DATE '1980-01-01', DATE '2024-01-01'); "
+        "INSERT INTO TABLE1 (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q7' || :I, 'N' || :I, 'S', DATE '1980-01-01', DATE '2024-01-01'); "
         "I = I + 1; END END");
     c.sharedSql = {insert};
     const Outcome o = run(c, Mode::Incremental);
@@ -277,10 +317,8 @@ TEST_F(PullByDigests, AReplacedFileOrACrashMakesTheNextPullAFullOne)
         QFile::remove(shared());
         ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
         ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
-        for (const Client &x : base) {
+        for (const Client &x : base)
             synctest::addClient(local(), kClients, x);
-            synctest::addClient(shared(), kTable1, x);
-        }
         pull();
         pull();
         ASSERT_TRUE(LastPullIncremental());
@@ -340,12 +378,13 @@ TEST_F(PullByDigests, AReplacedFileOrACrashMakesTheNextPullAFullOne)
         start();
         setName(shared(), kTable1, QStringLiteral("Q71"), QStringLiteral("second"));
         setName(local(), kClients, QStringLiteral("Q72"), QStringLiteral("here"));
-        // The process is gone: the shared database's transaction never commits.
-        killedAt("working committed", [this] { pull(); });
+        // The process is gone after the working database committed the first part of the
+        // writing, before the shared database did.
+        killedAtNth("working part committed", 2, [this] { pull(); });
         EXPECT_EQ(nameOf(local(), kClients, QStringLiteral("Q71")), QStringLiteral("second"));
         EXPECT_EQ(nameOf(shared(), kTable1, QStringLiteral("Q72")), QStringLiteral("B"));
+        // The marks did not move; what the working database committed is in its journal.
         pull();
-        EXPECT_FALSE(LastPullIncremental());
         EXPECT_EQ(nameOf(shared(), kTable1, QStringLiteral("Q72")), QStringLiteral("here")); // given again
         expectEqualLists();
         setName(shared(), kTable1, QStringLiteral("Q71"), QStringLiteral("later"));
@@ -378,10 +417,8 @@ TEST_F(PullByDigests, AChangeCommittedWhileThePullRanComesWithTheNext)
 {
     ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
     ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
-    for (const Client &x : QList<Client>{{"Q71", "A"}, {"Q72", "B"}}) {
+    for (const Client &x : QList<Client>{{"Q71", "A"}, {"Q72", "B"}})
         synctest::addClient(local(), kClients, x);
-        synctest::addClient(shared(), kTable1, x);
-    }
     pull();
     // Another desk's transaction, begun before the pull and committed after it.
     plat::db::Database other;
@@ -415,7 +452,6 @@ TEST_F(PullByDigests, TheJournalsKeepOnlyWhatAPullStillNeeds)
     ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
     ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
     synctest::addClient(local(), kClients, {"Q71", "A"});
-    synctest::addClient(shared(), kTable1, {"Q71", "A"});
     pulljournal::setPruneThreshold(1);
     pull();
     const QString journal = QStringLiteral("SELECT COUNT(*) FROM CLIENT_JOURNAL");
@@ -446,15 +482,15 @@ TEST_F(PullByDigests, TheJournalsKeepOnlyWhatAPullStillNeeds)
 
 TEST_F(PullByDigests, APrunedJournalLeavesNoDeletedRowsForTheNextStart)
 {
-    // Many clients written on both sides (a fill, an import): the first pull prunes the journal
-    // entries it no longer needs and frees them at once, not at the next start.
+    // Many clients written (a fill, an import): the pull that gives them to the shared database
+    // prunes the journal entries no one needs any more and frees them at once, not at the next
+    // start; the next pull, those of the shared database that only the first one still needed.
     ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
     ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
-    for (const auto &[db, table] : {std::pair{local(), kClients}, std::pair{shared(), kTable1}})
-        synctest::exec(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1500) DO BEGIN "
-                                          "INSERT INTO %1 (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q7' || :I, 'N', "
-                                          "'S', DATE '1980-01-01', DATE '2024-01-01'); I = I + 1; END END")
-                                .arg(table));
+    synctest::exec(local(), QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1500) DO BEGIN "
+                                           "INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q7' || :I, "
+                                           "'N' || :I, 'S', DATE '1980-01-01', DATE '2024-01-01'); I = I + 1; END END"));
+    pull();
     pull();
     for (const QString &db : {local(), shared()}) {
         SCOPED_TRACE(db.toStdString());

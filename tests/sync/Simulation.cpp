@@ -402,7 +402,7 @@ private:
             e.into = m.sibling.into;
         } else {
             e.kind = OracleEvent::Change;
-            e.values = m.values;
+            e.values = d_.worldValues(m.values);
         }
         events_.push_back(e);
         made_[key] = int(events_.size()) - 1;

@@ -102,6 +102,9 @@ public:
     virtual std::map<QString, cards::Values> rows(int db) = 0;
     virtual std::multimap<QString, int> tests(int desk) = 0;
     virtual cards::Id idAt(int desk, const QString &code) = 0; // the card of a desk's row
+    // The values the world knows a card by (name, surname, birth date, city) of the values the
+    // synchronisation wrote.
+    virtual cards::Values worldValues(const cards::Values &written) { return written; }
 };
 
 // Runs the scenario through the driver (opened anew); answers what the oracle found wrong

@@ -44,12 +44,15 @@ protected:
 
     // Runs step until it reaches the checkpoint, then leaves everything as a killed process
     // would: past every error handler, nothing more committed, both connections gone.
-    template <class Step> void killedAt(const char *checkpoint, Step step)
+    template <class Step> void killedAt(const char *checkpoint, Step step) { killedAtNth(checkpoint, 1, step); }
+    // The same, at the nth time the step reaches the checkpoint.
+    template <class Step> void killedAtNth(const char *checkpoint, int nth, Step step)
     {
         struct Killed {};
         const QByteArray name(checkpoint);
-        plat::setCheckpointHook([name](const char *reached) {
-            if (name == reached)
+        int reachedSoFar = 0;
+        plat::setCheckpointHook([name, nth, &reachedSoFar](const char *reached) {
+            if (name == reached && ++reachedSoFar == nth)
                 throw Killed{};
         });
         EXPECT_THROW(step(), Killed);

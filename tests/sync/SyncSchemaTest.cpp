@@ -101,13 +101,13 @@ protected:
 TEST_F(SyncSchema, TheScriptsNameEveryObjectAndTheShippedDatabasesHaveThemAll)
 {
     // The trigger's body holds semicolons: it ends where SET TERM says.
-    EXPECT_EQ(names(Side::Working), (QStringList{"CLIENT_JOURNAL", "CLIENT_JOURNAL_TRANS", "PULL_MARKS", "CARD_STAMPS",
-                                                 "CLIENTS_JOURNAL", "CLIENTS_STAMPS", "SHARED_BASES", "SHARED_OWED",
-                                                 "AGREED_BASES", "SHARED_AGREED"}));
-    EXPECT_EQ(names(Side::Shared), (QStringList{"CLIENT_JOURNAL", "CLIENT_JOURNAL_TRANS", "PULL_MARKS", "CARD_STAMPS",
-                                                "TABLE1_JOURNAL", "TABLE1_STAMPS", "SHARED_IDENTITY"}));
-    EXPECT_TRUE(syncschema::statements(Side::Working)[4].sql.endsWith(QLatin1String("END")));
-    EXPECT_TRUE(syncschema::statements(Side::Working)[5].sql.endsWith(QLatin1String("END")));
+    const QStringList both{"CLIENT_JOURNAL",        "CLIENT_JOURNAL_TRANS", "PULL_MARKS", "CARD_VERSIONS",
+                           "CARD_VERSIONS_CODE",    "CARD_VERSIONS_PERSON", "CARD_VERSIONS_DIRTY",
+                           "REPLICA",               "REPLICA_PEERS"};
+    EXPECT_EQ(names(Side::Working), (both + QStringList{"CLIENTS_JOURNAL", "CLIENTS_VERSIONS", "SHARED_BASES", "SHARED_OWED"}));
+    EXPECT_EQ(names(Side::Shared), (both + QStringList{"TABLE1_JOURNAL", "TABLE1_VERSIONS", "SHARED_IDENTITY"}));
+    EXPECT_TRUE(syncschema::statements(Side::Working)[9].sql.endsWith(QLatin1String("END")));
+    EXPECT_TRUE(syncschema::statements(Side::Working)[10].sql.endsWith(QLatin1String("END")));
     for (const Case &c : kSides) {
         SCOPED_TRACE(c.what);
         const QString path = fresh(c.side);

@@ -1,8 +1,48 @@
 #include "tests/sync/SyncSupport.h"
 
+#include "core/SyncSchema.h"
 #include "platform/db/Db.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
 
 namespace synctest {
+
+void asMadeBeforeTheJournal(const QString &path, const QString &table)
+{
+    QStringList drops{QStringLiteral("DROP TRIGGER %1_JOURNAL").arg(table), QStringLiteral("DROP TRIGGER %1_VERSIONS").arg(table),
+                      QStringLiteral("DROP TABLE CLIENT_JOURNAL"),           QStringLiteral("DROP TABLE PULL_MARKS"),
+                      QStringLiteral("DROP TABLE CARD_VERSIONS"),            QStringLiteral("DROP TABLE REPLICA"),
+                      QStringLiteral("DROP TABLE REPLICA_PEERS")};
+    if (table == QLatin1String("CLIENTS"))
+        drops << QStringLiteral("DROP TABLE SHARED_OWED") << QStringLiteral("DROP TABLE SHARED_BASES");
+    else
+        drops << QStringLiteral("DROP TABLE SHARED_IDENTITY");
+    for (const QString &drop : drops)
+        exec(path, drop);
+}
+
+void asMadeByThePreviousVersion(const QString &path, const QString &table)
+{
+    for (const QString &drop : {QStringLiteral("DROP TRIGGER %1_VERSIONS").arg(table), QStringLiteral("DROP TABLE CARD_VERSIONS"),
+                                QStringLiteral("DROP TABLE REPLICA"), QStringLiteral("DROP TABLE REPLICA_PEERS")})
+        exec(path, drop);
+    const auto script = [](const char *name) {
+        QFile f(q7test::sourceDir() + QStringLiteral("/tests/sync/data/") + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    QString text = script("previous-sync-journal.sql").replace(QLatin1String("%TABLE%"), table);
+    if (table == QLatin1String("CLIENTS"))
+        text += u'\n' + script("previous-sync-working.sql");
+    for (const syncschema::Statement &s : syncschema::parseScript(text)) {
+        // What the database of the previous version had already.
+        if (s.name == QLatin1String("CLIENT_JOURNAL") || s.name == QLatin1String("CLIENT_JOURNAL_TRANS") ||
+            s.name == QLatin1String("PULL_MARKS") || s.name == table + QLatin1String("_JOURNAL") ||
+            s.name == QLatin1String("SHARED_BASES") || s.name == QLatin1String("SHARED_OWED"))
+            continue;
+        exec(path, s.sql);
+    }
+}
 
 void addClient(const QString &path, const QString &table, const Client &c)
 {

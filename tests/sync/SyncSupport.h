@@ -37,20 +37,13 @@ inline void forgetSharedBases(const QString &path)
 }
 
 // Makes a database one of an older version, without the synchronisation's tables (their
-// trigger on table): a working database (CLIENTS), or a shared one (TABLE1).
-inline void asMadeBeforeTheJournal(const QString &path, const QString &table = QStringLiteral("CLIENTS"))
-{
-    QStringList drops{QStringLiteral("DROP TRIGGER %1_JOURNAL").arg(table), QStringLiteral("DROP TRIGGER %1_STAMPS").arg(table),
-                      QStringLiteral("DROP TABLE CLIENT_JOURNAL"), QStringLiteral("DROP TABLE PULL_MARKS"),
-                      QStringLiteral("DROP TABLE CARD_STAMPS")};
-    if (table == QLatin1String("CLIENTS"))
-        drops << QStringLiteral("DROP TABLE SHARED_OWED") << QStringLiteral("DROP TABLE SHARED_BASES")
-              << QStringLiteral("DROP TABLE SHARED_AGREED") << QStringLiteral("DROP TABLE AGREED_BASES");
-    else
-        drops << QStringLiteral("DROP TABLE SHARED_IDENTITY");
-    for (const QString &drop : drops)
-        exec(path, drop);
-}
+// triggers on table): a working database (CLIENTS), or a shared one (TABLE1).
+void asMadeBeforeTheJournal(const QString &path, const QString &table = QStringLiteral("CLIENTS"));
+
+// Makes a database one of the previous version (tests/sync/data/previous-sync-*.sql): the
+// journal, the stamps of its rules and their trigger, and in a working database the shared
+// databases met and the state agreed with them; no versions of the cards.
+void asMadeByThePreviousVersion(const QString &path, const QString &table = QStringLiteral("CLIENTS"));
 
 struct Client {
     QString code;
