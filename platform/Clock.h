@@ -14,6 +14,12 @@ public:
     static void advance(qint64 ms);   // move a frozen clock on
     static void reset();              // back to the system clock
     static bool isFrozen();
+
+    // Milliseconds on a clock that never goes back, from an arbitrary start: for intervals
+    // only. It stands still while the clock is frozen (set() again does not move it: a change
+    // of the time of day is no interval) and moves with advance(); after reset() it goes on
+    // from where it stood, never back.
+    static qint64 monotonicMs();
 };
 
 } // namespace plat

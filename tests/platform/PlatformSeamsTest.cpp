@@ -68,6 +68,32 @@ TEST(Clock, CanBeFrozenAndAdvanced)
     EXPECT_LE(qAbs(plat::Clock::now().secsTo(QDateTime::currentDateTime())), 2);
 }
 
+// Intervals are measured on the monotonic side: frozen with the clock, moved by advance() alone
+// (a new time of day is no interval), and never back, not even after a frozen hour ends.
+TEST(Clock, MonotonicSideMovesOnlyForwardAndOnlyWithAdvanceWhileFrozen)
+{
+    plat::Clock::set(QDateTime(QDate(2026, 12, 11), QTime(6, 12, 41)));
+    const qint64 start = plat::Clock::monotonicMs();
+    EXPECT_EQ(plat::Clock::monotonicMs(), start);
+    plat::Clock::advance(250);
+    EXPECT_EQ(plat::Clock::monotonicMs(), start + 250);
+    plat::Clock::set(QDateTime(QDate(2026, 12, 10), QTime(23, 0))); // the time of day set back
+    EXPECT_EQ(plat::Clock::monotonicMs(), start + 250);
+    plat::Clock::advance(-1000); // the time of day goes back; an interval cannot
+    EXPECT_EQ(plat::Clock::monotonicMs(), start + 250);
+    plat::Clock::advance(3600 * 1000);
+    const qint64 frozenEnd = plat::Clock::monotonicMs();
+    EXPECT_EQ(frozenEnd, start + 250 + 3600 * 1000);
+    plat::Clock::reset();
+    EXPECT_GE(plat::Clock::monotonicMs(), frozenEnd);
+    qint64 last = plat::Clock::monotonicMs();
+    for (int i = 0; i < 1000; ++i) {
+        const qint64 now = plat::Clock::monotonicMs();
+        ASSERT_GE(now, last);
+        last = now;
+    }
+}
+
 TEST(Dialogs, SeamAnswersAndRecords)
 {
     q7test::DialogAnswers answers(plat::MsgResult::No, "/tmp/x.qss");

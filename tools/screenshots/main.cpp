@@ -15,6 +15,7 @@
 #include "core/DataModule1.h"
 #include "core/Form1.h"
 #include "core/Synchronization.h"
+#include "core/WaitForm.h"
 #include "device/ColorSettingsForm.h"
 #include "device/DeviceLibrary.h"
 #include "device/Form5.h"
@@ -529,6 +530,26 @@ QWidget *deleteCardQuestion()
     return box;
 }
 
+// The "Please wait..." box of the start-up over the client page, telling how far the first
+// comparison with a shared client database of 100,000 clients is: the main window with the box
+// drawn where it stands.
+QLabel *waitingWithProgress()
+{
+    Form1->spSkinSpeedButton1Click();
+    WaitForm->ShowWaiting(Form1);
+    ShowSynchronisationProgress(40000, 100000);
+    QApplication::processEvents();
+    QImage shot = Form1->grab().toImage();
+    QPainter p(&shot);
+    p.drawPixmap(Form1->mapFromGlobal(WaitForm->pos()), WaitForm->grab());
+    p.end();
+    WaitForm->close();
+    auto *shown = new QLabel;
+    shown->setPixmap(QPixmap::fromImage(shot));
+    shown->resize(shot.size());
+    return shown;
+}
+
 // Each page as a practitioner reaches it.
 QList<Scene> scenes()
 {
@@ -547,6 +568,8 @@ QList<Scene> scenes()
          },
          {},
          [] { Form1->ShowSharedBaseNotice({}, {}); }},
+        {"wait-progress.png", [] { printed = waitingWithProgress(); }, [] { return static_cast<QWidget *>(printed); },
+         [] { delete printed; }},
         // The editor stays open until the next scene's page switch abandons it.
         {"client-card-editor.png",
          [] {
