@@ -7,6 +7,7 @@
 #include "core/DataModule1.h"
 #include "core/SessionLog.h"
 #include "core/Synchronization.h"
+#include "core/WaitForm.h"
 #include "zones/TemplateBox.h"
 
 #include <QComboBox>
@@ -21,7 +22,10 @@ bool TForm1::OpenWorkingDatabase(QString *error)
 void TForm1::SynchronizeClients()
 {
     HoldWorkingDatabaseAfterPull();
+    // A long first comparison says how far it is in the wait box.
+    SetSynchronisationProgress(ShowSynchronisationProgress);
     SynchronizeTable(DataDir + QStringLiteral("/BASE.fdb"), QStringLiteral("CLIENTS"), QString());
+    SetSynchronisationProgress({});
 }
 
 void TForm1::DatabaseShowSteps()

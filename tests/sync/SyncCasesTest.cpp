@@ -31,10 +31,10 @@ const QString kTable1 = QStringLiteral("TABLE1");
 
 class SyncCases : public synctest::SyncProfile {
 protected:
-    // The working database of desk 1 (the profile's) or desk 2 (beside it).
+    // The working database of desk 1 (the profile's) or desk 2 or 3 (beside it).
     QString desk(int n) const
     {
-        return n == 1 ? local() : nowhere.path() + QStringLiteral("/desk2/BASE.fdb");
+        return n == 1 ? local() : nowhere.path() + QStringLiteral("/desk%1/BASE.fdb").arg(n);
     }
     QString aside(const QString &name) const { return nowhere.path() + u'/' + name; }
 
@@ -43,15 +43,16 @@ protected:
     {
         desks_ = desks;
         QFile::remove(shared());
-        for (int n = 1; n <= 2; ++n) {
+        for (int n = 1; n <= 3; ++n) {
             QFile::remove(desk(n));
             QFile::remove(OwedRecordPath(desk(n)));
         }
-        for (const char *name : {"copy.fdb", "away.fdb", "new.fdb", "practice.fdb", "Commora.fbk", "restored.fdb"})
+        for (const char *name : {"copy.fdb", "away.fdb", "new.fdb", "practice.fdb", "Commora.fbk", "restored.fdb", "S1.fdb", "S2.fdb"})
             QFile::remove(aside(QLatin1String(name)));
-        QDir().mkpath(QFileInfo(desk(2)).absolutePath());
-        ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
-        ASSERT_FALSE(q7test::freshWorkingDatabase(QFileInfo(desk(2)).absolutePath()).isEmpty());
+        for (int n = 1; n <= desks; ++n) {
+            QDir().mkpath(QFileInfo(desk(n)).absolutePath());
+            ASSERT_FALSE(q7test::freshWorkingDatabase(QFileInfo(desk(n)).absolutePath()).isEmpty());
+        }
         accepted_.clear();
     }
 
@@ -64,10 +65,10 @@ protected:
             for (int n = 1; n <= desks_; ++n)
                 start(n);
     }
-    void accept(int n, const QString &code, const QString &name)
+    void accept(int n, const QString &code, const QString &name, const QDate &birthday = QDate(1980, 5, 17))
     {
         ASSERT_TRUE(OweClientPushes(desk(n), {code}, OwedPush::Push));
-        synctest::addClient(desk(n), kClients, {code, name});
+        synctest::addClient(desk(n), kClients, {code, name, birthday});
         SynchronizeTable(desk(n), kClients, code);
         accepted_.insert(name, true);
     }
@@ -111,6 +112,28 @@ protected:
     static void elsewhere(const QString &file, const QString &sql, const QVariantList &params = {})
     {
         synctest::exec(file, sql, params);
+    }
+
+    // The desk works while the shared database is away for it: its pushes stay owed.
+    template <class Work> void awayFor(Work work)
+    {
+        ASSERT_TRUE(QFile::rename(shared(), aside("away-now.fdb")));
+        work();
+        ASSERT_TRUE(QFile::rename(aside("away-now.fdb"), shared()));
+    }
+    // The shared file now in use goes aside under name; the one kept under other comes in.
+    void swapShared(const char *name, const char *other)
+    {
+        ASSERT_TRUE(QFile::rename(shared(), aside(QLatin1String(name))));
+        ASSERT_TRUE(QFile::rename(aside(QLatin1String(other)), shared()));
+    }
+    // The names of a desk's list (or the shared one's), in order, each as often as it is there.
+    QStringList names(const QString &path, const QString &table) const
+    {
+        QStringList out;
+        for (const QVariantList &r : synctest::rows(path, QStringLiteral("SELECT NAME FROM %1 ORDER BY NAME").arg(table)))
+            out << r[0].toString();
+        return out;
     }
 
     QString codeOf(int n, const QString &name) const
@@ -409,6 +432,31 @@ protected:
     QMap<QString, bool> accepted_; // name -> still accepted (false: deleted by a practitioner)
 };
 
+// Every file of a practice (the desks' working databases and owed records, the shared
+// database) as it is now, to start from it again.
+class Snapshot {
+public:
+    explicit Snapshot(const QStringList &files) : files_(files)
+    {
+        for (const QString &f : files_) {
+            QFile::remove(f + QStringLiteral(".kept"));
+            if (QFileInfo::exists(f))
+                QFile::copy(f, f + QStringLiteral(".kept"));
+        }
+    }
+    void restore() const
+    {
+        for (const QString &f : files_) {
+            QFile::remove(f);
+            if (QFileInfo::exists(f + QStringLiteral(".kept")))
+                QFile::copy(f + QStringLiteral(".kept"), f);
+        }
+    }
+
+private:
+    QStringList files_;
+};
+
 } // namespace
 
 TEST_F(SyncCases, OneDesk)
@@ -419,4 +467,171 @@ TEST_F(SyncCases, OneDesk)
 TEST_F(SyncCases, TwoDesks)
 {
     runCases(2);
+}
+
+// A desk that meets two shared databases in turn (a share away for a while, a new one started
+// in its place and left under the mount point, shown again at every outage) never makes a
+// card twice: cards are paired by their ids wherever they went.
+TEST_F(SyncCases, ADeskMeetingTwoSharedDatabasesInTurnMakesNoCardTwice)
+{
+    fresh(3);
+    accept(3, "Q71", "Ann"); // desk 3 stays on the practice's database, S1
+    startAll();
+    // S1 away for desks 1 and 2: desk 1 starts a new one, S2, which desk 2 meets too.
+    ASSERT_TRUE(QFile::rename(shared(), aside("S1.fdb")));
+    ASSERT_EQ(StartNewSharedBase(desk(1)), NewSharedBase::Done);
+    start(2);
+    accept(1, "Q73", "Dora");
+    swapShared("S2.fdb", "S1.fdb");
+    accept(3, "Q73", "Erik");
+    measure(3, "Erik");
+    start(1); // S1 back for desk 1: its Dora takes a new code there
+    EXPECT_FALSE(CodeGivenBySynchronisation("Q73").isEmpty());
+    measure(1, "Dora");
+    for (int outage = 0; outage < 2; ++outage) {
+        SCOPED_TRACE(outage);
+        swapShared("S1.fdb", "S2.fdb"); // desks 1 and 2 meet S2 again
+        start(1);
+        start(2);
+        swapShared("S2.fdb", "S1.fdb"); // all back on S1
+        expectOneListWithEveryoneInPlace();
+        EXPECT_EQ(names(shared(), kTable1), (QStringList{"Ann", "Dora", "Erik"}));
+    }
+}
+
+// Three desks; a copy of the shared file is taken; one desk works away from it while the others
+// go on; the copy is put back and the desk returns. Whichever desk starts first, every desk ends
+// with the same list: the change made beside a deletion wins (Anneke), each deletion without
+// one stays (Dan, Cleo), and each card is there once, under a code of its own.
+TEST_F(SyncCases, AfterACopyIsPutBackTheEndIsTheSameWhicheverDeskStartsFirst)
+{
+    fresh(3);
+    for (const auto &[code, name] : {std::pair{"Q71", "Ann"}, {"Q72", "Bob"}, {"Q73", "Cleo"}, {"Q74", "Dan"}})
+        accept(1, code, name);
+    startAll();
+    copyFile(shared(), aside("copy.fdb"));
+    awayFor([&] {
+        edit(3, "Ann", "Anneke");
+        remove(3, "Dan");
+        accept(3, "Q75", "Carla");
+        measure(3, "Carla");
+    });
+    remove(1, "Ann");
+    accept(1, "Q75", "Emil");
+    measure(1, "Emil");
+    edit(2, "Bob", "Bobby");
+    remove(2, "Cleo");
+    startAll();
+    copyFile(aside("copy.fdb"), shared());
+    QStringList files{shared()};
+    for (int n = 1; n <= 3; ++n)
+        files << desk(n) << OwedRecordPath(desk(n));
+    const Snapshot before(files);
+    QList<QMap<QString, QString>> ends;
+    for (const QList<int> &order : {QList<int>{1, 2, 3}, QList<int>{3, 1, 2}, QList<int>{2, 3, 1}}) {
+        SCOPED_TRACE(QStringLiteral("desk %1 first").arg(order.first()).toStdString());
+        before.restore();
+        for (int round = 0; round < 2; ++round)
+            for (int n : order)
+                start(n);
+        EXPECT_EQ(names(shared(), kTable1), (QStringList{"Anneke", "Bobby", "Carla", "Emil"}));
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_EQ(list(desk(n), kClients), list(shared(), kTable1)) << "desk " << n;
+        ends << list(shared(), kTable1);
+        accepted_ = {{"Anneke", true}, {"Bobby", true}, {"Carla", true}, {"Emil", true}};
+        expectOneListWithEveryoneInPlace();
+    }
+}
+
+// The same person (name, surname and birth date) made at two desks is one card, whatever codes
+// the desks gave; a desk that joins the practice with a list of its own brings no one twice.
+TEST_F(SyncCases, TheSamePersonMadeAtTwoDesksIsOneCard)
+{
+    fresh(2);
+    accept(1, "Q71", "Ann");
+    start(2);
+    awayFor([&] {
+        accept(1, "Q72", "Mia");
+        accept(1, "Q73", "Zoe");
+        accept(2, "Q72", "Zoe");
+        measure(2, "Zoe");
+    });
+    expectOneListWithEveryoneInPlace();
+    EXPECT_EQ(names(shared(), kTable1), (QStringList{"Ann", "Mia", "Zoe"}));
+
+    // A desk with a list of its own joins: its Ann is the practice's Ann, its Zoe under Q71
+    // another code than the practice's Ann's.
+    fresh(2);
+    accept(1, "Q71", "Ann");
+    accept(1, "Q72", "Bob");
+    synctest::addClient(desk(2), kClients, {"Q71", "Zoe"});
+    synctest::addClient(desk(2), kClients, {"Q72", "Ann"});
+    accepted_.insert("Zoe", true);
+    measure(2, "Ann");
+    measure(2, "Zoe");
+    expectOneListWithEveryoneInPlace();
+    EXPECT_EQ(names(shared(), kTable1), (QStringList{"Ann", "Bob", "Zoe"}));
+}
+
+// Two different people of one name and surname, made under one code at two desks, stay two.
+TEST_F(SyncCases, TwoPeopleOfOneNameBornOnOtherDaysStayTwo)
+{
+    fresh(2);
+    start(2);
+    awayFor([&] {
+        accept(1, "Q71", "Ann", QDate(1980, 5, 17));
+        accept(2, "Q71", "Ann", QDate(1981, 1, 1));
+    });
+    startAll();
+    const auto born = synctest::rows(shared(), QStringLiteral("SELECT BIRTHDAY FROM TABLE1 WHERE NAME = 'Ann' ORDER BY 1"));
+    EXPECT_EQ(born, (QList<QVariantList>{{QDate(1980, 5, 17)}, {QDate(1981, 1, 1)}}));
+    EXPECT_EQ(list(desk(1), kClients), list(shared(), kTable1));
+    EXPECT_EQ(list(desk(2), kClients), list(shared(), kTable1));
+}
+
+// A change made at one desk and a deletion made at another without knowledge of it: the
+// change wins, whichever came first; a deletion made after the change was seen stays.
+TEST_F(SyncCases, AChangeMadeBesideADeletionWinsAndADeletionAfterItStays)
+{
+    fresh(2);
+    accept(1, "Q71", "Ann");
+    accept(1, "Q72", "Bob");
+    measure(1, "Ann");
+    start(2);
+    // Changed at desk 1, deleted at desk 2 meanwhile.
+    awayFor([&] { remove(2, "Ann"); });
+    edit(1, "Ann", "Anna");
+    // Deleted at desk 1, changed at desk 2 meanwhile.
+    awayFor([&] { edit(2, "Bob", "Bobby"); });
+    remove(1, "Bob");
+    accepted_ = {{"Anna", true}, {"Bobby", true}};
+    expectOneListWithEveryoneInPlace();
+    // Changed at desk 1, seen at desk 2, then deleted there.
+    edit(1, "Anna", "Annette");
+    start(2);
+    remove(2, "Annette");
+    expectOneListWithEveryoneInPlace();
+    EXPECT_EQ(names(shared(), kTable1), QStringList{"Bobby"});
+}
+
+// The order of two changes of one card is what each desk had seen, not what its clock says: a
+// desk whose clock is a day behind changes a card after it took another desk's change, and its
+// change is the one kept everywhere.
+TEST_F(SyncCases, ADeskWhoseClockIsBehindKeepsItsLaterChange)
+{
+    fresh(2);
+    accept(1, "Q71", "Ann");
+    start(2);
+    edit(1, "Ann", "Anna");
+    start(2);
+    // Desk 2 writes as its clock says: a day before desk 1's change.
+    const QString code = codeOf(2, "Anna");
+    ASSERT_TRUE(OweClientPushes(desk(2), {code}, OwedPush::Push));
+    synctest::exec(desk(2), QStringLiteral("UPDATE CLIENTS SET NAME = 'Annie' WHERE CODE_CLIENT = ?"), {code});
+    synctest::exec(desk(2), QStringLiteral("UPDATE CARD_VERSIONS SET CHANGED_AT = DATEADD(-1 DAY TO CURRENT_TIMESTAMP) "
+                                           "WHERE CODE = ? AND LIVE = 1"),
+                   {code});
+    SynchronizeTable(desk(2), kClients, code);
+    accepted_ = {{"Annie", true}};
+    expectOneListWithEveryoneInPlace();
 }
