@@ -297,9 +297,10 @@ TEST_F(ColorPlannerPage, GridShowsTaskColoursAndTheCurrentRow)
     const QImage shot = grid()->viewport()->grab().toImage();
     const auto at = [&](int row, int col) {
         // Near the cell's corner: the background, clear of the text whatever font the
-        // language gives the grid.
-        const QRect r = grid()->visualRect(grid()->model()->index(row, col));
-        return shot.pixelColor((r.topLeft() + QPoint(3, 3)) * shot.devicePixelRatio());
+        // language gives the grid. (The page is not shown: the cell is found by its row and
+        // column, as the grid draws it; it has no place for screen readers.)
+        const QPoint corner(grid()->columnViewportPosition(col), grid()->rowViewportPosition(row));
+        return shot.pixelColor((corner + QPoint(3, 3)) * shot.devicePixelRatio());
     };
     EXPECT_EQ(at(0, 1), QColor(Qt::red));
     EXPECT_EQ(at(1, 1), QColor(Qt::blue));
