@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "platform/VisibleCells.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -78,16 +79,16 @@ void layOut(QDialog *dialog, QWidget *control, std::initializer_list<QPushButton
 }
 
 // A box that reports the opening of its list before the list shows.
-class DropDownBox : public QComboBox {
+class DropDownBox : public TVisibleCellsComboBox {
 public:
     DropDownBox(QWidget *parent, std::function<void()> onDropDown)
-        : QComboBox(parent), onDropDown_(std::move(onDropDown))
+        : TVisibleCellsComboBox(parent), onDropDown_(std::move(onDropDown))
     {
     }
     void showPopup() override
     {
         onDropDown_();
-        QComboBox::showPopup();
+        TVisibleCellsComboBox::showPopup();
     }
 
 private:
@@ -150,14 +151,14 @@ TFormMain::TFormMain(QWidget *parent) : QDialog(parent)
     Label3->setBuddy(Languages);
     Label1 = new QLabel(QStringLiteral("Charset"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    BoxCharset = new QComboBox(this);
+    BoxCharset = new TVisibleCellsComboBox(this);
     BoxCharset->setObjectName(QStringLiteral("BoxCharset"));
     BoxCharset->setEditable(true);
     BoxCharset->setInsertPolicy(QComboBox::NoInsert);
     for (const auto &c : Charsets())
         BoxCharset->addItem(QLatin1String(c.first));
     Label1->setBuddy(BoxCharset);
-    Strings = new QTableWidget(0, 3, this);
+    Strings = new TVisibleCellsGrid(0, 3, this);
     Strings->setObjectName(QStringLiteral("Strings"));
     Strings->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     // A double-click opens the value editor alone (StringsDblClick); the cell's own editor
@@ -639,7 +640,7 @@ TFormSelect::TFormSelect(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FormSelect"));
     setWindowTitle(QStringLiteral("Download languages"));
     resize(300, 320);
-    List = new QListWidget(this);
+    List = new TVisibleCellsListBox(this);
     List->setObjectName(QStringLiteral("List"));
     FollowLanguage(List, [this] { List->setAccessibleName(LangText("FormMain", "Languages")); });
     OkButton = button(this, "OkButton", QStringLiteral("Ok"));

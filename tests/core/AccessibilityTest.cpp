@@ -21,12 +21,16 @@
 #include "tests/support/AppFixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -97,6 +101,72 @@ QString lines(const QList<Spoken> &nodes)
     for (const Spoken &n : nodes)
         out << QStringLiteral("%1 \"%2\"%3").arg(n.where, n.name, n.showing ? QStringLiteral(" (showing)") : QString());
     return out.join(u'\n');
+}
+
+// The cells under the interface of a grid, a list or a combo box's list (header cells too; not
+// the nameless corner of a grid's headers), and those of them a screen reader is told are
+// showing, each as its number and name.
+struct Cells {
+    int all = 0;
+    QStringList showing;
+};
+
+bool isCell(QAccessibleInterface *iface)
+{
+    static const QList<QAccessible::Role> cellRoles{QAccessible::Cell, QAccessible::ListItem,
+                                                    QAccessible::ColumnHeader, QAccessible::RowHeader};
+    return iface && !iface->object() && cellRoles.contains(iface->role());
+}
+
+Cells cellsOf(QObject *view)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+    if (!iface)
+        return {};
+    // The first few hundred are enough to judge (a grid is never said to show a part of itself).
+    int count = std::min(iface->childCount(), 400);
+    // Qt's interface of a grid or list hears of rows that come and go only while a screen
+    // reader listens, and none does here: cells kept from an earlier reading may be gone (Qt
+    // says nothing of such a cell, not even that it is hidden). A listening screen reader's
+    // interface is kept in step: this one is made anew.
+    for (int i = 0; i < count; ++i) {
+        if (QAccessibleInterface *cell = iface->child(i); isCell(cell) && !cell->isValid()) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+            iface = QAccessible::queryAccessibleInterface(view);
+            count = std::min(iface->childCount(), 400);
+            break;
+        }
+    }
+    Cells out;
+    for (int i = 0; i < count; ++i) {
+        QAccessibleInterface *cell = iface->child(i);
+        if (!isCell(cell))
+            continue;
+        ++out.all;
+        if (!cell->state().invisible)
+            out.showing << QStringLiteral("%1 \"%2\"").arg(i).arg(cell->text(QAccessible::Name));
+    }
+    return out;
+}
+
+// The items of a combo box's list, as a screen reader reaches them: the list is the box's first
+// child.
+Cells itemsOf(QComboBox *box)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+    QAccessibleInterface *list = iface && iface->childCount() > 0 ? iface->child(0) : nullptr;
+    return list ? cellsOf(list->object()) : Cells{};
+}
+
+// A control by the name of its own or of its nearest named parent.
+QString nameOf(const QWidget *w)
+{
+    for (const QObject *o = w; o; o = o->parent()) {
+        if (!o->objectName().isEmpty() && !o->objectName().startsWith(QLatin1String("qt_")))
+            return o == w ? o->objectName()
+                          : QStringLiteral("%1 (%2)").arg(o->objectName(), QLatin1String(w->metaObject()->className()));
+    }
+    return QLatin1String(w->metaObject()->className());
 }
 
 } // namespace
@@ -283,4 +353,121 @@ TEST_F(Accessibility, ThePlannerSaysNothingInEnglishInRussianItsHiddenSheetInclu
         names << n.name;
     for (const char *said : {"Слева", "Справа", "Лёгкие", "Желудок"})
         EXPECT_TRUE(names.contains(QString::fromUtf8(said))) << said << " in: " << names.join(", ").toStdString();
+}
+
+// A screen reader is told that a grid's cells show only while its page is shown: the client
+// list, the 24- and 120-point measuring grids, the grid of the yang meridians and the question
+// grid, each left for another page and shown again through the program's page handlers.
+TEST_F(Accessibility, AGridsCellsReadHiddenOnceItsPageIsLeftAndShowingWhenItIsBack)
+{
+    const auto clients = [] { Form1->spSkinSpeedButton1Click(); };
+    const auto measuring = [] { Form1->spSkinSpeedButton9Click(); };
+    const auto measuring120 = [this] {
+        Form1->spSkinSpeedButton9Click();
+        ctl<QAbstractButton>("spSkinSpeedButton20")->click();
+    };
+    const auto questions = [this] {
+        Form1->Inquireradministration1Click();
+        ctl<QLineEdit>("spSkinPasswordEdit1_L")->setText(QStringLiteral("secret"));
+        ctl<QLineEdit>("RepeatPasswordEdit1")->setText(QStringLiteral("secret"));
+        Form1->spSkinButton7_LClick();
+        ctl<QTabWidget>("spSkinPageControl1")->setCurrentWidget(ctl<QWidget>("spSkinTabSheet6"));
+    };
+    struct Case {
+        const char *grid;
+        std::function<void()> show, leave;
+    };
+    const Case cases[] = {
+        {"DBGrid1", clients, measuring},         {"LStringGrid", measuring, clients},
+        {"RStringGrid", measuring, clients},     {"StringGrid120", measuring120, clients},
+        {"DBGrid5_L", questions, clients},
+    };
+    for (const Case &c : cases) {
+        c.show();
+        auto *grid = ctl<QAbstractItemView>(c.grid);
+        ASSERT_NE(grid, nullptr) << c.grid;
+        ASSERT_TRUE(grid->isVisible()) << c.grid << " on its page";
+        EXPECT_FALSE(cellsOf(grid).showing.isEmpty()) << c.grid << " on its page";
+        c.leave();
+        ASSERT_FALSE(grid->isVisible()) << c.grid << ", its page left";
+        const Cells left = cellsOf(grid);
+        EXPECT_GT(left.all, 0) << c.grid;
+        EXPECT_TRUE(left.showing.isEmpty()) << c.grid << ", its page left, said to show:\n"
+                                            << left.showing.join(u'\n').toStdString();
+        c.show();
+        EXPECT_FALSE(cellsOf(grid).showing.isEmpty()) << c.grid << " on its page again";
+    }
+}
+
+// Every grid and list of the program, in the main window and in every other window, the lists
+// of the combo boxes among them: while it is not shown (its page left, its window closed, its
+// combo box closed) a screen reader is told none of its cells shows.
+TEST_F(Accessibility, NoGridOrListThatIsNotShownOffersItsCellsAsShowing)
+{
+    visitEveryPage();
+    Form1->spSkinSpeedButton9Click(); // the client list's page left too
+    QList<QWidget *> windows{Form1};
+    for (FormOnFirstUseBase *accessor : FormOnFirstUseBase::all()) {
+        if (QWidget *window = accessor->window(); window && window != Form1)
+            windows << window;
+    }
+    int views = 0, cells = 0;
+    QStringList wrong;
+    for (QWidget *window : windows) {
+        for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+            if (view->isVisible())
+                continue;
+            const Cells hidden = cellsOf(view);
+            ++views;
+            cells += hidden.all;
+            for (const QString &cell : hidden.showing)
+                wrong << nameOf(view) + u' ' + cell;
+        }
+    }
+    EXPECT_GT(views, 20);
+    EXPECT_GT(cells, 100);
+    EXPECT_TRUE(wrong.isEmpty()) << "cells said to show though their grid or list is not shown:\n"
+                                 << wrong.join(u'\n').toStdString();
+}
+
+// A combo box's items are said to show while its list is open, and hidden once it is closed:
+// every combo box of every page of the main window and of every other window.
+TEST_F(Accessibility, AComboBoxsItemsReadShowingOnlyWhileItsListIsOpen)
+{
+    QStringList opened, wrong;
+    const auto check = [&](QComboBox *box) {
+        const QString name = nameOf(box);
+        if (!box->isVisible() || box->count() == 0 || opened.contains(name))
+            return;
+        opened << name;
+        if (const Cells closed = itemsOf(box); closed.all == 0 || !closed.showing.isEmpty())
+            wrong << name + QStringLiteral(" closed: %1 of %2 items said to show")
+                                .arg(closed.showing.size())
+                                .arg(closed.all);
+        box->showPopup();
+        if (!box->view()->isVisible() || itemsOf(box).showing.isEmpty())
+            wrong << name + QStringLiteral(" open: no item said to show");
+        box->hidePopup();
+        if (box->view()->isVisible() || !itemsOf(box).showing.isEmpty())
+            wrong << name + QStringLiteral(" closed again: items said to show");
+    };
+    {
+        AcceptModalDialogs accept;
+        for (auto step : pageSteps()) {
+            step();
+            for (QComboBox *box : Form1->findChildren<QComboBox *>())
+                check(box);
+        }
+    }
+    for (FormOnFirstUseBase *accessor : FormOnFirstUseBase::all()) {
+        QWidget *window = accessor->window();
+        if (!window || window == Form1 || window->findChildren<QComboBox *>().isEmpty())
+            continue;
+        window->show();
+        for (QComboBox *box : window->findChildren<QComboBox *>())
+            check(box);
+        window->hide();
+    }
+    EXPECT_GE(opened.size(), 10) << opened.join(u' ').toStdString();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }

@@ -8,7 +8,6 @@
 #include "treatment/CanvasImage.h"
 #include "treatment/Palette.h"
 #include "treatment/TreatmentForms.h"
-#include "treatment/VisibleCellsGrid.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -16,8 +15,6 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QTimeEdit>
-
-#include <functional>
 
 using namespace treat;
 
@@ -300,9 +297,10 @@ TEST_F(ColorPlannerPage, GridShowsTaskColoursAndTheCurrentRow)
     const QImage shot = grid()->viewport()->grab().toImage();
     const auto at = [&](int row, int col) {
         // Near the cell's corner: the background, clear of the text whatever font the
-        // language gives the grid.
-        const QRect r = grid()->visualRect(grid()->model()->index(row, col));
-        return shot.pixelColor((r.topLeft() + QPoint(3, 3)) * shot.devicePixelRatio());
+        // language gives the grid. (The page is not shown: the cell is found by its row and
+        // column, as the grid draws it; it has no place for screen readers.)
+        const QPoint corner(grid()->columnViewportPosition(col), grid()->rowViewportPosition(row));
+        return shot.pixelColor((corner + QPoint(3, 3)) * shot.devicePixelRatio());
     };
     EXPECT_EQ(at(0, 1), QColor(Qt::red));
     EXPECT_EQ(at(1, 1), QColor(Qt::blue));
@@ -349,40 +347,6 @@ TEST_F(ColorPlannerPage, TheClientBaseGridFollowsTheLanguage)
     expectCells(true, "Russian, after Delete all");
     useLanguage("default");
     expectCells(false, "English again");
-}
-
-// The grid's cells are said to be showing while the grid shows, and hidden with it.
-TEST(VisibleCellsGrid, CellsReadHiddenWhileTheirGridIsNotShown)
-{
-    QWidget window;
-    window.resize(300, 200);
-    auto *page = new QWidget(&window);
-    page->setGeometry(0, 0, 300, 200);
-    auto *grid = new TVisibleCellsGrid(2, 2, page);
-    grid->setGeometry(0, 0, 300, 200);
-    grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Lu")));
-    auto cellShowing = [grid] {
-        QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(grid)->tableInterface()->cellAt(0, 0);
-        return cell && cell->text(QAccessible::Name) == QLatin1String("Lu") && !cell->state().invisible;
-    };
-    struct Step {
-        const char *what;
-        std::function<void()> make;
-        bool showing;
-    };
-    const Step steps[] = {
-        {"never shown", [] {}, false},
-        {"shown", [&] { window.show(); }, true},
-        {"its page hidden", [&] { page->hide(); }, false},
-        {"its page shown again", [&] { page->show(); }, true},
-        {"itself hidden", [&] { grid->hide(); }, false},
-        {"itself shown again", [&] { grid->show(); }, true},
-        {"its window hidden", [&] { window.hide(); }, false},
-    };
-    for (const Step &s : steps) {
-        s.make();
-        EXPECT_EQ(cellShowing(), s.showing) << s.what;
-    }
 }
 
 TEST_F(ColorPlannerPage, SwatchTakesAColourFromTheDialogOrTheColourTable)
