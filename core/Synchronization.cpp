@@ -104,7 +104,7 @@ constexpr int kMostRowsNarrowed = 2000;
 
 // Cards written between two commits of a long synchronisation (the first comparison of two
 // large lists): an interruption keeps what was done.
-constexpr int kCardsPerPart = 2000;
+int cardsPerPart = 2000;
 
 void abandon(plat::db::Transaction *tr, plat::db::Database *db)
 {
@@ -318,6 +318,11 @@ void reportRenamed(const QList<cards::Renamed> &renamed)
 }
 
 } // namespace
+
+void SetSynchronisationPartSize(int cards)
+{
+    cardsPerPart = std::max(1, cards);
+}
 
 void SetSynchronisationProgress(std::function<void(qint64, qint64)> progress)
 {
@@ -593,11 +598,11 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
             for (const OwedPush &p : owed.pushes)
                 owedCodes << p.code;
             cardstore::prepareVersions(d->LokalDatabase, d->LokalTransaction, true, tableName, columns,
-                                       cardstore::legacyOf(d->LokalDatabase, d->LokalTransaction, owedCodes), kCardsPerPart, progress);
+                                       cardstore::legacyOf(d->LokalDatabase, d->LokalTransaction, owedCodes), cardsPerPart, progress);
             markSynchronising(d->LokalDatabase, d->LokalTransaction);
         }
         if (!cardstore::versionsPrepared(d->GeneralDatabase, d->GeneralTransaction)) {
-            cardstore::prepareVersions(d->GeneralDatabase, d->GeneralTransaction, false, sharedTable, columns, {}, kCardsPerPart,
+            cardstore::prepareVersions(d->GeneralDatabase, d->GeneralTransaction, false, sharedTable, columns, {}, cardsPerPart,
                                        progress);
             markSynchronising(d->GeneralDatabase, d->GeneralTransaction);
         }
@@ -625,7 +630,7 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
         }
         cards::Options options;
         options.now = cardstore::now();
-        options.part = kCardsPerPart;
+        options.part = cardsPerPart;
         options.commit = commitParts;
         options.progress = progress;
         for (const OwedPush &p : owed.pushes)

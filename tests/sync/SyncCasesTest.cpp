@@ -577,6 +577,7 @@ TEST_F(SyncCases, TheSamePersonMadeAtTwoDesksIsOneCard)
 TEST_F(SyncCases, TwoPeopleOfOneNameBornOnOtherDaysStayTwo)
 {
     fresh(2);
+    start(1);
     start(2);
     awayFor([&] {
         accept(1, "Q71", "Ann", QDate(1980, 5, 17));

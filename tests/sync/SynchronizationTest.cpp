@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using synctest::addClient;
 using synctest::Client;
 using synctest::codes;
@@ -789,4 +791,201 @@ TEST_F(Sync, TheHeldPullConnectionBecomesTheMainConnection)
     EXPECT_TRUE(main.Connected()) << "the release ended the connection handed over";
     EXPECT_FALSE(TakeHeldWorkingDatabase(&main, QString(), local())) << "handed over twice";
     main.Close();
+}
+
+// ---- Damaged or hostile shared rows ------------------------------------------------------------
+
+// A value that cannot be counted on stops its card alone, with a log line; every other card,
+// and every later synchronisation, goes on.
+TEST_F(Sync, AValueThatCannotBeCountedOnStopsOnlyItsCard)
+{
+    const auto logSince = [](qsizetype from) { return QString::fromUtf8(q7test::readFile(SessionLogPath()).mid(from)); };
+    addLocal({{"Q71", "A"}, {"Q72", "B"}, {"Q73", "C"}});
+    pull();
+    // A shared database of the previous version (with the ids of the cards) whose stamp of Q71
+    // is the largest BIGINT.
+    synctest::asMadeByThePreviousVersion(shared(), QStringLiteral("TABLE1"));
+    for (const QVariantList &r : synctest::rows(local(), QStringLiteral("SELECT CODE, CARD_ID FROM CARD_VERSIONS")))
+        synctest::exec(shared(), QStringLiteral("UPDATE OR INSERT INTO CARD_STAMPS (CODE, STAMP, DELETED, CARD_ID) VALUES (?, ?, 0, ?) "
+                                                "MATCHING (CODE)"),
+                       {r[0], r[0].toString() == QLatin1String("Q71") ? std::numeric_limits<qint64>::max() : 1, r[1]});
+    qsizetype from = q7test::readFile(SessionLogPath()).size();
+    synctest::exec(local(), QStringLiteral("UPDATE CLIENTS SET NAME = 'A2' WHERE CODE_CLIENT = 'Q71'"));
+    synctest::exec(local(), QStringLiteral("UPDATE CLIENTS SET NAME = 'B2' WHERE CODE_CLIENT = 'Q72'"));
+    pull();
+    EXPECT_TRUE(logSince(from).contains(QLatin1String("The stamp of Q71's last change cannot be counted on"))) << logSince(from).toStdString();
+    EXPECT_EQ(synctest::client(shared(), QStringLiteral("TABLE1"), "Q71").name, "A2");
+    EXPECT_EQ(synctest::client(shared(), QStringLiteral("TABLE1"), "Q72").name, "B2");
+    // Changes made in the shared database by another program afterwards still count.
+    synctest::exec(shared(), QStringLiteral("UPDATE TABLE1 SET NAME = 'A3' WHERE CODE_CLIENT = 'Q71'"));
+    pull();
+    EXPECT_EQ(synctest::client(local(), QStringLiteral("CLIENTS"), "Q71").name, "A3");
+
+    // A damaged version of Q72 in the shared database: Q72 stays as it is on both sides, with a
+    // log line, and Q73's change goes through.
+    synctest::exec(shared(), QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = X'01FF' WHERE CODE = 'Q72'"));
+    synctest::exec(local(), QStringLiteral("UPDATE CLIENTS SET NAME = 'B4' WHERE CODE_CLIENT = 'Q72'"));
+    synctest::exec(local(), QStringLiteral("UPDATE CLIENTS SET NAME = 'C4' WHERE CODE_CLIENT = 'Q73'"));
+    from = q7test::readFile(SessionLogPath()).size();
+    pull();
+    EXPECT_TRUE(logSince(from).contains(QLatin1String("Q72 is left as it is on both sides: its version in the shared client database "
+                                                      "cannot be counted on")))
+        << logSince(from).toStdString();
+    EXPECT_EQ(synctest::client(shared(), QStringLiteral("TABLE1"), "Q72").name, "B2");
+    EXPECT_EQ(synctest::client(shared(), QStringLiteral("TABLE1"), "Q73").name, "C4");
+
+    // A replica that has counted as far as it can counts no further: its change waits, said in
+    // the log, and nothing overflows.
+    synctest::exec(local(), QStringLiteral("UPDATE REPLICA SET COUNTER = 9007199254740991"));
+    synctest::exec(local(), QStringLiteral("UPDATE CLIENTS SET NAME = 'C5' WHERE CODE_CLIENT = 'Q73'"));
+    from = q7test::readFile(SessionLogPath()).size();
+    pull();
+    EXPECT_TRUE(logSince(from).contains(QLatin1String("counted as far as it can"))) << logSince(from).toStdString();
+    EXPECT_FALSE(logSince(from).contains(QLatin1String("ERROR"))) << logSince(from).toStdString();
+    EXPECT_EQ(synctest::client(shared(), QStringLiteral("TABLE1"), "Q73").name, "C4");
+}
+
+// Rows removed from the shared client table where no trigger saw them (a repair with the
+// triggers off, a damage) are found by the count and check sum of the codes and given back
+// by a desk that has them; a desk that joins afterwards gets them.
+TEST_F(Sync, SharedRowsRemovedWhereNoTriggerSawThemAreGivenBack)
+{
+    addLocal({{"Q71", "A"}, {"Q72", "B"}, {"Q73", "C"}, {"Q74", "D"}});
+    pull();
+    pull();
+    ASSERT_TRUE(LastPullIncremental());
+    for (const char *sql : {"ALTER TRIGGER TABLE1_JOURNAL INACTIVE", "ALTER TRIGGER TABLE1_VERSIONS INACTIVE",
+                            "DELETE FROM TABLE1 WHERE CODE_CLIENT IN ('Q72', 'Q73')", "ALTER TRIGGER TABLE1_JOURNAL ACTIVE",
+                            "ALTER TRIGGER TABLE1_VERSIONS ACTIVE"})
+        synctest::exec(shared(), QLatin1String(sql));
+    pull();
+    EXPECT_FALSE(LastPullIncremental());
+    EXPECT_EQ(codes(shared(), QStringLiteral("TABLE1")), (QStringList{"Q71", "Q72", "Q73", "Q74"}));
+    // A desk that joins now.
+    QFile::remove(local());
+    ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
+    pull();
+    EXPECT_EQ(codes(local(), QStringLiteral("CLIENTS")), (QStringList{"Q71", "Q72", "Q73", "Q74"}));
+    // A row added to the shared table where no trigger saw it comes in too.
+    for (const char *sql : {"ALTER TRIGGER TABLE1_VERSIONS INACTIVE",
+                            "INSERT INTO TABLE1 (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q79', 'E', 'S', "
+                            "DATE '1970-01-01', DATE '2024-01-01')",
+                            "ALTER TRIGGER TABLE1_VERSIONS ACTIVE"})
+        synctest::exec(shared(), QLatin1String(sql));
+    pull();
+    EXPECT_EQ(codes(local(), QStringLiteral("CLIENTS")), (QStringList{"Q71", "Q72", "Q73", "Q74", "Q79"}));
+    EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
+}
+
+// A card the card editor would refuse (no name, a birth date in year 1) stays out of the
+// working database, with a log line; the card here keeps its values.
+TEST_F(Sync, ASharedCardTheCardEditorWouldRefuseStaysOut)
+{
+    addLocal({{"Q71", "Ann"}});
+    pull();
+    synctest::exec(shared(), QStringLiteral("UPDATE TABLE1 SET NAME = '', BIRTHDAY = DATE '0001-01-01' WHERE CODE_CLIENT = 'Q71'"));
+    synctest::exec(shared(), QStringLiteral("INSERT INTO TABLE1 (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES "
+                                            "('Q79', '   ', 'S', DATE '1980-01-01', DATE '2024-01-01')"));
+    const qsizetype from = q7test::readFile(SessionLogPath()).size();
+    pull();
+    const QString log = QString::fromUtf8(q7test::readFile(SessionLogPath()).mid(from));
+    EXPECT_EQ(synctest::client(local(), QStringLiteral("CLIENTS"), "Q71").name, "Ann");
+    EXPECT_EQ(codes(local(), QStringLiteral("CLIENTS")), QStringList{"Q71"});
+    EXPECT_TRUE(log.contains(QLatin1String("Q71 is left as it is on both sides: the card has no name"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QLatin1String("Q79 is left as it is on both sides: the card has no name"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("ERROR"))) << log.toStdString();
+}
+
+// A card at the top of the ten-character codes that came in never draws the client key up to
+// it: new cards go on numbering upward from where they were.
+TEST_F(Sync, ACodeAtTheTopOfTheRangeLeavesNewCodesCountingUpward)
+{
+    addLocal({{"Q71", "A"}});
+    makeShared({{"Q799999999", "Top"}});
+    pull();
+    EXPECT_EQ(codes(local(), QStringLiteral("CLIENTS")), (QStringList{"Q71", "Q799999999"}));
+    const qint64 key = synctest::scalar(local(), QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE")).toLongLong();
+    EXPECT_GE(key, 1);
+    EXPECT_LT(key, 99999999);
+    pull(); // and again, by the journals
+    EXPECT_LT(synctest::scalar(local(), QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE")).toLongLong(), 99999999);
+}
+
+// ---- Older databases -----------------------------------------------------------------------------
+
+// Databases of the previous version (the stamps of its rules, the ids of its cards) and of
+// versions before it (neither) are given versions of their cards without losing one: the ids
+// they had are kept; a card without one is given the same id at every desk.
+TEST_F(Sync, OlderDatabasesAreUpgradedWithoutLosingACard)
+{
+    struct Case {
+        const char *what;
+        bool previous; // the previous version's databases, else older ones
+    };
+    for (const Case &c : {Case{"the previous version", true}, Case{"a version before it", false}}) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(shared());
+        QFile::remove(local());
+        ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
+        makeShared({});
+        for (const auto &[path, table] : {std::pair{local(), QStringLiteral("CLIENTS")}, std::pair{shared(), QStringLiteral("TABLE1")}}) {
+            if (c.previous)
+                synctest::asMadeByThePreviousVersion(path, table);
+            else
+                synctest::asMadeBeforeTheJournal(path, table);
+            // Ann on both sides, the same card; Bob here only; Cleo there only.
+            addClient(path, table, {"Q71", "Ann"});
+        }
+        addLocal({{"Q72", "Bob"}});
+        addClient(shared(), QStringLiteral("TABLE1"), {"Q73", "Cleo"});
+        QByteArray annId;
+        if (c.previous) {
+            // The previous version gave Ann one id on both sides, and recorded Dan's deletion.
+            annId = synctest::scalar(local(), QStringLiteral("SELECT CARD_ID FROM CARD_STAMPS WHERE CODE = 'Q71'")).toByteArray();
+            synctest::exec(shared(), QStringLiteral("UPDATE CARD_STAMPS SET CARD_ID = ? WHERE CODE = 'Q71'"), {annId});
+            synctest::exec(shared(), QStringLiteral("INSERT INTO CARD_STAMPS (CODE, STAMP, DELETED, CARD_ID) VALUES ('Q74', 1, 1, "
+                                                    "X'00112233445566778899AABBCCDDEEFF')"));
+        }
+        pull();
+        pull();
+        EXPECT_EQ(codes(local(), QStringLiteral("CLIENTS")), (QStringList{"Q71", "Q72", "Q73"}));
+        EXPECT_EQ(codes(shared(), QStringLiteral("TABLE1")), (QStringList{"Q71", "Q72", "Q73"}));
+        const auto ids = [](const QString &path) {
+            return synctest::rows(path, QStringLiteral("SELECT CARD_ID FROM CARD_VERSIONS WHERE CODE = 'Q71'"));
+        };
+        ASSERT_EQ(ids(local()).size(), 1);
+        EXPECT_EQ(ids(local()), ids(shared()));
+        if (c.previous) {
+            EXPECT_EQ(ids(local()).value(0).value(0).toByteArray(), annId);
+            EXPECT_EQ(synctest::scalar(local(), QStringLiteral("SELECT LIVE FROM CARD_VERSIONS WHERE CODE = 'Q74'")).toInt(), 0);
+        }
+        EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
+    }
+}
+
+// ---- A long first comparison ---------------------------------------------------------------------
+
+// The first comparison of two large lists is written in parts: a kill keeps the parts written,
+// the next start goes on from there, and the wait box is told how far it is.
+TEST_F(Sync, ALongFirstComparisonKeepsItsPartsAndSaysHowFar)
+{
+    synctest::exec(local(), QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 300) DO BEGIN "
+                                           "INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q7' || :I, "
+                                           "'N' || :I, 'S', DATE '1980-01-01', DATE '2024-01-01'); I = I + 1; END END"));
+    SetSynchronisationPartSize(50);
+    QList<QPair<qint64, qint64>> said;
+    SetSynchronisationProgress([&said](qint64 done, qint64 total) { said.append({done, total}); });
+    killedAtNth("shared part committed", 4, [this] { pull(); });
+    const qsizetype kept = codes(shared(), QStringLiteral("TABLE1")).size();
+    EXPECT_GE(kept, 100);
+    EXPECT_LT(kept, 300);
+    said.clear();
+    pull();
+    SetSynchronisationProgress({});
+    SetSynchronisationPartSize(2000);
+    EXPECT_EQ(codes(shared(), QStringLiteral("TABLE1")).size(), 300);
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_EQ(said.last().first, said.last().second);
+    EXPECT_LE(said.last().second, 300 - kept); // only what was left
+    EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
 }
