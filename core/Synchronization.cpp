@@ -149,7 +149,7 @@ std::function<void(qint64, qint64)> &progressReporter()
 
 void progress(qint64 done, qint64 total)
 {
-    if (progressReporter())
+    if (progressReporter() && total > 0)
         progressReporter()(done, total);
 }
 

@@ -144,7 +144,7 @@ protected:
     // The tests marked with a client's name follow the name.
     void retitle(const QString &from, const QString &to)
     {
-        for (int n = 1; n <= 2; ++n)
+        for (int n = 1; n <= desks_; ++n)
             synctest::exec(desk(n), QStringLiteral("UPDATE TESTS SET TYPEZONE = ? WHERE TYPEZONE = ?"), {to, from});
     }
 
