@@ -8,7 +8,6 @@
 #include "platform/db/Db.h"
 
 #include <QCryptographicHash>
-#include <QDataStream>
 #include <QDateTime>
 #include <QIODevice>
 #include <QTimeZone>
@@ -69,40 +68,6 @@ qint64 fromLegacyStamp(qint64 stamp, bool *countable)
         return 0;
     const QDateTime wall = QDateTime::fromMSecsSinceEpoch(stamp, Qt::UTC);
     return cards::clampStamp(QDateTime(wall.date(), wall.time()).toMSecsSinceEpoch());
-}
-
-// The values of changes shown side by side, kept beside the row.
-QByteArray encodeBeside(const std::map<cards::Dot, Values> &values)
-{
-    if (values.empty())
-        return QByteArray();
-    QByteArray out;
-    QDataStream s(&out, QIODevice::WriteOnly);
-    s.setVersion(QDataStream::Qt_6_0);
-    s << quint32(values.size());
-    for (const auto &[dot, v] : values)
-        s << dot.replica.bytes() << quint64(dot.counter) << v;
-    return out;
-}
-
-std::map<cards::Dot, Values> decodeBeside(const QByteArray &bytes)
-{
-    std::map<cards::Dot, Values> out;
-    if (bytes.isEmpty())
-        return out;
-    QDataStream s(bytes);
-    s.setVersion(QDataStream::Qt_6_0);
-    quint32 n = 0;
-    s >> n;
-    for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
-        QByteArray replica;
-        quint64 counter = 0;
-        Values v;
-        s >> replica >> counter >> v;
-        if (s.status() == QDataStream::Ok)
-            out[{Id::fromBytes(replica), counter}] = v;
-    }
-    return out;
 }
 
 } // namespace
@@ -402,9 +367,11 @@ Values DbStore::values(const Record &r, const cards::Sibling &s)
         bytes = c.value(0).toByteArray();
         c.close();
     }
-    const auto beside = decodeBeside(bytes);
-    const auto it = beside.find(s.dot);
-    return it == beside.end() ? Values{} : it->second;
+    const auto beside = cards::decodeBesideValues(bytes);
+    if (!beside)
+        return {};
+    const auto it = beside->find(s.dot);
+    return it == beside->end() ? Values{} : it->second;
 }
 
 bool DbStore::hasRow(const QString &code)
@@ -453,7 +420,7 @@ void DbStore::writeRecord(const Record &r, const std::map<cards::Dot, Values> &v
 {
     const cards::Sibling *shown = r.version.shown();
     const bool live = shown && !shown->deleted;
-    const QByteArray beside = encodeBeside(values);
+    const QByteArray beside = cards::encodeBesideValues(values);
     statement(QStringLiteral("UPDATE OR INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, VERSION, DIGEST, PERSON, ROWS_CODE, "
                              "DIRTY, CHANGED_AT, SIBLINGS) VALUES (?, ?, ?, ?, ?, ?, ?, 0, NULL, ?) MATCHING (CARD_ID)"))
         .ExecQuery({r.id.bytes(), r.code, live ? 1 : 0, cards::encode(r.version), live ? bytesOrNull(shown->digest) : QVariant(),

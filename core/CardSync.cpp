@@ -1,10 +1,15 @@
 #include "core/CardSync.h"
 
 #include <QCryptographicHash>
+#include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTime>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace cards {
@@ -23,6 +28,211 @@ Id idFromValues(const QString &code, const QStringList &parts)
 
 namespace {
 Id intoOf(const Version &v);
+}
+
+// ---- Values kept beside a row ---------------------------------------------------------------
+//
+//   varint    changes; each: 16 bytes replica id, varint counter, varint values; each value:
+//             a tag byte and its bytes: 'N' (null), 'S' (varint length, UTF-8), 'B' (varint
+//             length, bytes), 'I' (8 bytes, little-endian), 'F' (8 bytes, a double), 'D' (8
+//             bytes, a Julian day), 'T' (8 bytes Julian day, 8 bytes milliseconds of the day),
+//             'M' (8 bytes, milliseconds of the day)
+
+namespace {
+
+void putVarint(QByteArray &out, quint64 v)
+{
+    while (v >= 0x80) {
+        out.append(char(0x80 | (v & 0x7f)));
+        v >>= 7;
+    }
+    out.append(char(v));
+}
+
+void putInt(QByteArray &out, qint64 v)
+{
+    const qint64 le = qToLittleEndian(v);
+    out.append(reinterpret_cast<const char *>(&le), sizeof le);
+}
+
+class Bytes {
+public:
+    explicit Bytes(const QByteArray &b) : b_(b) {}
+    bool varint(quint64 *v)
+    {
+        quint64 out = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (pos_ >= b_.size())
+                return false;
+            const quint8 byte = quint8(b_[pos_++]);
+            out |= quint64(byte & 0x7f) << shift;
+            if (!(byte & 0x80)) {
+                *v = out;
+                return true;
+            }
+        }
+        return false;
+    }
+    bool take(quint64 n, QByteArray *out)
+    {
+        if (n > quint64(b_.size() - pos_))
+            return false;
+        *out = b_.mid(pos_, qsizetype(n));
+        pos_ += qsizetype(n);
+        return true;
+    }
+    bool int64(qint64 *v)
+    {
+        QByteArray raw;
+        if (!take(8, &raw))
+            return false;
+        *v = qFromLittleEndian<qint64>(raw.constData());
+        return true;
+    }
+    qsizetype left() const { return b_.size() - pos_; }
+    bool atEnd() const { return pos_ == b_.size(); }
+
+private:
+    const QByteArray &b_;
+    qsizetype pos_ = 0;
+};
+
+} // namespace
+
+QByteArray encodeBesideValues(const std::map<Dot, Values> &values)
+{
+    QByteArray out;
+    if (values.empty())
+        return out;
+    putVarint(out, values.size());
+    for (const auto &[dot, v] : values) {
+        out.append(dot.replica.bytes());
+        putVarint(out, dot.counter);
+        putVarint(out, quint64(v.size()));
+        for (const QVariant &x : v) {
+            if (x.isNull() || !x.isValid()) {
+                out.append('N');
+                continue;
+            }
+            switch (x.typeId()) {
+            case QMetaType::QString: {
+                const QByteArray text = x.toString().toUtf8();
+                out.append('S');
+                putVarint(out, quint64(text.size()));
+                out.append(text);
+                break;
+            }
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = x.toByteArray();
+                out.append('B');
+                putVarint(out, quint64(bytes.size()));
+                out.append(bytes);
+                break;
+            }
+            case QMetaType::Double:
+            case QMetaType::Float: {
+                const double d = x.toDouble();
+                qint64 bits = 0;
+                std::memcpy(&bits, &d, sizeof bits);
+                out.append('F');
+                putInt(out, bits);
+                break;
+            }
+            case QMetaType::QDate:
+                out.append('D');
+                putInt(out, x.toDate().toJulianDay());
+                break;
+            case QMetaType::QDateTime: {
+                const QDateTime t = x.toDateTime();
+                out.append('T');
+                putInt(out, t.date().toJulianDay());
+                putInt(out, t.time().msecsSinceStartOfDay());
+                break;
+            }
+            case QMetaType::QTime:
+                out.append('M');
+                putInt(out, x.toTime().msecsSinceStartOfDay());
+                break;
+            default:
+                out.append('I');
+                putInt(out, x.toLongLong());
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+std::optional<std::map<Dot, Values>> decodeBesideValues(const QByteArray &bytes)
+{
+    std::map<Dot, Values> out;
+    if (bytes.isEmpty())
+        return out;
+    Bytes r(bytes);
+    quint64 changes = 0;
+    // Every change takes 18 bytes at least, every value 1: counts beyond the bytes are damage.
+    if (!r.varint(&changes) || changes > quint64(r.left()) / 18)
+        return std::nullopt;
+    for (quint64 i = 0; i < changes; ++i) {
+        QByteArray id;
+        quint64 counter = 0, count = 0;
+        if (!r.take(16, &id) || !r.varint(&counter) || counter > kMaxCounter || !r.varint(&count) || count > quint64(r.left()))
+            return std::nullopt;
+        Values v;
+        v.reserve(qsizetype(count));
+        for (quint64 k = 0; k < count; ++k) {
+            QByteArray tag, raw;
+            quint64 length = 0;
+            qint64 a = 0, b = 0;
+            if (!r.take(1, &tag))
+                return std::nullopt;
+            switch (tag[0]) {
+            case 'N':
+                v << QVariant();
+                break;
+            case 'S':
+            case 'B':
+                if (!r.varint(&length) || !r.take(length, &raw))
+                    return std::nullopt;
+                v << (tag[0] == 'S' ? QVariant(QString::fromUtf8(raw)) : QVariant(raw));
+                break;
+            case 'I':
+                if (!r.int64(&a))
+                    return std::nullopt;
+                v << QVariant(a);
+                break;
+            case 'F': {
+                if (!r.int64(&a))
+                    return std::nullopt;
+                double d = 0;
+                std::memcpy(&d, &a, sizeof d);
+                v << QVariant(d);
+                break;
+            }
+            case 'D':
+                if (!r.int64(&a))
+                    return std::nullopt;
+                v << QVariant(QDate::fromJulianDay(a));
+                break;
+            case 'T':
+                if (!r.int64(&a) || !r.int64(&b) || b < 0 || b >= 86400000)
+                    return std::nullopt;
+                v << QVariant(QDateTime(QDate::fromJulianDay(a), QTime::fromMSecsSinceStartOfDay(int(b))));
+                break;
+            case 'M':
+                if (!r.int64(&a) || a < 0 || a >= 86400000)
+                    return std::nullopt;
+                v << QVariant(QTime::fromMSecsSinceStartOfDay(int(a)));
+                break;
+            default:
+                return std::nullopt;
+            }
+        }
+        out[{Id::fromBytes(id), counter}] = v;
+    }
+    if (!r.atEnd())
+        return std::nullopt;
+    return out;
 }
 
 QString withoutTrailingBlanks(const QString &code)

@@ -201,6 +201,11 @@ void synchronise(Store &working, Store &shared, const Options &options, Log &log
 // computes the same one.
 Id idFromValues(const QString &code, const QStringList &parts);
 
+// The values of changes kept beside a card's row (not shown), as stored, and back. decode
+// answers nothing for bytes that are not such values (damaged, or too large to be).
+QByteArray encodeBesideValues(const std::map<Dot, Values> &values);
+std::optional<std::map<Dot, Values>> decodeBesideValues(const QByteArray &bytes);
+
 // A code as the synchronisation compares it: without the trailing blanks Firebird's '=' does
 // not see (a blank in front counts).
 QString withoutTrailingBlanks(const QString &code);
