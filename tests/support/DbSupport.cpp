@@ -225,6 +225,13 @@ template <class Work> auto onAttachment(const QString &database, const QString &
             held().erase(database);
             if (alive)
                 throw;
+        } catch (...) {
+            try {
+                a.tr.Rollback();
+            } catch (const plat::db::Error &) {
+            }
+            held().erase(database);
+            throw;
         }
     }
     ownAttachment = true;
