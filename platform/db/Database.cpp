@@ -1,5 +1,6 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/Attachments.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/EngineIcu.h"
 #include "platform/db/EngineWarmUp.h"
@@ -17,6 +18,18 @@ QList<SqlMonitor *> &monitors()
 {
     static QList<SqlMonitor *> list;
     return list;
+}
+
+QList<Database *> &attached()
+{
+    static QList<Database *> list;
+    return list;
+}
+
+std::function<void(const QString &)> &beforeAttach()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
 }
 
 QString categoryName(TraceFlag f)
@@ -75,6 +88,21 @@ QString quoted(const QString &s)
 
 } // namespace
 
+QList<Database *> attachedDatabases()
+{
+    return attached();
+}
+
+void setBeforeAttach(std::function<void(const QString &)> hook)
+{
+    beforeAttach() = std::move(hook);
+}
+
+void beforeAttaching(const QString &databaseName)
+{
+    if (beforeAttach())
+        beforeAttach()(databaseName);
+}
 
 // ---------------------------------------------------------------------------------------
 // Database
@@ -142,6 +170,7 @@ void Database::Open()
 {
     if (Connected())
         return;
+    beforeAttaching(name_);
     waitForEngineWarmUp();
     detail::ensureLockFolder();
     requestedDialect_ = dialect_ > 0 ? dialect_ : 3;
@@ -205,6 +234,7 @@ void Database::Open()
         dbDialect = int(isc_vax_integer(info + 3, len));
     }
     dialect_ = requestedDialect_;
+    attached().append(this);
     trace(TraceFlag::Connect, objectName(), QStringLiteral("[Connect] ") + name_);
     if (dbDialect < requestedDialect_) {
         dialect_ = dbDialect;
@@ -229,6 +259,7 @@ void Database::takeAttachmentOf(Database &other)
     name_ = other.name_;
     requestedDialect_ = other.requestedDialect_;
     dialect_ = other.dialect_;
+    attached().append(this);
     trace(TraceFlag::Connect, objectName(), QStringLiteral("[Connect] ") + name_);
 }
 
@@ -282,6 +313,7 @@ unsigned int Database::endAttachment(bool detach)
         isc_detach_database(status, detail::dbh(this));
     }
     handle_ = 0;
+    attached().removeOne(this);
     dialect_ = requestedDialect_;
     primaryKeys.clear();
     primaryKeysRead = false;
@@ -305,6 +337,7 @@ void Database::createDatabase(const QString &path, const QString &user, const QS
     detail::ensureLockFolder();
     if (QFile::exists(path))
         throw Error(QStringLiteral("The database file already exists: %1").arg(path));
+    beforeAttaching(path);
     QString sql = QStringLiteral("CREATE DATABASE %1 USER %2").arg(quoted(path), quoted(user));
     if (!password.isEmpty())
         sql += QStringLiteral(" PASSWORD ") + quoted(password);

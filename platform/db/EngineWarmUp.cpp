@@ -2,6 +2,7 @@
 
 #include "platform/Checkpoint.h"
 #include "platform/TerminationSignals.h"
+#include "platform/db/Attachments.h"
 #include "platform/db/EngineIcu.h"
 #include "platform/db/FbInternal.h"
 
@@ -181,6 +182,8 @@ void allowEngineWarmUp()
 
 void startEngineWarmUp(const QStringList &files, const QString &user)
 {
+    for (const QString &file : files)
+        beforeAttaching(file);
     warmUp().start(files, user);
 }
 

@@ -218,16 +218,19 @@ protected:
 
 } // namespace
 
-TEST(WebPageWindowsOnADesktop, ManualAndMyPageOpenMaximisedEveryWindowModalAndClosedByEscape)
+// Each window in a run of its own on a desktop of its own: its first showing is the web
+// engine's first. ctest runs the four side by side (tests/online/CMakeLists.txt).
+class WebPageWindowsOnADesktop : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(WebPageWindowsOnADesktop, ManualAndMyPageOpenMaximisedEveryWindowModalAndClosedByEscape)
 {
-    // Each window in a run of its own: its first showing is the web engine's first.
-    for (const char *window : {"Manual", "MyPage", "Help", "UpdatePage"}) {
-        SCOPED_TRACE(window);
-        q7test::XDesktop desktop;
-        ASSERT_TRUE(desktop.running()) << desktop.error().toStdString();
-        desktop.runTests(QStringLiteral("WebPageWindowsOnDesktopTest.") + QLatin1String(window), 120000);
-    }
+    q7test::XDesktop desktop;
+    ASSERT_TRUE(desktop.running()) << desktop.error().toStdString();
+    desktop.runTests(QStringLiteral("WebPageWindowsOnDesktopTest.") + QLatin1String(GetParam()), 120000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Window, WebPageWindowsOnADesktop, ::testing::Values("Manual", "MyPage", "Help", "UpdatePage"),
+                         [](const ::testing::TestParamInfo<const char *> &window) { return std::string(window.param); });
 
 TEST_F(WebPageWindowsOnDesktopTest, Manual)
 {

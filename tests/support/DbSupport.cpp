@@ -1,10 +1,15 @@
 #include "tests/support/DbSupport.h"
 
+#include "platform/db/Attachments.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <map>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace q7test {
 
@@ -20,14 +25,44 @@ QString builtSharedDatabase()
 
 namespace {
 
+// A file's identity on the disk; an invalid one for a missing file or a server's name.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool valid = false;
+    bool operator==(const FileId &o) const { return valid && o.valid && dev == o.dev && ino == o.ino; }
+};
+
+// Whether a database name names a server ("host:path"), as plat::db tells them.
+bool isServerName(const QString &name)
+{
+    if (name.startsWith(u'/'))
+        return false;
+    const qsizetype colon = name.indexOf(u':');
+    const qsizetype slash = name.indexOf(u'/');
+    return colon >= 2 && (slash < 0 || colon < slash);
+}
+
+FileId fileIdOf(const QString &name)
+{
+    FileId id;
+    struct stat st;
+    if (!isServerName(name) && ::stat(QFile::encodeName(name).constData(), &st) == 0) {
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+        id.valid = true;
+    }
+    return id;
+}
+
 struct Attached {
-    Attached(const QString &database, const QString &password)
+    Attached(const QString &database, const QString &password) : password(password), file(fileIdOf(database))
     {
+        db.setObjectName(QStringLiteral("TestHelperDatabase"));
         db.setDatabaseName(database);
         db.setLogin(QStringLiteral("SYSDBA"), password);
         tr.setDefaultDatabase(&db);
         db.Open();
-        tr.StartTransaction();
     }
     ~Attached()
     {
@@ -36,9 +71,235 @@ struct Attached {
         } catch (const plat::db::Error &) {
         }
     }
+    QString password;
+    FileId file; // the file when it was attached
     plat::db::Database db;
     plat::db::Transaction tr;
 };
+
+// The attachments the helpers hold, by database name as given.
+std::map<QString, std::unique_ptr<Attached>> &held()
+{
+    static std::map<QString, std::unique_ptr<Attached>> map;
+    return map;
+}
+
+int letGoScopes = 0;        // LetGoOfAttachments alive
+bool ownAttachment = false; // the helpers are attaching: not a connection of the code under test
+
+bool isHelpers(const plat::db::Database &db)
+{
+    for (const auto &[name, a] : held()) {
+        if (&a->db == &db)
+            return true;
+    }
+    return false;
+}
+
+// The file of a database name (a server's name without its host), as a clean absolute path.
+QString pathOf(const QString &database)
+{
+    QString path = database;
+    if (isServerName(database))
+        path = database.mid(database.indexOf(u':') + 1);
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Whether a connection of this process other than the helpers' has the file of database
+// attached (by its path or by its identity).
+bool attachedElsewhere(const QString &database)
+{
+    const QString path = pathOf(database);
+    const FileId file = fileIdOf(path);
+    for (plat::db::Database *db : plat::db::attachedDatabases()) {
+        if (!isHelpers(*db) && (pathOf(db->databaseName()) == path || fileIdOf(pathOf(db->databaseName())) == file))
+            return true;
+    }
+    return false;
+}
+
+// Whether a held attachment's file is still the one under its name (a server's name cannot
+// be looked at: it always is).
+bool sameFile(const FileId &attached, const FileId &now)
+{
+    return attached.valid ? attached == now : !now.valid;
+}
+
+void releaseFile(const FileId &file)
+{
+    if (!file.valid)
+        return;
+    for (auto it = held().begin(); it != held().end();) {
+        if (it->second->file == file)
+            it = held().erase(it);
+        else
+            ++it;
+    }
+}
+
+// Lets go of the helpers' attachment to the file that another connection of this process is
+// about to attach, by name or by identity: while it holds the file open, the engine would give
+// the other connection this open file, even when the name stands for another file by now.
+void watchAttachments()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    plat::db::setBeforeAttach([](const QString &database) {
+        if (ownAttachment)
+            return;
+        const QString path = pathOf(database);
+        const FileId file = fileIdOf(path);
+        for (auto it = held().begin(); it != held().end();) {
+            if (pathOf(it->first) == path || it->second->file == file)
+                it = held().erase(it);
+            else
+                ++it;
+        }
+    });
+}
+
+// Whether a statement changes metadata: DDL, or a write into the system tables.
+bool changesMetadata(const QString &sql)
+{
+    static const QStringList ddl{QStringLiteral("CREATE"),   QStringLiteral("ALTER"),   QStringLiteral("DROP"),
+                                 QStringLiteral("RECREATE"), QStringLiteral("COMMENT"), QStringLiteral("GRANT"),
+                                 QStringLiteral("REVOKE"),   QStringLiteral("DECLARE"), QStringLiteral("SET")};
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QString first = sql.trimmed().section(space, 0, 0).toUpper();
+    if (ddl.contains(first))
+        return true;
+    return sql.contains(QLatin1String("RDB$"), Qt::CaseInsensitive) &&
+           (first == QLatin1String("UPDATE") || first == QLatin1String("INSERT") || first == QLatin1String("DELETE") ||
+            first == QLatin1String("EXECUTE"));
+}
+
+// Whether an attachment still answers.
+bool answers(Attached &a)
+{
+    try {
+        a.tr.StartTransaction();
+        plat::db::Query q;
+        q.setDatabase(&a.db);
+        q.setTransaction(&a.tr);
+        q.setSql(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+        q.Open();
+        q.Close();
+        a.tr.Commit();
+        return true;
+    } catch (const plat::db::Error &) {
+        return false;
+    }
+}
+
+// Runs work on an attachment to database in a transaction of its own, committed at its end.
+// The attachment is the one held, else one made for the call, which is held from then on
+// unless a LetGoOfAttachments lives, another connection of this process has the file or the
+// statement changed metadata. An error lets go of the held one; when it no longer answers
+// (the database was shut down, its server stopped), the work is done once more on a new one.
+template <class Work> auto onAttachment(const QString &database, const QString &password, const QString &sql, Work work)
+{
+    watchAttachments();
+    const FileId file = fileIdOf(database);
+    const bool hold = letGoScopes == 0 && !attachedElsewhere(database) && !changesMetadata(sql);
+    auto it = held().find(database);
+    if (it != held().end() && (!hold || it->second->password != password || !sameFile(it->second->file, file) ||
+                               !it->second->db.Connected())) {
+        held().erase(it);
+        it = held().end();
+    }
+    if (it != held().end()) {
+        Attached &a = *it->second;
+        try {
+            a.tr.StartTransaction();
+            auto result = work(a.db, a.tr);
+            a.tr.Commit();
+            return result;
+        } catch (const plat::db::Error &) {
+            try {
+                a.tr.Rollback();
+            } catch (const plat::db::Error &) {
+            }
+            const bool alive = answers(a);
+            held().erase(database);
+            if (alive)
+                throw;
+        } catch (...) {
+            try {
+                a.tr.Rollback();
+            } catch (const plat::db::Error &) {
+            }
+            held().erase(database);
+            throw;
+        }
+    }
+    ownAttachment = true;
+    std::unique_ptr<Attached> a;
+    try {
+        a = std::make_unique<Attached>(database, password);
+    } catch (...) {
+        ownAttachment = false;
+        throw;
+    }
+    ownAttachment = false;
+    try {
+        a->tr.StartTransaction();
+        auto result = work(a->db, a->tr);
+        a->tr.Commit();
+        if (hold)
+            held()[database] = std::move(a);
+        return result;
+    } catch (...) {
+        try {
+            a->tr.Rollback();
+        } catch (const plat::db::Error &) {
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+void releaseAttachments()
+{
+    held().clear();
+}
+
+void releaseAttachment(const QString &database)
+{
+    held().erase(database);
+}
+
+void releaseAttachmentsUnder(const QString &folder)
+{
+    const QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
+    for (auto it = held().begin(); it != held().end();) {
+        const QString name = it->first;
+        if (!isServerName(name) && QDir::cleanPath(QFileInfo(name).absoluteFilePath()).startsWith(prefix))
+            it = held().erase(it);
+        else
+            ++it;
+    }
+}
+
+int heldAttachments()
+{
+    return int(held().size());
+}
+
+LetGoOfAttachments::LetGoOfAttachments()
+{
+    ++letGoScopes;
+    releaseAttachments();
+}
+
+LetGoOfAttachments::~LetGoOfAttachments()
+{
+    --letGoScopes;
+}
+
+namespace {
 
 QString copyTo(const QString &src, const QString &folder, const QString &name)
 {
@@ -54,38 +315,43 @@ QString copyTo(const QString &src, const QString &folder, const QString &name)
 
 QString freshWorkingDatabase(const QString &folder, const QString &name)
 {
+    releaseFile(fileIdOf(folder + u'/' + name));
     return copyTo(builtWorkingDatabase(), folder, name);
 }
 
 QString freshSharedDatabase(const QString &folder, const QString &name)
 {
+    releaseFile(fileIdOf(folder + u'/' + name));
     return copyTo(builtSharedDatabase(), folder, name);
 }
 
 void attachedExec(const QString &database, const QString &sql, const QVariantList &params, const QString &password)
 {
-    Attached a(database, password);
-    plat::db::Query q;
-    q.setDatabase(&a.db);
-    q.setSql(sql);
-    q.ExecQuery(params);
-    q.Close();
-    a.tr.Commit();
+    onAttachment(database, password, sql, [&](plat::db::Database &db, plat::db::Transaction &tr) {
+        plat::db::Query q;
+        q.setDatabase(&db);
+        q.setTransaction(&tr);
+        q.setSql(sql);
+        q.ExecQuery(params);
+        q.Close();
+        return true;
+    });
 }
 
 QList<QVariantList> attachedRows(const QString &database, const QString &sql, const QVariantList &params,
                                  const QString &password)
 {
-    Attached a(database, password);
-    plat::db::Query q;
-    q.setDatabase(&a.db);
-    q.setSql(sql);
-    q.setParams(params);
-    q.Open();
-    const QList<QVariantList> out = readRows(q);
-    q.Close();
-    a.tr.Commit();
-    return out;
+    return onAttachment(database, password, sql, [&](plat::db::Database &db, plat::db::Transaction &tr) {
+        plat::db::Query q;
+        q.setDatabase(&db);
+        q.setTransaction(&tr);
+        q.setSql(sql);
+        q.setParams(params);
+        q.Open();
+        const QList<QVariantList> out = readRows(q);
+        q.Close();
+        return out;
+    });
 }
 
 QList<QVariantMap> readNamedRows(plat::db::Query &q)
@@ -135,6 +401,7 @@ TempDatabase::TempDatabase(Kind kind)
 
 TempDatabase::~TempDatabase()
 {
+    releaseAttachmentsUnder(dir_.path());
     try {
         db_->Close();
     } catch (const plat::db::Error &) {
@@ -155,6 +422,7 @@ void TempDatabase::exec(const QString &sql, const QVariantList &params)
 
 int userAttachments(plat::db::Database &db)
 {
+    releaseFile(fileIdOf(db.databaseName()));
     plat::db::Transaction tr;
     tr.setDefaultDatabase(&db);
     tr.StartTransaction();

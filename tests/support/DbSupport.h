@@ -23,10 +23,47 @@ QString builtSharedDatabase();
 QString freshWorkingDatabase(const QString &folder, const QString &name = QStringLiteral("BASE.fdb"));
 QString freshSharedDatabase(const QString &folder, const QString &name = QStringLiteral("Commora.fdb"));
 
-// Statements through an attachment made for the call alone: what another connection sees
-// (committed rows), and nothing of the test's stays attached afterwards. database is a file
-// or a server's name ("localhost:/path"); the login is SYSDBA with password. Throws
-// plat::db::Error.
+// Statements on a database outside the code under test. database is a file or a server's name
+// ("localhost:/path"); the login is SYSDBA with password. Each call runs in a transaction of
+// its own (read committed) and commits at its end: another connection sees its rows at once,
+// and the call sees every row committed before it. Throws plat::db::Error.
+//
+// The helpers keep one attachment per database (by the name as given) from call to call: the
+// embedded engine opens a file, starts its threads and maps its memory with the first
+// attachment of the file in the process, and undoes all of it with the last, which costs
+// several times a statement. While the helpers hold a file open:
+//   - no other process can open it (the embedded engine locks it): not gbak, gfix, isql, the
+//     program, a server;
+//   - every other attachment of the process to the same name joins the open file, even when
+//     the name stands for another file by now (replaced, removed and made anew);
+//   - the code under test counts one attachment more (the synchronisation gives an older
+//     database its new objects on a copy only as the file's sole attachment,
+//     core/SyncSchema.cpp);
+//   - the engine may keep changes of metadata in its cache past the commit (a detach writes
+//     them out).
+// So the helpers let go by themselves:
+//   - of all of them at the start and at the end of each test and suite (TestMain.cpp);
+//   - of all of them before a child process starts through QProcess (ChildProcesses.cpp);
+//   - of the one to a file (by its path, by its identity on the disk) right before another
+//     connection of this process attaches or creates it (plat::db::setBeforeAttach), and they
+//     hold none while one is attached;
+//   - of the one to a file that freshWorkingDatabase or freshSharedDatabase replace, that
+//     userAttachments counts, that was replaced or removed since it was made (the call
+//     attaches the file now under the name);
+//   - of the one to a file after a statement that changes metadata (CREATE, ALTER, DROP,
+//     SET GENERATOR, writes into the system tables), which runs on an attachment of its own;
+//   - of those to the files in the folder of a TempDatabase or TempProfile that goes;
+//   - of the one that met an error.
+// A test lets go itself (releaseAttachments, releaseAttachment, LetGoOfAttachments):
+//   - before it copies, moves, replaces or removes a database file the helpers used, or
+//     removes its folder, other than through the helpers' file functions and the folders
+//     above (committed rows are on the disk, but a copy made while the file is open is a copy
+//     of a file in use);
+//   - before a child process opens the file when the process does not start through
+//     QProcess (fork, std::system);
+//   - before the code under test counts the attachments of a file, or needs to be its only
+//     one, through a connection of another process or one that was attached before the
+//     helpers' (plat::db::Database::takeAttachmentOf) or not through plat::db.
 void attachedExec(const QString &database, const QString &sql, const QVariantList &params = {},
                   const QString &password = QString());
 // The rows of a select, each as its column values.
@@ -36,8 +73,26 @@ QList<QVariantList> attachedRows(const QString &database, const QString &sql, co
 QVariant attachedScalar(const QString &database, const QString &sql, const QVariantList &params = {},
                         const QString &password = QString());
 
+// Detaches the helpers' attachments: every one, the one to database (a name as the helpers
+// were given it), those to the files in folder (and its sub-folders).
+void releaseAttachments();
+void releaseAttachment(const QString &database);
+void releaseAttachmentsUnder(const QString &folder);
+// How many attachments the helpers hold.
+int heldAttachments();
+
+// For its lifetime the helpers hold no attachment: it lets go of theirs, and each call attaches
+// for itself alone (a stretch where something else opens the files between the calls).
+class LetGoOfAttachments {
+public:
+    LetGoOfAttachments();
+    ~LetGoOfAttachments();
+    LetGoOfAttachments(const LetGoOfAttachments &) = delete;
+    LetGoOfAttachments &operator=(const LetGoOfAttachments &) = delete;
+};
+
 // The attachments of users (not the engine's own) to db's database, as db sees them in a
-// transaction of its own.
+// transaction of its own (the helpers' own attachment to it let go of first).
 int userAttachments(plat::db::Database &db);
 
 // The rows an open query still has to give, each as its column values (the data-set

@@ -5,6 +5,7 @@
 #include "core/LanguageTexts.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "tests/support/DbSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/XDesktop.h"
 
@@ -48,6 +49,16 @@ private:
     QMap<QString, QString> asked_; // lower-case key -> key as asked
 };
 
+// The test helpers' attachments (DbSupport.h) go at the start and the end of each test and
+// suite: what one test leaves attached never meets the next.
+class AttachmentsPerTest : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo &) override { q7test::releaseAttachments(); }
+    void OnTestEnd(const ::testing::TestInfo &) override { q7test::releaseAttachments(); }
+    void OnTestSuiteEnd(const ::testing::TestSuite &) override { q7test::releaseAttachments(); }
+    void OnTestProgramEnd(const ::testing::UnitTest &) override { q7test::releaseAttachments(); }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -72,5 +83,6 @@ int main(int argc, char **argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new ShippedLanguageKeys);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new AttachmentsPerTest);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include "tests/support/DbSupport.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -56,6 +58,7 @@ TempProfile::TempProfile()
 
 TempProfile::~TempProfile()
 {
+    releaseAttachmentsUnder(dir_.path());
     if (oldProfile_.isNull())
         qunsetenv("USERPROFILE");
     else
