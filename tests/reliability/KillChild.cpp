@@ -210,8 +210,9 @@ void run(const QString &scenario, const QString &argument)
     if (scenario == QLatin1String("add")) {
         addCard(argument);
     } else if (scenario == QLatin1String("add-many")) {
+        // Names of this run alone: cards of one name, surname and birth date are one person.
         for (int i = 0; i < argument.toInt(); ++i)
-            addCard(QStringLiteral("Many%1").arg(i));
+            addCard(QStringLiteral("Many%1-%2").arg(QCoreApplication::applicationPid()).arg(i));
     } else if (scenario == QLatin1String("edit")) {
         DataModule1->ClientIBTable->First();
         Form1->EditClientCard();
