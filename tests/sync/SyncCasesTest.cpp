@@ -615,6 +615,26 @@ TEST_F(SyncCases, AChangeMadeBesideADeletionWinsAndADeletionAfterItStays)
     EXPECT_EQ(names(shared(), kTable1), QStringList{"Bobby"});
 }
 
+// A desk whose first start met an empty shared database (it agreed on nothing with any other)
+// meeting the practice's: another client deleted there under its card's code never deletes its
+// card, and the practice's cards come in under codes of their own.
+TEST_F(SyncCases, ADeskThatMetOnlyAnEmptySharedDatabaseLosesNothingToThePractices)
+{
+    fresh(2);
+    accept(2, "Q71", "Ann");
+    accept(2, "Q72", "Bob");
+    remove(2, "Ann"); // the practice's database records Ann's deletion under Q71
+    measure(2, "Bob");
+    ASSERT_TRUE(QFile::rename(shared(), aside("practice.fdb")));
+    start(1); // an empty folder: a new shared database
+    accept(1, "Q71", "Mia");
+    measure(1, "Mia");
+    QFile::remove(shared());
+    ASSERT_TRUE(QFile::rename(aside("practice.fdb"), shared()));
+    expectOneListWithEveryoneInPlace();
+    EXPECT_EQ(names(shared(), kTable1), (QStringList{"Bob", "Mia"}));
+}
+
 // The order of two changes of one card is what each desk had seen, not what its clock says: a
 // desk whose clock is a day behind changes a card after it took another desk's change, and its
 // change is the one kept everywhere.
