@@ -266,10 +266,15 @@ void TForm1::showEvent(QShowEvent *e)
 
 void TForm1::FormShow()
 {
-    // 1-2.
+    // 1-2. The box speaks the practitioner's language from its first paint, while the
+    // synchronisation (7) runs: the language's texts are read now, the windows take them at
+    // 11-12.
     resize(width(), 600);
-    if (WaitForm)
+    lang::LoadChosenLanguage(DataDir);
+    if (WaitForm) {
+        lang::ApplyHolderTexts(QStringLiteral("WaitForm"));
         WaitForm->ShowWaiting(this);
+    }
 
     // 3. Skin.
     SkinPath = ReadSkinDat(DataDir + QStringLiteral("/Skin.dat"));

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
@@ -42,12 +43,75 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace lang {
 namespace {
 
 QString g_appliedFile;
 bool g_applied = false;
+
+// A file as it was: whether it was there, its size, its time of change.
+struct FileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    QDateTime modified;
+
+    FileStamp() = default;
+    explicit FileStamp(const QString &path)
+    {
+        const QFileInfo fi(path);
+        exists = !path.isEmpty() && fi.exists();
+        if (exists) {
+            size = fi.size();
+            modified = fi.lastModified();
+        }
+    }
+    bool operator==(const FileStamp &) const = default;
+};
+
+// The language chosen in the options file, with its file read.
+struct ChosenLanguage {
+    QString value; // [language] value
+    QString path;  // its file; empty for a name that cannot be a file name
+    FileStamp stamp; // the file as it was just before it was read
+    std::unique_ptr<const LanguageFile> file;
+};
+
+// The language the start-up read before its windows took it (LoadChosenLanguage), kept for
+// the language run that follows, so that the file is read once.
+std::optional<ChosenLanguage> g_readEarly;
+
+// Steps 3-4 of a language run: the current language from the options file and its file, read
+// unless the start-up read that very file already. A name that cannot be a file name reads
+// as no file.
+ChosenLanguage readChosenLanguage(const plat::IniFile &options, const QString &dataDir)
+{
+    ChosenLanguage chosen;
+    chosen.value = options.readString(QStringLiteral("language"), QStringLiteral("value"), QLatin1String(kDefaultName));
+    chosen.path = IsSafeLanguageName(chosen.value) ? LanguageFilePath(dataDir, chosen.value) : QString();
+    chosen.stamp = FileStamp(chosen.path);
+    std::optional<ChosenLanguage> early = std::exchange(g_readEarly, std::nullopt);
+    if (early && early->path == chosen.path && early->stamp == chosen.stamp)
+        chosen.file = std::move(early->file);
+    else
+        chosen.file = std::make_unique<const LanguageFile>(chosen.path);
+    return chosen;
+}
+
+// The texts of a language read: Qt's own texts in its language (Qt's English without a file
+// read: read only when the language changes, never for English), and every key of the file
+// as a language text. Nothing is put on a window here.
+void takeTexts(const ChosenLanguage &chosen)
+{
+    const LanguageFile &file = *chosen.file;
+    UseQtTranslations(file.exists() && !file.tooLarge() ? QtLocaleOf(chosen.value, file.displayName()) : QLocale::c());
+    Lang().clear();
+    for (auto it = file.texts().constBegin(); it != file.texts().constEnd(); ++it)
+        Lang().set(it.key(), it.value());
+}
 
 // Controls that take the edit font: they show the user's own data.
 const QHash<QString, QStringList> &editFontControls()
@@ -491,6 +555,13 @@ static void applyToNewWindow(QWidget *window)
     }
 }
 
+void LoadChosenLanguage(const QString &dataDir)
+{
+    ChosenLanguage chosen = readChosenLanguage(plat::IniFile(dataDir + QStringLiteral("/Options.ini")), dataDir);
+    takeTexts(chosen);
+    g_readEarly = std::move(chosen);
+}
+
 void ConnectLanguageLoader(TForm1 *form)
 {
     static bool hooked = false;
@@ -523,22 +594,21 @@ void ApplyLanguage(TForm1 *form)
     form->EditFontCharset = options.readInteger(QStringLiteral("Font"), QStringLiteral("charset"), 1);
     form->EditFont = makeFont(options.readString(QStringLiteral("Font"), QStringLiteral("name"), QStringLiteral("Arial")),
                               options.readInteger(QStringLiteral("Font"), QStringLiteral("size"), 8));
-    const QString value = options.readString(QStringLiteral("language"), QStringLiteral("value"), QLatin1String(kDefaultName));
 
-    // 4. The language file; a name that cannot be a file name reads as no file.
-    const QString path = IsSafeLanguageName(value) ? LanguageFilePath(form->DataDir, value) : QString();
-    const LanguageFile file(path);
-    g_appliedFile = path;
+    // 4. The language file.
+    const ChosenLanguage chosen = readChosenLanguage(options, form->DataDir);
+    const QString &value = chosen.value;
+    const LanguageFile &file = *chosen.file;
+    g_appliedFile = chosen.path;
     if (file.tooLarge()) {
         const QString text = LangText("LanguageFileTooLarge", "The language file %1 is larger than %2 KB and was not read.")
-                                 .arg(path)
+                                 .arg(chosen.path)
                                  .arg(plat::IniFile::kMaxFileBytes / 1024);
         WriteLog(text);
         plat::messageBox(text);
     }
-    // Qt's own texts in the language of the file read (Qt's English without one): read only
-    // when the language changes, never for English.
-    UseQtTranslations(file.exists() && !file.tooLarge() ? QtLocaleOf(value, file.displayName()) : QLocale::c());
+    // The texts of step 8 and Qt's own texts, not yet on the windows.
+    takeTexts(chosen);
 
     // 5. The language font.
     form->LanguageFontCharset = file.fontCharset();
@@ -549,11 +619,7 @@ void ApplyLanguage(TForm1 *form)
     for (int i = 0; i < 12; ++i)
         form->CircleLabelsL[size_t(i)] = form->CircleLabelsR[size_t(i)] = QLatin1String(letters[i]);
 
-    // 8. The texts: every key of the file becomes a language text; the table puts them on
-    // the windows made so far.
-    Lang().clear();
-    for (auto it = file.texts().constBegin(); it != file.texts().constEnd(); ++it)
-        Lang().set(it.key(), it.value());
+    // 8. The texts (taken at step 4): the table puts them on the windows made so far.
     g_applied = true;
     for (const char *h : WindowHolders()) {
         const QString holder = QString::fromLatin1(h);

@@ -17,6 +17,15 @@ void ApplyLanguage(TForm1 *form);
 
 namespace lang {
 
+// The start-up's early part of ApplyLanguage, before the wait box shows: reads the language
+// chosen in the options file as ApplyLanguage reads it (a name that cannot be a file name, a
+// missing file or one too large to be a language file give English, silently: ApplyLanguage
+// says it), makes its texts the language texts (Lang()) and puts Qt's own texts of its locale
+// in force (so that numbers are written as the language writes them). It puts nothing on a
+// window: ApplyHolderTexts does that for a window that shows before ApplyLanguage runs. The
+// next ApplyLanguage takes the file read here, unless the choice or the file changed since.
+void LoadChosenLanguage(const QString &dataDir);
+
 // The window of a holder of the key table ("Form1", "Form6", ...), made when make is true
 // (when it may be made), else only when it exists.
 QWidget *HolderWindow(const QString &holder, bool make);

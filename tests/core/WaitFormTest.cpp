@@ -1,16 +1,25 @@
 // The "Please wait..." box's second line: how far the comparison with the shared client
 // database is, in the language shown, in a box that grows to show it, painted at most about
-// ten times a second, and only while the box is shown.
+// ten times a second, and only while the box is shown. The box speaks the chosen language
+// from the start-up's first showing on.
 
 #include "core/WaitForm.h"
+#include "platform/Checkpoint.h"
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
 #include "tests/support/AppFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <cstring>
 
 namespace {
 
@@ -176,4 +185,61 @@ TEST_F(WaitBox, NoTimerFiresInsideThePaint)
     for (int i = 0; i < 100 && fired == 0; ++i)
         QApplication::processEvents();
     EXPECT_EQ(fired, 1);
+}
+
+// The start-up shows the box before it compares the client lists with the shared client
+// database, and applies the language only after that comparison: the box, its progress line
+// (numbers grouped as the language groups them) and Qt's own texts are in the language chosen
+// in the options file all the same, seen from inside the comparison. English, a language
+// without a file, and English after Russian stay English.
+TEST_F(WaitBox, SpeaksTheChosenLanguageWhileTheStartUpComparesTheClientLists)
+{
+    const QString ruGroup = QLocale(QLocale::Russian).groupSeparator();
+    const QString english = QStringLiteral("Comparing the client lists: 40,000 of 100,000");
+    const struct {
+        const char *language;
+        QString wait, progress, yes;
+    } cases[] = {
+        {"default", "Please wait...", english, "&Yes"},
+        {"Russian", "Подождите...", "Сравнение списков клиентов: 40" + ruGroup + "000 из 100" + ruGroup + "000", "&Да"},
+        {"default", "Please wait...", english, "&Yes"},
+        {"Nowhere", "Please wait...", english, "&Yes"},
+    };
+    struct Seen {
+        bool reached = false, shown = false, languageApplied = true;
+        QString wait, progress, yes;
+    };
+    const auto unhook = qScopeGuard([] { plat::setCheckpointHook({}); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        createForms();
+        plat::IniFile(Form1->DataDir + QStringLiteral("/Options.ini"))
+            .writeString(QStringLiteral("language"), QStringLiteral("value"), QLatin1String(c.language));
+        Seen seen;
+        plat::setCheckpointHook([&seen](const char *name) {
+            TWaitForm *box = WaitForm.existing();
+            if (std::strcmp(name, "shared merge written") != 0 || seen.reached || !box)
+                return;
+            seen.reached = true;
+            seen.languageApplied = !Form1->CurrentLanguage.isEmpty();
+            seen.shown = box->isVisible();
+            seen.wait = box->LabelWait->text();
+            ShowSynchronisationProgress(40000, 100000);
+            seen.progress = box->LabelProgress->text();
+            plat::DialogRequest question;
+            question.buttons = plat::MsgButtons::YesNo;
+            seen.yes = plat::makeMessageBox(question)->button(QMessageBox::Yes)->text();
+        });
+        showMainWindow();
+        plat::setCheckpointHook({});
+        ASSERT_TRUE(seen.reached);
+        EXPECT_FALSE(seen.languageApplied);
+        EXPECT_TRUE(seen.shown);
+        EXPECT_EQ(seen.wait, c.wait);
+        EXPECT_EQ(seen.progress, c.progress);
+        EXPECT_EQ(seen.yes, c.yes);
+        // The start-up's language run leaves the box as it was.
+        EXPECT_EQ(WaitForm.existing()->LabelWait->text(), c.wait);
+        DestroyApplicationForms();
+    }
 }

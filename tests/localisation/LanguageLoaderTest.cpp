@@ -19,6 +19,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -355,6 +357,54 @@ TEST_F(LanguageLoader, HostileOrOddLanguageNamesNeverCutTheStartUpShort)
             EXPECT_FALSE(line.startsWith("ERROR")) << line.toStdString();
         DestroyApplicationForms();
     }
+}
+
+// The start-up reads the chosen language before its windows take it, and its language run takes
+// that file as read; a file changed since, or another language chosen since, is read anew.
+TEST_F(LanguageLoader, TheLanguageRunTakesTheFileReadAtTheStartUnlessItChanged)
+{
+    writeLanguage("Russian", "charset=204", russian);
+    writeLanguage("Other", "charset=204", "Manual1=Иное\r\n");
+    chooseLanguage("Russian");
+    start();
+    ASSERT_EQ(caption("Manual1"), "О программе");
+    const QString file = languagesDir() + "Russian.lang";
+    auto rewrite = [&](const QString &manual1, bool keepStamp) {
+        const QDateTime modified = QFileInfo(file).lastModified();
+        writeLanguage("Russian", "charset=204", QString(russian).replace("Manual1=О программе", "Manual1=" + manual1));
+        if (keepStamp) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+    };
+
+    // Unchanged in size and time: taken as read, not read again.
+    lang::LoadChosenLanguage(profile.dataDir());
+    rewrite("О ПРОГРАММЕ", true);
+    ApplyLanguage(Form1);
+    EXPECT_EQ(caption("Manual1"), "О программе");
+
+    // Changed since: read again.
+    lang::LoadChosenLanguage(profile.dataDir());
+    rewrite("Справка", false);
+    ApplyLanguage(Form1);
+    EXPECT_EQ(caption("Manual1"), "Справка");
+
+    // Another language chosen since.
+    lang::LoadChosenLanguage(profile.dataDir());
+    chooseLanguage("Other");
+    ApplyLanguage(Form1);
+    EXPECT_EQ(caption("Manual1"), "Иное");
+
+    // What was read is taken once: a later run reads the file again.
+    chooseLanguage("Russian");
+    lang::LoadChosenLanguage(profile.dataDir());
+    ApplyLanguage(Form1);
+    ASSERT_EQ(caption("Manual1"), "Справка");
+    rewrite("Помощь!", true);
+    ApplyLanguage(Form1);
+    EXPECT_EQ(caption("Manual1"), "Помощь!");
 }
 
 TEST_F(LanguageLoader, EveryKeyOfTheTableReachesAControlOrAText)
