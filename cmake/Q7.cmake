@@ -24,7 +24,7 @@ endfunction()
 #   q7_test(NAME "session log" TARGET test_session_log SOURCES a.cpp b.cpp [LIBS ...] [ARGS ...])
 # PER_FONT runs the program once per font that stands for "Arial" (q7_test_per_font).
 function(q7_test)
-  cmake_parse_arguments(T "PER_FONT" "NAME;TARGET" "SOURCES;LIBS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "PER_FONT" "NAME;TARGET;PARTS" "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${T_TARGET} ${T_SOURCES})
   target_link_libraries(${T_TARGET} PRIVATE q7testsupport ${T_LIBS})
   q7_warnings(${T_TARGET})
@@ -33,6 +33,8 @@ function(q7_test)
   set_target_properties(${T_TARGET} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests AUTOUIC OFF)
   if(T_PER_FONT)
     q7_test_per_font(NAME "${T_NAME}" TARGET ${T_TARGET} ARGS ${T_ARGS})
+  elseif(T_PARTS)
+    q7_test_parts(NAME "${T_NAME}" TARGET ${T_TARGET} PARTS ${T_PARTS} ARGS ${T_ARGS})
   else()
     q7_test_run(NAME "${T_NAME}" TARGET ${T_TARGET} ARGS ${T_ARGS})
   endif()
@@ -47,6 +49,23 @@ function(q7_test_run)
   set_tests_properties("${T_NAME}" PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;Q7_PROGRAM_DIR=${Q7_BIN_DIR};Q7_SOURCE_DIR=${CMAKE_SOURCE_DIR};QTWEBENGINE_DISABLE_SANDBOX=1"
     TIMEOUT 300)
+endfunction()
+
+# A long test program run as PARTS ctest tests that ctest runs side by side, each with a
+# share of the program's tests (GoogleTest's shards): "<NAME> (part <i> of <PARTS>)".
+#   q7_test_parts(NAME "client synchronisation" TARGET test_client_synchronisation PARTS 3 [TIMEOUT s])
+function(q7_test_parts)
+  cmake_parse_arguments(T "" "NAME;TARGET;PARTS;TIMEOUT" "ARGS" ${ARGN})
+  math(EXPR last "${T_PARTS} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR shown "${i} + 1")
+    set(name "${T_NAME} (part ${shown} of ${T_PARTS})")
+    q7_test_run(NAME "${name}" TARGET ${T_TARGET} ARGS ${T_ARGS})
+    set_property(TEST "${name}" APPEND PROPERTY ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_PARTS}" "GTEST_SHARD_INDEX=${i}")
+    if(T_TIMEOUT)
+      set_tests_properties("${name}" PROPERTIES TIMEOUT ${T_TIMEOUT})
+    endif()
+  endforeach()
 endfunction()
 
 # The fonts that stand for "Arial" (the language files' font) on the machines the program

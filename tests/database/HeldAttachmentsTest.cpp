@@ -97,22 +97,42 @@ TEST_F(HeldAttachments, OneAttachmentPerFileSeesAndShowsEveryCommittedRow)
     EXPECT_EQ(attachedScalar(file, kCount).toInt(), 3) << out.toStdString();
 }
 
-TEST_F(HeldAttachments, GiveWayToAConnectionOfTheCodeUnderTest)
+// A connection of the code under test joins the file the helpers hold open; each sees what
+// the other committed, and counting the file's attachments lets go of the helpers' first.
+TEST_F(HeldAttachments, StayBesideAConnectionOfTheCodeUnderTest)
 {
     addClient(file, QStringLiteral("Q71"));
     ASSERT_EQ(heldAttachments(), 1);
     {
         const auto db = connect(file);
-        EXPECT_EQ(heldAttachments(), 0);
-        EXPECT_EQ(userAttachments(*db), 1);
-        // While it is attached, the helpers attach for each call alone.
+        EXPECT_EQ(heldAttachments(), 1);
         addClient(file, QStringLiteral("Q72"));
-        EXPECT_EQ(heldAttachments(), 0);
-        EXPECT_EQ(userAttachments(*db), 1);
+        EXPECT_EQ(heldAttachments(), 1);
         EXPECT_EQ(count(*db), 2);
+        EXPECT_EQ(userAttachments(*db), 1);
+        EXPECT_EQ(heldAttachments(), 0);
     }
     EXPECT_EQ(attachedScalar(file, kCount).toInt(), 2);
     EXPECT_EQ(heldAttachments(), 1);
+}
+
+// A file renamed away while the helpers hold it: a connection that then attaches a new file
+// under the old name gets the new file, not the one the helpers held.
+TEST_F(HeldAttachments, AFileRenamedAwayIsNotGivenUnderItsOldName)
+{
+    addClient(file, QStringLiteral("Q71"));
+    ASSERT_EQ(heldAttachments(), 1);
+    const QString away = dir.path() + QStringLiteral("/away.fdb");
+    ASSERT_TRUE(QFile::rename(file, away));
+    addClient(away, QStringLiteral("Q72"));
+    ASSERT_TRUE(QFile::copy(builtWorkingDatabase(), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        const auto db = connect(file);
+        EXPECT_EQ(count(*db), 0);
+    }
+    EXPECT_EQ(attachedScalar(away, kCount).toInt(), 2);
+    EXPECT_EQ(attachedScalar(file, kCount).toInt(), 0);
 }
 
 // A file put in the place of the one the helpers hold: the helpers, and every other

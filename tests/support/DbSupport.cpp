@@ -87,15 +87,6 @@ std::map<QString, std::unique_ptr<Attached>> &held()
 int letGoScopes = 0;        // LetGoOfAttachments alive
 bool ownAttachment = false; // the helpers are attaching: not a connection of the code under test
 
-bool isHelpers(const plat::db::Database &db)
-{
-    for (const auto &[name, a] : held()) {
-        if (&a->db == &db)
-            return true;
-    }
-    return false;
-}
-
 // The file of a database name (a server's name without its host), as a clean absolute path.
 QString pathOf(const QString &database)
 {
@@ -105,24 +96,23 @@ QString pathOf(const QString &database)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// Whether a connection of this process other than the helpers' has the file of database
-// attached (by its path or by its identity).
-bool attachedElsewhere(const QString &database)
-{
-    const QString path = pathOf(database);
-    const FileId file = fileIdOf(path);
-    for (plat::db::Database *db : plat::db::attachedDatabases()) {
-        if (!isHelpers(*db) && (pathOf(db->databaseName()) == path || fileIdOf(pathOf(db->databaseName())) == file))
-            return true;
-    }
-    return false;
-}
-
 // Whether a held attachment's file is still the one under its name (a server's name cannot
 // be looked at: it always is).
 bool sameFile(const FileId &attached, const FileId &now)
 {
     return attached.valid ? attached == now : !now.valid;
+}
+
+// Lets go of the held attachments whose name stands for another file by now (renamed,
+// replaced, removed): the engine knows an open file by the name it was opened under.
+void releaseMoved()
+{
+    for (auto it = held().begin(); it != held().end();) {
+        if (!sameFile(it->second->file, fileIdOf(pathOf(it->first))))
+            it = held().erase(it);
+        else
+            ++it;
+    }
 }
 
 void releaseFile(const FileId &file)
@@ -137,9 +127,11 @@ void releaseFile(const FileId &file)
     }
 }
 
-// Lets go of the helpers' attachment to the file that another connection of this process is
-// about to attach, by name or by identity: while it holds the file open, the engine would give
-// the other connection this open file, even when the name stands for another file by now.
+// Before another connection of this process attaches a database, lets go of the helpers'
+// attachments that would give it the wrong file: those whose name stands for another file by
+// now, the one under its name when the file there is another, the one to its file under
+// another name. The one to the same file under the same name stays: the other connection
+// joins the open file, and its attach and detach do not open and close the file anew.
 void watchAttachments()
 {
     static bool watching = false;
@@ -151,8 +143,12 @@ void watchAttachments()
             return;
         const QString path = pathOf(database);
         const FileId file = fileIdOf(path);
+        releaseMoved();
         for (auto it = held().begin(); it != held().end();) {
-            if (pathOf(it->first) == path || it->second->file == file)
+            // The same file under the same name: the other connection joins the open file.
+            if (pathOf(it->first) == path && it->second->file == file && file.valid)
+                ++it;
+            else if (pathOf(it->first) == path || it->second->file == file)
                 it = held().erase(it);
             else
                 ++it;
@@ -195,14 +191,14 @@ bool answers(Attached &a)
 
 // Runs work on an attachment to database in a transaction of its own, committed at its end.
 // The attachment is the one held, else one made for the call, which is held from then on
-// unless a LetGoOfAttachments lives, another connection of this process has the file or the
-// statement changed metadata. An error lets go of the held one; when it no longer answers
+// unless a LetGoOfAttachments lives or the statement changed metadata. An error lets go of the held one; when it no longer answers
 // (the database was shut down, its server stopped), the work is done once more on a new one.
 template <class Work> auto onAttachment(const QString &database, const QString &password, const QString &sql, Work work)
 {
     watchAttachments();
+    releaseMoved();
     const FileId file = fileIdOf(database);
-    const bool hold = letGoScopes == 0 && !attachedElsewhere(database) && !changesMetadata(sql);
+    const bool hold = letGoScopes == 0 && !changesMetadata(sql);
     auto it = held().find(database);
     if (it != held().end() && (!hold || it->second->password != password || !sameFile(it->second->file, file) ||
                                !it->second->db.Connected())) {

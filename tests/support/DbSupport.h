@@ -38,15 +38,17 @@ QString freshSharedDatabase(const QString &folder, const QString &name = QString
 //     the name stands for another file by now (replaced, removed and made anew);
 //   - the code under test counts one attachment more (the synchronisation gives an older
 //     database its new objects on a copy only as the file's sole attachment,
-//     core/SyncSchema.cpp);
+//     core/SyncSchema.cpp): a test of that lets go first;
 //   - the engine may keep changes of metadata in its cache past the commit (a detach writes
 //     them out).
 // So the helpers let go by themselves:
 //   - of all of them at the start and at the end of each test and suite (TestMain.cpp);
 //   - of all of them before a child process starts through QProcess (ChildProcesses.cpp);
-//   - of the one to a file (by its path, by its identity on the disk) right before another
-//     connection of this process attaches or creates it (plat::db::setBeforeAttach), and they
-//     hold none while one is attached;
+//   - right before another connection of this process attaches or creates a database
+//     (plat::db::setBeforeAttach): of those whose name stands for another file by now, and
+//     of the one to that file under another name or to another file under that name. They
+//     keep the one to the same file under the same name, which the other connection joins:
+//     the code under test then attaches and detaches without opening the file anew;
 //   - of the one to a file that freshWorkingDatabase or freshSharedDatabase replace, that
 //     userAttachments counts, that was replaced or removed since it was made (the call
 //     attaches the file now under the name);

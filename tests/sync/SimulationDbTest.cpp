@@ -317,9 +317,12 @@ const std::uint64_t kSeedsThatFailed[] = {0};
 
 TEST_F(SimulationThroughDatabases, RandomSeeds)
 {
-    std::vector<std::uint64_t> seeds(std::begin(kSeedsThatFailed), std::end(kSeedsThatFailed));
     const int count = qEnvironmentVariableIsSet("Q7_SIM_DB_SEEDS") ? qEnvironmentVariableIntValue("Q7_SIM_DB_SEEDS") : 30;
     const std::uint64_t first = qEnvironmentVariableIsSet("Q7_SIM_FIRST") ? qEnvironmentVariable("Q7_SIM_FIRST").toULongLong() : 1;
+    // The seeds that once failed go with the run from the first seed on.
+    std::vector<std::uint64_t> seeds;
+    if (first == 1)
+        seeds.assign(std::begin(kSeedsThatFailed), std::end(kSeedsThatFailed));
     for (std::uint64_t seed = first; seed < first + std::uint64_t(count); ++seed)
         seeds.push_back(seed);
     for (const std::uint64_t seed : seeds) {
