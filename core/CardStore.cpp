@@ -692,6 +692,16 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
         cols << u'T' + QStringLiteral(".") + quoted(n);
     const QString names = cols.join(QLatin1String(", "));
     const int dateCreate = int(columns.valueNames().indexOf(QStringLiteral("DATECREATE")));
+    // A card's stamp from the day it was made: that day's local midnight. Each conversion of a
+    // local time has the C library look at the time zone file again, and a practice makes its
+    // cards on a few thousand days: each day is converted once.
+    QHash<qint64, qint64> midnights;
+    const auto createdStamp = [&midnights](const QDate &day) {
+        auto it = midnights.constFind(day.toJulianDay());
+        if (it == midnights.cend())
+            it = midnights.insert(day.toJulianDay(), cards::clampStamp(QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch()));
+        return *it;
+    };
     const qint64 total =
         plat::db::selectRows(db, tr, owner, QStringLiteral("SELECT COUNT(*) FROM %1").arg(quotedTable)).value(0).value(0).toLongLong();
 
@@ -742,7 +752,7 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
         if (stamps && !c.isNull(valueCount + 1))
             stamp = fromLegacyStamp(c.value(valueCount + 1).toLongLong(), &countable);
         else if (dateCreate >= 0 && v.value(dateCreate).toDate().isValid())
-            stamp = cards::clampStamp(QDateTime(v.value(dateCreate).toDate(), QTime(0, 0)).toMSecsSinceEpoch());
+            stamp = createdStamp(v.value(dateCreate).toDate());
         if (!countable)
             WriteLog(QStringLiteral("SYNCHR. The stamp of %1's last change cannot be counted on: it is taken as unknown").arg(code));
         QByteArray id = stamps && !c.isNull(valueCount + 2) ? c.bytes(valueCount + 2).toByteArray() : QByteArray();
