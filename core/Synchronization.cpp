@@ -104,7 +104,7 @@ constexpr int kMostRowsNarrowed = 2000;
 
 // Cards written between two commits of a long synchronisation (the first comparison of two
 // large lists): an interruption keeps what was done.
-int cardsPerPart = 2000;
+int cardsPerPart = 10000;
 
 void abandon(plat::db::Transaction *tr, plat::db::Database *db)
 {
