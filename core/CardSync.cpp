@@ -609,9 +609,10 @@ private:
             if (c.live())
                 byCode[c.code()].push_back(&c);
         }
-        for (auto &[code, group] : byCode) {
+        for (auto &[held, group] : byCode) {
             if (group.size() < 2)
                 continue;
+            const QString &code = held;
             const auto holds = [&code](const std::optional<Record> &r) { return r && r->live() && r->code == code; };
             Card *keeps = nullptr;
             for (Card *c : group)
