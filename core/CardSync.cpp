@@ -1,5 +1,7 @@
 #include "core/CardSync.h"
 
+#include "core/BoundedBytes.h"
+
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
@@ -38,66 +40,8 @@ Id intoOf(const Version &v);
 //             bytes, a Julian day), 'T' (8 bytes Julian day, 8 bytes milliseconds of the day),
 //             'M' (8 bytes, milliseconds of the day)
 
-namespace {
-
-void putVarint(QByteArray &out, quint64 v)
-{
-    while (v >= 0x80) {
-        out.append(char(0x80 | (v & 0x7f)));
-        v >>= 7;
-    }
-    out.append(char(v));
-}
-
-void putInt(QByteArray &out, qint64 v)
-{
-    const qint64 le = qToLittleEndian(v);
-    out.append(reinterpret_cast<const char *>(&le), sizeof le);
-}
-
-class Bytes {
-public:
-    explicit Bytes(const QByteArray &b) : b_(b) {}
-    bool varint(quint64 *v)
-    {
-        quint64 out = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            if (pos_ >= b_.size())
-                return false;
-            const quint8 byte = quint8(b_[pos_++]);
-            out |= quint64(byte & 0x7f) << shift;
-            if (!(byte & 0x80)) {
-                *v = out;
-                return true;
-            }
-        }
-        return false;
-    }
-    bool take(quint64 n, QByteArray *out)
-    {
-        if (n > quint64(b_.size() - pos_))
-            return false;
-        *out = b_.mid(pos_, qsizetype(n));
-        pos_ += qsizetype(n);
-        return true;
-    }
-    bool int64(qint64 *v)
-    {
-        QByteArray raw;
-        if (!take(8, &raw))
-            return false;
-        *v = qFromLittleEndian<qint64>(raw.constData());
-        return true;
-    }
-    qsizetype left() const { return b_.size() - pos_; }
-    bool atEnd() const { return pos_ == b_.size(); }
-
-private:
-    const QByteArray &b_;
-    qsizetype pos_ = 0;
-};
-
-} // namespace
+using wire::putInt64;
+using wire::putVarint;
 
 QByteArray encodeBesideValues(const std::map<Dot, Values> &values)
 {
@@ -135,27 +79,27 @@ QByteArray encodeBesideValues(const std::map<Dot, Values> &values)
                 qint64 bits = 0;
                 std::memcpy(&bits, &d, sizeof bits);
                 out.append('F');
-                putInt(out, bits);
+                putInt64(out, bits);
                 break;
             }
             case QMetaType::QDate:
                 out.append('D');
-                putInt(out, x.toDate().toJulianDay());
+                putInt64(out, x.toDate().toJulianDay());
                 break;
             case QMetaType::QDateTime: {
                 const QDateTime t = x.toDateTime();
                 out.append('T');
-                putInt(out, t.date().toJulianDay());
-                putInt(out, t.time().msecsSinceStartOfDay());
+                putInt64(out, t.date().toJulianDay());
+                putInt64(out, t.time().msecsSinceStartOfDay());
                 break;
             }
             case QMetaType::QTime:
                 out.append('M');
-                putInt(out, x.toTime().msecsSinceStartOfDay());
+                putInt64(out, x.toTime().msecsSinceStartOfDay());
                 break;
             default:
                 out.append('I');
-                putInt(out, x.toLongLong());
+                putInt64(out, x.toLongLong());
                 break;
             }
         }
@@ -168,7 +112,7 @@ std::optional<std::map<Dot, Values>> decodeBesideValues(const QByteArray &bytes)
     std::map<Dot, Values> out;
     if (bytes.isEmpty())
         return out;
-    Bytes r(bytes);
+    wire::Reader r(bytes);
     quint64 changes = 0;
     // Every change takes 18 bytes at least, every value 1: counts beyond the bytes are damage.
     if (!r.varint(&changes) || changes > quint64(r.left()) / 18)
@@ -176,7 +120,7 @@ std::optional<std::map<Dot, Values>> decodeBesideValues(const QByteArray &bytes)
     for (quint64 i = 0; i < changes; ++i) {
         QByteArray id;
         quint64 counter = 0, count = 0;
-        if (!r.take(16, &id) || !r.varint(&counter) || counter > kMaxCounter || !r.varint(&count) || count > quint64(r.left()))
+        if (!r.bytes(16, &id) || !r.varint(&counter) || counter > kMaxCounter || !r.varint(&count) || count > quint64(r.left()))
             return std::nullopt;
         Values v;
         v.reserve(qsizetype(count));
@@ -184,7 +128,7 @@ std::optional<std::map<Dot, Values>> decodeBesideValues(const QByteArray &bytes)
             QByteArray tag, raw;
             quint64 length = 0;
             qint64 a = 0, b = 0;
-            if (!r.take(1, &tag))
+            if (!r.bytes(1, &tag))
                 return std::nullopt;
             switch (tag[0]) {
             case 'N':
@@ -192,7 +136,7 @@ std::optional<std::map<Dot, Values>> decodeBesideValues(const QByteArray &bytes)
                 break;
             case 'S':
             case 'B':
-                if (!r.varint(&length) || !r.take(length, &raw))
+                if (!r.varint(&length) || !r.bytes(length, &raw))
                     return std::nullopt;
                 v << (tag[0] == 'S' ? QVariant(QString::fromUtf8(raw)) : QVariant(raw));
                 break;

@@ -1,5 +1,7 @@
 #include "core/CardVersion.h"
 
+#include "core/BoundedBytes.h"
+
 #include <QUuid>
 #include <QtEndian>
 
@@ -231,54 +233,8 @@ qint64 clampStamp(qint64 ms)
 
 namespace {
 
-void putVarint(QByteArray &out, quint64 v)
-{
-    while (v >= 0x80) {
-        out.append(char(0x80 | (v & 0x7f)));
-        v >>= 7;
-    }
-    out.append(char(v));
-}
-
-class Reader {
-public:
-    explicit Reader(const QByteArray &b) : b_(b) {}
-    bool varint(quint64 *v)
-    {
-        quint64 out = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            if (pos_ >= b_.size())
-                return false;
-            const quint8 byte = quint8(b_[pos_++]);
-            out |= quint64(byte & 0x7f) << shift;
-            if (!(byte & 0x80)) {
-                *v = out;
-                return true;
-            }
-        }
-        return false;
-    }
-    bool bytes(qsizetype n, QByteArray *out)
-    {
-        if (n < 0 || b_.size() - pos_ < n)
-            return false;
-        *out = b_.mid(pos_, n);
-        pos_ += n;
-        return true;
-    }
-    bool byte(quint8 *v)
-    {
-        if (pos_ >= b_.size())
-            return false;
-        *v = quint8(b_[pos_++]);
-        return true;
-    }
-    bool atEnd() const { return pos_ == b_.size(); }
-
-private:
-    const QByteArray &b_;
-    qsizetype pos_ = 0;
-};
+using wire::putVarint;
+using wire::Reader;
 
 constexpr quint64 kMostEntries = 4096;
 constexpr quint64 kMostSiblings = 4096;
@@ -359,7 +315,7 @@ std::optional<Version> decode(const QByteArray &bytes)
         quint64 stamp = 0, length = 0;
         QByteArray code;
         if (!r.varint(&stamp) || stamp > quint64(kMaxStamp) || !r.varint(&length) || length > kLongestCode ||
-            !r.bytes(qsizetype(length), &code))
+            !r.bytes(length, &code))
             return std::nullopt;
         s.stamp = qint64(stamp);
         s.code = QString::fromUtf8(code);

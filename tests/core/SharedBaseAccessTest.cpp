@@ -35,18 +35,8 @@ Access accessOf(const QString &path)
     return {st.st_uid, st.st_gid, mode_t(st.st_mode & 07777)};
 }
 
-bool setAccess(const QString &path, gid_t group, mode_t mode)
-{
-    const QByteArray name = QFile::encodeName(path);
-    return ::chown(name.constData(), uid_t(-1), group) == 0 && ::chmod(name.constData(), mode) == 0;
-}
-
-std::string octal(mode_t mode)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0%o", unsigned(mode));
-    return text;
-}
+using q7test::octal;
+using q7test::setGroupAndMode;
 
 class SharedBaseAccessTest : public ::testing::Test {
 protected:
@@ -102,11 +92,11 @@ TEST_F(SharedBaseAccessTest, StartsCloseTheSharedBaseToOthersButNotToItsGroup)
         const QString base = f.sharedBaseDir + "/Commora.fdb";
         ASSERT_TRUE(QDir().mkpath(f.sharedBaseDir));
         ASSERT_TRUE(writeFile(base, "clients"));
-        ASSERT_TRUE(setAccess(f.sharedBaseDir, practice, c.folder));
-        ASSERT_TRUE(setAccess(base, practice, c.file));
+        ASSERT_TRUE(setGroupAndMode(f.sharedBaseDir, practice, c.folder));
+        ASSERT_TRUE(setGroupAndMode(base, practice, c.file));
         // The working data an earlier version or a careless copy opened to the group.
         for (const QString &folder : {f.makerDir, f.dataDir})
-            ASSERT_TRUE(setAccess(folder, practice, 0775));
+            ASSERT_TRUE(setGroupAndMode(folder, practice, 0775));
         const uid_t owner = accessOf(base).owner;
         for (int start = 1; start <= 2; ++start) {
             SCOPED_TRACE("start " + std::to_string(start));
@@ -149,7 +139,7 @@ TEST_F(SharedBaseAccessTest, ANewSharedBaseTakesTheGroupOfItsFolder)
         QTemporaryDir place;
         const QString folder = place.path() + "/Commora Base";
         ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(setAccess(folder, c.folderGroup, c.folder));
+        ASSERT_TRUE(setGroupAndMode(folder, c.folderGroup, c.folder));
         bool copied = false;
         LanguageText error;
         ASSERT_TRUE(EnsureGeneralBaseFile(folder, &copied, &error)) << error.english().toStdString();

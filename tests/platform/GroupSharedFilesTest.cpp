@@ -48,18 +48,8 @@ Access accessOf(const QString &path)
     return {st.st_gid, mode_t(st.st_mode & 07777)};
 }
 
-bool setAccess(const QString &path, gid_t group, mode_t mode)
-{
-    const QByteArray name = QFile::encodeName(path);
-    return ::chown(name.constData(), uid_t(-1), group) == 0 && ::chmod(name.constData(), mode) == 0;
-}
-
-std::string octal(mode_t mode)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0%o", unsigned(mode));
-    return text;
-}
+using q7test::octal;
+using q7test::setGroupAndMode;
 
 constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 constexpr QFileDevice::Permissions kGroupAndOthers =
@@ -103,7 +93,7 @@ TEST_F(GroupSharedFilesTest, TakingRightsLeavesOwnerGroupAndSetGroupId)
         SCOPED_TRACE(c.what);
         const QString path = dir.path() + "/" + c.what;
         ASSERT_TRUE(c.folder ? QDir().mkdir(path) : q7test::writeFile(path, "data"));
-        ASSERT_TRUE(setAccess(path, practice, c.before));
+        ASSERT_TRUE(setGroupAndMode(path, practice, c.before));
         QString error;
         EXPECT_TRUE(plat::takeRights(path, c.taken, &error)) << error.toStdString();
         EXPECT_EQ(octal(accessOf(path).mode), octal(c.after));
@@ -113,7 +103,7 @@ TEST_F(GroupSharedFilesTest, TakingRightsLeavesOwnerGroupAndSetGroupId)
     // A link may lead to something someone else looks after: neither it nor its target changes.
     const QString target = dir.path() + "/target";
     ASSERT_TRUE(q7test::writeFile(target, "data"));
-    ASSERT_TRUE(setAccess(target, practice, 0666));
+    ASSERT_TRUE(setGroupAndMode(target, practice, 0666));
     ASSERT_TRUE(QFile::link(target, dir.path() + "/link"));
     EXPECT_TRUE(plat::takeRights(dir.path() + "/link", kGroupAndOthers));
     EXPECT_EQ(octal(accessOf(target).mode), octal(0666));
@@ -151,7 +141,7 @@ TEST_F(GroupSharedFilesTest, ANewFileTakesTheAccessOfItsFolder)
         SCOPED_TRACE(c.what);
         const QString folder = dir.path() + "/" + c.what;
         ASSERT_TRUE(QDir().mkdir(folder));
-        ASSERT_TRUE(setAccess(folder, c.folderGroup, c.folder));
+        ASSERT_TRUE(setGroupAndMode(folder, c.folderGroup, c.folder));
         // Made open to everyone: what was there before is no guide.
         const QString file = folder + "/Commora.fdb";
         ASSERT_TRUE(q7test::writeFile(file, "clients"));

@@ -90,6 +90,11 @@ bool writeFile(const QString &path, const QByteArray &data);
 // (as root "users" or else any other group; otherwise one of its supplementary groups): for
 // tests of files shared through a group. Answers -1 when there is none, and *why says why.
 long groupToShareWith(QString *why);
+// Gives path the group (a gid) and the mode (with the set-group-id and sticky bits); false when
+// either is refused.
+bool setGroupAndMode(const QString &path, unsigned group, unsigned mode);
+// A file mode as octal text ("02770"), for messages.
+std::string octal(unsigned mode);
 
 // Polls `condition` every 50 ms until it holds (true) or `ms` have passed (false): for what
 // another process does, which no event of ours announces.
