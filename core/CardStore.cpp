@@ -284,6 +284,11 @@ void DbStore::all(const std::function<void(Record &&)> &f)
         f(recordOf(*cursor_, 0));
 }
 
+bool DbStore::readsBeside() const
+{
+    return !db_->tracesAny();
+}
+
 std::optional<Record> DbStore::byId(const Id &id)
 {
     cursor_->open(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.CARD_ID = ? AND V.VERSION IS NOT NULL").arg(recordColumns()),
@@ -692,6 +697,12 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
         cols << u'T' + QStringLiteral(".") + quoted(n);
     const QString names = cols.join(QLatin1String(", "));
     const int dateCreate = int(columns.valueNames().indexOf(QStringLiteral("DATECREATE")));
+    int idColumns[4];
+    {
+        int i = 0;
+        for (const char *column : {"DATECREATE", "NAME", "SURNAME", "BIRTHDAY"})
+            idColumns[i++] = int(columns.valueNames().indexOf(QLatin1String(column)));
+    }
     // A card's stamp from the day it was made: that day's local midnight. Each conversion of a
     // local time has the C library look at the time zone file again, and a practice makes its
     // cards on a few thousand days: each day is converted once.
@@ -758,8 +769,7 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
         QByteArray id = stamps && !c.isNull(valueCount + 2) ? c.bytes(valueCount + 2).toByteArray() : QByteArray();
         if (id.size() != 16 || ids.contains(id)) {
             QStringList parts;
-            for (const char *column : {"DATECREATE", "NAME", "SURNAME", "BIRTHDAY"}) {
-                const int at = int(columns.valueNames().indexOf(QLatin1String(column)));
+            for (const int at : idColumns) {
                 const QVariant x = at >= 0 ? v.value(at) : QVariant();
                 parts << (x.typeId() == QMetaType::QDate ? x.toDate().toString(Qt::ISODate) : x.toString());
             }

@@ -75,6 +75,7 @@ public:
     void setPeer(const cards::Id &replica, const cards::Peer &peer) override;
 
     void all(const std::function<void(cards::Record &&)> &f) override;
+    bool readsBeside() const override; // unless an SQL monitor watches the database (its window is the main thread's)
     std::optional<cards::Record> byId(const cards::Id &id) override;
     std::vector<cards::Record> byCode(const QString &code) override;
     std::vector<cards::Record> byPerson(const cards::Digest &person) override;
@@ -154,7 +155,8 @@ Legacy legacyOf(Database *db, Transaction *tr, const QStringList &owedCodes);
 // the stamp of its last change; in a working database, a dot of its own for a card changed
 // since it last agreed with its shared database (or owed to it). Deletions the previous
 // version recorded with an id become deleted cards. Commits every part rows (commit
-// retaining), reports progress, and marks the database done at the end.
+// retaining), reports progress, and marks the database done at the end. It touches nothing
+// but the database and the session log, so that two databases may be prepared on two threads.
 void prepareVersions(Database *db, Transaction *tr, bool working, const QString &table, const Columns &columns,
                      const Legacy &legacy, int part, const std::function<void(qint64, qint64)> &progress);
 

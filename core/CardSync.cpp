@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <stdexcept>
 
 namespace cards {
@@ -379,6 +380,19 @@ private:
     void gather(const std::vector<Id> &settled)
     {
         if (o_.full) {
+            if (w_.readsBeside() && s_.readsBeside()) {
+                // The shared list is read beside the working one; the future waits for that
+                // reading however this one ends.
+                auto shared = std::async(std::launch::async, [this] {
+                    std::vector<Record> out;
+                    s_.all([&out](Record &&r) { out.push_back(std::move(r)); });
+                    return out;
+                });
+                w_.all([this](Record &&r) { take(&Card::w, std::move(r)); });
+                for (Record &r : shared.get())
+                    take(&Card::s, std::move(r));
+                return;
+            }
             w_.all([this](Record &&r) { take(&Card::w, std::move(r)); });
             s_.all([this](Record &&r) { take(&Card::s, std::move(r)); });
             return;

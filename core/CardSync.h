@@ -100,6 +100,9 @@ public:
 
     // Reading. Records come with rowMissing set where the store can tell.
     virtual void all(const std::function<void(Record &&)> &f) = 0;
+    // Whether all() may run on another thread while the other store of the synchronisation
+    // is read on this one (two databases, each with a connection of its own).
+    virtual bool readsBeside() const { return false; }
     virtual std::optional<Record> byId(const Id &id) = 0;
     virtual std::vector<Record> byCode(const QString &code) = 0;    // every record under code
     virtual std::vector<Record> byPerson(const Digest &person) = 0; // the live records of person

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <mutex>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -102,6 +103,9 @@ bool StartLog(const QString &dataDir)
 void WriteLog(const QString &text)
 {
     static const bool echo = qEnvironmentVariableIsSet("Q7_LOG_TO_STDERR"); // for developers
+    // A synchronisation prepares or reads its two databases on two threads.
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
     if (echo)
         fprintf(stderr, "LOG %s\n", qPrintable(text));
     if (state().fd < 0) {

@@ -23,8 +23,11 @@
 #include <QSet>
 #include <QUuid>
 
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
+#include <future>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -103,8 +106,9 @@ qint64 clientKey(TData *d)
 constexpr int kMostRowsNarrowed = 2000;
 
 // Cards written between two commits of a long synchronisation (the first comparison of two
-// large lists): an interruption keeps what was done.
-int cardsPerPart = 10000;
+// large lists): an interruption keeps what was done. A part of 25,000 cards is a second or two
+// of work; each commit writes the pages of the records' indexes anew.
+int cardsPerPart = 25000;
 
 void abandon(plat::db::Transaction *tr, plat::db::Database *db)
 {
@@ -593,7 +597,22 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
             markSynchronising(d->GeneralDatabase, d->GeneralTransaction);
             plat::checkpoint("shared part committed");
         };
-        if (!cardstore::versionsPrepared(d->LokalDatabase, d->LokalTransaction)) {
+        // Where both need it, the shared database is prepared on a thread of its own beside the
+        // working one (unless an SQL monitor watches either: its window is this thread's). The
+        // wait box tells how far the working one is, then the shared one.
+        const bool prepareWorking = !cardstore::versionsPrepared(d->LokalDatabase, d->LokalTransaction);
+        const bool prepareShared = !cardstore::versionsPrepared(d->GeneralDatabase, d->GeneralTransaction);
+        const auto prepareTheShared = [d, &sharedTable, &columns](const std::function<void(qint64, qint64)> &told) {
+            cardstore::prepareVersions(d->GeneralDatabase, d->GeneralTransaction, false, sharedTable, columns, {}, cardsPerPart, told);
+        };
+        std::atomic<qint64> sharedDone{0}, sharedTotal{0};
+        std::future<void> sharedPrepared; // waits for that thread however this one leaves
+        if (prepareWorking && prepareShared && !d->LokalDatabase->tracesAny() && !d->GeneralDatabase->tracesAny())
+            sharedPrepared = std::async(std::launch::async, prepareTheShared, [&sharedDone, &sharedTotal](qint64 done, qint64 total) {
+                sharedTotal = total;
+                sharedDone = done;
+            });
+        if (prepareWorking) {
             QStringList owedCodes;
             for (const OwedPush &p : owed.pushes)
                 owedCodes << p.code;
@@ -601,11 +620,15 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
                                        cardstore::legacyOf(d->LokalDatabase, d->LokalTransaction, owedCodes), cardsPerPart, progress);
             markSynchronising(d->LokalDatabase, d->LokalTransaction);
         }
-        if (!cardstore::versionsPrepared(d->GeneralDatabase, d->GeneralTransaction)) {
-            cardstore::prepareVersions(d->GeneralDatabase, d->GeneralTransaction, false, sharedTable, columns, {}, cardsPerPart,
-                                       progress);
-            markSynchronising(d->GeneralDatabase, d->GeneralTransaction);
+        if (sharedPrepared.valid()) {
+            while (sharedPrepared.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+                progress(sharedDone, sharedTotal);
+            sharedPrepared.get();
+        } else if (prepareShared) {
+            prepareTheShared(progress);
         }
+        if (prepareShared)
+            markSynchronising(d->GeneralDatabase, d->GeneralTransaction);
         cardstore::DbStore working(d->LokalDatabase, d->LokalTransaction, true, tableName, columns, QStringLiteral("LocalTable"));
         cardstore::DbStore shared(d->GeneralDatabase, d->GeneralTransaction, false, sharedTable, columns, QStringLiteral("GeneralTable"));
 

@@ -8,8 +8,10 @@
 // the start (platform/FontConfiguration.h), "engine started" (the database engine's first
 // attachment made, its signal handlers in place of the program's) on the warm-up's thread
 // (platform/db/EngineWarmUp.h), "new file synced" (a copy that never replaces, its bytes on the
-// disk and not yet under its name: platform/Folders.h) on the thread that makes the copy, every
-// other one on the main thread.
+// disk and not yet under its name: platform/Folders.h) on the thread that makes the copy,
+// "versions part committed" and "versions prepared" on the thread that gives the cards of a
+// database their records (the shared database's may be a thread of its own, core/CardStore.h),
+// every other one on the main thread.
 
 #include <functional>
 

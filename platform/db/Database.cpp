@@ -149,6 +149,14 @@ bool Database::traces(TraceFlag flag) const
     return false;
 }
 
+bool Database::tracesAny() const
+{
+    for (int bit = 1; bit <= int(kAllTraceFlags); bit <<= 1)
+        if (traces(TraceFlag(bit)))
+            return true;
+    return false;
+}
+
 void Database::trace(TraceFlag flag, const QString &objectName, const QString &text) const
 {
     if (!traces(flag))

@@ -148,6 +148,7 @@ public:
     // Sends one monitor event when the category is traced (cheap when it is not).
     void trace(TraceFlag flag, const QString &objectName, const QString &text) const;
     bool traces(TraceFlag flag) const;
+    bool tracesAny() const; // traces(flag) for any flag: an SQL monitor is watching it
     // The primary key columns of the tables, by table name, as the tables have read them on
     // this connection (forgotten when it closes); primaryKeysRead says that those of every
     // table then in the database are in.

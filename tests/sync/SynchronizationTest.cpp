@@ -21,12 +21,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
 
 using synctest::addClient;
 using synctest::Client;
@@ -987,5 +990,29 @@ TEST_F(Sync, ALongFirstComparisonKeepsItsPartsAndSaysHowFar)
     ASSERT_FALSE(said.isEmpty());
     EXPECT_EQ(said.last().first, said.last().second);
     EXPECT_LE(said.last().second, 300 - kept); // only what was left
+    EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
+}
+
+// The first comparison prepares both databases at once, but an SQL monitor watching them (its
+// window is the main thread's) is only ever called on the main thread.
+TEST_F(Sync, AWatchedFirstComparisonCallsItsMonitorOnTheMainThreadOnly)
+{
+    synctest::exec(local(), QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 60) DO BEGIN "
+                                           "INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q7' || :I, "
+                                           "'N' || :I, 'S', DATE '1980-01-01', DATE '2024-01-01'); I = I + 1; END END"));
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<int> here{0}, elsewhere{0};
+    plat::db::SqlMonitor watch;
+    watch.OnSQL = [&](const QString &, const QDateTime &) { ++(std::this_thread::get_id() == mainThread ? here : elsewhere); };
+    for (plat::db::Database *db : {Data->LokalDatabase, Data->GeneralDatabase})
+        db->setTraceFlags(plat::db::kAllTraceFlags);
+    const auto unwatch = qScopeGuard([] {
+        for (plat::db::Database *db : {Data->LokalDatabase, Data->GeneralDatabase})
+            db->setTraceFlags({});
+    });
+    pull();
+    EXPECT_GT(here.load(), 0);
+    EXPECT_EQ(elsewhere.load(), 0);
+    EXPECT_EQ(codes(shared(), QStringLiteral("TABLE1")).size(), 60);
     EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
 }
