@@ -13,6 +13,7 @@
 // open under 2x. The database is a copy of the large working database of
 // bench/fill-database.sh (made once, kept in build/bench/data-100k).
 
+#include "BareIsc.h"
 #include "BenchSupport.h"
 #include "core/ClientCard.h"
 #include "core/DataModule1.h"
@@ -50,133 +51,14 @@ Fixture &fixture()
     return f;
 }
 
-void check(const ISC_STATUS *status)
-{
-    if (status[0] == 1 && status[1] != 0) {
-        char buf[512];
-        const ISC_STATUS *p = status;
-        fb_interpret(buf, sizeof buf, &p);
-        throw std::runtime_error(buf);
-    }
-}
-
-// A bare DSQL statement: one prepared handle, output buffers described once.
-class Bare {
+// A bare statement on the fixture's own connection and transaction.
+class Bare : public q7bench::BareStatement {
 public:
-    Bare(plat::db::Database &db, plat::db::Transaction &tr, const QString &sql) : db_(db), tr_(tr)
+    Bare(plat::db::Database &db, plat::db::Transaction &tr, const QString &sql)
+        : BareStatement(reinterpret_cast<isc_db_handle *>(db.handlePtr()), reinterpret_cast<isc_tr_handle *>(tr.handlePtr()),
+                        sql.toUtf8())
     {
-        ISC_STATUS_ARRAY st;
-        isc_dsql_allocate_statement(st, dbh(), &h_);
-        check(st);
-        out_.assign(XSQLDA_LENGTH(200), 0);
-        auto *o = outDa();
-        o->version = SQLDA_VERSION1;
-        o->sqln = 200;
-        const QByteArray text = sql.toUtf8();
-        isc_dsql_prepare(st, trh(), &h_, 0, text.constData(), 3, o);
-        check(st);
-        size_t size = 0;
-        for (int i = 0; i < o->sqld; ++i)
-            size += ((o->sqlvar[i].sqllen + 2 + 7) & ~7) + 8;
-        buf_.assign(size, 0);
-        size_t off = 0;
-        for (int i = 0; i < o->sqld; ++i) {
-            XSQLVAR &v = o->sqlvar[i];
-            v.sqldata = buf_.data() + off;
-            off += ((v.sqllen + 2 + 7) & ~7);
-            v.sqlind = reinterpret_cast<ISC_SHORT *>(buf_.data() + off);
-            off += 8;
-            v.sqltype |= 1;
-        }
-        in_.assign(XSQLDA_LENGTH(40), 0);
-        auto *in = inDa();
-        in->version = SQLDA_VERSION1;
-        in->sqln = 40;
-        isc_dsql_describe_bind(st, &h_, SQLDA_VERSION1, in);
-        check(st);
-        ind_.assign(40, 0);
-        for (int i = 0; i < in->sqld; ++i)
-            in->sqlvar[i].sqlind = &ind_[size_t(i)];
     }
-    ~Bare()
-    {
-        ISC_STATUS_ARRAY st;
-        isc_dsql_free_statement(st, &h_, DSQL_drop);
-    }
-    XSQLDA *inDa() { return reinterpret_cast<XSQLDA *>(in_.data()); }
-    XSQLDA *outDa() { return reinterpret_cast<XSQLDA *>(out_.data()); }
-    void bindText(int i, const QByteArray &s)
-    {
-        XSQLVAR &v = inDa()->sqlvar[i];
-        v.sqltype = SQL_TEXT | 1;
-        v.sqllen = short(s.size());
-        v.sqldata = const_cast<char *>(s.constData());
-        ind_[size_t(i)] = 0;
-    }
-    void bindRaw(int i, short type, void *data, short len)
-    {
-        XSQLVAR &v = inDa()->sqlvar[i];
-        v.sqltype = short(type | 1);
-        v.sqlscale = 0;
-        v.sqllen = len;
-        v.sqldata = static_cast<char *>(data);
-        ind_[size_t(i)] = 0;
-    }
-    void execute()
-    {
-        ISC_STATUS_ARRAY st;
-        isc_dsql_execute(st, trh(), &h_, SQLDA_VERSION1, inDa()->sqld ? inDa() : nullptr);
-        check(st);
-    }
-    bool fetch()
-    {
-        ISC_STATUS_ARRAY st;
-        const ISC_STATUS rc = isc_dsql_fetch(st, &h_, SQLDA_VERSION1, outDa());
-        if (rc == 100) {
-            isc_dsql_free_statement(st, &h_, DSQL_close);
-            return false;
-        }
-        check(st);
-        return true;
-    }
-    QString text(int i)
-    {
-        const XSQLVAR &v = outDa()->sqlvar[i];
-        if (*v.sqlind == -1)
-            return QString();
-        short len;
-        std::memcpy(&len, v.sqldata, 2);
-        return QString::fromUtf8(v.sqldata + 2, len);
-    }
-    int integer(int i)
-    {
-        int x;
-        std::memcpy(&x, outDa()->sqlvar[i].sqldata, 4);
-        return x;
-    }
-    isc_stmt_handle *handle() { return &h_; }
-    QString plan()
-    {
-        ISC_STATUS_ARRAY st;
-        const char items[] = {isc_info_sql_get_plan};
-        char info[2048] = {};
-        isc_dsql_sql_info(st, &h_, sizeof items, items, sizeof info, info);
-        if (info[0] != isc_info_sql_get_plan)
-            return QString();
-        const short len = short(isc_vax_integer(info + 1, 2));
-        return QString::fromUtf8(info + 3, len).trimmed();
-    }
-
-private:
-    isc_db_handle *dbh() { return reinterpret_cast<isc_db_handle *>(db_.handlePtr()); }
-    isc_tr_handle *trh() { return reinterpret_cast<isc_tr_handle *>(tr_.handlePtr()); }
-    plat::db::Database &db_;
-    plat::db::Transaction &tr_;
-    isc_stmt_handle h_ = 0;
-    std::vector<char> out_;
-    std::vector<char> in_;
-    std::vector<char> buf_;
-    std::vector<ISC_SHORT> ind_;
 };
 
 void setUp()
@@ -313,7 +195,7 @@ void BM_FilteredTests_Bare(benchmark::State &state)
         while (st.fetch()) {
             benchmark::DoNotOptimize(st.integer(0));
             ISC_TIMESTAMP ts;
-            std::memcpy(&ts, st.outDa()->sqlvar[2].sqldata, sizeof ts);
+            std::memcpy(&ts, st.out()->sqlvar[2].sqldata, sizeof ts);
             benchmark::DoNotOptimize(QDateTime(QDate::fromJulianDay(ts.timestamp_date + 2400001),
                                                QTime::fromMSecsSinceStartOfDay(int(ts.timestamp_time / 10))));
             ++rows;

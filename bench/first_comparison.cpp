@@ -21,6 +21,7 @@
 // Counters: ratio (program / floor, means), floor (ms), cards_written (cards the comparison
 // wrote on either side: none for two equal lists).
 
+#include "BareIsc.h"
 #include "BenchSupport.h"
 #include "core/Data.h"
 #include "core/DataModule1.h"
@@ -199,17 +200,6 @@ QString checkPrepared(const QString &path)
 
 // ---- The floor: libfbclient alone -------------------------------------------------------------
 
-void check(const ISC_STATUS *status)
-{
-    if (status[0] == 1 && status[1] != 0) {
-        char buf[512];
-        std::string text;
-        const ISC_STATUS *p = status;
-        while (fb_interpret(buf, sizeof buf, &p))
-            text += std::string(buf) + "; ";
-        throw std::runtime_error(text);
-    }
-}
 
 // One attachment with one transaction, as the program attaches (embedded engine, UTF8).
 class BareDb {
@@ -228,9 +218,9 @@ public:
         const QByteArray name = path.toUtf8();
         ISC_STATUS_ARRAY st;
         isc_attach_database(st, 0, name.constData(), &db_, short(dpb.size()), dpb.constData());
-        check(st);
+        q7bench::check(st);
         isc_start_transaction(st, &tr_, 1, &db_, 0, nullptr);
-        check(st);
+        q7bench::check(st);
     }
     ~BareDb()
     {
@@ -244,13 +234,13 @@ public:
     {
         ISC_STATUS_ARRAY st;
         isc_commit_transaction(st, &tr_);
-        check(st);
+        q7bench::check(st);
     }
     void detach()
     {
         ISC_STATUS_ARRAY st;
         isc_detach_database(st, &db_);
-        check(st);
+        q7bench::check(st);
     }
     isc_db_handle *db() { return &db_; }
     isc_tr_handle *tr() { return &tr_; }
@@ -260,103 +250,14 @@ private:
     isc_tr_handle tr_ = 0;
 };
 
-// A prepared statement with its output buffers (the types as the engine describes them).
-class BareStatement {
+// A prepared statement of a bare connection.
+class BareStatement : public q7bench::BareStatement {
 public:
-    BareStatement(BareDb &db, const char *sql) : db_(db)
-    {
-        ISC_STATUS_ARRAY st;
-        isc_dsql_allocate_statement(st, db.db(), &h_);
-        check(st);
-        out_.assign(XSQLDA_LENGTH(64), 0);
-        out()->version = SQLDA_VERSION1;
-        out()->sqln = 64;
-        isc_dsql_prepare(st, db.tr(), &h_, 0, sql, 3, out());
-        check(st);
-        size_t size = 0;
-        for (int i = 0; i < out()->sqld; ++i)
-            size += ((out()->sqlvar[i].sqllen + 2 + 7) & ~7) + 8;
-        buf_.assign(size, 0);
-        size_t off = 0;
-        for (int i = 0; i < out()->sqld; ++i) {
-            XSQLVAR &v = out()->sqlvar[i];
-            v.sqldata = buf_.data() + off;
-            off += (v.sqllen + 2 + 7) & ~7;
-            v.sqlind = reinterpret_cast<ISC_SHORT *>(buf_.data() + off);
-            off += 8;
-        }
-        in_.assign(XSQLDA_LENGTH(8), 0);
-        in()->version = SQLDA_VERSION1;
-        in()->sqln = 8;
-        isc_dsql_describe_bind(st, &h_, SQLDA_VERSION1, in());
-        check(st);
-    }
-    ~BareStatement()
-    {
-        ISC_STATUS_ARRAY st;
-        isc_dsql_free_statement(st, &h_, DSQL_drop);
-    }
-    XSQLDA *out() { return reinterpret_cast<XSQLDA *>(out_.data()); }
-    XSQLDA *in() { return reinterpret_cast<XSQLDA *>(in_.data()); }
-    void bind(int i, const QByteArray &bytes)
-    {
-        XSQLVAR &v = in()->sqlvar[i];
-        v.sqltype = SQL_TEXT;
-        v.sqllen = short(bytes.size());
-        v.sqldata = const_cast<char *>(bytes.constData());
-    }
-    void execute()
-    {
-        ISC_STATUS_ARRAY st;
-        isc_dsql_execute(st, db_.tr(), &h_, SQLDA_VERSION1, in()->sqld ? in() : nullptr);
-        check(st);
-    }
-    bool fetch()
-    {
-        ISC_STATUS_ARRAY st;
-        const ISC_STATUS rc = isc_dsql_fetch(st, &h_, SQLDA_VERSION1, out());
-        if (rc == 100) {
-            isc_dsql_free_statement(st, &h_, DSQL_close);
-            return false;
-        }
-        check(st);
-        return true;
-    }
-    bool isNull(int i) { return (out()->sqlvar[i].sqltype & 1) && *out()->sqlvar[i].sqlind == -1; }
-    // The bytes of a column as fetched: a VARCHAR's text, a CHAR's, others as stored.
-    QByteArrayView bytes(int i)
-    {
-        const XSQLVAR &v = out()->sqlvar[i];
-        if ((v.sqltype & ~1) == SQL_VARYING) {
-            short len;
-            std::memcpy(&len, v.sqldata, 2);
-            return QByteArrayView(v.sqldata + 2, len);
-        }
-        return QByteArrayView(v.sqldata, v.sqllen);
-    }
-    // A blob's contents.
-    void readBlob(int i, QByteArray *into)
-    {
-        into->clear();
-        ISC_STATUS_ARRAY st;
-        isc_blob_handle b = 0;
-        isc_open_blob2(st, db_.db(), db_.tr(), &b, reinterpret_cast<ISC_QUAD *>(out()->sqlvar[i].sqldata), 0, nullptr);
-        check(st);
-        char seg[8192];
-        for (;;) {
-            unsigned short len = 0;
-            const ISC_STATUS rc = isc_get_segment(st, &b, &len, sizeof seg, seg);
-            if (rc != 0 && st[1] != isc_segment)
-                break;
-            into->append(seg, len);
-        }
-        isc_close_blob(st, &b);
-    }
+    BareStatement(BareDb &db, const char *sql) : q7bench::BareStatement(db.db(), db.tr(), sql), db_(db) {}
+    void readBlob(int i, QByteArray *into) { q7bench::BareStatement::readBlob(db_.db(), i, into); }
 
 private:
     BareDb &db_;
-    isc_stmt_handle h_ = 0;
-    std::vector<char> out_, in_, buf_;
 };
 
 // What the floor writes of one card.
@@ -401,10 +302,10 @@ void writeCards(BareDb &db, const std::vector<BareCard> &cards)
 {
     BareStatement s(db, "INSERT INTO BENCH_CARDS (CARD_ID, CODE, DIGEST, VERSION) VALUES (?, ?, ?, ?)");
     for (const BareCard &c : cards) {
-        s.bind(0, c.id);
-        s.bind(1, c.code);
-        s.bind(2, c.digest);
-        s.bind(3, c.version);
+        s.bindText(0, c.id);
+        s.bindText(1, c.code);
+        s.bindText(2, c.digest);
+        s.bindText(3, c.version);
         s.execute();
     }
 }

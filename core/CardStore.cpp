@@ -692,17 +692,15 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
     store.setReplica(replica.id, replica.counter);
     const bool stamps = hasTable(db, tr, QStringLiteral("CARD_STAMPS"));
     const QString quotedTable = quoted(table);
+    const QStringList valueNames = columns.valueNames();
     QStringList cols;
-    for (const QString &n : columns.valueNames())
+    for (const QString &n : valueNames)
         cols << u'T' + QStringLiteral(".") + quoted(n);
     const QString names = cols.join(QLatin1String(", "));
-    const int dateCreate = int(columns.valueNames().indexOf(QStringLiteral("DATECREATE")));
-    int idColumns[4];
-    {
-        int i = 0;
-        for (const char *column : {"DATECREATE", "NAME", "SURNAME", "BIRTHDAY"})
-            idColumns[i++] = int(columns.valueNames().indexOf(QLatin1String(column)));
-    }
+    const auto column = [&valueNames](const char *name) { return int(valueNames.indexOf(QLatin1String(name))); };
+    // The values a card's id is made of, when the previous version kept none.
+    const int idColumns[] = {column("DATECREATE"), column("NAME"), column("SURNAME"), column("BIRTHDAY")};
+    const int dateCreate = idColumns[0];
     // A card's stamp from the day it was made: that day's local midnight. Each conversion of a
     // local time has the C library look at the time zone file again, and a practice makes its
     // cards on a few thousand days: each day is converted once.
@@ -749,7 +747,7 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
                           "CARD_VERSIONS V WHERE V.CODE = TRIM(TRAILING FROM T.CODE_CLIENT) AND V.LIVE = 1)")
                .arg(quotedTable, names, stamps ? QStringLiteral(", S.STAMP, S.CARD_ID") : QString(),
                     stamps ? QStringLiteral(" LEFT JOIN CARD_STAMPS S ON S.CODE = TRIM(T.CODE_CLIENT)") : QString()));
-    const int valueCount = int(columns.valueNames().size());
+    const int valueCount = int(valueNames.size());
     qint64 done = plat::db::selectRows(db, tr, owner, QStringLiteral("SELECT COUNT(*) FROM CARD_VERSIONS WHERE LIVE = 1")).value(0).value(0).toLongLong();
     int inPart = 0;
     while (c.next()) {
