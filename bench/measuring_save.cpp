@@ -17,6 +17,7 @@
 // Goal: the store within 2x of the floor, memory flat. Every benchmark reports its ratio to
 // the bare insert as the counter "ratio".
 
+#include "BareIsc.h"
 #include "BenchSupport.h"
 #include "core/Application.h"
 #include "core/DataModule1.h"
@@ -40,74 +41,39 @@
 
 namespace {
 
-void check(const ISC_STATUS *status)
+// The INSERT INTO TESTS of the program's save, with its 27 input values bound from the caller's
+// buffers, on the program's own connection and transaction.
+QByteArray insertIntoTests()
 {
-    if (status[0] == 1 && status[1] != 0) {
-        char buf[512];
-        const ISC_STATUS *p = status;
-        fb_interpret(buf, sizeof buf, &p);
-        throw std::runtime_error(buf);
-    }
+    QString sql = QStringLiteral("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE");
+    for (const char *c : kTestLayout)
+        sql += QStringLiteral(", ") + QLatin1String(c);
+    sql += QStringLiteral(") VALUES (?, ?, ?");
+    for (size_t i = 0; i < kTestLayout.size(); ++i)
+        sql += QStringLiteral(", ?");
+    sql += u')';
+    return sql.toUtf8();
 }
 
-// One prepared INSERT INTO TESTS with its 27 input values bound from local buffers.
 class BareInsert {
 public:
     BareInsert()
+        : st_(reinterpret_cast<isc_db_handle *>(DataModule1->IBDatabase1->handlePtr()),
+              reinterpret_cast<isc_tr_handle *>(DataModule1->IBTransaction1->handlePtr()), insertIntoTests())
     {
-        QString sql = QStringLiteral("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE");
-        for (const char *c : kTestLayout)
-            sql += QStringLiteral(", ") + QLatin1String(c);
-        sql += QStringLiteral(") VALUES (?, ?, ?");
-        for (size_t i = 0; i < kTestLayout.size(); ++i)
-            sql += QStringLiteral(", ?");
-        sql += u')';
-        ISC_STATUS_ARRAY st;
-        isc_dsql_allocate_statement(st, db(), &h_);
-        check(st);
-        const QByteArray text = sql.toUtf8();
-        isc_dsql_prepare(st, tr(), &h_, 0, text.constData(), 3, nullptr);
-        check(st);
-        in_.assign(XSQLDA_LENGTH(30), 0);
-        da()->version = SQLDA_VERSION1;
-        da()->sqln = 30;
-        isc_dsql_describe_bind(st, &h_, SQLDA_VERSION1, da());
-        check(st);
-    }
-    ~BareInsert()
-    {
-        ISC_STATUS_ARRAY st;
-        isc_dsql_free_statement(st, &h_, DSQL_drop);
     }
     void run(int code, const QByteArray &client, const ISC_TIMESTAMP &when, const int *values)
     {
-        bind(0, SQL_LONG, &code, 4);
-        bind(1, SQL_TEXT, const_cast<char *>(client.constData()), short(client.size()));
-        bind(2, SQL_TIMESTAMP, const_cast<ISC_TIMESTAMP *>(&when), short(sizeof when));
+        st_.bindRaw(0, SQL_LONG, &code, 4);
+        st_.bindText(1, client);
+        st_.bindRaw(2, SQL_TIMESTAMP, const_cast<ISC_TIMESTAMP *>(&when), short(sizeof when));
         for (int v = 0; v < 24; ++v)
-            bind(3 + v, SQL_LONG, const_cast<int *>(values + v), 4);
-        ISC_STATUS_ARRAY st;
-        isc_dsql_execute(st, tr(), &h_, SQLDA_VERSION1, da());
-        check(st);
+            st_.bindRaw(3 + v, SQL_LONG, const_cast<int *>(values + v), 4);
+        st_.execute();
     }
 
 private:
-    static isc_db_handle *db() { return reinterpret_cast<isc_db_handle *>(DataModule1->IBDatabase1->handlePtr()); }
-    static isc_tr_handle *tr() { return reinterpret_cast<isc_tr_handle *>(DataModule1->IBTransaction1->handlePtr()); }
-    XSQLDA *da() { return reinterpret_cast<XSQLDA *>(in_.data()); }
-    void bind(int i, short type, void *data, short len)
-    {
-        XSQLVAR &v = da()->sqlvar[i];
-        v.sqltype = short(type | 1);
-        v.sqlscale = 0;
-        v.sqllen = len;
-        v.sqldata = static_cast<char *>(data);
-        v.sqlind = &null_;
-    }
-
-    isc_stmt_handle h_ = 0;
-    std::vector<char> in_;
-    ISC_SHORT null_ = 0;
+    q7bench::BareStatement st_;
 };
 
 Test24Row benchRow()
