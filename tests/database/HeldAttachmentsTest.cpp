@@ -5,6 +5,7 @@
 
 #include "platform/db/Db.h"
 #include "tests/support/DbSupport.h"
+#include "tests/support/DbValidation.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -180,6 +181,35 @@ TEST_F(HeldAttachments, AMetadataChangeIsOnTheDiskAfterTheCall)
         ASSERT_TRUE(gfix.waitForFinished(30000));
         EXPECT_EQ(QString::fromLocal8Bit(gfix.readAll()), QString()) << "round " << round;
     }
+}
+
+// The validation the kill tests rely on (run in this process) finds nothing in a whole file,
+// even one the helpers hold, and finds a damaged index page, as gfix -v -full does.
+TEST_F(HeldAttachments, TheValidationFindsADamagedPageAndNothingElse)
+{
+    addClient(file, QStringLiteral("Q71"));
+    EXPECT_EQ(validationComplaints({file}), QString());
+
+    // A b-tree page in the middle of the file, its first nodes overwritten.
+    releaseAttachments();
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    constexpr qint64 kPage = 8192;
+    constexpr char kBtreePage = 7;
+    QList<qint64> btree;
+    for (qint64 page = 0; page * kPage < damaged.size(); ++page) {
+        ASSERT_TRUE(damaged.seek(page * kPage));
+        if (damaged.read(1) == QByteArray(1, kBtreePage))
+            btree << page;
+    }
+    ASSERT_FALSE(btree.isEmpty());
+    ASSERT_TRUE(damaged.seek(btree.at(btree.size() / 2) * kPage + 24));
+    ASSERT_EQ(damaged.write(QByteArray(16, '\x07')), 16);
+    damaged.close();
+
+    const QString said = validationComplaints({file});
+    EXPECT_TRUE(said.startsWith(file + QStringLiteral(": "))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("index page errors"))) << said.toStdString();
 }
 
 TEST_F(HeldAttachments, AnErrorLeavesNothingHalfDone)

@@ -4,12 +4,13 @@
 // every step of starting a new shared database in place of one gone for good,
 // inside the commits that give older databases the synchronisation's tables, during and after a test
 // save. After a restart nothing accepted is missing, nothing deleted is back, no committed
-// test is missing, and gfix -v -full finds nothing in either database.
+// test is missing, and a full validation (gfix -v -full) finds nothing in either database.
 // A run of kills at random moments while cards are accepted holds to the same. A SIGTERM
 // sent while the database engine starts on the warm-up's thread waits, blocked in every
 // thread, until the program's own handler takes it and closes the program normally.
 
 #include "tests/support/DbSupport.h"
+#include "tests/support/DbValidation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/sync/SyncSupport.h"
 
@@ -122,33 +123,6 @@ Outcome runChild(const Profile &profile, const QString &scenario, const QString 
     return o;
 }
 
-// gfix -v -full on databases, all at once: their complaints (empty when it finds nothing).
-QString validate(const QStringList &paths)
-{
-    std::vector<std::unique_ptr<QProcess>> runs;
-    for (const QString &path : paths) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
-                                          QStringLiteral("SYSDBA"), path});
-        runs.push_back(std::move(p));
-    }
-    QString complaints;
-    for (const auto &p : runs) {
-        const QString path = p->arguments().constLast();
-        if (!p->waitForFinished(120000)) {
-            complaints += path + QStringLiteral(": gfix did not finish\n");
-            continue;
-        }
-        const QString out = QString::fromUtf8(p->readAll()).trimmed();
-        if (!out.isEmpty())
-            complaints += path + QStringLiteral(": ") + out + u'\n';
-        else if (p->exitCode() != 0)
-            complaints += path + QStringLiteral(": gfix ended with %1\n").arg(p->exitCode());
-    }
-    return complaints;
-}
-
 QString name(const QString &db, const QString &table, const QString &code)
 {
     return synctest::client(db, table, code).name;
@@ -184,7 +158,7 @@ protected:
         const Outcome again = runChild(p, QStringLiteral("start"), QString());
         ASSERT_TRUE(again.finished) << again.output.toStdString();
         EXPECT_EQ(again.exitCode, 0);
-        EXPECT_EQ(validate({p.local(), p.shared()}), QString());
+        EXPECT_EQ(q7test::validationComplaints({p.local(), p.shared()}), QString());
         EXPECT_FALSE(QFileInfo::exists(p.owedRecord())) << "every owed push was made";
     }
 
@@ -260,7 +234,7 @@ TEST_F(KillTest, AKillDuringTheFirstStartMergeCostsNoClient)
     const QStringList all = QStringList(local) << QStringLiteral("Q7900");
     EXPECT_EQ(codes(p.local(), kClients), all);
     EXPECT_EQ(codes(p.shared(), kTable1), all);
-    EXPECT_EQ(validate({p.local(), p.shared()}), QString());
+    EXPECT_EQ(q7test::validationComplaints({p.local(), p.shared()}), QString());
     EXPECT_FALSE(QFileInfo::exists(p.owedRecord()));
 }
 
@@ -414,7 +388,7 @@ TEST_F(KillTest, KillsAtRandomMomentsLoseNoAcceptedCard)
             EXPECT_TRUE(local.contains(code)) << code.toStdString() << " was lost";
         EXPECT_EQ(codes(p.shared(), kTable1), local);
     }
-    EXPECT_EQ(validate({p.local(), p.shared()}), QString());
+    EXPECT_EQ(q7test::validationComplaints({p.local(), p.shared()}), QString());
 }
 
 TEST_F(KillTest, ATermWhileTheEngineStartsWaitsForTheProgramsOwnHandler)
@@ -447,7 +421,7 @@ TEST_F(KillTest, ATermWhileTheEngineStartsWaitsForTheProgramsOwnHandler)
     EXPECT_TRUE(text.contains(QLatin1String("DataModule1->IBDatabase1->Connected=false"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("ExitProcess(0)"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("ERROR"))) << text.toStdString();
-    EXPECT_EQ(validate({p.local(), p.shared()}), QString());
+    EXPECT_EQ(q7test::validationComplaints({p.local(), p.shared()}), QString());
 }
 
 // The upgrade that gives older databases the synchronisation's tables: a kill at each of its
@@ -550,7 +524,7 @@ TEST_F(KillTest, UpgradeOfOlderDatabasesLeavesNoCopyAfterAKill)
         EXPECT_TRUE(hasJournal(older, table));
         EXPECT_EQ(codes(p.local(), kClients), clients);
         EXPECT_EQ(codes(p.shared(), kTable1), clients);
-        EXPECT_EQ(validate({p.local(), p.shared()}), QString());
+        EXPECT_EQ(q7test::validationComplaints({p.local(), p.shared()}), QString());
         EXPECT_FALSE(QFileInfo::exists(p.owedRecord()));
     }
     for (const char *refused : {"", "all"}) {
@@ -574,7 +548,7 @@ TEST_F(KillTest, UpgradeOfOlderDatabasesLeavesNoCopyAfterAKill)
         EXPECT_TRUE(hasJournal(f.p.shared(), kTable1));
         EXPECT_EQ(codes(f.p.local(), kClients), clients);
         EXPECT_EQ(codes(f.p.shared(), kTable1), clients);
-        EXPECT_EQ(validate({f.p.local(), f.p.shared()}), QString());
+        EXPECT_EQ(q7test::validationComplaints({f.p.local(), f.p.shared()}), QString());
         EXPECT_FALSE(QFileInfo::exists(f.p.owedRecord()));
     }
 }
@@ -604,6 +578,6 @@ TEST_F(KillTest, UpgradeOfOlderDatabasesWhereTheExchangeIsRefusedIsMadeInPlace)
         EXPECT_EQ(codes(p.shared(), kTable1), codes(p.local(), kClients));
         EXPECT_EQ(copiesBeside(p.local()), QStringList());
         EXPECT_EQ(copiesBeside(p.shared()), QStringList());
-        EXPECT_EQ(validate({p.local(), p.shared()}), QString());
+        EXPECT_EQ(q7test::validationComplaints({p.local(), p.shared()}), QString());
     }
 }
