@@ -215,7 +215,7 @@ void Database::Open()
             appendDpb(dpb, isc_dpb_auth_plugin_list, QByteArrayLiteral("Srp256,Srp"));
         } else {
             // A file of this machine: the embedded engine alone (FbInternal.h).
-            appendDpb(dpb, isc_dpb_config, QByteArray(detail::kEmbeddedProviders));
+            appendDpb(dpb, isc_dpb_config, detail::embeddedConfig());
         }
 
         const QByteArray path = name_.toUtf8();

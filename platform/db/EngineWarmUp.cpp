@@ -120,7 +120,7 @@ private:
         dpb.append(char(isc_dpb_lc_ctype)).append(char(charset.size())).append(charset);
         dpb.append(char(isc_dpb_sql_dialect)).append(char(1)).append(char(3));
         dpb.append(char(isc_dpb_utf8_filename)).append(char(0));
-        const QByteArray config(detail::kEmbeddedProviders);
+        const QByteArray config = detail::embeddedConfig();
         dpb.append(char(isc_dpb_config)).append(char(config.size())).append(config);
         ISC_STATUS_ARRAY status;
         prepareEngineIcuLookup();

@@ -73,6 +73,19 @@ bool ownLockFolder = false;
 
 } // namespace
 
+QByteArray embeddedConfig()
+{
+    static const QByteArray config = [] {
+        QByteArray text(kEmbeddedProviders);
+        bool ok = false;
+        const int pages = qEnvironmentVariableIntValue("Q7_DB_CACHE_PAGES", &ok);
+        if (ok && pages >= 50 && pages <= 65536)
+            text += "\nDefaultDbCachePages = " + QByteArray::number(pages);
+        return text;
+    }();
+    return config;
+}
+
 void ensureLockFolder()
 {
     static bool done = false;

@@ -38,6 +38,13 @@ inline void check(const ISC_STATUS *status)
 // answer as long as that listener likes. A server that holds the file is the server road's.
 inline constexpr char kEmbeddedProviders[] = "Providers = Engine12";
 
+// The configuration an embedded attachment passes (isc_dpb_config): the providers above and,
+// when Q7_DB_CACHE_PAGES names a number of pages (50 to 65536), the page cache the engine
+// gives a file it opens. Left unset, the engine's own default (2048 pages). The cache is
+// made and freed whenever a file's first attachment opens it and its last one closes it: the
+// tests, which open small files thousands of times, set a small one.
+QByteArray embeddedConfig();
+
 // Points FIREBIRD_LOCK at a per-user folder when it is not set (before the first attach).
 void ensureLockFolder();
 // Throws Error when the lock folder cannot take the engine's lock files (a full disk).

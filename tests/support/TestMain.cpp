@@ -69,6 +69,10 @@ int main(int argc, char **argv)
         QDir().mkpath(lock);
         qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
     }
+    // The tests open small files thousands of times: the engine's page cache, made and freed
+    // with each first attachment, is kept small (for the program they start too).
+    if (qEnvironmentVariableIsEmpty("Q7_DB_CACHE_PAGES"))
+        qputenv("Q7_DB_CACHE_PAGES", "256");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Q7"));
     plat::setProgramDir(q7test::programDir());
