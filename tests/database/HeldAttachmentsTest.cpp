@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace q7test;
 
 namespace {
@@ -235,6 +237,32 @@ TEST_F(HeldAttachments, NoneAreHeldWhileLetGoOf)
     EXPECT_EQ(attachedScalar(file, kCount).toInt(), 2);
     EXPECT_EQ(heldAttachments(), 1);
     releaseAttachmentsUnder(dir.path());
+    EXPECT_EQ(heldAttachments(), 0);
+}
+
+// In a HoldWhatTheCodeAttaches scope the file the code under test opens stays open after the
+// code closes it, and the code's next connection sees what another wrote in between; a file put
+// in its place is the one the code then opens.
+TEST_F(HeldAttachments, WhatTheCodeAttachesIsHeldInItsScope)
+{
+    releaseAttachments();
+    {
+        HoldWhatTheCodeAttaches hold;
+        EXPECT_EQ(count(*connect(file)), 0);
+        EXPECT_EQ(heldAttachments(), 1);
+        addClient(file, QStringLiteral("Q71"));
+        EXPECT_EQ(count(*connect(file)), 1);
+        EXPECT_EQ(heldAttachments(), 1);
+
+        const QString other = freshWorkingDatabase(dir.path(), QStringLiteral("OTHER.fdb"));
+        addClient(other, QStringLiteral("Q72"));
+        addClient(other, QStringLiteral("Q73"));
+        releaseAttachment(other);
+        ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+        EXPECT_EQ(count(*connect(file)), 2);
+    }
+    releaseAttachments();
+    EXPECT_EQ(count(*connect(file)), 2);
     EXPECT_EQ(heldAttachments(), 0);
 }
 

@@ -3,10 +3,12 @@
 #include "platform/db/Attachments.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 #include <map>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -85,6 +87,7 @@ std::map<QString, std::unique_ptr<Attached>> &held()
 }
 
 int letGoScopes = 0;        // LetGoOfAttachments alive
+int holdScopes = 0;         // HoldWhatTheCodeAttaches alive
 bool ownAttachment = false; // the helpers are attaching: not a connection of the code under test
 
 // The file of a database name (a server's name without its host), as a clean absolute path.
@@ -152,6 +155,18 @@ void watchAttachments()
                 it = held().erase(it);
             else
                 ++it;
+        }
+        // A file of this machine the code under test opens on the main thread, held from now
+        // on: its later attachments join the open file.
+        if (holdScopes > 0 && letGoScopes == 0 && file.valid && held().find(database) == held().end() &&
+            QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            ownAttachment = true;
+            try {
+                held()[database] = std::make_unique<Attached>(database, QString());
+            } catch (const plat::db::Error &) {
+                // The code under test meets the same error itself.
+            }
+            ownAttachment = false;
         }
     });
 }
@@ -282,6 +297,17 @@ void releaseAttachmentsUnder(const QString &folder)
 int heldAttachments()
 {
     return int(held().size());
+}
+
+HoldWhatTheCodeAttaches::HoldWhatTheCodeAttaches()
+{
+    watchAttachments();
+    ++holdScopes;
+}
+
+HoldWhatTheCodeAttaches::~HoldWhatTheCodeAttaches()
+{
+    --holdScopes;
 }
 
 LetGoOfAttachments::LetGoOfAttachments()

@@ -93,6 +93,20 @@ public:
     LetGoOfAttachments &operator=(const LetGoOfAttachments &) = delete;
 };
 
+// For its lifetime the helpers also hold an attachment to each file of this machine that the
+// code under test attaches on the main thread (made just before the code's own), so that the
+// engine keeps the file open from one call of the code to the next, as the program's own
+// connections keep the working database open. The rules above hold for these too: a test
+// that runs the code under test in such a scope lets go before the code needs a file to
+// itself.
+class HoldWhatTheCodeAttaches {
+public:
+    HoldWhatTheCodeAttaches();
+    ~HoldWhatTheCodeAttaches();
+    HoldWhatTheCodeAttaches(const HoldWhatTheCodeAttaches &) = delete;
+    HoldWhatTheCodeAttaches &operator=(const HoldWhatTheCodeAttaches &) = delete;
+};
+
 // The attachments of users (not the engine's own) to db's database, as db sees them in a
 // transaction of its own (the helpers' own attachment to it let go of first).
 int userAttachments(plat::db::Database &db);

@@ -10,6 +10,7 @@
 #include "platform/Checkpoint.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "tests/support/DbSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -64,6 +65,10 @@ protected:
     }
 
     q7test::TempProfile profile;
+    // The files stay open between the program's calls, as at a desk the program's own
+    // connections keep the working database open: the engine does not read a file's
+    // metadata anew at each call.
+    q7test::HoldWhatTheCodeAttaches holdFiles;
     QTemporaryDir nowhere;
     plat::UserFolders folders;
     std::unique_ptr<TData> data;
