@@ -40,13 +40,39 @@ QString withoutComments(const QString &script)
     return QString(script).remove(block).remove(line);
 }
 
-// The objects of one kind the connected database has, by name (trimmed, as stored).
-QSet<QString> present(Database *db, Transaction *tr, const QString &select)
+// The objects the connected database has, by name (trimmed, as stored): its tables, its
+// indexes, its active triggers as "name table", and every trigger by its name alone. One
+// statement reads them all: this runs at every synchronisation.
+struct Present {
+    QSet<QString> tables;
+    QSet<QString> indexes;
+    QSet<QString> activeTriggers;
+    QSet<QString> anyTrigger;
+};
+
+Present presentObjects(Database *db, Transaction *tr)
 {
-    QSet<QString> names;
-    for (const QVariantList &row : plat::db::selectRows(db, tr, kOwner, select))
-        names.insert(row.value(0).toString().trimmed());
-    return names;
+    Present p;
+    const QList<QVariantList> rows = plat::db::selectRows(
+        db, tr, kOwner,
+        QStringLiteral("SELECT 'T', RDB$RELATION_NAME, NULL FROM RDB$RELATIONS "
+                       "UNION ALL SELECT 'I', RDB$INDEX_NAME, NULL FROM RDB$INDICES "
+                       "UNION ALL SELECT IIF(COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0, 'A', 'N'), RDB$TRIGGER_NAME, "
+                       "RDB$RELATION_NAME FROM RDB$TRIGGERS"));
+    for (const QVariantList &row : rows) {
+        const QString kind = row.value(0).toString();
+        const QString name = row.value(1).toString().trimmed();
+        if (kind == QLatin1String("T")) {
+            p.tables.insert(name);
+        } else if (kind == QLatin1String("I")) {
+            p.indexes.insert(name);
+        } else {
+            p.anyTrigger.insert(name);
+            if (kind == QLatin1String("A"))
+                p.activeTriggers.insert(name + u' ' + row.value(2).toString().trimmed());
+        }
+    }
+    return p;
 }
 
 // An older version's trigger that kept the stamps of its rules (whose counting could overflow
@@ -62,12 +88,11 @@ QList<Statement> missingOf(Database *db, Side side)
     tr.setObjectName(kOwner);
     tr.setDefaultDatabase(db);
     try {
-        const QSet<QString> tables = present(db, &tr, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS"));
-        const QSet<QString> indexes = present(db, &tr, QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES"));
-        const QSet<QString> triggers = present(db, &tr,
-                                               QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) || ' ' || TRIM(RDB$RELATION_NAME) "
-                                                              "FROM RDB$TRIGGERS WHERE COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"));
-        const QSet<QString> anyTrigger = present(db, &tr, QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS"));
+        const Present present = presentObjects(db, &tr);
+        const QSet<QString> &tables = present.tables;
+        const QSet<QString> &indexes = present.indexes;
+        const QSet<QString> &triggers = present.activeTriggers;
+        const QSet<QString> &anyTrigger = present.anyTrigger;
         tr.Commit();
         QList<Statement> missing;
         for (const Statement &s : statements(side)) {
