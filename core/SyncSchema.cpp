@@ -89,22 +89,18 @@ QList<Statement> missingOf(Database *db, Side side)
     tr.setDefaultDatabase(db);
     try {
         const Present present = presentObjects(db, &tr);
-        const QSet<QString> &tables = present.tables;
-        const QSet<QString> &indexes = present.indexes;
-        const QSet<QString> &triggers = present.activeTriggers;
-        const QSet<QString> &anyTrigger = present.anyTrigger;
         tr.Commit();
         QList<Statement> missing;
         for (const Statement &s : statements(side)) {
-            const bool there = s.kind == QLatin1String("TABLE") ? tables.contains(s.name)
-                               : s.kind == QLatin1String("INDEX") ? indexes.contains(s.name)
-                                                                  : triggers.contains(s.name + u' ' + s.table);
+            const bool there = s.kind == QLatin1String("TABLE") ? present.tables.contains(s.name)
+                               : s.kind == QLatin1String("INDEX") ? present.indexes.contains(s.name)
+                                                                  : present.activeTriggers.contains(s.name + u' ' + s.table);
             if (!there)
                 missing << s;
         }
         // The triggers of older versions that keep what no one reads any more.
         for (const QString &obsolete : obsoleteTriggers(side))
-            if (anyTrigger.contains(obsolete))
+            if (present.anyTrigger.contains(obsolete))
                 missing << Statement{QStringLiteral("DROP"), obsolete, QString(), QStringLiteral("DROP TRIGGER ") + obsolete};
         return missing;
     } catch (...) {

@@ -72,13 +72,6 @@ bool isServerName(const QString &name)
     return slash < 0 || colon < slash || name.left(colon).contains(u'/');
 }
 
-void appendDpb(QByteArray &dpb, char item, const QByteArray &value)
-{
-    dpb.append(item);
-    dpb.append(char(std::min<qsizetype>(value.size(), 255)));
-    dpb.append(value.left(255));
-}
-
 QString quoted(const QString &s)
 {
     QString r = s;
@@ -194,11 +187,11 @@ void Database::Open()
     } else {
         QByteArray dpb;
         dpb.append(char(isc_dpb_version1));
-        appendDpb(dpb, isc_dpb_user_name, user_.toUtf8());
+        detail::appendDpb(dpb, isc_dpb_user_name, user_.toUtf8());
         if (!password_.isEmpty())
-            appendDpb(dpb, isc_dpb_password, password_.toUtf8());
+            detail::appendDpb(dpb, isc_dpb_password, password_.toUtf8());
         if (!charset_.isEmpty())
-            appendDpb(dpb, isc_dpb_lc_ctype, charset_);
+            detail::appendDpb(dpb, isc_dpb_lc_ctype, charset_);
         dpb.append(char(isc_dpb_sql_dialect));
         dpb.append(char(1));
         dpb.append(char(requestedDialect_));
@@ -212,10 +205,10 @@ void Database::Open()
             dpb.append(char(4));
             for (int i = 0; i < 4; ++i)
                 dpb.append(char((kServerConnectTimeoutSeconds >> (8 * i)) & 0xFF));
-            appendDpb(dpb, isc_dpb_auth_plugin_list, QByteArrayLiteral("Srp256,Srp"));
+            detail::appendDpb(dpb, isc_dpb_auth_plugin_list, QByteArrayLiteral("Srp256,Srp"));
         } else {
             // A file of this machine: the embedded engine alone (FbInternal.h).
-            appendDpb(dpb, isc_dpb_config, detail::embeddedConfig());
+            detail::appendDpb(dpb, isc_dpb_config, detail::embeddedConfig());
         }
 
         const QByteArray path = name_.toUtf8();

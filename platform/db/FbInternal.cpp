@@ -86,6 +86,13 @@ QByteArray embeddedConfig()
     return config;
 }
 
+void appendDpb(QByteArray &block, char item, const QByteArray &value)
+{
+    block.append(item);
+    block.append(char(std::min<qsizetype>(value.size(), 255)));
+    block.append(value.left(255));
+}
+
 void ensureLockFolder()
 {
     static bool done = false;

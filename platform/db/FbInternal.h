@@ -45,6 +45,10 @@ inline constexpr char kEmbeddedProviders[] = "Providers = Engine12";
 // tests, which open small files thousands of times, set a small one.
 QByteArray embeddedConfig();
 
+// Appends a parameter with a value of up to 255 bytes (a longer one is cut) to a parameter
+// block: of an attachment (isc_dpb_*) or of a service manager's attachment (isc_spb_*).
+void appendDpb(QByteArray &block, char item, const QByteArray &value);
+
 // Points FIREBIRD_LOCK at a per-user folder when it is not set (before the first attach).
 void ensureLockFolder();
 // Throws Error when the lock folder cannot take the engine's lock files (a full disk).
