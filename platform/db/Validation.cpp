@@ -3,9 +3,35 @@
 #include "platform/db/EngineIcu.h"
 #include "platform/db/FbInternal.h"
 
+#include <QStringList>
 #include <array>
+#include <utility>
 
 namespace plat::db {
+
+namespace {
+
+// The counts the engine keeps of a validation, and how gfix names them.
+const std::pair<char, const char *> kCounts[] = {
+    {char(isc_info_page_errors), "database page errors"},
+    {char(isc_info_record_errors), "record level errors"},
+    {char(isc_info_bpage_errors), "blob page errors"},
+    {char(isc_info_dpage_errors), "data page errors"},
+    {char(isc_info_ipage_errors), "index page errors"},
+    {char(isc_info_ppage_errors), "pointer page errors"},
+    {char(isc_info_tpage_errors), "transaction page errors"},
+    {char(fb_info_pip_errors), "page information page errors"},
+    {char(fb_info_page_warns), "database page warnings"},
+    {char(fb_info_record_warns), "record level warnings"},
+    {char(fb_info_bpage_warns), "blob page warnings"},
+    {char(fb_info_dpage_warns), "data page warnings"},
+    {char(fb_info_ipage_warns), "index page warnings"},
+    {char(fb_info_ppage_warns), "pointer page warnings"},
+    {char(fb_info_tpage_warns), "transaction page warnings"},
+    {char(fb_info_pip_warns), "page information page warnings"},
+};
+
+} // namespace
 
 QString validationReport(const QString &path)
 {
@@ -13,51 +39,44 @@ QString validationReport(const QString &path)
     detail::KeepSignalHandlers keep;
     prepareEngineIcuLookup();
 
-    ISC_STATUS_ARRAY status {};
-    QByteArray spb;
-    spb.append(char(isc_spb_version)).append(char(isc_spb_current_version));
-    detail::appendDpb(spb, char(isc_spb_user_name), QByteArrayLiteral("SYSDBA"));
-    detail::appendDpb(spb, char(isc_spb_config), detail::embeddedConfig());
-    isc_svc_handle service = 0;
-    char manager[] = "service_mgr";
-    if (isc_service_attach(status, 0, manager, &service, short(spb.size()), spb.constData()))
-        return QStringLiteral("the engine's service manager: ") + detail::makeError(status).message();
-
+    // The attachment validates the file before it answers, as gfix has it do.
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    detail::appendDpb(dpb, char(isc_dpb_user_name), QByteArrayLiteral("SYSDBA"));
+    dpb.append(char(isc_dpb_verify)).append(char(1)).append(char(isc_dpb_pages | isc_dpb_records));
+    dpb.append(char(isc_dpb_utf8_filename)).append(char(0));
+    detail::appendDpb(dpb, char(isc_dpb_config), detail::embeddedConfig());
     const QByteArray name = path.toUtf8();
-    QByteArray request;
-    request.append(char(isc_action_svc_repair));
-    request.append(char(isc_spb_dbname));
-    request.append(char(name.size() & 0xFF)).append(char((name.size() >> 8) & 0xFF));
-    request.append(name);
-    request.append(char(isc_spb_options));
-    const unsigned options = isc_spb_rpr_validate_db | isc_spb_rpr_full;
-    for (int i = 0; i < 4; ++i)
-        request.append(char((options >> (8 * i)) & 0xFF));
+    ISC_STATUS_ARRAY status {};
+    isc_db_handle handle = 0;
+    if (isc_attach_database(status, 0, name.constData(), &handle, short(dpb.size()), dpb.constData()))
+        return detail::makeError(status).message();
 
-    // The service answers a damaged file with an error, and may also write lines of output.
-    QString said;
-    if (isc_service_start(status, &service, nullptr, short(request.size()), request.data())) {
-        said = detail::makeError(status).message();
+    QByteArray items;
+    for (const auto &[item, what] : kCounts)
+        items.append(item);
+    items.append(char(isc_info_end));
+    std::array<char, 1024> answer {};
+    QStringList found;
+    if (isc_database_info(status, &handle, short(items.size()), items.constData(), short(answer.size()), answer.data())) {
+        found << detail::makeError(status).message();
     } else {
-        char items[] = {isc_info_svc_to_eof};
-        std::array<char, 16384> buffer {};
-        for (;;) {
-            if (isc_service_query(status, &service, nullptr, 0, nullptr, short(sizeof items), items,
-                                  short(buffer.size()), buffer.data())) {
-                said += detail::makeError(status).message();
+        for (size_t at = 0; at + 3 <= answer.size() && answer[at] != isc_info_end;) {
+            const char item = answer[at];
+            const auto length = size_t(isc_vax_integer(answer.data() + at + 1, 2));
+            if (item == isc_info_truncated || at + 3 + length > answer.size())
                 break;
-            }
-            const char *p = buffer.data();
-            if (*p != isc_info_svc_to_eof)
-                break;
-            const auto length = unsigned(isc_vax_integer(p + 1, 2));
-            if (length == 0)
-                break; // the service has no more to say
-            said += QString::fromUtf8(p + 3, int(length));
+            const ISC_LONG n = isc_vax_integer(answer.data() + at + 3, short(length));
+            for (const auto &[known, what] : kCounts)
+                if (known == item && n != 0)
+                    found << QStringLiteral("Number of %1: %2").arg(QLatin1String(what)).arg(n);
+            at += 3 + length;
         }
     }
-    isc_service_detach(status, &service);
-    return said.trimmed();
+    isc_detach_database(status, &handle);
+    if (found.isEmpty())
+        return {};
+    return QStringLiteral("Summary of validation errors\n") + found.join(u'\n');
 }
 
 } // namespace plat::db
