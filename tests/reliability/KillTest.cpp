@@ -80,6 +80,8 @@ Outcome runChild(const Profile &profile, const QString &scenario, const QString 
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("Q7_KILL_INSTALLED_SHARED"), installedShared);
     env.remove(QStringLiteral("Q7_PROBE_SCRIPT"));
+    // The program is killed with the engine's page cache a desk has, not the tests' small one.
+    env.remove(QStringLiteral("Q7_DB_CACHE_PAGES"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);
     QStringList args{scenario, checkpoint.isEmpty() ? QStringLiteral("-") : checkpoint};
