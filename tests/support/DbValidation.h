@@ -9,7 +9,7 @@
 namespace q7test {
 
 // What the validation of each file says, "path: complaint" per file; empty when it finds
-// nothing wrong in any of them.
+// no error in any of them (a report of warnings alone is no complaint).
 QString validationComplaints(const QStringList &paths);
 
 } // namespace q7test
