@@ -1,0 +1,162 @@
+// The database engine's memory pools take their memory from the system in extents of 64 KiB
+// (and a little more) and give each back as soon as the pool that held it goes, keeping very
+// few for reuse. A test program makes and frees thousands of pools (every attachment,
+// transaction and statement has its own), and on a virtual machine every unmapping is a
+// flush of the address translation caches of every processor that ran the process, through
+// the hypervisor: a quarter of the whole test suite's processor time went there.
+//
+// Every test program (and the kill tests' program) keeps the engine's anonymous mappings when
+// the engine gives them back and hands them out again, zeroed, for its next request of the
+// same size: the mapping the engine gets is one the system could have given it. Only the
+// engine's requests and the client library's are kept (the caller's address tells), so no
+// other code of the process ever meets a mapping used before. A process keeps at most
+// kMostKept bytes this way; the rest goes back to the system as before.
+
+#include "tests/support/ReusedMappings.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kLargestKept = size_t(4) << 20;
+constexpr size_t kMostKept = size_t(128) << 20;
+
+struct Kept {
+    std::mutex lock;
+    std::map<char *, size_t> handedOut;                        // start -> length (page multiple)
+    std::unordered_map<size_t, std::vector<void *>> free;      // length -> mappings given back
+    size_t freeBytes = 0;
+    size_t handedOutAgain = 0;
+};
+
+Kept &kept()
+{
+    static Kept *k = new Kept; // never destroyed: the engine unmaps from its threads until the end
+    return *k;
+}
+
+size_t pageSize()
+{
+    static const size_t size = size_t(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+void *systemMap(void *addr, size_t length, int prot, int flags, int fd, off_t offset)
+{
+    return reinterpret_cast<void *>(syscall(SYS_mmap, addr, length, prot, flags, fd, offset));
+}
+
+int systemUnmap(void *addr, size_t length)
+{
+    return int(syscall(SYS_munmap, addr, length));
+}
+
+// Whether the code at address belongs to the database engine or its client library.
+bool fromTheEngine(const void *address)
+{
+    Dl_info info;
+    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr)
+        return false;
+    return std::strstr(info.dli_fname, "libEngine12") != nullptr || std::strstr(info.dli_fname, "libfbclient") != nullptr;
+}
+
+void *map(void *addr, size_t length, int prot, int flags, int fd, off_t offset, const void *caller)
+{
+    const bool keepable = addr == nullptr && prot == (PROT_READ | PROT_WRITE) &&
+                          flags == (MAP_PRIVATE | MAP_ANONYMOUS) && fd == -1 && offset == 0 && length > 0 &&
+                          length <= kLargestKept && fromTheEngine(caller);
+    if (!keepable)
+        return systemMap(addr, length, prot, flags, fd, offset);
+    const size_t size = (length + pageSize() - 1) / pageSize() * pageSize();
+    Kept &k = kept();
+    {
+        std::lock_guard<std::mutex> guard(k.lock);
+        auto it = k.free.find(size);
+        if (it != k.free.end() && !it->second.empty()) {
+            void *p = it->second.back();
+            it->second.pop_back();
+            k.freeBytes -= size;
+            ++k.handedOutAgain;
+            k.handedOut.emplace(static_cast<char *>(p), size);
+            std::memset(p, 0, size);
+            return p;
+        }
+    }
+    void *p = systemMap(nullptr, size, prot, flags, fd, offset);
+    if (p != MAP_FAILED) {
+        std::lock_guard<std::mutex> guard(k.lock);
+        k.handedOut.emplace(static_cast<char *>(p), size);
+    }
+    return p;
+}
+
+} // namespace
+
+namespace q7test {
+
+std::size_t mappingsHandedOutAgain()
+{
+    Kept &k = kept();
+    std::lock_guard<std::mutex> guard(k.lock);
+    return k.handedOutAgain;
+}
+
+void *mapAsIfFrom(const void *caller, std::size_t length)
+{
+    return map(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0, caller);
+}
+
+} // namespace q7test
+
+extern "C" {
+
+void *mmap(void *addr, size_t length, int prot, int flags, int fd, off_t offset) noexcept
+{
+    return map(addr, length, prot, flags, fd, offset, __builtin_return_address(0));
+}
+
+void *mmap64(void *addr, size_t length, int prot, int flags, int fd, off64_t offset) noexcept
+{
+    return map(addr, length, prot, flags, fd, off_t(offset), __builtin_return_address(0));
+}
+
+int munmap(void *addr, size_t length) noexcept
+{
+    Kept &k = kept();
+    char *const start = static_cast<char *>(addr);
+    const size_t size = (length + pageSize() - 1) / pageSize() * pageSize();
+    {
+        std::lock_guard<std::mutex> guard(k.lock);
+        if (!k.handedOut.empty() && size > 0) {
+            auto exact = k.handedOut.find(start);
+            if (exact != k.handedOut.end() && exact->second == size && k.freeBytes + size <= kMostKept) {
+                k.handedOut.erase(exact);
+                k.free[size].push_back(addr);
+                k.freeBytes += size;
+                return 0;
+            }
+            // Any other unmapping that meets a mapping handed out ends its keeping.
+            auto it = k.handedOut.upper_bound(start);
+            if (it != k.handedOut.begin())
+                --it;
+            while (it != k.handedOut.end() && it->first < start + size) {
+                if (it->first + it->second > start)
+                    it = k.handedOut.erase(it);
+                else
+                    ++it;
+            }
+        }
+    }
+    return systemUnmap(addr, length);
+}
+
+} // extern "C"

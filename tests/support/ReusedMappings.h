@@ -1,0 +1,15 @@
+#pragma once
+// The database engine's released memory, kept by every test program for the engine's reuse
+// (ReusedMappings.cpp).
+
+#include <cstddef>
+
+namespace q7test {
+
+// How many mappings were handed out again to the engine since the process started.
+std::size_t mappingsHandedOutAgain();
+// An anonymous read-write mapping of length bytes, mapped as a request of the code at caller
+// would be (only the engine's and its client library's are kept); MAP_FAILED when refused.
+void *mapAsIfFrom(const void *caller, std::size_t length);
+
+} // namespace q7test
