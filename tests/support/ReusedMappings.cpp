@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <dlfcn.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -60,13 +60,31 @@ int systemUnmap(void *addr, size_t length)
     return int(syscall(SYS_munmap, addr, length));
 }
 
-// Whether the code at address belongs to the database engine or its client library.
+// Whether the code at address belongs to the database engine or its client library. The
+// loaded objects are walked under the loader's list lock only (dladdr would take the lock
+// the loader holds while it runs a library's constructors and destructors).
 bool fromTheEngine(const void *address)
 {
-    Dl_info info;
-    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr)
-        return false;
-    return std::strstr(info.dli_fname, "libEngine12") != nullptr || std::strstr(info.dli_fname, "libfbclient") != nullptr;
+    struct Search {
+        ElfW(Addr) address;
+        bool engine;
+    } search{reinterpret_cast<ElfW(Addr)>(address), false};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *s = static_cast<Search *>(data);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr) &h = info->dlpi_phdr[i];
+                const ElfW(Addr) start = info->dlpi_addr + h.p_vaddr;
+                if (h.p_type == PT_LOAD && s->address >= start && s->address < start + h.p_memsz) {
+                    const char *name = info->dlpi_name ? info->dlpi_name : "";
+                    s->engine = std::strstr(name, "libEngine12") != nullptr || std::strstr(name, "libfbclient") != nullptr;
+                    return 1;
+                }
+            }
+            return 0;
+        },
+        &search);
+    return search.engine;
 }
 
 void *map(void *addr, size_t length, int prot, int flags, int fd, off_t offset, const void *caller)
