@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QRegularExpression>
@@ -282,9 +283,13 @@ TEST_F(DataModuleTest, WorkingDatabaseHeldByAnotherProgramIsRefusedUntouched)
     other.start(isql, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), basePath()});
     ASSERT_TRUE(other.waitForStarted());
     other.write("SELECT 'ATTACHED' || 'NOW' FROM RDB$DATABASE;\n");
+    // Under load isql may take long to start: the deadline only ends a hang.
     QByteArray seen;
-    while (!seen.contains("ATTACHEDNOW") && other.waitForReadyRead(5000))
+    const QDeadlineTimer deadline(120000);
+    while (!seen.contains("ATTACHEDNOW") && other.state() == QProcess::Running && !deadline.hasExpired()) {
+        other.waitForReadyRead(1000);
         seen += other.readAll();
+    }
     ASSERT_TRUE(seen.contains("ATTACHEDNOW")) << seen.toStdString();
     const QByteArray before = readFile(basePath());
 
@@ -294,7 +299,7 @@ TEST_F(DataModuleTest, WorkingDatabaseHeldByAnotherProgramIsRefusedUntouched)
     EXPECT_EQ(readFile(basePath()), before);
     other.write("QUIT;\n");
     other.closeWriteChannel();
-    EXPECT_TRUE(other.waitForFinished(10000));
+    EXPECT_TRUE(other.waitForFinished(120000));
     // Free again, the file opens.
     EXPECT_TRUE(module->OpenWorkingDatabase(QString(), folders.dataDir, &error)) << error.toStdString();
 }
