@@ -11,7 +11,7 @@ namespace plat::db {
 
 namespace {
 
-// The counts the engine keeps of a validation, and how gfix names them.
+// The counts the engine keeps of a validation, and how gfix names them: errors, then warnings.
 const std::pair<char, const char *> kCounts[] = {
     {char(isc_info_page_errors), "database page errors"},
     {char(isc_info_record_errors), "record level errors"},
@@ -31,10 +31,25 @@ const std::pair<char, const char *> kCounts[] = {
     {char(fb_info_pip_warns), "page information page warnings"},
 };
 
+bool isWarning(const char *what)
+{
+    return QLatin1String(what).endsWith(QLatin1String(" warnings"));
+}
+
 } // namespace
 
-QString validationReport(const QString &path)
+QString ValidationReport::text() const
 {
+    if (!stoppedBy.isEmpty())
+        return stoppedBy;
+    if (errors.isEmpty() && warnings.isEmpty())
+        return {};
+    return QStringLiteral("Summary of validation errors\n") + (errors + warnings).join(u'\n');
+}
+
+ValidationReport validationReport(const QString &path)
+{
+    ValidationReport report;
     detail::ensureLockFolder();
     detail::KeepSignalHandlers keep;
     prepareEngineIcuLookup();
@@ -49,17 +64,18 @@ QString validationReport(const QString &path)
     const QByteArray name = path.toUtf8();
     ISC_STATUS_ARRAY status {};
     isc_db_handle handle = 0;
-    if (isc_attach_database(status, 0, name.constData(), &handle, short(dpb.size()), dpb.constData()))
-        return detail::makeError(status).message();
+    if (isc_attach_database(status, 0, name.constData(), &handle, short(dpb.size()), dpb.constData())) {
+        report.stoppedBy = detail::makeError(status).message();
+        return report;
+    }
 
     QByteArray items;
     for (const auto &[item, what] : kCounts)
         items.append(item);
     items.append(char(isc_info_end));
     std::array<char, 1024> answer {};
-    QStringList found;
     if (isc_database_info(status, &handle, short(items.size()), items.constData(), short(answer.size()), answer.data())) {
-        found << detail::makeError(status).message();
+        report.stoppedBy = detail::makeError(status).message();
     } else {
         for (size_t at = 0; at + 3 <= answer.size() && answer[at] != isc_info_end;) {
             const char item = answer[at];
@@ -69,14 +85,13 @@ QString validationReport(const QString &path)
             const ISC_LONG n = isc_vax_integer(answer.data() + at + 3, short(length));
             for (const auto &[known, what] : kCounts)
                 if (known == item && n != 0)
-                    found << QStringLiteral("Number of %1: %2").arg(QLatin1String(what)).arg(n);
+                    (isWarning(what) ? report.warnings : report.errors)
+                        << QStringLiteral("Number of %1: %2").arg(QLatin1String(what)).arg(n);
             at += 3 + length;
         }
     }
     isc_detach_database(status, &handle);
-    if (found.isEmpty())
-        return {};
-    return QStringLiteral("Summary of validation errors\n") + found.join(u'\n');
+    return report;
 }
 
 } // namespace plat::db

@@ -6,12 +6,21 @@
 // be open to it.
 
 #include <QString>
+#include <QStringList>
 
 namespace plat::db {
 
-// What the validation says of the file: empty when it finds nothing wrong, else its summary
-// of errors and warnings, or the error that stopped it. Like gfix -v -full it releases the
-// orphan pages it finds, and says so.
-QString validationReport(const QString &path);
+// What the validation found in a file. Like gfix -v -full it releases the orphan pages it
+// finds, and says so.
+struct ValidationReport {
+    QString stoppedBy;    // the error that kept the validation from running or answering
+    QStringList errors;   // "Number of index page errors: 1", ...: damage
+    QStringList warnings; // "Number of pointer page warnings: 1", ...: what the engine puts right
+    // gfix's summary: empty when nothing was found, else the error that stopped it or
+    // "Summary of validation errors" and a line per count.
+    QString text() const;
+};
+
+ValidationReport validationReport(const QString &path);
 
 } // namespace plat::db

@@ -9,8 +9,8 @@
 #include "tests/support/DbSupport.h"
 #include "tests/support/TestSupport.h"
 
-#include <QFile>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QRegularExpression>

@@ -44,10 +44,11 @@ Kept &kept()
     return *k;
 }
 
-size_t pageSize()
+// A mapping's length as the system keeps it: whole pages.
+size_t wholePages(size_t length)
 {
-    static const size_t size = size_t(sysconf(_SC_PAGESIZE));
-    return size;
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return (length + page - 1) / page * page;
 }
 
 void *systemMap(void *addr, size_t length, int prot, int flags, int fd, off_t offset)
@@ -94,7 +95,7 @@ void *map(void *addr, size_t length, int prot, int flags, int fd, off_t offset, 
                           length <= kLargestKept && fromTheEngine(caller);
     if (!keepable)
         return systemMap(addr, length, prot, flags, fd, offset);
-    const size_t size = (length + pageSize() - 1) / pageSize() * pageSize();
+    const size_t size = wholePages(length);
     Kept &k = kept();
     {
         std::lock_guard<std::mutex> guard(k.lock);
@@ -151,7 +152,7 @@ int munmap(void *addr, size_t length) noexcept
 {
     Kept &k = kept();
     char *const start = static_cast<char *>(addr);
-    const size_t size = (length + pageSize() - 1) / pageSize() * pageSize();
+    const size_t size = wholePages(length);
     {
         std::lock_guard<std::mutex> guard(k.lock);
         if (!k.handedOut.empty() && size > 0) {
