@@ -13,6 +13,8 @@
 #include <QTimeZone>
 #include <QtEndian>
 
+#include <future>
+
 namespace cardstore {
 
 using cards::Digest;
@@ -22,6 +24,9 @@ using cards::Values;
 using plat::db::Cursor;
 
 namespace {
+
+// The rows a first preparation reads ahead while the batch before is worked out.
+constexpr size_t kPreparedBatch = 2000;
 
 QString quoted(const QString &name)
 {
@@ -719,6 +724,7 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
     insert.setDatabase(db);
     insert.setTransaction(tr);
     insert.setSql(QStringLiteral("INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, VERSION, DIGEST, PERSON, DIRTY) VALUES (?, ?, ?, ?, ?, ?, 0)"));
+    insert.setCountsRows(false);
     QSet<QByteArray> ids;
     {
         Cursor c(db, tr, owner);
@@ -741,7 +747,10 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
         return v;
     };
 
-    // Every card without a record, in parts.
+    // Every card without a record, in parts. The rows are read in batches; while the next
+    // batch is read, a thread of its own works out the digests, persons and ids of the one
+    // before (plain computing, no database), and the records are then written in the rows'
+    // order: the same records, counters and parts as one row at a time.
     Cursor c(db, tr, owner);
     c.open(QStringLiteral("SELECT TRIM(TRAILING FROM T.CODE_CLIENT), %2%3 FROM %1 T%4 WHERE NOT EXISTS (SELECT 1 FROM "
                           "CARD_VERSIONS V WHERE V.CODE = TRIM(TRAILING FROM T.CODE_CLIENT) AND V.LIVE = 1)")
@@ -749,55 +758,92 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
                     stamps ? QStringLiteral(" LEFT JOIN CARD_STAMPS S ON S.CODE = TRIM(T.CODE_CLIENT)") : QString()));
     const int valueCount = int(valueNames.size());
     qint64 done = plat::db::selectRows(db, tr, owner, QStringLiteral("SELECT COUNT(*) FROM CARD_VERSIONS WHERE LIVE = 1")).value(0).value(0).toLongLong();
-    int inPart = 0;
-    while (c.next()) {
-        const QString code = c.text(0);
-        Values v;
-        for (int i = 1; i <= valueCount; ++i)
-            v << (c.isNull(i) ? QVariant() : c.value(i));
-        const Digest digest = columns.digestOf(v);
+    struct Row {
+        QString code;
+        Values values;
         qint64 stamp = 0;
-        bool countable = true;
-        if (stamps && !c.isNull(valueCount + 1))
-            stamp = fromLegacyStamp(c.value(valueCount + 1).toLongLong(), &countable);
-        else if (dateCreate >= 0 && v.value(dateCreate).toDate().isValid())
-            stamp = createdStamp(v.value(dateCreate).toDate());
-        if (!countable)
-            WriteLog(QStringLiteral("SYNCHR. The stamp of %1's last change cannot be counted on: it is taken as unknown").arg(code));
-        QByteArray id = stamps && !c.isNull(valueCount + 2) ? c.bytes(valueCount + 2).toByteArray() : QByteArray();
-        if (id.size() != 16 || ids.contains(id)) {
-            QStringList parts;
-            for (const int at : idColumns) {
-                const QVariant x = at >= 0 ? v.value(at) : QVariant();
-                parts << (x.typeId() == QMetaType::QDate ? x.toDate().toString(Qt::ISODate) : x.toString());
+        QByteArray keptId;        // the id the previous version kept, if any
+        bool changedHere = false; // since this desk last agreed with its shared database, or owed
+        Digest digest, person;
+        QByteArray valuesId;      // the id made of the card's values, when no kept id
+    };
+    // The values a card's id is made of, when the previous version kept none.
+    const auto idOfValues = [&idColumns](const Row &r) {
+        QStringList parts;
+        for (const int at : idColumns) {
+            const QVariant x = at >= 0 ? r.values.value(at) : QVariant();
+            parts << (x.typeId() == QMetaType::QDate ? x.toDate().toString(Qt::ISODate) : x.toString());
+        }
+        return cards::idFromValues(r.code, parts).bytes();
+    };
+    const auto compute = [&columns, &idOfValues](std::vector<Row> *rows) {
+        for (Row &r : *rows) {
+            r.digest = columns.digestOf(r.values);
+            r.person = columns.personOf(r.values);
+            if (r.keptId.size() != 16)
+                r.valuesId = idOfValues(r);
+        }
+    };
+    const auto readBatch = [&](std::vector<Row> *rows) {
+        rows->clear();
+        while (rows->size() < kPreparedBatch && c.next()) {
+            Row &r = rows->emplace_back();
+            r.code = c.text(0);
+            r.values.reserve(valueCount);
+            for (int i = 1; i <= valueCount; ++i)
+                r.values << (c.isNull(i) ? QVariant() : c.value(i));
+            bool countable = true;
+            if (stamps && !c.isNull(valueCount + 1))
+                r.stamp = fromLegacyStamp(c.value(valueCount + 1).toLongLong(), &countable);
+            else if (dateCreate >= 0 && r.values.value(dateCreate).toDate().isValid())
+                r.stamp = createdStamp(r.values.value(dateCreate).toDate());
+            if (!countable)
+                WriteLog(QStringLiteral("SYNCHR. The stamp of %1's last change cannot be counted on: it is taken as unknown").arg(r.code));
+            if (stamps && !c.isNull(valueCount + 2))
+                r.keptId = c.bytes(valueCount + 2).toByteArray();
+            if (working) {
+                if (legacy.owed.contains(r.code)) {
+                    r.changedHere = true;
+                } else if (legacy.anyAgreed) {
+                    const auto agreed = legacy.agreed.constFind(r.code);
+                    r.changedHere = agreed == legacy.agreed.cend() || agreed->isEmpty() ||
+                                    Digest::fromBytes(*agreed) != legacyDigest(c, 1, valueCount);
+                }
             }
-            id = cards::idFromValues(code, parts).bytes();
-            if (ids.contains(id))
-                id = Id::random().bytes();
         }
-        ids.insert(id);
-        // Changed here since this desk last agreed with its shared database, or still owed to it.
-        bool changedHere = false;
-        if (working) {
-            if (legacy.owed.contains(code))
-                changedHere = true;
-            else if (legacy.anyAgreed) {
-                const auto agreed = legacy.agreed.constFind(code);
-                changedHere =
-                    agreed == legacy.agreed.cend() || agreed->isEmpty() || Digest::fromBytes(*agreed) != legacyDigest(c, 1, valueCount);
+        return !rows->empty();
+    };
+    int inPart = 0;
+    std::vector<Row> batch, next;
+    bool more = readBatch(&batch);
+    while (more) {
+        {
+            // The computing thread is waited for however this block is left.
+            auto computed = std::async(std::launch::async, compute, &batch);
+            more = readBatch(&next);
+            computed.get();
+        }
+        for (Row &r : batch) {
+            QByteArray id = r.keptId;
+            if (id.size() != 16 || ids.contains(id)) {
+                id = r.valuesId.isEmpty() ? idOfValues(r) : r.valuesId;
+                if (ids.contains(id))
+                    id = Id::random().bytes();
+            }
+            ids.insert(id);
+            insert.ExecQuery({id, r.code, 1, cards::encode(version(r.code, r.stamp, false, r.digest, r.changedHere)), r.digest.bytes(),
+                              bytesOrNull(r.person)});
+            ++done;
+            if (++inPart >= part) {
+                inPart = 0;
+                store.setReplica(replica.id, replica.counter);
+                tr->CommitRetaining();
+                plat::checkpoint("versions part committed");
+                if (progress)
+                    progress(done, total);
             }
         }
-        insert.ExecQuery({id, code, 1, cards::encode(version(code, stamp, false, digest, changedHere)), digest.bytes(),
-                          bytesOrNull(columns.personOf(v))});
-        ++done;
-        if (++inPart >= part) {
-            inPart = 0;
-            store.setReplica(replica.id, replica.counter);
-            tr->CommitRetaining();
-            plat::checkpoint("versions part committed");
-            if (progress)
-                progress(done, total);
-        }
+        std::swap(batch, next);
     }
     // The deletions the previous version recorded, with the card's id.
     if (stamps) {

@@ -640,9 +640,15 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
         bool incremental = pull && clients && pullIncrementalOn &&
                            journals.changedCodes(d, kMostRowsNarrowed, &localJournal, &sharedJournal);
         if (pull) {
-            for (auto [store, where] : {std::pair{&working, QStringLiteral("The working database")},
-                                        std::pair{&shared, QStringLiteral("The shared client database")}}) {
-                if (store->rowsMatchRecords())
+            // The shared database is checked beside the working one where neither is watched.
+            std::future<bool> sharedMatches;
+            if (working.readsBeside() && shared.readsBeside())
+                sharedMatches = std::async(std::launch::async, [&shared] { return shared.rowsMatchRecords(); });
+            const bool workingMatches = working.rowsMatchRecords();
+            const bool sharedMatch = sharedMatches.valid() ? sharedMatches.get() : shared.rowsMatchRecords();
+            for (auto [store, where, matches] : {std::tuple{&working, QStringLiteral("The working database"), workingMatches},
+                                                 std::tuple{&shared, QStringLiteral("The shared client database"), sharedMatch}}) {
+                if (matches)
                     continue;
                 WriteLog(QStringLiteral("SYNCHR. %1 holds client rows written where its journal does not show them: the "
                                         "client lists are compared in full")

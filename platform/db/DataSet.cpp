@@ -1396,7 +1396,7 @@ void Query::ExecQuery()
     }
     st->execute(tr, paramsOf(params_));
     const int t = st->type();
-    if (t == isc_info_sql_stmt_insert || t == isc_info_sql_stmt_update || t == isc_info_sql_stmt_delete)
+    if (countsRows_ && (t == isc_info_sql_stmt_insert || t == isc_info_sql_stmt_update || t == isc_info_sql_stmt_delete))
         rowsAffected_ = st->rowsAffected();
 }
 

@@ -460,8 +460,12 @@ public:
         setParams(params);
         ExecQuery();
     }
-    // Rows changed by the last insert, update or delete run by ExecQuery.
+    // Rows changed by the last insert, update or delete run by ExecQuery (0 while rows are not
+    // counted).
     qint64 RowsAffected() const { return rowsAffected_; }
+    // Whether ExecQuery counts the rows it changed (the default): counting asks the engine once
+    // more after each statement, which a loop of many thousand inserts can do without.
+    void setCountsRows(bool on) { countsRows_ = on; }
 
 protected:
     QString selectSql() const override { return sql_; }
@@ -471,6 +475,7 @@ private:
     QString sql_;
     QVariantList params_;
     qint64 rowsAffected_ = 0;
+    bool countsRows_ = true;
 };
 
 // The rows an open query still has to give, each as its values; the query stands after its

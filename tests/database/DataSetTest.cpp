@@ -658,6 +658,15 @@ TEST(DataSets, StatementsQueriesAndProcedures)
     sql.setSql(QStringLiteral("UPDATE REMINDER SET MESS = ? WHERE ID <= ?"));
     sql.ExecQuery({QStringLiteral("Y"), 4});
     EXPECT_EQ(sql.RowsAffected(), 4);
+    // Not counted on request: the rows are still changed.
+    sql.setCountsRows(false);
+    sql.ExecQuery({QStringLiteral("Z"), 3});
+    EXPECT_EQ(sql.RowsAffected(), 0);
+    sql.setCountsRows(true);
+    sql.setSql(QStringLiteral("SELECT COUNT(*) FROM REMINDER WHERE MESS = 'Z'"));
+    sql.ExecQuery();
+    EXPECT_EQ(sql.Fields(0).asInteger(), 3);
+    sql.Close();
 
     sql.setSql(QStringLiteral("CREATE TABLE EXTRA (A INTEGER)"));
     sql.ExecQuery();
