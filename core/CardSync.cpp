@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <future>
 #include <stdexcept>
@@ -380,21 +381,34 @@ private:
     void gather(const std::vector<Id> &settled)
     {
         if (o_.full) {
+            // Both lists are read (the shared one beside the working one, unless either is
+            // watched; the future waits for that reading however this one ends) and ordered by
+            // id, then walked together: the cards come in their order.
+            const auto read = [](Store &st, std::vector<Record> *out) {
+                st.all([out](Record &&r) { out->push_back(std::move(r)); });
+                std::stable_sort(out->begin(), out->end(), [](const Record &a, const Record &b) { return a.id < b.id; });
+            };
+            std::vector<Record> wList, sList;
             if (w_.readsBeside() && s_.readsBeside()) {
-                // The shared list is read beside the working one; the future waits for that
-                // reading however this one ends.
-                auto shared = std::async(std::launch::async, [this] {
-                    std::vector<Record> out;
-                    s_.all([&out](Record &&r) { out.push_back(std::move(r)); });
-                    return out;
-                });
-                w_.all([this](Record &&r) { take(&Card::w, std::move(r)); });
-                for (Record &r : shared.get())
-                    take(&Card::s, std::move(r));
-                return;
+                auto shared = std::async(std::launch::async, read, std::ref(s_), &sList);
+                read(w_, &wList);
+                shared.get();
+            } else {
+                read(w_, &wList);
+                read(s_, &sList);
             }
-            w_.all([this](Record &&r) { take(&Card::w, std::move(r)); });
-            s_.all([this](Record &&r) { take(&Card::s, std::move(r)); });
+            auto wi = wList.begin(), si = sList.begin();
+            while (wi != wList.end() || si != sList.end()) {
+                const Id id = si == sList.end() || (wi != wList.end() && wi->id < si->id) ? wi->id : si->id;
+                auto it = cards_.try_emplace(cards_.end(), id);
+                it->second.id = id;
+                for (; wi != wList.end() && wi->id == id; ++wi)
+                    if (!it->second.w)
+                        it->second.w = std::move(*wi);
+                for (; si != sList.end() && si->id == id; ++si)
+                    if (!it->second.s)
+                        it->second.s = std::move(*si);
+            }
             return;
         }
         std::vector<Id> ids = o_.ids;
