@@ -306,6 +306,30 @@ bool sameRecord(const std::optional<Record> &before, const Card &c)
     return before->person == c.person || !c.live();
 }
 
+// Items grouped by a key: the groups in the keys' order, each with its items in the order they
+// were added (as a map of lists has them, without a node per key).
+template <typename Key, typename Item>
+class Groups {
+public:
+    void add(Key key, Item item) { items_.emplace_back(std::move(key), item); }
+    // f(key, group) for each group in turn.
+    template <typename F>
+    void each(F f)
+    {
+        std::stable_sort(items_.begin(), items_.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::vector<Item> group;
+        for (size_t i = 0, j = 0; i < items_.size(); i = j) {
+            group.clear();
+            for (j = i; j < items_.size() && !(items_[i].first < items_[j].first); ++j)
+                group.push_back(items_[j].second);
+            f(items_[i].first, group);
+        }
+    }
+
+private:
+    std::vector<std::pair<Key, Item>> items_;
+};
+
 class Engine {
 public:
     Engine(Store &w, Store &s, const Options &o, Log &log, Report &report) : w_(w), s_(s), o_(o), log_(log), report_(report) {}
@@ -532,20 +556,20 @@ private:
     // Two cards of one person become one: the lower id stays.
     void persons()
     {
-        std::map<QByteArray, std::vector<Card *>> byPerson;
+        Groups<QByteArray, Card *> byPerson;
         for (auto &[id, c] : cards_) {
             if (c.pinned) {
                 // A refused card that shows a person here keeps it.
                 if (c.w && c.w->live() && !c.w->person.isNull())
-                    byPerson[c.w->person.bytes()].push_back(&c);
+                    byPerson.add(c.w->person.bytes(), &c);
                 continue;
             }
             if (c.live() && !c.person.isNull())
-                byPerson[c.person.bytes()].push_back(&c);
+                byPerson.add(c.person.bytes(), &c);
         }
-        for (auto &[person, group] : byPerson) {
+        byPerson.each([this](const QByteArray &, std::vector<Card *> &group) {
             if (group.size() < 2)
-                continue;
+                return;
             std::sort(group.begin(), group.end(), [](const Card *a, const Card *b) { return a->id < b->id; });
             Card *stays = group.front();
             for (size_t i = 1; i < group.size(); ++i) {
@@ -561,13 +585,13 @@ private:
                 log_.line(QStringLiteral("SYNCHR. %1 is the same person as %2 (%3): one card, %2; the values that went: %4")
                               .arg(shown.code, stays->pinned ? stays->w->code : stays->code(), w_.whoOf(v), w_.describe(v)));
             }
-        }
+        });
     }
 
     // One card per code in each database.
     void codes()
     {
-        std::map<QString, std::vector<Card *>> byCode;
+        Groups<QString, Card *> byCode;
         for (auto &[id, c] : cards_) {
             if (c.pinned) {
                 QSet<QString> held;
@@ -575,15 +599,15 @@ private:
                     if (*r && !(*r)->damaged && !(*r)->rowMissing && !(*r)->version.isEmpty() && !(*r)->version.deleted())
                         held.insert((*r)->code);
                 for (const QString &code : held)
-                    byCode[code].push_back(&c);
+                    byCode.add(code, &c);
                 continue;
             }
             if (c.live())
-                byCode[c.code()].push_back(&c);
+                byCode.add(c.code(), &c);
         }
-        for (auto &[held, group] : byCode) {
+        byCode.each([this](const QString &held, std::vector<Card *> &group) {
             if (group.size() < 2)
-                continue;
+                return;
             const QString &code = held;
             const auto holds = [&code](const std::optional<Record> &r) { return r && r->live() && r->code == code; };
             Card *keeps = nullptr;
@@ -614,7 +638,7 @@ private:
                 if (holds(c->w))
                     report_.renamedHere.append({code, who, fresh});
             }
-        }
+        });
     }
 
     QString allocate()
