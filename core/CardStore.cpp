@@ -25,8 +25,9 @@ using plat::db::Cursor;
 
 namespace {
 
-// The rows a first preparation reads ahead while the batch before is worked out.
-constexpr size_t kPreparedBatch = 2000;
+// The rows a first preparation reads ahead while the batch before is worked out (fewer when
+// its parts are smaller).
+constexpr int kPreparedBatch = 2000;
 
 QString quoted(const QString &name)
 {
@@ -784,9 +785,10 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
                 r.valuesId = idOfValues(r);
         }
     };
+    const size_t batchSize = size_t(std::clamp(part, 1, kPreparedBatch));
     const auto readBatch = [&](std::vector<Row> *rows) {
         rows->clear();
-        while (rows->size() < kPreparedBatch && c.next()) {
+        while (rows->size() < batchSize && c.next()) {
             Row &r = rows->emplace_back();
             r.code = c.text(0);
             r.values.reserve(valueCount);

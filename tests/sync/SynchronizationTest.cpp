@@ -3,6 +3,7 @@
 // that keep clients from being deleted (new or empty shared database, owed pushes, codes
 // with blanks). Also its place at start-up.
 
+#include "core/CardSync.h"
 #include "core/Data.h"
 #include "core/DataModule1.h"
 #include "core/SessionLog.h"
@@ -964,6 +965,31 @@ TEST_F(Sync, OlderDatabasesAreUpgradedWithoutLosingACard)
         }
         EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
     }
+}
+
+// An older database of many cards is given its records in parts, its rows read ahead in
+// batches: every card still gets the id its own values make, and both sides the same.
+TEST_F(Sync, AnOlderDatabaseOfManyCardsGivesEachCardTheIdOfItsOwnValues)
+{
+    makeShared({});
+    for (const auto &[path, table] : {std::pair{local(), QStringLiteral("CLIENTS")}, std::pair{shared(), QStringLiteral("TABLE1")}})
+        synctest::asMadeBeforeTheJournal(path, table);
+    synctest::exec(local(), QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 300) DO BEGIN "
+                                           "INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q7' || :I, "
+                                           "'N' || :I, 'S', DATE '1980-01-01', DATE '2024-01-01'); I = I + 1; END END"));
+    SetSynchronisationPartSize(40);
+    const auto restore = qScopeGuard([] { SetSynchronisationPartSize(2000); });
+    pull();
+    const QString sql = QStringLiteral("SELECT CODE, CARD_ID FROM CARD_VERSIONS ORDER BY CODE");
+    const QList<QVariantList> here = synctest::rows(local(), sql);
+    ASSERT_EQ(here.size(), 300);
+    for (const QVariantList &r : here) {
+        const QString code = r.value(0).toString();
+        const QStringList values{QStringLiteral("2024-01-01"), u'N' + code.mid(2), QStringLiteral("S"), QStringLiteral("1980-01-01")};
+        EXPECT_EQ(r.value(1).toByteArray(), cards::idFromValues(code, values).bytes()) << code.toStdString();
+    }
+    EXPECT_EQ(synctest::rows(shared(), sql), here);
+    EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
 }
 
 // ---- A long first comparison ---------------------------------------------------------------------
