@@ -11,8 +11,8 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <stdexcept>
 
@@ -394,13 +394,6 @@ private:
         return it->second;
     }
 
-    void take(std::optional<Record> Card::*side, Record &&r)
-    {
-        Card &c = card(r.id);
-        if (!(c.*side))
-            c.*side = std::move(r);
-    }
-
     // Reads both sides of every card the synchronisation looks at.
     void gather(const std::vector<Id> &settled)
     {
@@ -424,14 +417,15 @@ private:
             auto wi = wList.begin(), si = sList.begin();
             while (wi != wList.end() || si != sList.end()) {
                 const Id id = si == sList.end() || (wi != wList.end() && wi->id < si->id) ? wi->id : si->id;
-                auto it = cards_.try_emplace(cards_.end(), id);
-                it->second.id = id;
+                // In id order: each card goes in at the end of the tree.
+                Card &c = cards_.try_emplace(cards_.end(), id)->second;
+                c.id = id;
                 for (; wi != wList.end() && wi->id == id; ++wi)
-                    if (!it->second.w)
-                        it->second.w = std::move(*wi);
+                    if (!c.w)
+                        c.w = std::move(*wi);
                 for (; si != sList.end() && si->id == id; ++si)
-                    if (!it->second.s)
-                        it->second.s = std::move(*si);
+                    if (!c.s)
+                        c.s = std::move(*si);
             }
             return;
         }

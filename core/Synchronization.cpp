@@ -323,9 +323,9 @@ void reportRenamed(const QList<cards::Renamed> &renamed)
 
 } // namespace
 
-void SetSynchronisationPartSize(int cards)
+int SetSynchronisationPartSize(int cards)
 {
-    cardsPerPart = std::max(1, cards);
+    return std::exchange(cardsPerPart, std::max(1, cards));
 }
 
 void SetSynchronisationProgress(std::function<void(qint64, qint64)> progress)
@@ -641,13 +641,13 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
                            journals.changedCodes(d, kMostRowsNarrowed, &localJournal, &sharedJournal);
         if (pull) {
             // The shared database is checked beside the working one where neither is watched.
-            std::future<bool> sharedMatches;
+            std::future<bool> sharedCheck;
             if (working.readsBeside() && shared.readsBeside())
-                sharedMatches = std::async(std::launch::async, [&shared] { return shared.rowsMatchRecords(); });
+                sharedCheck = std::async(std::launch::async, [&shared] { return shared.rowsMatchRecords(); });
             const bool workingMatches = working.rowsMatchRecords();
-            const bool sharedMatch = sharedMatches.valid() ? sharedMatches.get() : shared.rowsMatchRecords();
+            const bool sharedMatches = sharedCheck.valid() ? sharedCheck.get() : shared.rowsMatchRecords();
             for (auto [store, where, matches] : {std::tuple{&working, QStringLiteral("The working database"), workingMatches},
-                                                 std::tuple{&shared, QStringLiteral("The shared client database"), sharedMatch}}) {
+                                                 std::tuple{&shared, QStringLiteral("The shared client database"), sharedMatches}}) {
                 if (matches)
                     continue;
                 WriteLog(QStringLiteral("SYNCHR. %1 holds client rows written where its journal does not show them: the "

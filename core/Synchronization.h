@@ -132,8 +132,9 @@ LanguageText CodeGivenNotice(const QString &from, const QString &who, const QStr
 // wait box of the start-up. Empty: nowhere.
 void SetSynchronisationProgress(std::function<void(qint64, qint64)> progress);
 
-// Cards written between two commits of a long synchronisation (tests make it small).
-void SetSynchronisationPartSize(int cards);
+// Cards written between two commits of a long synchronisation (tests make it small); answers
+// the size before.
+int SetSynchronisationPartSize(int cards);
 
 // What the last synchronisation decided and did, as far as it came (tests).
 const cards::Report &LastSynchronisationReport();

@@ -977,8 +977,8 @@ TEST_F(Sync, AnOlderDatabaseOfManyCardsGivesEachCardTheIdOfItsOwnValues)
     synctest::exec(local(), QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 300) DO BEGIN "
                                            "INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q7' || :I, "
                                            "'N' || :I, 'S', DATE '1980-01-01', DATE '2024-01-01'); I = I + 1; END END"));
-    SetSynchronisationPartSize(40);
-    const auto restore = qScopeGuard([] { SetSynchronisationPartSize(2000); });
+    const int partSize = SetSynchronisationPartSize(40);
+    const auto restore = qScopeGuard([partSize] { SetSynchronisationPartSize(partSize); });
     pull();
     const QString sql = QStringLiteral("SELECT CODE, CARD_ID FROM CARD_VERSIONS ORDER BY CODE");
     const QList<QVariantList> here = synctest::rows(local(), sql);
@@ -1001,7 +1001,7 @@ TEST_F(Sync, ALongFirstComparisonKeepsItsPartsAndSaysHowFar)
     synctest::exec(local(), QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 300) DO BEGIN "
                                            "INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q7' || :I, "
                                            "'N' || :I, 'S', DATE '1980-01-01', DATE '2024-01-01'); I = I + 1; END END"));
-    SetSynchronisationPartSize(50);
+    const int partSize = SetSynchronisationPartSize(50);
     QList<QPair<qint64, qint64>> said;
     SetSynchronisationProgress([&said](qint64 done, qint64 total) { said.append({done, total}); });
     killedAtNth("shared part committed", 4, [this] { pull(); });
@@ -1011,7 +1011,7 @@ TEST_F(Sync, ALongFirstComparisonKeepsItsPartsAndSaysHowFar)
     said.clear();
     pull();
     SetSynchronisationProgress({});
-    SetSynchronisationPartSize(2000);
+    SetSynchronisationPartSize(partSize);
     EXPECT_EQ(codes(shared(), QStringLiteral("TABLE1")).size(), 300);
     ASSERT_FALSE(said.isEmpty());
     EXPECT_EQ(said.last().first, said.last().second);
