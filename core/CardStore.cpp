@@ -499,17 +499,16 @@ bool DbStore::hasRows(const QString &code)
 
 qint64 DbStore::highestCodeNumber()
 {
-    const QVariant v = plat::db::selectRows(
-                           db_, tr_, owner_,
-                           QStringLiteral("SELECT MAX(N) FROM ("
-                                          "SELECT CAST(SUBSTRING(TRIM(CODE_CLIENT) FROM 3) AS BIGINT) AS N FROM %1 "
-                                          "WHERE TRIM(CODE_CLIENT) SIMILAR TO 'Q7[0-9]{1,17}' UNION ALL "
-                                          "SELECT CAST(SUBSTRING(CODE FROM 3) AS BIGINT) FROM CARD_VERSIONS "
-                                          "WHERE CODE SIMILAR TO 'Q7[0-9]{1,17}')")
-                               .arg(quotedTable_))
-                           .value(0)
-                           .value(0);
-    return v.isNull() || !v.isValid() ? -1 : v.toLongLong();
+    qint64 highest = -1;
+    for (const QString &sql : {QStringLiteral("SELECT TRIM(CODE_CLIENT) FROM %1").arg(quotedTable_),
+                               QStringLiteral("SELECT CODE FROM CARD_VERSIONS")}) {
+        Cursor c(db_, tr_, owner_);
+        c.open(sql);
+        while (c.next())
+            if (!c.isNull(0))
+                highest = std::max(highest, cards::codeNumber(c.text(0)));
+    }
+    return highest;
 }
 
 qint64 DbStore::generator()
@@ -726,12 +725,18 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
     insert.setTransaction(tr);
     insert.setSql(QStringLiteral("INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, VERSION, DIGEST, PERSON, DIRTY) VALUES (?, ?, ?, ?, ?, ?, 0)"));
     insert.setCountsRows(false);
+    // The ids in use, and the codes of the cards that have their record already (a preparation
+    // that was stopped after some parts): those cards are passed over below.
     QSet<QByteArray> ids;
+    QSet<QString> recorded;
     {
         Cursor c(db, tr, owner);
-        c.open(QStringLiteral("SELECT CARD_ID FROM CARD_VERSIONS"));
-        while (c.next())
+        c.open(QStringLiteral("SELECT CARD_ID, LIVE, CODE FROM CARD_VERSIONS"));
+        while (c.next()) {
             ids.insert(c.bytes(0).toByteArray());
+            if (c.value(1).toInt() == 1)
+                recorded.insert(c.text(2));
+        }
     }
     const auto version = [&](const QString &code, qint64 stamp, bool deleted, const Digest &digest, bool changedHere) {
         cards::Sibling s;
@@ -753,8 +758,7 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
     // before (plain computing, no database), and the records are then written in the rows'
     // order: the same records, counters and parts as one row at a time.
     Cursor c(db, tr, owner);
-    c.open(QStringLiteral("SELECT TRIM(TRAILING FROM T.CODE_CLIENT), %2%3 FROM %1 T%4 WHERE NOT EXISTS (SELECT 1 FROM "
-                          "CARD_VERSIONS V WHERE V.CODE = TRIM(TRAILING FROM T.CODE_CLIENT) AND V.LIVE = 1)")
+    c.open(QStringLiteral("SELECT TRIM(TRAILING FROM T.CODE_CLIENT), %2%3 FROM %1 T%4")
                .arg(quotedTable, names, stamps ? QStringLiteral(", S.STAMP, S.CARD_ID") : QString(),
                     stamps ? QStringLiteral(" LEFT JOIN CARD_STAMPS S ON S.CODE = TRIM(T.CODE_CLIENT)") : QString()));
     const int valueCount = int(valueNames.size());
@@ -789,8 +793,11 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
     const auto readBatch = [&](std::vector<Row> *rows) {
         rows->clear();
         while (rows->size() < batchSize && c.next()) {
+            const QString code = c.text(0);
+            if (!recorded.isEmpty() && recorded.contains(code))
+                continue;
             Row &r = rows->emplace_back();
-            r.code = c.text(0);
+            r.code = code;
             r.values.reserve(valueCount);
             for (int i = 1; i <= valueCount; ++i)
                 r.values << (c.isNull(i) ? QVariant() : c.value(i));

@@ -5,7 +5,6 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTime>
 #include <QtEndian>
@@ -189,11 +188,18 @@ QString withoutTrailingBlanks(const QString &code)
     return code.left(n);
 }
 
-qint64 codeNumber(const QString &code)
+qint64 codeNumber(QStringView code)
 {
-    static const QRegularExpression numbered(QStringLiteral("^Q7([0-9]{1,17})$"));
-    const QRegularExpressionMatch m = numbered.match(code);
-    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+    // "Q7" and one to seventeen digits 0 to 9.
+    if (code.size() < 3 || code.size() > 19 || code[0] != u'Q' || code[1] != u'7')
+        return -1;
+    qint64 n = 0;
+    for (const QChar ch : code.mid(2)) {
+        if (ch < u'0' || ch > u'9')
+            return -1;
+        n = n * 10 + (ch.unicode() - u'0');
+    }
+    return n;
 }
 
 Id Record::mergedInto() const

@@ -214,6 +214,6 @@ std::optional<std::map<Dot, Values>> decodeBesideValues(const QByteArray &bytes)
 QString withoutTrailingBlanks(const QString &code);
 
 // The number of a code "Q7<digits>" (-1: another kind of code).
-qint64 codeNumber(const QString &code);
+qint64 codeNumber(QStringView code);
 
 } // namespace cards

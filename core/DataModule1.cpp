@@ -1,5 +1,6 @@
 #include "core/DataModule1.h"
 
+#include "core/CardSync.h"
 #include "core/ClientCard.h"
 #include "core/LanguageTexts.h"
 #include "core/SchemaUpgrade.h"
@@ -8,8 +9,10 @@
 #include "core/UserFolders.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
+#include "platform/db/Cursor.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 TDataModule1 *DataModule1 = nullptr;
 
@@ -93,18 +96,21 @@ QVariant scalarOf(plat::db::Database *database, plat::db::Transaction *tr, const
 
 qint64 HighestClientNumberBelowTop(plat::db::Database *database, plat::db::Transaction *tr, QString *atTop)
 {
-    plat::db::Query q;
-    q.setDatabase(database);
-    q.setTransaction(tr);
-    q.setSql(QStringLiteral("SELECT MAX(CASE WHEN N < %1 THEN N END), MAX(CASE WHEN N >= %1 THEN N END) FROM "
-                            "(SELECT CAST(SUBSTRING(TRIM(CODE_CLIENT) FROM 3) AS BIGINT) AS N FROM CLIENTS "
-                            "WHERE TRIM(CODE_CLIENT) SIMILAR TO 'Q7[0-9]{1,17}')")
-                 .arg(kLargestClientNumber));
-    q.Open();
-    const qint64 below = q.IsEmpty() || q.Fields(0).isNull() ? -1 : q.Fields(0).asLargeInt();
+    // The codes are told apart here: a pattern matched by the engine on every row costs several
+    // times the walk itself.
+    plat::db::Cursor c(database, tr, QStringLiteral("ClientCodes"));
+    c.open(QStringLiteral("SELECT TRIM(CODE_CLIENT) FROM CLIENTS"));
+    qint64 below = -1;
+    qint64 top = -1;
+    while (c.next()) {
+        const qint64 n = c.isNull(0) ? -1 : cards::codeNumber(c.text(0));
+        if (n >= kLargestClientNumber)
+            top = std::max(top, n);
+        else
+            below = std::max(below, n);
+    }
     if (atTop)
-        *atTop = q.IsEmpty() || q.Fields(1).isNull() ? QString() : QStringLiteral("Q7%1").arg(q.Fields(1).asLargeInt());
-    q.Close();
+        *atTop = top < 0 ? QString() : QStringLiteral("Q7%1").arg(top);
     return below;
 }
 

@@ -1,6 +1,7 @@
 // The versions of a card on their own (core/CardVersion.h): how two versions merge, which
 // change is shown, and which stored versions cannot be counted on.
 
+#include "core/CardSync.h"
 #include "core/CardVersion.h"
 
 #include <QList>
@@ -166,6 +167,29 @@ TEST(CardVersions, StoredVersionsThatCannotBeCountedOnAreRefused)
     };
     for (const auto &[what, bytes] : damaged)
         EXPECT_FALSE(decode(bytes).has_value()) << what;
+}
+
+TEST(CardCodes, NumberOfACodeIsReadOnlyFromQ7AndItsDigits)
+{
+    const QList<QPair<QString, qint64>> cases = {
+        {QStringLiteral("Q71"), 1},
+        {QStringLiteral("Q70"), 0},
+        {QStringLiteral("Q799999999"), 99999999},
+        {QStringLiteral("Q7") + QString(17, u'9'), 99999999999999999},
+        {QStringLiteral("Q7") + QString(18, u'9'), -1},
+        {QStringLiteral("Q7"), -1},
+        {QString(), -1},
+        {QStringLiteral(" Q71"), -1},
+        {QStringLiteral("Q71 "), -1},
+        {QStringLiteral("q71"), -1},
+        {QStringLiteral("Q8123"), -1},
+        {QStringLiteral("Q7-1"), -1},
+        {QStringLiteral("Q71a"), -1},
+        {QStringLiteral("Q7") + QChar(0x0661), -1}, // a digit of another script
+        {QStringLiteral("Q7") + QChar(u'\0'), -1},
+    };
+    for (const auto &[code, number] : cases)
+        EXPECT_EQ(codeNumber(code), number) << qPrintable(code);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace synctest {
@@ -51,7 +52,7 @@ protected:
     {
         struct Killed {};
         const QByteArray name(checkpoint);
-        int reachedSoFar = 0;
+        std::atomic<int> reachedSoFar = 0; // checkpoints are reached on more than one thread
         plat::setCheckpointHook([name, nth, &reachedSoFar](const char *reached) {
             if (name == reached && ++reachedSoFar == nth)
                 throw Killed{};

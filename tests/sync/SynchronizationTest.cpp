@@ -979,6 +979,8 @@ TEST_F(Sync, AnOlderDatabaseOfManyCardsGivesEachCardTheIdOfItsOwnValues)
                                            "'N' || :I, 'S', DATE '1980-01-01', DATE '2024-01-01'); I = I + 1; END END"));
     const int partSize = SetSynchronisationPartSize(40);
     const auto restore = qScopeGuard([partSize] { SetSynchronisationPartSize(partSize); });
+    // Stopped after some parts, the next start goes on from the cards without a record.
+    killedAtNth("versions part committed", 3, [this] { pull(); });
     pull();
     const QString sql = QStringLiteral("SELECT CODE, CARD_ID FROM CARD_VERSIONS ORDER BY CODE");
     const QList<QVariantList> here = synctest::rows(local(), sql);
