@@ -267,6 +267,7 @@ struct Card {
     std::map<Dot, Values> values;
     bool madeHere = false;      // version has a dot of this synchronisation
     bool changedInWorking = false, changedInShared = false;
+    bool rowsChain = false;     // its rows move, or rows come into it (write)
     // Rows and codes in the working database.
     QString wRowsCode;
     QString temp;               // the temporary code of its rows while codes move
@@ -740,7 +741,7 @@ private:
     {
         // Which cards change on which side, and whether their rows move codes.
         std::vector<Change> all, moving, plain;
-        QSet<QByteArray> chains; // the cards whose rows move, and those they go into
+        std::vector<Card *> chain; // the card and those it went into: marked when its rows move
         for (auto &[id, c] : cards_) {
             if (c.w && c.w->live() && (c.pinned || (c.live() && c.code() == c.w->code)))
                 staying_.insert(c.w->code);
@@ -765,11 +766,12 @@ private:
                     ch.valuesChange = !ch.rowBefore || before->version.shown()->digest != c.version.shown()->digest;
                 if (working) {
                     ch.rowsFrom = rowsBefore(c);
-                    QSet<QByteArray> chain;
-                    ch.rowsTo = c.version.isEmpty() ? QString() : home(c.id, 0, &chain);
+                    chain.clear();
+                    ch.rowsTo = c.version.isEmpty() ? QString() : home(c, 0, &chain);
                     const bool rowsGo = !ch.rowsFrom.isEmpty() && !ch.rowsTo.isEmpty();
                     if (rowsGo)
-                        chains += chain;
+                        for (Card *x : chain)
+                            x->rowsChain = true;
                     if (ch.rowsFrom.isEmpty() || ch.rowsTo.isEmpty()) {
                         ch.rowsFrom.clear();
                         ch.rowsTo.clear();
@@ -799,7 +801,7 @@ private:
             const bool occupied = ch.rowAfter && !ch.rowBefore && occupiedBefore(ch.working, ch.codeAfter);
             if ((ch.rowBefore && (!ch.rowAfter || ch.codeBefore != ch.codeAfter)) || occupied || !ch.rowsTo.isEmpty() ||
                 (ch.working && ch.rowAfter && rowTargets.contains(ch.codeAfter)) ||
-                (ch.working && chains.contains(ch.card->id.bytes())))
+                (ch.working && ch.card->rowsChain))
                 moving.push_back(ch);
             else
                 plain.push_back(ch);
@@ -863,20 +865,20 @@ private:
 
     // The code a card's rows belong under at the end: its own, or that of the card it went into
     // (chain: the cards on the way).
-    QString home(const Id &id, int depth = 0, QSet<QByteArray> *chain = nullptr)
+    QString home(Card &c, int depth, std::vector<Card *> *chain)
     {
-        const auto it = cards_.find(id);
-        if (it == cards_.end() || depth > 16)
+        if (depth > 16)
             return QString();
-        if (chain)
-            chain->insert(id.bytes());
-        const Card &c = it->second;
+        chain->push_back(&c);
         if (c.pinned)
             return c.w && c.w->live() ? c.w->code : QString();
         if (c.live())
             return c.code();
         const Id into = intoOf(c.version);
-        return into.isNull() ? QString() : home(into, depth + 1, chain);
+        if (into.isNull())
+            return QString();
+        const auto it = cards_.find(into);
+        return it == cards_.end() ? QString() : home(it->second, depth + 1, chain);
     }
 
     void writeMoving(std::vector<Change> &changes)
