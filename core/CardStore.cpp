@@ -794,7 +794,7 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
         rows->clear();
         while (rows->size() < batchSize && c.next()) {
             const QString code = c.text(0);
-            if (!recorded.isEmpty() && recorded.contains(code))
+            if (recorded.contains(code))
                 continue;
             Row &r = rows->emplace_back();
             r.code = code;
