@@ -61,6 +61,16 @@ Digest digest16(QCryptographicHash &h)
     return Digest::fromBytes(h.result().left(16));
 }
 
+// A version's stored form as the two columns keep it: VERSION, and VERSION_MORE when it is
+// longer than VERSION holds.
+std::pair<QVariant, QVariant> storedVersion(const cards::Version &v)
+{
+    QByteArray bytes = cards::encode(v);
+    if (bytes.size() <= kVersionInline)
+        return {QVariant(std::move(bytes)), QVariant()};
+    return {QVariant(QByteArray("")), QVariant(std::move(bytes))};
+}
+
 QVariant bytesOrNull(const Digest &d)
 {
     return d.isNull() ? QVariant() : QVariant(d.bytes());
@@ -269,7 +279,17 @@ Record DbStore::recordOf(const Cursor &c, int first) const
     r.id = Id::fromBytes(c.bytes(first).toByteArray());
     r.code = c.text(first + 1);
     if (!c.isNull(first + 2)) {
-        if (const std::optional<cards::Version> v = cards::decode(c.bytes(first + 2).toByteArray()))
+        QByteArray bytes = c.bytes(first + 2).toByteArray();
+        if (bytes.isEmpty()) {
+            // Longer than the column: read from where it was put.
+            Cursor more(db_, tr_, owner_);
+            more.open(QStringLiteral("SELECT VERSION_MORE FROM CARD_VERSIONS WHERE CARD_ID = ?"), {r.id.bytes()});
+            if (more.next()) {
+                bytes = more.value(0).toByteArray();
+                more.close();
+            }
+        }
+        if (const std::optional<cards::Version> v = cards::decode(bytes))
             r.version = *v;
         else
             r.damaged = true;
@@ -432,11 +452,12 @@ void DbStore::writeRecord(const Record &r, const std::map<cards::Dot, Values> &v
     const cards::Sibling *shown = r.version.shown();
     const bool live = shown && !shown->deleted;
     const QByteArray beside = cards::encodeBesideValues(values);
+    auto [version, versionMore] = storedVersion(r.version);
     statement(QStringLiteral("UPDATE OR INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, VERSION, DIGEST, PERSON, ROWS_CODE, "
-                             "DIRTY, CHANGED_AT, SIBLINGS) VALUES (?, ?, ?, ?, ?, ?, ?, 0, NULL, ?) MATCHING (CARD_ID)"))
-        .ExecQuery({r.id.bytes(), r.code, live ? 1 : 0, cards::encode(r.version), live ? bytesOrNull(shown->digest) : QVariant(),
+                             "DIRTY, CHANGED_AT, SIBLINGS, VERSION_MORE) VALUES (?, ?, ?, ?, ?, ?, ?, 0, NULL, ?, ?) MATCHING (CARD_ID)"))
+        .ExecQuery({r.id.bytes(), r.code, live ? 1 : 0, std::move(version), live ? bytesOrNull(shown->digest) : QVariant(),
                     live ? bytesOrNull(r.person) : QVariant(), r.rowsCode.isEmpty() || live ? QVariant() : QVariant(r.rowsCode),
-                    beside.isEmpty() ? QVariant() : QVariant(beside)});
+                    beside.isEmpty() ? QVariant() : QVariant(beside), std::move(versionMore)});
 }
 
 void DbStore::dropRecord(const Id &id)
@@ -723,7 +744,8 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
     insert.setObjectName(owner);
     insert.setDatabase(db);
     insert.setTransaction(tr);
-    insert.setSql(QStringLiteral("INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, VERSION, DIGEST, PERSON, DIRTY) VALUES (?, ?, ?, ?, ?, ?, 0)"));
+    insert.setSql(QStringLiteral("INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, VERSION, DIGEST, PERSON, DIRTY, VERSION_MORE) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, 0, ?)"));
     insert.setCountsRows(false);
     // The ids in use, and the codes of the cards that have their record already (a preparation
     // that was stopped after some parts): those cards are passed over below.
@@ -840,8 +862,8 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
                     id = Id::random().bytes();
             }
             ids.insert(id);
-            insert.ExecQuery({id, r.code, 1, cards::encode(version(r.code, r.stamp, false, r.digest, r.changedHere)), r.digest.bytes(),
-                              bytesOrNull(r.person)});
+            auto [stored, overflow] = storedVersion(version(r.code, r.stamp, false, r.digest, r.changedHere));
+            insert.ExecQuery({id, r.code, 1, std::move(stored), r.digest.bytes(), bytesOrNull(r.person), std::move(overflow)});
             ++done;
             if (++inPart >= part) {
                 inPart = 0;
@@ -868,7 +890,8 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
             bool countable = true;
             const qint64 stamp = fromLegacyStamp(legacyStamp, &countable);
             const bool changedHere = working && legacy.anyAgreed && !(legacy.agreed.contains(code) && legacy.agreed.value(code).isEmpty());
-            insert.ExecQuery({id, code, 0, cards::encode(version(code, stamp, true, {}, changedHere)), QVariant(), QVariant()});
+            auto [stored, overflow] = storedVersion(version(code, stamp, true, {}, changedHere));
+            insert.ExecQuery({id, code, 0, std::move(stored), QVariant(), QVariant(), std::move(overflow)});
         }
     }
     store.setReplica(replica.id, replica.counter);

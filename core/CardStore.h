@@ -6,7 +6,9 @@
 //  - CODE, LIVE: the code of its row, LIVE = 1 while a row holds it (a deleted card keeps the
 //    code it had);
 //  - VERSION: its version (core/CardVersion.h, stored form), NULL for a card another writer
-//    made that was not counted yet;
+//    made that was not counted yet; a version longer than kVersionInline is kept in
+//    VERSION_MORE, and VERSION is then empty (a record is built at its columns' declared
+//    widths on every write and read: the column is kept narrow for the usual short version);
 //  - DIGEST, PERSON: the digest of the values of its row and of the person they name;
 //  - DIRTY, CHANGED_AT: a writer other than the synchronisation changed the row (the client
 //    table's trigger marks it) at that time (the writer's wall clock);
@@ -44,6 +46,10 @@ using plat::db::Transaction;
 
 // The current time as stamps count it: milliseconds since 1970, UTC (the program's clock).
 qint64 now();
+
+// The longest stored version CARD_VERSIONS.VERSION holds (its declared width in databases made
+// by this version); a longer one goes into VERSION_MORE.
+inline constexpr qsizetype kVersionInline = 1000;
 
 // What a card's values are, for both databases of a synchronisation: the columns of CLIENTS
 // after the code, in its order.

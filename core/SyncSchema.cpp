@@ -45,6 +45,7 @@ QString withoutComments(const QString &script)
 // statement reads them all: this runs at every synchronisation.
 struct Present {
     QSet<QString> tables;
+    QSet<QString> columns; // "table column", of CARD_VERSIONS
     QSet<QString> indexes;
     QSet<QString> activeTriggers;
     QSet<QString> anyTrigger;
@@ -56,6 +57,8 @@ Present presentObjects(Database *db, Transaction *tr)
     const QList<QVariantList> rows = plat::db::selectRows(
         db, tr, kOwner,
         QStringLiteral("SELECT 'T', RDB$RELATION_NAME, NULL FROM RDB$RELATIONS "
+                       "UNION ALL SELECT 'C', RDB$FIELD_NAME, RDB$RELATION_NAME FROM RDB$RELATION_FIELDS "
+                       "WHERE RDB$RELATION_NAME = 'CARD_VERSIONS' "
                        "UNION ALL SELECT 'I', RDB$INDEX_NAME, NULL FROM RDB$INDICES "
                        "UNION ALL SELECT IIF(COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0, 'A', 'N'), RDB$TRIGGER_NAME, "
                        "RDB$RELATION_NAME FROM RDB$TRIGGERS"));
@@ -64,6 +67,8 @@ Present presentObjects(Database *db, Transaction *tr)
         const QString name = row.value(1).toString().trimmed();
         if (kind == QLatin1String("T")) {
             p.tables.insert(name);
+        } else if (kind == QLatin1String("C")) {
+            p.columns.insert(row.value(2).toString().trimmed() + u' ' + name);
         } else if (kind == QLatin1String("I")) {
             p.indexes.insert(name);
         } else {
@@ -82,6 +87,15 @@ QStringList obsoleteTriggers(Side side)
     return {side == Side::Working ? QStringLiteral("CLIENTS_STAMPS") : QStringLiteral("TABLE1_STAMPS")};
 }
 
+// Columns added to a table after earlier versions had made it (the table's CREATE statement
+// has them: a table made now has them already).
+struct AddedColumn {
+    const char *table;
+    const char *column;
+    const char *type;
+};
+constexpr AddedColumn kAddedColumns[] = {{"CARD_VERSIONS", "VERSION_MORE", "BLOB SUB_TYPE BINARY"}};
+
 QList<Statement> missingOf(Database *db, Side side)
 {
     Transaction tr;
@@ -97,6 +111,13 @@ QList<Statement> missingOf(Database *db, Side side)
                                                                   : present.activeTriggers.contains(s.name + u' ' + s.table);
             if (!there)
                 missing << s;
+        }
+        for (const AddedColumn &a : kAddedColumns) {
+            const QString table = QString::fromLatin1(a.table);
+            const QString column = QString::fromLatin1(a.column);
+            if (present.tables.contains(table) && !present.columns.contains(table + u' ' + column))
+                missing << Statement{QStringLiteral("COLUMN"), column, table,
+                                     QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, QString::fromLatin1(a.type))};
         }
         // The triggers of older versions that keep what no one reads any more.
         for (const QString &obsolete : obsoleteTriggers(side))

@@ -37,9 +37,10 @@ namespace syncschema {
 enum class Side { Working, Shared };
 
 struct Statement {
-    QString kind; // "TABLE", "INDEX", "TRIGGER", or "DROP" (an older version's trigger)
+    QString kind;  // "TABLE", "INDEX", "TRIGGER", "COLUMN" (added to a table an earlier version
+                   // made), or "DROP" (an older version's trigger)
     QString name;
-    QString table; // the trigger's table
+    QString table; // the trigger's or the column's table
     QString sql;
 };
 

@@ -27,7 +27,8 @@ CREATE TABLE PULL_MARKS (
    (core/CardStore.h, core/CardSync.h): one row per card the table holds or held, by the card's
    id (16 bytes, made when the card is made and kept wherever it goes); its code (a deleted
    card: the code it had) and LIVE = 1 while a row of the table holds it; its version (NULL: a
-   card another writer made, not counted yet); the digest of its values and of the person they
+   card another writer made, not counted yet; empty: the version is longer than the column and
+   VERSION_MORE holds it); the digest of its values and of the person they
    name; DIRTY = 1 with the time when a writer other than the synchronisation changed it (the
    trigger below, for every writer); ROWS_CODE, in a working database, where a deleted card's
    tests and other rows are; SIBLINGS, the values of changes made side by side that are not
@@ -36,13 +37,14 @@ CREATE TABLE CARD_VERSIONS (
   CARD_ID CHAR(16) CHARACTER SET OCTETS NOT NULL PRIMARY KEY,
   CODE VARCHAR(100) NOT NULL,
   LIVE SMALLINT DEFAULT 1 NOT NULL,
-  VERSION VARCHAR(8000) CHARACTER SET OCTETS,
+  VERSION VARCHAR(1000) CHARACTER SET OCTETS,
   DIGEST CHAR(16) CHARACTER SET OCTETS,
   PERSON CHAR(16) CHARACTER SET OCTETS,
   ROWS_CODE VARCHAR(100),
   DIRTY SMALLINT DEFAULT 0 NOT NULL,
   CHANGED_AT TIMESTAMP,
-  SIBLINGS BLOB SUB_TYPE BINARY
+  SIBLINGS BLOB SUB_TYPE BINARY,
+  VERSION_MORE BLOB SUB_TYPE BINARY
 );
 
 CREATE INDEX CARD_VERSIONS_CODE ON CARD_VERSIONS (CODE);

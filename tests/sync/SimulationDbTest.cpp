@@ -226,7 +226,7 @@ public:
         std::vector<cards::Record> out;
         const QString table = db < int(view_.size()) ? QStringLiteral("CLIENTS") : QStringLiteral("TABLE1");
         for (const QVariantList &r :
-             files_.rows(paths_[size_t(db)], QStringLiteral("SELECT V.CARD_ID, V.CODE, V.VERSION, IIF(EXISTS (SELECT 1 FROM %1 T "
+             files_.rows(paths_[size_t(db)], QStringLiteral("SELECT V.CARD_ID, V.CODE, COALESCE(V.VERSION_MORE, V.VERSION), IIF(EXISTS (SELECT 1 FROM %1 T "
                                                             "WHERE T.CODE_CLIENT = V.CODE), 1, 0) FROM CARD_VERSIONS V WHERE "
                                                             "V.VERSION IS NOT NULL")
                                                  .arg(table))) {

@@ -149,6 +149,35 @@ TEST_F(SyncSchema, AnOlderDatabaseIsUpgradedOnACopyThatTakesItsPlace)
     }
 }
 
+// A database whose records were made before a long version had a column of its own (the
+// version then at 8,000 bytes in VERSION) is given that column, and keeps its records.
+TEST_F(SyncSchema, RecordsMadeBeforeTheLongVersionsColumnAreGivenItAndKept)
+{
+    for (const Case &c : kSides) {
+        SCOPED_TRACE(c.what);
+        const QString path = fresh(c.side);
+        synctest::exec(path, QStringLiteral("ALTER TABLE CARD_VERSIONS DROP VERSION_MORE"));
+        synctest::exec(path, QStringLiteral("ALTER TABLE CARD_VERSIONS DROP VERSION"));
+        synctest::exec(path, QStringLiteral("ALTER TABLE CARD_VERSIONS ADD VERSION VARCHAR(8000) CHARACTER SET OCTETS"));
+        const QByteArray version(5000, 'v');
+        synctest::exec(path, QStringLiteral("INSERT INTO CARD_VERSIONS (CARD_ID, CODE, VERSION) VALUES (?, 'Q71', ?)"),
+                       {QByteArray(16, 'i'), version});
+        auto db = connect(path);
+        QString why;
+        bool added = false;
+        ASSERT_TRUE(syncschema::ensure(db.get(), c.side, path, &why, &added)) << why.toStdString();
+        EXPECT_TRUE(added);
+        db->Close();
+        EXPECT_EQ(synctest::rows(path, QStringLiteral("SELECT CODE, VERSION, VERSION_MORE FROM CARD_VERSIONS")),
+                  (QList<QVariantList>{{QStringLiteral("Q71"), version, QVariant()}}));
+        db = connect(path);
+        EXPECT_TRUE(syncschema::ensure(db.get(), c.side, path, &why, &added)) << why.toStdString();
+        EXPECT_FALSE(added) << "given once";
+        db->Close();
+        QFile::remove(path);
+    }
+}
+
 TEST_F(SyncSchema, AWorkingDatabaseAnOlderVersionSynchronisedKeepsHavingMetASharedOne)
 {
     // An older version made the journal at its first pull; the shared databases met are new.
@@ -235,6 +264,9 @@ QString runInChild(const QMap<QString, QString> &env, const QStringList &asUser 
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QLatin1String(kChild), QStringLiteral("1"));
+    // The child runs this one test whichever part of a sharded run this process is.
+    for (const char *name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
+        e.remove(QLatin1String(name));
     for (auto it = env.cbegin(); it != env.cend(); ++it)
         e.insert(it.key(), it.value());
     QProcess p;

@@ -849,6 +849,58 @@ TEST_F(Sync, AValueThatCannotBeCountedOnStopsOnlyItsCard)
     EXPECT_EQ(synctest::client(shared(), QStringLiteral("TABLE1"), "Q73").name, "C4");
 }
 
+// A card met by many desks has a long version: longer than the column that holds the usual
+// one, and longer than the 8,000 bytes it once had (where the synchronisation stopped). It
+// goes across whole and is read back the same at both ends.
+TEST_F(Sync, ALongVersionGoesAcrossWhole)
+{
+    const auto stored = [](const QString &path) {
+        const QList<QVariantList> r =
+            synctest::rows(path, QStringLiteral("SELECT VERSION, VERSION_MORE FROM CARD_VERSIONS WHERE CODE = 'Q71'"));
+        return r.size() == 1 ? (r[0][0].toByteArray().isEmpty() ? r[0][1].toByteArray() : r[0][0].toByteArray()) : QByteArray();
+    };
+    addLocal({{"Q71", "A"}, {"Q72", "B"}});
+    pull();
+    std::optional<cards::Version> v = cards::decode(stored(shared()));
+    ASSERT_TRUE(v);
+    // 480 desks that each changed the card once.
+    std::vector<cards::Id> desks;
+    for (int i = 0; i < 480; ++i) {
+        desks.push_back(cards::Id::random());
+        v->vector.set(desks.back(), 1);
+    }
+    const QByteArray longer = cards::encode(*v);
+    ASSERT_GT(longer.size(), 8000);
+    synctest::exec(shared(), QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = '', VERSION_MORE = ? WHERE CODE = 'Q71'"), {longer});
+    // Changed here: the version written to both sides is the join of both.
+    synctest::exec(local(), QStringLiteral("UPDATE CLIENTS SET NAME = 'A2' WHERE CODE_CLIENT = 'Q71'"));
+    pull();
+    EXPECT_EQ(synctest::client(shared(), QStringLiteral("TABLE1"), "Q71").name, "A2");
+    const QByteArray written = stored(shared());
+    EXPECT_EQ(stored(local()), written);
+    const std::optional<cards::Version> w = cards::decode(written);
+    ASSERT_TRUE(w);
+    for (const cards::Id &d : desks)
+        EXPECT_EQ(w->vector.get(d), 1u);
+    EXPECT_TRUE(w->vector.includes(v->vector));
+    EXPECT_NE(written, longer) << "the change made here is counted";
+    for (const QString &path : {local(), shared()})
+        EXPECT_EQ(synctest::scalar(path, QStringLiteral("SELECT COUNT(*) FROM CARD_VERSIONS WHERE CODE = 'Q71' AND VERSION = '' "
+                                                        "AND VERSION_MORE IS NOT NULL"))
+                      .toInt(),
+                  1);
+    // The usual short version stays in its column.
+    EXPECT_EQ(synctest::scalar(shared(), QStringLiteral("SELECT COUNT(*) FROM CARD_VERSIONS WHERE CODE = 'Q72' AND VERSION_MORE IS NULL "
+                                                        "AND CHAR_LENGTH(VERSION) > 0"))
+                  .toInt(),
+              1);
+    // And a change made at the shared database comes back over it.
+    synctest::exec(shared(), QStringLiteral("UPDATE TABLE1 SET NAME = 'A3' WHERE CODE_CLIENT = 'Q71'"));
+    pull();
+    EXPECT_EQ(synctest::client(local(), QStringLiteral("CLIENTS"), "Q71").name, "A3");
+    EXPECT_EQ(stored(local()), stored(shared()));
+}
+
 // Rows removed from the shared client table where no trigger saw them (a repair with the
 // triggers off, a damage) are found by the count and check sum of the codes and given back
 // by a desk that has them; a desk that joins afterwards gets them.
