@@ -162,12 +162,28 @@ TEST_F(SyncSchema, RecordsMadeBeforeTheLongVersionsColumnAreGivenItAndKept)
         const QByteArray version(5000, 'v');
         synctest::exec(path, QStringLiteral("INSERT INTO CARD_VERSIONS (CARD_ID, CODE, VERSION) VALUES (?, 'Q71', ?)"),
                        {QByteArray(16, 'i'), version});
+        // Another desk has the file open and is reading the records meanwhile: the column is
+        // added in place.
+        const ino_t before = inode(path);
+        auto other = connect(path);
+        plat::db::Transaction reading;
+        reading.setObjectName(QStringLiteral("SyncSchemaTest"));
+        reading.setDefaultDatabase(other.get());
+        EXPECT_EQ(plat::db::selectRows(other.get(), &reading, QStringLiteral("SyncSchemaTest"),
+                                       QStringLiteral("SELECT COUNT(*) FROM CARD_VERSIONS"))
+                      .value(0)
+                      .value(0)
+                      .toInt(),
+                  1);
         auto db = connect(path);
         QString why;
         bool added = false;
         ASSERT_TRUE(syncschema::ensure(db.get(), c.side, path, &why, &added)) << why.toStdString();
         EXPECT_TRUE(added);
         db->Close();
+        reading.Commit();
+        other->Close();
+        EXPECT_EQ(inode(path), before);
         EXPECT_EQ(synctest::rows(path, QStringLiteral("SELECT CODE, VERSION, VERSION_MORE FROM CARD_VERSIONS")),
                   (QList<QVariantList>{{QStringLiteral("Q71"), version, QVariant()}}));
         db = connect(path);
