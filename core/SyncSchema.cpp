@@ -40,12 +40,31 @@ QString withoutComments(const QString &script)
     return QString(script).remove(block).remove(line);
 }
 
-// The objects the connected database has, by name (trimmed, as stored): its tables, its
-// indexes, its active triggers as "name table", and every trigger by its name alone. One
-// statement reads them all: this runs at every synchronisation.
+// Columns added to a table after earlier versions had made it (the table's CREATE statement
+// has them: a table made now has them already).
+struct AddedColumn {
+    const char *table;
+    const char *column;
+    const char *type;
+};
+constexpr AddedColumn kAddedColumns[] = {{"CARD_VERSIONS", "VERSION_MORE", "BLOB SUB_TYPE BINARY"}};
+
+// The condition on RDB$RELATION_FIELDS that reads the added columns a database has.
+QString addedColumnsThere()
+{
+    QStringList each;
+    for (const AddedColumn &a : kAddedColumns)
+        each << QStringLiteral("(RDB$RELATION_NAME = '%1' AND RDB$FIELD_NAME = '%2')")
+                    .arg(QLatin1String(a.table), QLatin1String(a.column));
+    return each.join(QLatin1String(" OR "));
+}
+
+// The objects the connected database has, by name (trimmed, as stored): its tables, the added
+// columns it has, its indexes, its active triggers as "name table", and every trigger by its
+// name alone. One statement reads them all: this runs at every synchronisation.
 struct Present {
     QSet<QString> tables;
-    QSet<QString> columns; // "table column", of CARD_VERSIONS
+    QSet<QString> columns; // "table column", of kAddedColumns
     QSet<QString> indexes;
     QSet<QString> activeTriggers;
     QSet<QString> anyTrigger;
@@ -57,11 +76,11 @@ Present presentObjects(Database *db, Transaction *tr)
     const QList<QVariantList> rows = plat::db::selectRows(
         db, tr, kOwner,
         QStringLiteral("SELECT 'T', RDB$RELATION_NAME, NULL FROM RDB$RELATIONS "
-                       "UNION ALL SELECT 'C', RDB$FIELD_NAME, RDB$RELATION_NAME FROM RDB$RELATION_FIELDS "
-                       "WHERE RDB$RELATION_NAME = 'CARD_VERSIONS' "
+                       "UNION ALL SELECT 'C', RDB$FIELD_NAME, RDB$RELATION_NAME FROM RDB$RELATION_FIELDS WHERE %1 "
                        "UNION ALL SELECT 'I', RDB$INDEX_NAME, NULL FROM RDB$INDICES "
                        "UNION ALL SELECT IIF(COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0, 'A', 'N'), RDB$TRIGGER_NAME, "
-                       "RDB$RELATION_NAME FROM RDB$TRIGGERS"));
+                       "RDB$RELATION_NAME FROM RDB$TRIGGERS")
+            .arg(addedColumnsThere()));
     for (const QVariantList &row : rows) {
         const QString kind = row.value(0).toString();
         const QString name = row.value(1).toString().trimmed();
@@ -86,15 +105,6 @@ QStringList obsoleteTriggers(Side side)
 {
     return {side == Side::Working ? QStringLiteral("CLIENTS_STAMPS") : QStringLiteral("TABLE1_STAMPS")};
 }
-
-// Columns added to a table after earlier versions had made it (the table's CREATE statement
-// has them: a table made now has them already).
-struct AddedColumn {
-    const char *table;
-    const char *column;
-    const char *type;
-};
-constexpr AddedColumn kAddedColumns[] = {{"CARD_VERSIONS", "VERSION_MORE", "BLOB SUB_TYPE BINARY"}};
 
 QList<Statement> missingOf(Database *db, Side side)
 {
