@@ -163,16 +163,7 @@ Digest Columns::personOf(const Values &v) const
 {
     if (name_ < 0 || surname_ < 0 || birthday_ < 0)
         return {};
-    const QString name = v.value(name_).toString().trimmed().toCaseFolded();
-    const QString surname = v.value(surname_).toString().trimmed().toCaseFolded();
-    const QDate birthday = v.value(birthday_).toDate();
-    if (name.isEmpty() || surname.isEmpty() || !birthday.isValid())
-        return {};
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    addPiece(h, 'P', name.toUtf8());
-    addPiece(h, 'P', surname.toUtf8());
-    addNumber(h, 'T', birthday.toJulianDay());
-    return digest16(h);
+    return cards::personDigest(v.value(name_).toString(), v.value(surname_).toString(), v.value(birthday_).toDate());
 }
 
 QString Columns::refusal(const Values &v) const
@@ -237,11 +228,12 @@ cards::ReplicaState DbStore::replica()
 {
     cards::ReplicaState r;
     Cursor c(db_, tr_, owner_);
-    c.open(QStringLiteral("SELECT ID, COUNTER FROM REPLICA"));
+    c.open(QStringLiteral("SELECT ID, COUNTER, LEARNT FROM REPLICA"));
     if (c.next()) {
         r.id = Id::fromBytes(c.bytes(0).toByteArray());
         const qint64 n = c.value(1).toLongLong();
         r.counter = n < 0 ? cards::kMaxCounter : std::min(quint64(n), cards::kMaxCounter);
+        r.learnt = !c.isNull(2) && c.value(2).toInt() == 1;
         c.close();
     }
     if (r.id.isNull())
@@ -260,6 +252,11 @@ void DbStore::setReplica(const Id &id, quint64 counter)
         .ExecQuery({id.bytes(), qint64(counter)});
 }
 
+void DbStore::setLearnt()
+{
+    statement(QStringLiteral("UPDATE REPLICA SET LEARNT = 1")).ExecQuery();
+}
+
 void DbStore::setPeer(const Id &replica, const cards::Peer &peer)
 {
     statement(QStringLiteral("UPDATE OR INSERT INTO REPLICA_PEERS (ID, COUNTER, HELD) VALUES (?, ?, ?) MATCHING (ID)"))
@@ -269,7 +266,7 @@ void DbStore::setPeer(const Id &replica, const cards::Peer &peer)
 QString DbStore::recordColumns() const
 {
     return QStringLiteral("V.CARD_ID, V.CODE, V.VERSION, V.PERSON, V.ROWS_CODE, "
-                          "IIF(EXISTS (SELECT 1 FROM %1 T WHERE T.CODE_CLIENT = V.CODE), 1, 0)")
+                          "IIF(EXISTS (SELECT 1 FROM %1 T WHERE T.CODE_CLIENT = V.CODE), 1, 0), V.DIRTY")
         .arg(quotedTable_);
 }
 
@@ -278,7 +275,12 @@ Record DbStore::recordOf(const Cursor &c, int first) const
     Record r;
     r.id = Id::fromBytes(c.bytes(first).toByteArray());
     r.code = c.text(first + 1);
-    if (!c.isNull(first + 2)) {
+    if (c.isNull(first + 2)) {
+        // No version where a history is due (a record the synchronisation wrote, written over
+        // by another program): it cannot be counted on. A card another writer made that was not
+        // counted yet has none either, and is counted before anything else is read.
+        r.damaged = c.value(first + 6).toInt() == 0;
+    } else {
         QByteArray bytes = c.bytes(first + 2).toByteArray();
         if (bytes.isEmpty()) {
             // Longer than the column: read from where it was put.
@@ -305,7 +307,7 @@ Record DbStore::recordOf(const Cursor &c, int first) const
 
 void DbStore::all(const std::function<void(Record &&)> &f)
 {
-    cursor_->open(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.VERSION IS NOT NULL").arg(recordColumns()));
+    cursor_->open(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.VERSION IS NOT NULL OR V.DIRTY = 0").arg(recordColumns()));
     while (cursor_->next())
         f(recordOf(*cursor_, 0));
 }
@@ -317,7 +319,8 @@ bool DbStore::readsBeside() const
 
 std::optional<Record> DbStore::byId(const Id &id)
 {
-    cursor_->open(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.CARD_ID = ? AND V.VERSION IS NOT NULL").arg(recordColumns()),
+    cursor_->open(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.CARD_ID = ? AND (V.VERSION IS NOT NULL OR V.DIRTY = 0)")
+                      .arg(recordColumns()),
                   {id.bytes()});
     std::optional<Record> out;
     while (cursor_->next())
@@ -328,7 +331,8 @@ std::optional<Record> DbStore::byId(const Id &id)
 std::vector<Record> DbStore::byCode(const QString &code)
 {
     std::vector<Record> out;
-    cursor_->open(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.CODE = ? AND V.VERSION IS NOT NULL").arg(recordColumns()),
+    cursor_->open(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.CODE = ? AND (V.VERSION IS NOT NULL OR V.DIRTY = 0)")
+                      .arg(recordColumns()),
                   {cards::withoutTrailingBlanks(code)});
     while (cursor_->next())
         out.push_back(recordOf(*cursor_, 0));
@@ -349,15 +353,22 @@ std::vector<Record> DbStore::byPerson(const Digest &person)
 std::vector<cards::Changed> DbStore::changed()
 {
     std::vector<cards::Changed> out;
-    cursor_->open(QStringLiteral("SELECT %1, V.LIVE, V.CHANGED_AT FROM CARD_VERSIONS V WHERE V.DIRTY = 1").arg(recordColumns()));
+    cursor_->open(QStringLiteral("SELECT %1, V.LIVE, V.CHANGED_AT, V.WRITES FROM CARD_VERSIONS V WHERE V.DIRTY = 1").arg(recordColumns()));
     while (cursor_->next()) {
         const Record r = recordOf(*cursor_, 0);
         cards::Changed c;
         c.id = r.id;
         c.code = r.code;
-        c.live = cursor_->value(6).toInt() != 0 && cursor_->value(5).toInt() != 0;
-        if (!cursor_->isNull(7))
-            c.changedAt = cards::clampStamp(cursor_->value(7).toDateTime().toMSecsSinceEpoch());
+        c.live = cursor_->value(7).toInt() != 0 && cursor_->value(5).toInt() != 0;
+        if (!cursor_->isNull(8))
+            c.changedAt = cards::clampStamp(cursor_->value(8).toDateTime().toMSecsSinceEpoch());
+        if (!cursor_->isNull(9)) {
+            // The dots of the writes, 16 bytes each; a damaged tail is left out.
+            const QByteArray writes = cursor_->value(9).toByteArray();
+            for (qsizetype at = 0; at + 16 <= writes.size(); at += 16)
+                if (const Id w = Id::fromBytes(writes.mid(at, 16)); !w.isNull())
+                    c.writes.push_back(w);
+        }
         if (!r.version.isEmpty() || r.damaged)
             c.record = r;
         out.push_back(c);
@@ -454,7 +465,8 @@ void DbStore::writeRecord(const Record &r, const std::map<cards::Dot, Values> &v
     const QByteArray beside = cards::encodeBesideValues(values);
     auto [version, versionMore] = storedVersion(r.version);
     statement(QStringLiteral("UPDATE OR INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, VERSION, DIGEST, PERSON, ROWS_CODE, "
-                             "DIRTY, CHANGED_AT, SIBLINGS, VERSION_MORE) VALUES (?, ?, ?, ?, ?, ?, ?, 0, NULL, ?, ?) MATCHING (CARD_ID)"))
+                             "DIRTY, CHANGED_AT, SIBLINGS, VERSION_MORE, WRITES) VALUES (?, ?, ?, ?, ?, ?, ?, 0, NULL, ?, ?, NULL) "
+                             "MATCHING (CARD_ID)"))
         .ExecQuery({r.id.bytes(), r.code, live ? 1 : 0, std::move(version), live ? bytesOrNull(shown->digest) : QVariant(),
                     live ? bytesOrNull(r.person) : QVariant(), r.rowsCode.isEmpty() || live ? QVariant() : QVariant(r.rowsCode),
                     beside.isEmpty() ? QVariant() : QVariant(beside), std::move(versionMore)});
@@ -467,16 +479,12 @@ void DbStore::dropRecord(const Id &id)
 
 void DbStore::clearChanged(const Id &id)
 {
-    statement(QStringLiteral("UPDATE CARD_VERSIONS SET DIRTY = 0, CHANGED_AT = NULL WHERE CARD_ID = ?")).ExecQuery({id.bytes()});
+    statement(QStringLiteral("UPDATE CARD_VERSIONS SET DIRTY = 0, CHANGED_AT = NULL, WRITES = NULL WHERE CARD_ID = ?")).ExecQuery({id.bytes()});
 }
 
 void DbStore::moveRows(const QString &from, const QString &to)
 {
-    if (!rowTablesRead_) {
-        rowTables_ = clientRowTables(db_, tr_, table_);
-        rowTablesRead_ = true;
-    }
-    for (const QString &tableColumn : std::as_const(rowTables_)) {
+    for (const QString &tableColumn : rowTables()) {
         const QString table = tableColumn.section(u'.', 0, 0);
         const QString column = tableColumn.section(u'.', 1);
         statement(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(quoted(table), quoted(column))).ExecQuery({to, from});
@@ -487,10 +495,7 @@ void DbStore::moveRows(const QString &from, const QString &to)
 
 bool DbStore::hasRows(const QString &code)
 {
-    if (!rowTablesRead_) {
-        rowTables_ = clientRowTables(db_, tr_, table_);
-        rowTablesRead_ = true;
-    }
+    rowTables();
     // A few codes are looked up one by one; many (a first comparison) through one walk of each table.
     if (!rowCodesKnown_ && ++rowsAsked_ > 64) {
         for (const QString &tableColumn : std::as_const(rowTables_)) {
@@ -518,18 +523,84 @@ bool DbStore::hasRows(const QString &code)
     return false;
 }
 
-qint64 DbStore::highestCodeNumber()
+std::vector<qint64> DbStore::codeNumbers()
 {
-    qint64 highest = -1;
-    for (const QString &sql : {QStringLiteral("SELECT TRIM(CODE_CLIENT) FROM %1").arg(quotedTable_),
-                               QStringLiteral("SELECT CODE FROM CARD_VERSIONS")}) {
+    std::vector<qint64> out;
+    QStringList sql{QStringLiteral("SELECT TRIM(CODE_CLIENT) FROM %1").arg(quotedTable_), QStringLiteral("SELECT CODE FROM CARD_VERSIONS"),
+                    QStringLiteral("SELECT ROWS_CODE FROM CARD_VERSIONS WHERE ROWS_CODE IS NOT NULL")};
+    if (working_)
+        for (const QString &tableColumn : rowTables())
+            sql << QStringLiteral("SELECT DISTINCT TRIM(%2) FROM %1")
+                       .arg(quoted(tableColumn.section(u'.', 0, 0)), quoted(tableColumn.section(u'.', 1)));
+    for (const QString &q : std::as_const(sql)) {
         Cursor c(db_, tr_, owner_);
-        c.open(sql);
+        c.open(q);
         while (c.next())
             if (!c.isNull(0))
-                highest = std::max(highest, cards::codeNumber(c.text(0)));
+                if (const qint64 n = cards::codeNumber(c.text(0)); n >= 0)
+                    out.push_back(n);
     }
-    return highest;
+    return out;
+}
+
+const QStringList &DbStore::rowTables()
+{
+    if (!rowTablesRead_) {
+        rowTables_ = clientRowTables(db_, tr_, table_);
+        rowTablesRead_ = true;
+    }
+    return rowTables_;
+}
+
+QString DbStore::rowKeyOf(const QString &table)
+{
+    auto it = rowKeys_.find(table);
+    if (it == rowKeys_.end()) {
+        // A key of one column identifies a row for good; a table without one, by where the row is.
+        const QList<QVariantList> segments = plat::db::selectRows(
+            db_, tr_, owner_,
+            QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$INDEX_SEGMENTS S ON "
+                           "S.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+            {table});
+        const QString key = segments.size() == 1
+                                ? QStringLiteral("CAST(CAST(T.%1 AS VARCHAR(60)) AS VARCHAR(64) CHARACTER SET OCTETS)").arg(quoted(segments[0].value(0).toString()))
+                                : QStringLiteral("CAST(T.RDB$DB_KEY AS VARCHAR(64) CHARACTER SET OCTETS)");
+        it = rowKeys_.insert(table, key);
+    }
+    return *it;
+}
+
+void DbStore::moveRowsOfCard(const Id &card, const QString &from, const QString &to)
+{
+    for (const QString &tableColumn : rowTables()) {
+        const QString table = tableColumn.section(u'.', 0, 0);
+        const QString column = quoted(tableColumn.section(u'.', 1));
+        statement(QStringLiteral("INSERT INTO MERGED_ROWS (CARD_ID, TABLE_NAME, ROW_KEY) SELECT ?, ?, %3 FROM %1 T WHERE T.%2 = ?")
+                      .arg(quoted(table), column, rowKeyOf(table)))
+            .ExecQuery({card.bytes(), table, from});
+    }
+    moveRows(from, to);
+}
+
+void DbStore::returnRowsOfCard(const Id &card, const QStringList &from, const QString &to)
+{
+    for (const QString &tableColumn : rowTables()) {
+        const QString table = tableColumn.section(u'.', 0, 0);
+        const QString column = quoted(tableColumn.section(u'.', 1));
+        for (const QString &code : from)
+            statement(QStringLiteral("UPDATE %1 T SET T.%2 = ? WHERE T.%2 = ? AND %3 IN (SELECT M.ROW_KEY FROM MERGED_ROWS M "
+                                     "WHERE M.CARD_ID = ? AND M.TABLE_NAME = ?)")
+                          .arg(quoted(table), column, rowKeyOf(table)))
+                .ExecQuery({to, code, card.bytes(), table});
+        // Back with their card: no longer named for it, nor for a card they went with later.
+        QList<QVariantList> keys = plat::db::selectRows(db_, tr_, owner_,
+                                                        QStringLiteral("SELECT ROW_KEY FROM MERGED_ROWS WHERE CARD_ID = ? AND TABLE_NAME = ?"),
+                                                        {card.bytes(), table});
+        for (const QVariantList &k : keys)
+            statement(QStringLiteral("DELETE FROM MERGED_ROWS WHERE TABLE_NAME = ? AND ROW_KEY = ?")).ExecQuery({table, k.value(0)});
+    }
+    if (rowCodesKnown_)
+        rowCodes_.insert(to);
 }
 
 qint64 DbStore::generator()
@@ -751,13 +822,18 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
     // that was stopped after some parts): those cards are passed over below.
     QSet<QByteArray> ids;
     QSet<QString> recorded;
+    std::map<Id, quint64> counted; // replicas' counters the records made before hold (learnt below)
     {
         Cursor c(db, tr, owner);
-        c.open(QStringLiteral("SELECT CARD_ID, LIVE, CODE FROM CARD_VERSIONS"));
+        c.open(QStringLiteral("SELECT CARD_ID, LIVE, CODE, COALESCE(VERSION_MORE, VERSION) FROM CARD_VERSIONS"));
         while (c.next()) {
             ids.insert(c.bytes(0).toByteArray());
             if (c.value(1).toInt() == 1)
                 recorded.insert(c.text(2));
+            if (const auto v = c.isNull(3) ? std::nullopt : cards::decode(c.value(3).toByteArray()))
+                for (const auto &e : v->vector.entries())
+                    if (e.counter > 1)
+                        counted[e.replica] = std::max(counted[e.replica], e.counter);
         }
     }
     const auto version = [&](const QString &code, qint64 stamp, bool deleted, const Digest &digest, bool changedHere) {
@@ -767,8 +843,8 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
         s.code = code;
         s.digest = deleted ? Digest{} : digest;
         cards::Version v;
-        if (changedHere && replica.counter < cards::kMaxCounter) {
-            s.dot = {replica.id, ++replica.counter};
+        if (changedHere) {
+            s.dot = cards::freshDot();
             v.vector.set(s.dot.replica, s.dot.counter);
         }
         v.siblings.push_back(s);
@@ -894,8 +970,13 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
             insert.ExecQuery({id, code, 0, std::move(stored), QVariant(), QVariant(), std::move(overflow)});
         }
     }
+    for (const auto &[id, counter] : counted)
+        if (id == replica.id)
+            replica.counter = std::max(replica.counter, counter);
+        else if (counter > replica.peer(id).counter)
+            store.setPeer(id, {counter, replica.peer(id).held});
     store.setReplica(replica.id, replica.counter);
-    plat::db::execute(db, tr, owner, QStringLiteral("UPDATE REPLICA SET PREPARED = 1"));
+    plat::db::execute(db, tr, owner, QStringLiteral("UPDATE REPLICA SET PREPARED = 1, LEARNT = 1"));
     tr->CommitRetaining();
     plat::checkpoint("versions prepared");
     if (progress)

@@ -79,6 +79,7 @@ public:
     cards::ReplicaState replica() override;
     void setReplica(const cards::Id &id, quint64 counter) override;
     void setPeer(const cards::Id &replica, const cards::Peer &peer) override;
+    void setLearnt() override;
 
     void all(const std::function<void(cards::Record &&)> &f) override;
     bool readsBeside() const override; // unless an SQL monitor watches the database (its window is the main thread's)
@@ -105,8 +106,10 @@ public:
 
     void moveRows(const QString &from, const QString &to) override;
     bool hasRows(const QString &code) override;
+    void moveRowsOfCard(const cards::Id &card, const QString &from, const QString &to) override;
+    void returnRowsOfCard(const cards::Id &card, const QStringList &from, const QString &to) override;
 
-    qint64 highestCodeNumber() override;
+    std::vector<qint64> codeNumbers() override;
     qint64 generator() override;
     void moveGeneratorTo(qint64 number) override;
     int codeWidth() override;
@@ -124,6 +127,8 @@ private:
     cards::Record recordOf(const plat::db::Cursor &c, int first) const;
     QString recordColumns() const;
     cards::Values valuesAt(plat::db::Cursor &c, int first) const;
+    const QStringList &rowTables(); // "TABLE.COLUMN" of the client rows
+    QString rowKeyOf(const QString &table); // the expression of a row's key (T: the table)
 
     Database *db_;
     Transaction *tr_;
@@ -138,6 +143,7 @@ private:
     int codeWidth_ = -1;
     QStringList rowTables_; // "TABLE.COLUMN" of the client rows
     bool rowTablesRead_ = false;
+    QHash<QString, QString> rowKeys_;
     int rowsAsked_ = 0;
     bool rowCodesKnown_ = false;
     QSet<QString> rowCodes_;

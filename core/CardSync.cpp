@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <set>
 #include <stdexcept>
 
 namespace cards {
@@ -202,12 +203,33 @@ qint64 codeNumber(QStringView code)
     return n;
 }
 
+Digest personDigest(const QString &name, const QString &surname, const QDate &birthday)
+{
+    const QByteArray n = name.trimmed().toCaseFolded().toUtf8();
+    const QByteArray sn = surname.trimmed().toCaseFolded().toUtf8();
+    if (n.isEmpty() || sn.isEmpty() || !birthday.isValid())
+        return {};
+    // Each piece as a tag, its length and its bytes (the form stored digests were made in).
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    const auto piece = [&h](char tag, QByteArrayView bytes) {
+        const quint32 size = qToLittleEndian(quint32(bytes.size()));
+        h.addData(QByteArrayView(&tag, 1));
+        h.addData(QByteArrayView(reinterpret_cast<const char *>(&size), sizeof size));
+        h.addData(bytes);
+    };
+    piece('P', n);
+    piece('P', sn);
+    const qint64 day = qToLittleEndian(birthday.toJulianDay());
+    piece('T', QByteArrayView(reinterpret_cast<const char *>(&day), sizeof day));
+    return Digest::fromBytes(h.result().left(16));
+}
+
 Id Record::mergedInto() const
 {
     return damaged ? Id{} : intoOf(version);
 }
 
-int settle(Store &store, ReplicaState &replica, qint64 now, Log &log)
+int settle(Store &store, qint64 now)
 {
     int counted = 0;
     for (const Changed &c : store.changed()) {
@@ -217,8 +239,8 @@ int settle(Store &store, ReplicaState &replica, qint64 now, Log &log)
             values = store.rowValues(c.code);
             live = !values.isEmpty();
         }
-        if (!c.record && !live) {
-            store.dropRecord(c.id); // made and deleted between two synchronisations
+        if (!c.record && !live && c.writes.empty()) {
+            store.dropRecord(c.id); // made and deleted between two synchronisations, written nowhere else
             continue;
         }
         const Digest digest = live ? store.digestOf(values) : Digest{};
@@ -234,14 +256,17 @@ int settle(Store &store, ReplicaState &replica, qint64 now, Log &log)
                 continue;
             }
         }
-        if (replica.counter >= kMaxCounter) {
-            log.line(QStringLiteral("SYNCHR. %1: the change is not counted: this database has counted as far as it can").arg(c.code));
-            continue;
-        }
-        const Dot dot{replica.id, ++replica.counter};
+        // Every write has seen the ones before it: the version holds all their dots, and its
+        // change is the last one's. A card made and deleted here is kept as a deletion: a copy
+        // of this database may hold it as it was made (the same dot), and must learn that it
+        // is gone.
+        Version counted_ = base;
+        for (const Id &w : c.writes)
+            counted_.vector.set(w, 1);
+        const Dot dot = c.writes.empty() ? freshDot() : Dot{c.writes.back(), 1};
         Record r;
         r.id = c.id;
-        r.version = written(base, dot, c.changedAt > 0 ? c.changedAt : now, !live, c.code, digest);
+        r.version = written(counted_, dot, c.changedAt > 0 ? c.changedAt : now, !live, c.code, digest);
         r.code = c.code;
         r.person = person;
         if (c.record)
@@ -249,7 +274,6 @@ int settle(Store &store, ReplicaState &replica, qint64 now, Log &log)
         store.writeRecord(r, {});
         ++counted;
     }
-    store.setReplica(replica.id, replica.counter);
     return counted;
 }
 
@@ -268,6 +292,8 @@ struct Card {
     bool madeHere = false;      // version has a dot of this synchronisation
     bool changedInWorking = false, changedInShared = false;
     bool rowsChain = false;     // its rows move, or rows come into it (write)
+    std::vector<Sibling> displaced; // changes under a dot the version holds with other values
+    std::optional<Digest> personHere, personThere; // who it was on each side (persons)
     // Rows and codes in the working database.
     QString wRowsCode;
     QString temp;               // the temporary code of its rows while codes move
@@ -287,6 +313,9 @@ const Sibling *findSibling(const Version &v, const Sibling &s)
             return &o;
     return nullptr;
 }
+
+// Cards written between two reports of how far a synchronisation is.
+constexpr qint64 kProgressEvery = 1000;
 
 // The rows code of a deleted card that has no client rows in the working database.
 const QString kNoRows = QStringLiteral("~");
@@ -345,26 +374,34 @@ public:
     {
         ReplicaState wr = w_.replica();
         ReplicaState sr = s_.replica();
-        // A database that went back would count again what it counted before: it takes a new id.
+        report_.sharedWentBack = sr.peer(wr.id).counter < wr.peer(sr.id).held;
+        // A database that went back (put back from a copy, or copied to a second computer) has
+        // taken part in fewer synchronisations than another has seen of it: it takes a new id.
         if (sr.peer(wr.id).counter > wr.counter) {
-            log_.line(QStringLiteral("SYNCHR. This working database went back (it holds fewer changes than the shared client "
-                                     "database has seen of it): its changes are counted under a new desk id"));
-            wr = {Id::random(), 0, wr.peers};
-            w_.setReplica(wr.id, wr.counter);
+            log_.line(QStringLiteral("SYNCHR. This working database went back (it has taken part in fewer synchronisations "
+                                     "than the shared client database has seen of it): it is given a new desk id"));
+            wr = {Id::random(), 0, wr.peers, wr.learnt};
             report_.workingWentBack = true;
         }
-        if (wr.peer(sr.id).counter > sr.counter) {
-            sr = {Id::random(), 0, sr.peers};
-            s_.setReplica(sr.id, sr.counter);
+        if (wr.peer(sr.id).counter > sr.counter)
+            sr = {Id::random(), 0, sr.peers, sr.learnt};
+        for (ReplicaState *r : {&wr, &sr})
+            r->counter = std::min(kMaxCounter, r->counter + 1);
+        learn(w_, wr);
+        learn(s_, sr);
+        for (const ReplicaState *r : {&wr, &sr}) {
+            know(r->id, r->counter);
+            for (const auto &[id, peer] : r->peers)
+                know(id, peer.counter);
         }
-        report_.sharedWentBack = sr.peer(wr.id).counter < wr.peer(sr.id).held;
         std::vector<Id> settled;
         for (Store *st : {&w_, &s_})
             for (const Changed &c : st->changed())
                 settled.push_back(c.id);
-        settle(w_, wr, o_.now, log_);
-        settle(s_, sr, o_.now, log_);
+        settle(w_, o_.now);
+        settle(s_, o_.now);
         wr_ = &wr;
+        sr_ = &sr;
         commit();
 
         gather(settled);
@@ -378,10 +415,15 @@ public:
         codes();
         write();
 
-        // What each has seen of the other.
+        // What each has seen of the other, and of the replicas the other knows.
         w_.setPeer(sr.id, {sr.counter, wr.counter});
         s_.setPeer(wr.id, {wr.counter, sr.counter});
+        for (auto [st, mine, other] : {std::tuple{&w_, &wr, &sr}, std::tuple{&s_, &sr, &wr}})
+            for (const auto &[id, peer] : other->peers)
+                if (id != mine->id && id != other->id && peer.counter > mine->peer(id).counter)
+                    st->setPeer(id, {peer.counter, mine->peer(id).held});
         w_.setReplica(wr.id, wr.counter);
+        s_.setReplica(sr.id, sr.counter);
     }
 
 private:
@@ -389,8 +431,58 @@ private:
     {
         if (wr_)
             w_.setReplica(wr_->id, wr_->counter);
+        if (sr_)
+            s_.setReplica(sr_->id, sr_->counter);
         if (o_.commit)
             o_.commit();
+    }
+
+    // The highest counter of a replica either database knows.
+    void know(const Id &replica, quint64 counter)
+    {
+        quint64 &k = known_[replica];
+        k = std::max(k, counter);
+    }
+
+    // Versions written before every change had a dot of its own hold a replica's counter: the
+    // first synchronisation of a database learns the counters its versions hold, so that a
+    // version claiming more changes of a replica than it has counted is told (plausible).
+    void learn(Store &st, ReplicaState &r)
+    {
+        if (r.learnt)
+            return;
+        std::map<Id, quint64> highest;
+        st.all([&highest](Record &&x) {
+            if (x.damaged)
+                return;
+            for (const VersionVector::Entry &e : x.version.vector.entries())
+                if (e.counter > 1 && e.counter > highest[e.replica])
+                    highest[e.replica] = e.counter;
+        });
+        for (const auto &[id, counter] : highest) {
+            if (id == r.id) {
+                r.counter = std::max(r.counter, counter);
+            } else if (counter > r.peer(id).counter) {
+                r.peers[id].counter = counter;
+                st.setPeer(id, r.peers[id]);
+            }
+        }
+        st.setLearnt();
+        r.learnt = true;
+    }
+
+    // Whether every counter of a version is one its replica has counted to.
+    QString implausible(const Version &v) const
+    {
+        for (const VersionVector::Entry &e : v.vector.entries()) {
+            if (e.counter <= 1)
+                continue;
+            const auto it = known_.find(e.replica);
+            const quint64 counted = it == known_.end() ? 0 : it->second;
+            if (e.counter > counted)
+                return QStringLiteral("it claims %1 changes of a database that has counted %2").arg(e.counter).arg(counted);
+        }
+        return QString();
     }
 
     Card &card(const Id &id)
@@ -502,21 +594,29 @@ private:
         c.decided = true;
         if (c.w)
             c.wRowsCode = c.w->rowsCode;
-        for (const std::optional<Record> *r : {&c.w, &c.s})
-            if (*r && (*r)->damaged) {
+        for (const std::optional<Record> *r : {&c.w, &c.s}) {
+            if (!*r)
+                continue;
+            if ((*r)->damaged) {
                 pin(c, QStringLiteral("its version in %1 cannot be counted on").arg(r == &c.w ? here() : there()));
                 return;
             }
+            if (const QString why = implausible((*r)->version); !why.isEmpty()) {
+                pin(c, QStringLiteral("its version in %1 cannot be counted on: %2").arg(r == &c.w ? here() : there(), why));
+                return;
+            }
+        }
         const Version wv = c.w && !c.w->rowMissing ? c.w->version : Version{};
         const Version sv = c.s && !c.s->rowMissing ? c.s->version : Version{};
-        c.version = merge(wv, sv);
+        c.displaced.clear();
+        c.version = merge(wv, sv, &c.displaced);
         const Sibling *shown = c.version.shown();
         if (!shown || shown->deleted)
             return;
-        // The person of the card shown, as the side that shows it knows it.
-        for (const std::optional<Record> *r : {&c.w, &c.s})
-            if (*r && !(*r)->rowMissing && (*r)->version.shown() && *(*r)->version.shown() == *shown)
-                c.person = (*r)->person;
+        // The person of the card shown, as this desk's working database counted it; else, for a
+        // card new here, as its values say (what another database stored only narrows).
+        if (c.w && !c.w->rowMissing && c.w->version.shown() && *c.w->version.shown() == *shown)
+            c.person = c.w->person;
         // A card new to the working database passes the card editor's checks there.
         const bool newHere = !c.w || c.w->rowMissing || !c.w->version.shown() || !(*c.w->version.shown() == *shown);
         if (newHere) {
@@ -534,8 +634,7 @@ private:
                 pin(c, why + QStringLiteral(" (") + w_.describe(v) + u')');
                 return;
             }
-            if (c.person.isNull())
-                c.person = w_.personOf(v);
+            c.person = w_.personOf(v);
         }
     }
 
@@ -554,9 +653,12 @@ private:
             decideOne(c);
     }
 
-    // Two cards of one person become one: the lower id stays.
+    // Two cards of one person made apart become one (see the top of CardSync.h): the lower id
+    // stays, with the values of the later change of the two.
     void persons()
     {
+        // The cards whose person, as stored or decided, is the same: a stored digest only
+        // narrows; the cards' own values say who they are.
         Groups<QByteArray, Card *> byPerson;
         for (auto &[id, c] : cards_) {
             if (c.pinned) {
@@ -571,22 +673,112 @@ private:
         byPerson.each([this](const QByteArray &, std::vector<Card *> &group) {
             if (group.size() < 2)
                 return;
-            std::sort(group.begin(), group.end(), [](const Card *a, const Card *b) { return a->id < b->id; });
-            Card *stays = group.front();
-            for (size_t i = 1; i < group.size(); ++i) {
-                Card *goes = group[i];
-                if (goes->pinned)
-                    continue;
-                const Sibling shown = *goes->version.shown();
-                const Values v = valuesOf(*goes, shown);
-                goes->version = written(goes->version, newDot(), o_.now, true, shown.code, {}, stays->id);
-                goes->madeHere = true;
-                report_.made.push_back({goes->id, goes->version.siblings.front(), {}});
-                ++report_.merged;
-                log_.line(QStringLiteral("SYNCHR. %1 is the same person as %2 (%3): one card, %2; the values that went: %4")
-                              .arg(shown.code, stays->pinned ? stays->w->code : stays->code(), w_.whoOf(v), w_.describe(v)));
-            }
+            Groups<QByteArray, Card *> named;
+            for (Card *c : group)
+                if (const Digest person = personNow(*c); !person.isNull())
+                    named.add(person.bytes(), c);
+            named.each([this](const QByteArray &, std::vector<Card *> &same) {
+                if (same.size() >= 2)
+                    mergeApart(same);
+            });
         });
+    }
+
+    // Who a card is by the values it shows after the synchronisation (a refused card: here).
+    Digest personNow(Card &c)
+    {
+        if (c.pinned)
+            return personOn(c, true);
+        return w_.personOf(valuesOf(c, *c.version.shown()));
+    }
+
+    // Who a card was in one database before the synchronisation, by its values there (null: it
+    // was not there, or not live).
+    Digest personOn(Card &c, bool working)
+    {
+        const std::optional<Record> &r = working ? c.w : c.s;
+        if (!r || !r->live())
+            return {};
+        auto &known = working ? c.personHere : c.personThere;
+        if (!known)
+            known = (working ? w_ : s_).personOf(store(working).values(*r, *r->version.shown()));
+        return *known;
+    }
+
+    // Whether one database held both cards as one person before the synchronisation: a
+    // duplicate the practitioner kept, or namesakes born on one day. They stay two.
+    bool sideBySide(Card &a, Card &b)
+    {
+        for (bool working : {true, false}) {
+            const Digest pa = personOn(a, working);
+            if (!pa.isNull() && pa == personOn(b, working))
+                return true;
+        }
+        return false;
+    }
+
+    // The cards of one person (by their values), in groups that become one card each: in the
+    // order of their ids, a card goes into the first group none of whose cards it was held
+    // beside; a refused card stays a card of its own.
+    void mergeApart(std::vector<Card *> &same)
+    {
+        std::sort(same.begin(), same.end(), [](const Card *a, const Card *b) { return a->id < b->id; });
+        std::vector<std::vector<Card *>> groups;
+        for (Card *c : same) {
+            std::vector<Card *> *into = nullptr;
+            if (!c->pinned)
+                for (auto &g : groups)
+                    if (std::none_of(g.begin(), g.end(), [this, c](Card *o) { return sideBySide(*c, *o); })) {
+                        into = &g;
+                        break;
+                    }
+            if (into)
+                into->push_back(c);
+            else
+                groups.push_back({c});
+        }
+        for (std::vector<Card *> &g : groups)
+            if (g.size() >= 2)
+                mergeInto(g);
+    }
+
+    // The cards of g become its first card: with the values of the change that wins among them
+    // (the later one), the others' values to the log.
+    void mergeInto(std::vector<Card *> &g)
+    {
+        Card *stays = g.front();
+        Card *winner = stays;
+        if (!stays->pinned)
+            for (Card *c : g)
+                if (wins(*c->version.shown(), *winner->version.shown()))
+                    winner = c;
+        const QString staysCode = stays->pinned ? stays->w->code : stays->code();
+        const Values kept = stays->pinned ? w_.values(*stays->w, *stays->w->version.shown()) : valuesOf(*winner, *winner->version.shown());
+        for (Card *c : g) {
+            if (c == stays)
+                continue;
+            const Sibling shown = *c->version.shown();
+            const Values v = valuesOf(*c, shown);
+            c->version = written(c->version, newDot(), o_.now, true, shown.code, {}, stays->id);
+            c->madeHere = true;
+            report_.made.push_back({c->id, c->version.siblings.front(), {}});
+            ++report_.merged;
+            log_.line(QStringLiteral("SYNCHR. %1 is the same person as %2 (%3): one card, %2; %4")
+                          .arg(shown.code, staysCode, w_.whoOf(v),
+                               c == winner ? QStringLiteral("its values are the later change")
+                                           : QStringLiteral("the values that went: ") + w_.describe(v)));
+        }
+        if (winner == stays)
+            return;
+        // The card that stays takes the later values under its own code: a change of it.
+        const Sibling was = *stays->version.shown();
+        log_.line(QStringLiteral("SYNCHR. %1 takes the values of the later change of the same person; the values that went: %2")
+                      .arg(was.code, w_.describe(valuesOf(*stays, was))));
+        stays->version = written(stays->version, newDot(), o_.now, false, was.code, winner->version.shown()->digest);
+        stays->values[stays->version.siblings.front().dot] = kept;
+        stays->person = w_.personOf(kept);
+        stays->madeHere = true;
+        report_.made.push_back({stays->id, stays->version.siblings.front(), kept});
     }
 
     // One card per code in each database.
@@ -642,16 +834,35 @@ private:
         });
     }
 
+    // A code no database of the synchronisation holds or has held: above every one and the
+    // client key generator; at the end of the codes, the lowest number free.
     QString allocate()
     {
-        if (next_ < 0)
-            next_ = std::max({w_.generator(), w_.highestCodeNumber(), s_.highestCodeNumber(), qint64(0)}) + 1;
-        const qint64 n = next_++;
-        const QString code = QStringLiteral("Q7%1").arg(n);
-        if (code.size() > std::min(w_.codeWidth(), s_.codeWidth()))
-            throw std::runtime_error(QStringLiteral("No client code is free above Q7%1").arg(n - 1).toStdString());
+        if (next_ < 0) {
+            for (Store *st : {&w_, &s_})
+                for (const qint64 n : st->codeNumbers())
+                    used_.insert(n);
+            next_ = std::max({w_.generator(), used_.empty() ? qint64(0) : *used_.rbegin(), qint64(0)}) + 1;
+        }
+        const int width = std::min(w_.codeWidth(), s_.codeWidth());
+        const auto fits = [width](qint64 n) { return QStringLiteral("Q7%1").arg(n).size() <= width; };
+        qint64 n = next_;
+        if (fits(n)) {
+            ++next_;
+        } else {
+            if (!endLogged_)
+                log_.line(QStringLiteral("SYNCHR. The client codes are taken up to the end of their range: new codes are "
+                                         "given from the lowest number free"));
+            endLogged_ = true;
+            n = 1;
+            for (auto it = used_.lower_bound(n); it != used_.end() && *it == n; ++it)
+                ++n;
+            if (!fits(n))
+                throw std::runtime_error("No client code is free");
+        }
+        used_.insert(n);
         w_.moveGeneratorTo(n);
-        return code;
+        return QStringLiteral("Q7%1").arg(n);
     }
 
     // New cards of the working database never take a code a card it holds has or had.
@@ -669,12 +880,7 @@ private:
         w_.moveGeneratorTo(n);
     }
 
-    Dot newDot()
-    {
-        if (wr_->counter >= kMaxCounter)
-            throw std::runtime_error("this working database has counted as far as it can");
-        return {wr_->id, ++wr_->counter};
-    }
+    Dot newDot() const { return freshDot(); }
 
     QString here() const { return QStringLiteral("the working database"); }
     QString there() const { return QStringLiteral("the shared client database"); }
@@ -718,6 +924,8 @@ private:
         bool rowAfter = false;  QString codeAfter;  // and after
         bool valuesChange = false;                  // the row's values change
         QString rowsFrom, rowsTo;                   // working: the client rows move
+        bool rowsMerge = false;                     // ... because the card went into another
+        QStringList returnFrom; // working: the card is back; its rows named for it come back from these codes
     };
 
     // Where the client rows of a card are in the working database before the synchronisation
@@ -780,6 +988,9 @@ private:
                         ch.rowsFrom.clear();
                         ch.rowsTo.clear();
                     }
+                    ch.rowsMerge = !c.live() && !intoOf(c.version).isNull();
+                    if (c.live() && c.w && !c.w->damaged && !c.w->version.isEmpty() && !intoOf(c.w->version).isNull())
+                        ch.returnFrom = rowsOfMergeNow(c);
                     if (c.live())
                         c.wRowsCode.clear(); // its rows are with it
                     else if (!c.w || c.w->version.isEmpty() || rowsGo)
@@ -794,12 +1005,16 @@ private:
         // Rows that move are written in the first part, with the cards they move to: a kill
         // never leaves client rows under a code whose card has not come yet.
         QSet<QString> rowTargets;
-        for (const Change &ch : all)
+        for (const Change &ch : all) {
             if (ch.working && !ch.rowsTo.isEmpty())
                 rowTargets.insert(ch.rowsTo);
+            if (ch.working && !ch.returnFrom.isEmpty())
+                rowTargets.insert(ch.codeAfter);
+        }
         for (const Change &ch : all) {
             const bool occupied = ch.rowAfter && !ch.rowBefore && occupiedBefore(ch.working, ch.codeAfter);
             if ((ch.rowBefore && (!ch.rowAfter || ch.codeBefore != ch.codeAfter)) || occupied || !ch.rowsTo.isEmpty() ||
+                !ch.returnFrom.isEmpty() ||
                 (ch.working && ch.rowAfter && rowTargets.contains(ch.codeAfter)) ||
                 (ch.working && ch.card->rowsChain))
                 moving.push_back(ch);
@@ -824,9 +1039,12 @@ private:
         const size_t part = size_t(std::max(1, o_.part));
         for (size_t from = 0; from < plain.size(); from += part) {
             const size_t to = std::min(plain.size(), from + part);
-            for (size_t i = from; i < to; ++i)
+            for (size_t i = from; i < to; ++i) {
                 writePlain(plain[i]);
-            done += qint64(to - from);
+                // How far the work is, as it goes, whatever the size of a part.
+                if (++done % kProgressEvery == 0 && i + 1 < to)
+                    progress(done, total);
+            }
             commit();
             progress(done, total);
         }
@@ -863,6 +1081,28 @@ private:
         return QStringLiteral("~~%1").arg(++temps_, 0, 36);
     }
 
+    // Where the rows of a card that went into another card are in the working database before
+    // the synchronisation: under the code of that card, or of the card it went into in turn.
+    QStringList rowsOfMergeNow(const Card &c)
+    {
+        QStringList out;
+        Id into = intoOf(c.w->version);
+        for (int depth = 0; depth < 16 && !into.isNull(); ++depth) {
+            const auto it = cards_.find(into);
+            if (it == cards_.end() || !it->second.w || it->second.w->damaged)
+                break;
+            const Record &r = *it->second.w;
+            if (r.live()) {
+                out << r.code;
+                break;
+            }
+            if (!r.rowsCode.isEmpty() && r.rowsCode != kNoRows)
+                out << r.rowsCode;
+            into = intoOf(r.version);
+        }
+        return out;
+    }
+
     // The code a card's rows belong under at the end: its own, or that of the card it went into
     // (chain: the cards on the way).
     QString home(Card &c, int depth, std::vector<Card *> *chain)
@@ -897,11 +1137,23 @@ private:
             }
         }
         std::vector<std::pair<QString, QString>> rowMoves; // temporary -> final
+        // The rows of a card that comes back out of the card it went into leave first, before
+        // that card's rows follow it anywhere.
+        for (Change &ch : changes) {
+            if (!ch.working || ch.returnFrom.isEmpty())
+                continue;
+            const QString temp = tempCode();
+            w_.returnRowsOfCard(ch.card->id, ch.returnFrom, temp);
+            rowMoves.emplace_back(temp, ch.codeAfter);
+        }
         for (Change &ch : changes) {
             if (!ch.working || ch.rowsTo.isEmpty())
                 continue;
             const QString temp = tempCode();
-            w_.moveRows(ch.rowsFrom, temp);
+            if (ch.rowsMerge)
+                w_.moveRowsOfCard(ch.card->id, ch.rowsFrom, temp);
+            else
+                w_.moveRows(ch.rowsFrom, temp);
             rowMoves.emplace_back(temp, ch.rowsTo);
         }
         for (Change &ch : changes) {
@@ -1011,7 +1263,18 @@ private:
     // Changes made side by side: the values that are no longer shown go to the log.
     void logConflict(Card &c)
     {
-        if (c.pinned || c.version.siblings.size() < 2)
+        if (c.pinned)
+            return;
+        // Two values under one dot (a forged or damaged record): the one that did not win.
+        for (const Sibling &gone : c.displaced) {
+            ++report_.conflicts;
+            if (gone.deleted)
+                continue;
+            log_.line(QStringLiteral("SYNCHR. %1 holds two changes under one mark; the one that wins is kept; the values of "
+                                     "the other were: %2")
+                          .arg(gone.code, w_.describe(valuesOf(c, gone))));
+        }
+        if (c.version.siblings.size() < 2)
             return;
         const Sibling *shown = c.version.shown();
         for (auto [side, st, where] : {std::tuple{&c.w, &w_, QStringLiteral("here")},
@@ -1034,15 +1297,19 @@ private:
     const Options &o_;
     Log &log_;
     ReplicaState *wr_ = nullptr;
+    ReplicaState *sr_ = nullptr;
+    std::map<Id, quint64> known_;
     std::map<Id, Card> cards_;
     QSet<QString> looked_;
     QSet<QString> staying_, orphansChecked_;
     QSet<QString> occupied_[2];
     bool occupiedKnown_ = false;
     bool topLogged_ = false;
+    bool endLogged_ = false;
     QSet<QByteArray> lookedPersons_;
     Report &report_;
     qint64 next_ = -1;
+    std::set<qint64> used_; // the code numbers held or had (allocate)
     int temps_ = 0;
 };
 

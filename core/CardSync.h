@@ -30,6 +30,7 @@
 
 #include "core/CardVersion.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,10 @@ struct Changed {
     bool live = false; // a row holds it now
     qint64 changedAt = 0; // UTC ms
     std::optional<Record> record; // its last counted version (none: a new card)
+    // The dots of the writes since, in their order, each made by the write itself (the
+    // table's trigger): a copy of the database carries them. Empty for a write marked before
+    // writes made their dots (one is made when it is counted).
+    std::vector<Id> writes;
 };
 
 // What a database knows of another replica it has met: the highest counter of that replica
@@ -77,11 +82,17 @@ struct Peer {
     friend bool operator==(const Peer &, const Peer &) = default;
 };
 
-// The replica a database is, and what it knows of the others.
+// The replica a database is, and what it knows of the others. The counter counts the
+// synchronisations the database took part in (a database that went back holds a lower one
+// than another has seen); versions written before every change had a dot of its own count
+// changes of a replica under its id.
 struct ReplicaState {
     Id id;
     quint64 counter = 0;
     std::map<Id, Peer> peers;
+    // The replicas' counters its versions hold were learnt into peers (once, for versions
+    // written before every change had a dot of its own).
+    bool learnt = false;
     Peer peer(const Id &other) const
     {
         const auto it = peers.find(other);
@@ -97,6 +108,7 @@ public:
     virtual ReplicaState replica() = 0;
     virtual void setReplica(const Id &id, quint64 counter) = 0;
     virtual void setPeer(const Id &replica, const Peer &peer) = 0;
+    virtual void setLearnt() = 0;
 
     // Reading. Records come with rowMissing set where the store can tell.
     virtual void all(const std::function<void(Record &&)> &f) = 0;
@@ -135,11 +147,17 @@ public:
     // The rows that belong to a client (tests, marks, answers, treatments): working database.
     virtual void moveRows(const QString &from, const QString &to) = 0;
     virtual bool hasRows(const QString &code) = 0;
+    // The rows under from go to to as the rows of card, which went into another card of the
+    // same person: they are kept named, so that they go back if card comes back.
+    virtual void moveRowsOfCard(const Id &card, const QString &from, const QString &to) = 0;
+    // The rows named for card that are under one of the codes from go to to, and are no longer
+    // named for any card.
+    virtual void returnRowsOfCard(const Id &card, const QStringList &from, const QString &to) = 0;
 
-    // Codes: the highest number n of the codes "Q7<n>" the database holds or has held (rows
-    // and records; -1: none), the client key generator (working database; -1: none), the
+    // Codes: the numbers n of the codes "Q7<n>" the database holds or has held (rows, records
+    // and the rows of clients), the client key generator (working database; -1: none), the
     // width of the code column.
-    virtual qint64 highestCodeNumber() = 0;
+    virtual std::vector<qint64> codeNumbers() = 0;
     virtual qint64 generator() = 0;
     virtual void moveGeneratorTo(qint64 number) = 0;
     virtual int codeWidth() = 0;
@@ -190,9 +208,9 @@ struct Report {
     bool anyWrite() const { return taken + given + renamed + merged > 0; }
 };
 
-// Counts the changes of store's writers as new versions of replica (settle). Answers how
-// many were counted.
-int settle(Store &store, ReplicaState &replica, qint64 now, Log &log);
+// Counts the changes of store's writers as new versions, each under the dots of its writes
+// (settle). Answers how many were counted.
+int settle(Store &store, qint64 now);
 
 // Brings both databases in step (see the top of the file). The replicas' changes are counted
 // first; what both have seen of each other is recorded at the end.
@@ -215,5 +233,10 @@ QString withoutTrailingBlanks(const QString &code);
 
 // The number of a code "Q7<digits>" (-1: another kind of code).
 qint64 codeNumber(QStringView code);
+
+// Who a card is: its name, surname and birth date, without surrounding blanks and letter case.
+// Null when one of them is blank: such a card is nobody else. The one definition of "the same
+// person" for the synchronisation, the import and their tests.
+Digest personDigest(const QString &name, const QString &surname, const QDate &birthday);
 
 } // namespace cards

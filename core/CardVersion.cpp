@@ -65,6 +65,11 @@ Id Id::random()
     return fromBytes(QUuid::createUuid().toRfc4122());
 }
 
+Dot freshDot()
+{
+    return {Id::random(), 1};
+}
+
 QString Id::hex() const
 {
     return QString::fromLatin1(bytes().toHex());
@@ -168,7 +173,7 @@ qint64 Version::latestStamp() const
     return latest;
 }
 
-Version merge(const Version &x, const Version &y)
+Version merge(const Version &x, const Version &y, std::vector<Sibling> *displaced)
 {
     if (x.isEmpty())
         return y;
@@ -189,9 +194,16 @@ Version merge(const Version &x, const Version &y)
             const auto same = std::find_if(out.siblings.begin(), out.siblings.end(), [&s](const Sibling &o) { return o.dot == s.dot; });
             if (same == out.siblings.end())
                 out.siblings.push_back(s);
-            else if (*same != s && later(s, *same))
-                *same = s; // one dot, two values (from before versions, or a database that went
-                           // back): the later is kept, decided alike everywhere
+            else if (*same != s) {
+                // One dot, two values. Cards from before versions (origins): the later is kept.
+                // A counted dot is never made twice, so two values under it are two changes
+                // made apart: decided as such, alike everywhere.
+                const bool keep = s.dot.origin() ? later(s, *same) : wins(s, *same);
+                if (displaced && !s.dot.origin())
+                    displaced->push_back(keep ? *same : s);
+                if (keep)
+                    *same = s;
+            }
         }
     }
     std::sort(out.siblings.begin(), out.siblings.end(), [](const Sibling &a, const Sibling &b) { return a.dot < b.dot; });
@@ -236,7 +248,8 @@ namespace {
 using wire::putVarint;
 using wire::Reader;
 
-constexpr quint64 kMostEntries = 4096;
+// A card changed at every visit for years holds some thousands of dots.
+constexpr quint64 kMostEntries = quint64(1) << 16;
 constexpr quint64 kMostSiblings = 4096;
 constexpr quint64 kLongestCode = 400;
 

@@ -2,13 +2,16 @@
 // The versions of a client card, as the working databases of the desks and the shared client
 // databases hold them (core/CardSync.h keeps them in step).
 //
-// Every database that writes cards is a replica with an id of its own: a desk's working
-// database, or a shared database (for what others write into it: an import, another program,
-// isql). Each change of a card made at a replica is counted there: its dot is the replica's id
-// and the next number of the replica's counter. A version of a card holds
-//  - its version vector: for each replica, the highest dot of that replica the version has
-//    seen of this card (a replica's dots of one card only ever grow: each is written over
-//    the one before);
+// Every change of a card has a dot of its own: a random 16-byte id made where the change was
+// written, with the counter 1. The write's own trigger makes it (core/CardStore.h), so that a
+// copy of a database carries the dots of the writes it holds, and whatever a copy, a backup put
+// back or a second computer made from one writes afterwards has dots no one else has: a dot
+// is never taken for another change. Versions written before dots were made this way hold dots
+// of a replica (a desk's working database or a shared database) and its counter, each covering
+// the replica's lower counters; they stay as they are.
+// A version of a card holds
+//  - its version vector: the dots of the changes it has seen (an older replica's entry: its
+//    highest counter seen);
 //  - its siblings: the changes (a card's values, or its deletion) that no other change the
 //    version has seen was written over. One sibling is the rule; two or more are changes
 //    made without knowledge of each other, kept side by side, so that whatever order the
@@ -16,7 +19,7 @@
 // Two versions merge into the join of their vectors and the siblings that neither has seen
 // written over (merge). Which sibling a database shows is decided alike everywhere (shown): a
 // change wins over a deletion; of two changes, the later one by its UTC stamp, then the higher
-// replica id. A card is deleted when every sibling is a deletion.
+// dot. A card is deleted when every sibling is a deletion.
 //
 // A card that existed before versions were kept starts with an empty vector and one sibling
 // without a dot (its origin): any counted change is written over it; two origins of one card
@@ -70,6 +73,9 @@ struct Dot {
     bool origin() const { return counter == 0; }
 };
 
+// The dot of a new change: an id no one has, counted once.
+Dot freshDot();
+
 class VersionVector {
 public:
     struct Entry {
@@ -117,8 +123,10 @@ struct Version {
 };
 
 // The version that holds what both versions hold (see the top of this file). Either may be
-// empty (not held).
-Version merge(const Version &x, const Version &y);
+// empty (not held). One dot under two values (a damaged or forged record: every change has a
+// dot of its own) is two changes made without knowledge of each other: the one that wins is
+// kept, and the other is put in *displaced when given.
+Version merge(const Version &x, const Version &y, std::vector<Sibling> *displaced = nullptr);
 
 // A change written at replica over version v: the next dot, the only sibling. Its stamp is
 // now, but never earlier than a sibling it is written over (so that a change is always later

@@ -47,7 +47,9 @@ struct AddedColumn {
     const char *column;
     const char *type;
 };
-constexpr AddedColumn kAddedColumns[] = {{"CARD_VERSIONS", "VERSION_MORE", "BLOB SUB_TYPE BINARY"}};
+constexpr AddedColumn kAddedColumns[] = {{"CARD_VERSIONS", "VERSION_MORE", "BLOB SUB_TYPE BINARY"},
+                                         {"CARD_VERSIONS", "WRITES", "BLOB SUB_TYPE BINARY"},
+                                         {"REPLICA", "LEARNT", "SMALLINT"}};
 
 // The condition on RDB$RELATION_FIELDS that reads the added columns a database has.
 QString addedColumnsThere()
@@ -99,11 +101,13 @@ Present presentObjects(Database *db, Transaction *tr)
     return p;
 }
 
-// An older version's trigger that kept the stamps of its rules (whose counting could overflow
-// on a damaged stamp): the versions of core/CardStore.h took its place.
+// Older versions' triggers: the one that kept the stamps of its rules (whose counting could
+// overflow on a damaged stamp), which the versions of core/CardStore.h replaced; the one that
+// marked a card's writes without a dot of each write, which the trigger of its writes replaced.
 QStringList obsoleteTriggers(Side side)
 {
-    return {side == Side::Working ? QStringLiteral("CLIENTS_STAMPS") : QStringLiteral("TABLE1_STAMPS")};
+    const QString table = side == Side::Working ? QStringLiteral("CLIENTS") : QStringLiteral("TABLE1");
+    return {table + QStringLiteral("_STAMPS"), table + QStringLiteral("_VERSIONS")};
 }
 
 QList<Statement> missingOf(Database *db, Side side)

@@ -30,9 +30,10 @@ CREATE TABLE PULL_MARKS (
    card another writer made, not counted yet; empty: the version is longer than the column and
    VERSION_MORE holds it); the digest of its values and of the person they
    name; DIRTY = 1 with the time when a writer other than the synchronisation changed it (the
-   trigger below, for every writer); ROWS_CODE, in a working database, where a deleted card's
-   tests and other rows are; SIBLINGS, the values of changes made side by side that are not
-   shown. Rows are never pruned: a desk away for months still learns of a deletion. */
+   trigger below, for every writer), and WRITES, the dots of those writes (16 bytes each, one
+   made by every write, in their order); ROWS_CODE, in a working database, where a deleted
+   card's tests and other rows are; SIBLINGS, the values of changes made side by side that are
+   not shown. Rows are never pruned: a desk away for months still learns of a deletion. */
 CREATE TABLE CARD_VERSIONS (
   CARD_ID CHAR(16) CHARACTER SET OCTETS NOT NULL PRIMARY KEY,
   CODE VARCHAR(100) NOT NULL,
@@ -44,7 +45,8 @@ CREATE TABLE CARD_VERSIONS (
   DIRTY SMALLINT DEFAULT 0 NOT NULL,
   CHANGED_AT TIMESTAMP,
   SIBLINGS BLOB SUB_TYPE BINARY,
-  VERSION_MORE BLOB SUB_TYPE BINARY
+  VERSION_MORE BLOB SUB_TYPE BINARY,
+  WRITES BLOB SUB_TYPE BINARY
 );
 
 CREATE INDEX CARD_VERSIONS_CODE ON CARD_VERSIONS (CODE);
@@ -53,15 +55,17 @@ CREATE INDEX CARD_VERSIONS_PERSON ON CARD_VERSIONS (PERSON);
 
 CREATE INDEX CARD_VERSIONS_DIRTY ON CARD_VERSIONS (DIRTY);
 
-/* The database as a replica: its own id and counter (each change counted here is the next
-   number), PREPARED = 1 once every card had a record; and what it knows of the replicas it has
-   met: the highest counter of each it has seen, and the counter of this one that the other
-   had seen when they last parted. */
+/* The database as a replica: its own id and counter (the synchronisations it took part in),
+   PREPARED = 1 once every card had a record, LEARNT = 1 once the counters its records hold
+   were learnt into REPLICA_PEERS; and what it knows of the replicas it has met: the highest
+   counter of each it has seen, and the counter of this one that the other had seen when they
+   last parted. */
 CREATE TABLE REPLICA (
   ONE SMALLINT DEFAULT 1 NOT NULL PRIMARY KEY CHECK (ONE = 1),
   ID CHAR(16) CHARACTER SET OCTETS NOT NULL,
   COUNTER BIGINT NOT NULL,
-  PREPARED SMALLINT DEFAULT 0 NOT NULL
+  PREPARED SMALLINT DEFAULT 0 NOT NULL,
+  LEARNT SMALLINT
 );
 
 CREATE TABLE REPLICA_PEERS (
@@ -82,13 +86,18 @@ BEGIN
     INSERT INTO CLIENT_JOURNAL (TRANS, CODE) VALUES (CURRENT_TRANSACTION, NULL);
 END^
 
-CREATE OR ALTER TRIGGER %TABLE%_VERSIONS FOR %TABLE% ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32002 AS
+/* Every write of the table by another writer than the synchronisation marks its card and adds
+   a dot of its own to WRITES, so that a copy of the database carries the dots of what it holds
+   and whatever is written afterwards, here or in a copy, has dots of its own. */
+CREATE OR ALTER TRIGGER %TABLE%_CARD_WRITES FOR %TABLE% ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32002 AS
 DECLARE OLD_CODE VARCHAR(100);
 DECLARE NEW_CODE VARCHAR(100);
+DECLARE DOT CHAR(16) CHARACTER SET OCTETS;
 BEGIN
   /* The synchronisation writes the records of what it writes itself. */
   IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'Q7_SYNC') IS NOT NULL) THEN
     EXIT;
+  DOT = GEN_UUID();
   /* The codes through variables of their own (a code column widened later keeps working),
      without the trailing blanks that Firebird's '=' does not see. */
   IF (NOT INSERTING) THEN
@@ -102,14 +111,17 @@ BEGIN
     NEW_CODE = TRIM(TRAILING FROM NEW_CODE);
   END
   IF (DELETING) THEN
-    UPDATE CARD_VERSIONS SET LIVE = 0, DIRTY = 1, CHANGED_AT = CURRENT_TIMESTAMP WHERE CODE = :OLD_CODE AND LIVE = 1;
+    UPDATE CARD_VERSIONS SET LIVE = 0, DIRTY = 1, CHANGED_AT = CURRENT_TIMESTAMP,
+      WRITES = IIF(WRITES IS NULL, CAST(:DOT AS BLOB SUB_TYPE BINARY), WRITES || :DOT) WHERE CODE = :OLD_CODE AND LIVE = 1;
   ELSE
   BEGIN
     IF (UPDATING) THEN
-      UPDATE CARD_VERSIONS SET CODE = :NEW_CODE, DIRTY = 1, CHANGED_AT = CURRENT_TIMESTAMP WHERE CODE = :OLD_CODE AND LIVE = 1;
+      UPDATE CARD_VERSIONS SET CODE = :NEW_CODE, DIRTY = 1, CHANGED_AT = CURRENT_TIMESTAMP,
+        WRITES = IIF(WRITES IS NULL, CAST(:DOT AS BLOB SUB_TYPE BINARY), WRITES || :DOT) WHERE CODE = :OLD_CODE AND LIVE = 1;
     /* A new card is a card of its own (as is a row that had no record). */
     IF (INSERTING OR ROW_COUNT = 0) THEN
-      INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, DIRTY, CHANGED_AT) VALUES (GEN_UUID(), :NEW_CODE, 1, 1, CURRENT_TIMESTAMP);
+      INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, DIRTY, CHANGED_AT, WRITES)
+        VALUES (GEN_UUID(), :NEW_CODE, 1, 1, CURRENT_TIMESTAMP, CAST(:DOT AS BLOB SUB_TYPE BINARY));
   END
 END^
 

@@ -22,4 +22,18 @@ CREATE TABLE SHARED_OWED (
   PRIMARY KEY (IDENTITY, CODE)
 );
 
+/* The rows of a client (tests, marks, answers, treatments) that went with a card into another
+   card of the same person (core/CardStore.h): by the card that went, the table, and the row's
+   key there (its primary key as text, or its RDB$DB_KEY in a table without one). Should the
+   card come back, they go back with it. */
+CREATE TABLE MERGED_ROWS (
+  CARD_ID CHAR(16) CHARACTER SET OCTETS NOT NULL,
+  TABLE_NAME VARCHAR(63) NOT NULL,
+  ROW_KEY VARCHAR(64) CHARACTER SET OCTETS NOT NULL
+);
+
+CREATE INDEX MERGED_ROWS_CARD ON MERGED_ROWS (CARD_ID);
+
+CREATE INDEX MERGED_ROWS_KEY ON MERGED_ROWS (TABLE_NAME, ROW_KEY);
+
 COMMIT;

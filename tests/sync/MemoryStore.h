@@ -39,6 +39,8 @@ struct DbState {
     std::map<Id, std::map<Dot, Values>> beside;
     std::set<Id> changed;
     std::map<Id, qint64> changedAt;
+    std::map<Id, std::vector<Id>> writes; // the dots of the writes since the last count
+    std::map<int, std::set<Id>> mergedTests; // tests that went with a card into another card
     std::map<QString, Values> rows;
     std::multimap<QString, int> tests; // code -> test
     qint64 generator = 0;
@@ -105,6 +107,7 @@ private:
     {
         live.changed.insert(id);
         live.changedAt[id] = at;
+        live.writes[id].push_back(Id::random()); // as the table's trigger makes one per write
     }
 };
 
@@ -120,6 +123,7 @@ public:
         s_.replica.counter = counter;
     }
     void setPeer(const Id &replica, const cards::Peer &peer) override { s_.replica.peers[replica] = peer; }
+    void setLearnt() override { s_.replica.learnt = true; }
 
     void all(const std::function<void(Record &&)> &f) override
     {
@@ -160,6 +164,8 @@ public:
             c.code = r.code;
             c.live = s_.rowLive.at(id) && s_.rows.contains(r.code);
             c.changedAt = s_.changedAt.at(id);
+            if (const auto w = s_.writes.find(id); w != s_.writes.end())
+                c.writes = w->second;
             if (!r.version.isEmpty())
                 c.record = r;
             out.push_back(c);
@@ -187,12 +193,7 @@ public:
     cards::Digest digestOf(const Values &v) override { return digest(QStringLiteral("values"), v); }
     cards::Digest personOf(const Values &v) override
     {
-        const QString name = v.value(kName).toString().trimmed().toCaseFolded();
-        const QString surname = v.value(kSurname).toString().trimmed().toCaseFolded();
-        const QDate birthday = v.value(kBirthday).toDate();
-        if (name.isEmpty() || surname.isEmpty() || !birthday.isValid())
-            return {};
-        return digest(QStringLiteral("person"), {name, surname, birthday});
+        return cards::personDigest(v.value(kName).toString(), v.value(kSurname).toString(), v.value(kBirthday).toDate());
     }
     QString refusal(const Values &v) override
     {
@@ -241,6 +242,7 @@ public:
         s_.rowLive[r.id] = r.live();
         s_.beside[r.id] = values;
         s_.changed.erase(r.id);
+        s_.writes.erase(r.id);
     }
     void dropRecord(const Id &id) override
     {
@@ -248,8 +250,13 @@ public:
         s_.rowLive.erase(id);
         s_.beside.erase(id);
         s_.changed.erase(id);
+        s_.writes.erase(id);
     }
-    void clearChanged(const Id &id) override { s_.changed.erase(id); }
+    void clearChanged(const Id &id) override
+    {
+        s_.changed.erase(id);
+        s_.writes.erase(id);
+    }
 
     void moveRows(const QString &from, const QString &to) override
     {
@@ -260,19 +267,43 @@ public:
             s_.tests.emplace(to, t);
     }
     bool hasRows(const QString &code) override { return s_.tests.contains(code); }
-
-    qint64 highestCodeNumber() override
+    void moveRowsOfCard(const Id &card, const QString &from, const QString &to) override
     {
-        qint64 n = -1;
+        for (auto it = s_.tests.lower_bound(from); it != s_.tests.end() && it->first == from; ++it)
+            s_.mergedTests[it->second].insert(card);
+        moveRows(from, to);
+    }
+    void returnRowsOfCard(const Id &card, const QStringList &from, const QString &to) override
+    {
+        std::vector<int> back;
+        for (auto it = s_.tests.begin(); it != s_.tests.end();) {
+            const auto named = s_.mergedTests.find(it->second);
+            if (named != s_.mergedTests.end() && named->second.contains(card) && from.contains(it->first)) {
+                back.push_back(it->second);
+                it = s_.tests.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (int t : back)
+            s_.tests.emplace(to, t);
+        // Back with their card: no longer named for it, nor for a card they went with later.
+        std::erase_if(s_.mergedTests, [&card](const auto &x) { return x.second.contains(card); });
+    }
+
+    std::vector<qint64> codeNumbers() override
+    {
+        std::vector<qint64> out;
         for (const auto &[code, v] : s_.rows)
-            n = std::max(n, cards::codeNumber(code));
+            out.push_back(cards::codeNumber(code));
         for (const auto &[id, r] : s_.records) {
-            n = std::max(n, cards::codeNumber(r.code));
-            n = std::max(n, cards::codeNumber(r.rowsCode));
+            out.push_back(cards::codeNumber(r.code));
+            out.push_back(cards::codeNumber(r.rowsCode));
         }
         for (const auto &[code, t] : s_.tests)
-            n = std::max(n, cards::codeNumber(code));
-        return n;
+            out.push_back(cards::codeNumber(code));
+        std::erase_if(out, [](qint64 n) { return n < 0; });
+        return out;
     }
     qint64 generator() override { return s_.working ? s_.generator : -1; }
     void moveGeneratorTo(qint64 number) override { s_.generator = std::max(s_.generator, number); }

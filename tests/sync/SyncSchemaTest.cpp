@@ -104,8 +104,9 @@ TEST_F(SyncSchema, TheScriptsNameEveryObjectAndTheShippedDatabasesHaveThemAll)
     const QStringList both{"CLIENT_JOURNAL",        "CLIENT_JOURNAL_TRANS", "PULL_MARKS", "CARD_VERSIONS",
                            "CARD_VERSIONS_CODE",    "CARD_VERSIONS_PERSON", "CARD_VERSIONS_DIRTY",
                            "REPLICA",               "REPLICA_PEERS"};
-    EXPECT_EQ(names(Side::Working), (both + QStringList{"CLIENTS_JOURNAL", "CLIENTS_VERSIONS", "SHARED_BASES", "SHARED_OWED"}));
-    EXPECT_EQ(names(Side::Shared), (both + QStringList{"TABLE1_JOURNAL", "TABLE1_VERSIONS", "SHARED_IDENTITY"}));
+    EXPECT_EQ(names(Side::Working), (both + QStringList{"CLIENTS_JOURNAL", "CLIENTS_CARD_WRITES", "SHARED_BASES", "SHARED_OWED",
+                                                        "MERGED_ROWS", "MERGED_ROWS_CARD", "MERGED_ROWS_KEY"}));
+    EXPECT_EQ(names(Side::Shared), (both + QStringList{"TABLE1_JOURNAL", "TABLE1_CARD_WRITES", "SHARED_IDENTITY"}));
     EXPECT_TRUE(syncschema::statements(Side::Working)[9].sql.endsWith(QLatin1String("END")));
     EXPECT_TRUE(syncschema::statements(Side::Working)[10].sql.endsWith(QLatin1String("END")));
     for (const Case &c : kSides) {

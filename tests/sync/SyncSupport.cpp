@@ -10,12 +10,12 @@ namespace synctest {
 
 void asMadeBeforeTheJournal(const QString &path, const QString &table)
 {
-    QStringList drops{QStringLiteral("DROP TRIGGER %1_JOURNAL").arg(table), QStringLiteral("DROP TRIGGER %1_VERSIONS").arg(table),
+    QStringList drops{QStringLiteral("DROP TRIGGER %1_JOURNAL").arg(table), QStringLiteral("DROP TRIGGER %1_CARD_WRITES").arg(table),
                       QStringLiteral("DROP TABLE CLIENT_JOURNAL"),           QStringLiteral("DROP TABLE PULL_MARKS"),
                       QStringLiteral("DROP TABLE CARD_VERSIONS"),            QStringLiteral("DROP TABLE REPLICA"),
                       QStringLiteral("DROP TABLE REPLICA_PEERS")};
     if (table == QLatin1String("CLIENTS"))
-        drops << QStringLiteral("DROP TABLE SHARED_OWED") << QStringLiteral("DROP TABLE SHARED_BASES");
+        drops << QStringLiteral("DROP TABLE SHARED_OWED") << QStringLiteral("DROP TABLE SHARED_BASES") << QStringLiteral("DROP TABLE MERGED_ROWS");
     else
         drops << QStringLiteral("DROP TABLE SHARED_IDENTITY");
     for (const QString &drop : drops)
@@ -24,8 +24,11 @@ void asMadeBeforeTheJournal(const QString &path, const QString &table)
 
 void asMadeByThePreviousVersion(const QString &path, const QString &table)
 {
-    for (const QString &drop : {QStringLiteral("DROP TRIGGER %1_VERSIONS").arg(table), QStringLiteral("DROP TABLE CARD_VERSIONS"),
-                                QStringLiteral("DROP TABLE REPLICA"), QStringLiteral("DROP TABLE REPLICA_PEERS")})
+    QStringList drops{QStringLiteral("DROP TRIGGER %1_CARD_WRITES").arg(table), QStringLiteral("DROP TABLE CARD_VERSIONS"),
+                      QStringLiteral("DROP TABLE REPLICA"), QStringLiteral("DROP TABLE REPLICA_PEERS")};
+    if (table == QLatin1String("CLIENTS"))
+        drops << QStringLiteral("DROP TABLE MERGED_ROWS");
+    for (const QString &drop : drops)
         exec(path, drop);
     const auto script = [](const char *name) {
         QFile f(q7test::sourceDir() + QStringLiteral("/tests/sync/data/") + QLatin1String(name));

@@ -838,15 +838,15 @@ TEST_F(Sync, AValueThatCannotBeCountedOnStopsOnlyItsCard)
     EXPECT_EQ(synctest::client(shared(), QStringLiteral("TABLE1"), "Q72").name, "B2");
     EXPECT_EQ(synctest::client(shared(), QStringLiteral("TABLE1"), "Q73").name, "C4");
 
-    // A replica that has counted as far as it can counts no further: its change waits, said in
-    // the log, and nothing overflows.
+    // A desk whose count of synchronisations is at the end of its range goes on: every change
+    // has a dot of its own, and nothing overflows.
     synctest::exec(local(), QStringLiteral("UPDATE REPLICA SET COUNTER = 9007199254740991"));
     synctest::exec(local(), QStringLiteral("UPDATE CLIENTS SET NAME = 'C5' WHERE CODE_CLIENT = 'Q73'"));
     from = q7test::readFile(SessionLogPath()).size();
     pull();
-    EXPECT_TRUE(logSince(from).contains(QLatin1String("counted as far as it can"))) << logSince(from).toStdString();
+    pull();
     EXPECT_FALSE(logSince(from).contains(QLatin1String("ERROR"))) << logSince(from).toStdString();
-    EXPECT_EQ(synctest::client(shared(), QStringLiteral("TABLE1"), "Q73").name, "C4");
+    EXPECT_EQ(synctest::client(shared(), QStringLiteral("TABLE1"), "Q73").name, "C5");
 }
 
 // A card met by many desks has a long version: longer than the column that holds the usual
@@ -910,9 +910,9 @@ TEST_F(Sync, SharedRowsRemovedWhereNoTriggerSawThemAreGivenBack)
     pull();
     pull();
     ASSERT_TRUE(LastPullIncremental());
-    for (const char *sql : {"ALTER TRIGGER TABLE1_JOURNAL INACTIVE", "ALTER TRIGGER TABLE1_VERSIONS INACTIVE",
+    for (const char *sql : {"ALTER TRIGGER TABLE1_JOURNAL INACTIVE", "ALTER TRIGGER TABLE1_CARD_WRITES INACTIVE",
                             "DELETE FROM TABLE1 WHERE CODE_CLIENT IN ('Q72', 'Q73')", "ALTER TRIGGER TABLE1_JOURNAL ACTIVE",
-                            "ALTER TRIGGER TABLE1_VERSIONS ACTIVE"})
+                            "ALTER TRIGGER TABLE1_CARD_WRITES ACTIVE"})
         synctest::exec(shared(), QLatin1String(sql));
     pull();
     EXPECT_FALSE(LastPullIncremental());
@@ -923,10 +923,10 @@ TEST_F(Sync, SharedRowsRemovedWhereNoTriggerSawThemAreGivenBack)
     pull();
     EXPECT_EQ(codes(local(), QStringLiteral("CLIENTS")), (QStringList{"Q71", "Q72", "Q73", "Q74"}));
     // A row added to the shared table where no trigger saw it comes in too.
-    for (const char *sql : {"ALTER TRIGGER TABLE1_VERSIONS INACTIVE",
+    for (const char *sql : {"ALTER TRIGGER TABLE1_CARD_WRITES INACTIVE",
                             "INSERT INTO TABLE1 (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q79', 'E', 'S', "
                             "DATE '1970-01-01', DATE '2024-01-01')",
-                            "ALTER TRIGGER TABLE1_VERSIONS ACTIVE"})
+                            "ALTER TRIGGER TABLE1_CARD_WRITES ACTIVE"})
         synctest::exec(shared(), QLatin1String(sql));
     pull();
     EXPECT_EQ(codes(local(), QStringLiteral("CLIENTS")), (QStringList{"Q71", "Q72", "Q73", "Q74", "Q79"}));
