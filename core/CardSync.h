@@ -4,24 +4,31 @@
 // is). The rules, in the order they are applied:
 //  - Cards are paired by their id, never by their code: a code is one of a card's values.
 //  - Changes made since the last synchronisation are counted first (settle): each database
-//    marks the cards its writers changed (a trigger, for every writer), and they become new
-//    versions with a dot of that database.
+//    marks the cards its writers changed, with a dot of every write (a trigger, for every
+//    writer), and they become new versions holding those dots.
 //  - The versions of each card merge (merge in CardVersion.h): the newer goes to the other
 //    side, a database that went back is given the newer versions again, changes made without
-//    knowledge of each other stay side by side and the same one is shown everywhere, a change
-//    wins over a deletion. A card on one side only is given to the other: a missing card is
-//    never a deletion.
-//  - The same person (name, surname and birth date, none blank) is one card: of two cards of
-//    one person the one with the lower id stays and the other becomes a deletion that names the
-//    card it went into, so that every desk moves its rows there. The values that went are
-//    logged.
+//    knowledge of each other stay side by side and the same one is shown everywhere (the values
+//    not shown are logged), a change wins over a deletion. A card on one side only is given to
+//    the other: a missing card is never a deletion.
+//  - The same person (name, surname and birth date, none blank: personDigest, by the cards'
+//    own values) is one card when the cards were made apart: two live cards of one person
+//    merge unless the working or the shared database held both as that person before (a
+//    duplicate the practitioner keeps, or namesakes born on one day: they stay two). The card
+//    with the lower id stays, with the values of the change that wins among them (the rule of
+//    two changes of one card); the other becomes a deletion that names the card it went into,
+//    so that every desk moves its rows there, kept named, and the values that went are logged.
+//    A card that comes back out of another (a change that wins over that deletion) takes back
+//    the rows that went with it.
 //  - Two cards under one code: the card the shared database holds under it keeps it, else the
-//    one the working database holds, else the lower id; the other takes a new code above every
-//    code either database holds or has held and above the client key generator. That is a change
-//    of the card: every desk that holds it moves its rows to the new code.
+//    one the working database holds, else the lower id; the other takes a code no database of
+//    the synchronisation holds or has held: above every one and the client key generator, or,
+//    at the end of the codes, the lowest number free. That is a change of the card: every desk
+//    that holds it moves its rows to the new code.
 //  - A card taken into the working database passes the card editor's checks and fits its code
-//    column, and a version that cannot be counted on is refused: that card alone stays as it is
-//    on both sides, with a log line; every other card goes on.
+//    column, and a version that cannot be counted on (damaged, missing where a history is due,
+//    or claiming more changes of a replica than it is known to have counted) is refused: that
+//    card alone stays as it is on both sides, with a log line; every other card goes on.
 // The engine decides for every card first and writes afterwards, in parts (a kill between
 // parts keeps what was written: the next synchronisation finds those cards equal).
 //

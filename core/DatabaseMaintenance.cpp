@@ -69,17 +69,14 @@ QString textOf(plat::db::DataSet *row, const char *column)
     return f.isValid() ? f.asString().trimmed() : QString();
 }
 
-// Who a client is: name, surname and birth date, without surrounding blanks and letter case;
-// empty when one of them is blank (then the client is nobody else).
-QString personOf(plat::db::DataSet *row)
+// Who a client is (cards::personDigest): empty when one of name, surname and birth date is
+// blank (then the client is nobody else).
+QByteArray personOf(plat::db::DataSet *row)
 {
-    const QString name = textOf(row, "NAME").toCaseFolded();
-    const QString surname = textOf(row, "SURNAME").toCaseFolded();
     const plat::db::Field born = row->FindField(QStringLiteral("BIRTHDAY"));
     const QDate date = born.isValid() && !born.isNull() ? born.asDate() : QDate();
-    if (name.isEmpty() || surname.isEmpty() || !date.isValid())
-        return QString();
-    return name + u'\x1f' + surname + u'\x1f' + date.toString(Qt::ISODate);
+    const cards::Digest person = cards::personDigest(textOf(row, "NAME"), textOf(row, "SURNAME"), date);
+    return person.isNull() ? QByteArray() : person.bytes();
 }
 
 // Name and surname, for the log.
@@ -353,8 +350,8 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
         QSet<qint64> templateKeys;         // DIAGNOSTICS: keys in use
         QSet<QByteArray> templateContents; // and the templates there already
         QSet<QString> cardCodes;           // codes of the cards here
-        QHash<QString, QString> personAt;  // CLIENTS: code here -> who has it
-        QHash<QString, QString> cardOf;    // CLIENTS: who -> the code of their card here
+        QHash<QString, QByteArray> personAt; // CLIENTS: code here -> who has it
+        QHash<QByteArray, QString> cardOf;   // CLIENTS: who -> the code of their card here
         if (diagnostics) {
             plat::db::Query q;
             q.setDatabase(dm->IBDatabase1);
@@ -373,7 +370,7 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
             q.Open();
             while (!q.Eof()) {
                 const QString code = q.Fields(0).asString();
-                const QString person = personOf(&q);
+                const QByteArray person = personOf(&q);
                 cardCodes.insert(code);
                 personAt.insert(code, person);
                 if (!person.isEmpty() && !cardOf.contains(person))
@@ -436,7 +433,7 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
                     old->Next();
                     continue;
                 }
-                const QString person = personOf(old);
+                const QByteArray person = personOf(old);
                 QString card; // the card here that is this client
                 if (!person.isEmpty() && cardCodes.contains(code) && personAt.value(code) == person)
                     card = code;

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -126,12 +127,14 @@ QList<Statement> missingOf(Database *db, Side side)
             if (!there)
                 missing << s;
         }
+        // Added columns before the triggers, which may write them.
+        auto at = std::find_if(missing.begin(), missing.end(), [](const Statement &s) { return s.kind == QLatin1String("TRIGGER"); });
         for (const AddedColumn &a : kAddedColumns) {
             const QString table = QString::fromLatin1(a.table);
             const QString column = QString::fromLatin1(a.column);
             if (present.tables.contains(table) && !present.columns.contains(table + u' ' + column))
-                missing << Statement{QStringLiteral("COLUMN"), column, table,
-                                     QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, QString::fromLatin1(a.type))};
+                at = std::next(missing.insert(at, Statement{QStringLiteral("COLUMN"), column, table,
+                                                            QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, QString::fromLatin1(a.type))}));
         }
         // The triggers of older versions that keep what no one reads any more.
         for (const QString &obsolete : obsoleteTriggers(side))

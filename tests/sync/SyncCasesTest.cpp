@@ -6,6 +6,7 @@
 // same list, that the list holds every card accepted at any desk and not deleted, and that no
 // test hangs under another person.
 
+#include "core/CardVersion.h"
 #include "core/Synchronization.h"
 #include "tests/support/DbSupport.h"
 #include "tests/support/TestSupport.h"
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <iostream>
+#include <optional>
 
 using synctest::Client;
 
@@ -204,6 +206,45 @@ protected:
         EXPECT_FALSE(log.contains(QLatin1String("ERROR"))) << log.toStdString();
     }
     QString logText() const { return QString::fromUtf8(q7test::readFile(SessionLogPath())); }
+
+    // A value of a client's card changed at the desk, as the card editor writes it.
+    void update(int n, const QString &name, const QString &column, const QVariant &value)
+    {
+        const QString code = codeOf(n, name);
+        ASSERT_FALSE(code.isEmpty()) << name.toStdString();
+        ASSERT_TRUE(OweClientPushes(desk(n), {code}, OwedPush::Push));
+        synctest::exec(desk(n), QStringLiteral("UPDATE CLIENTS SET %1 = ? WHERE CODE_CLIENT = ?").arg(column), {value, code});
+        SynchronizeTable(desk(n), kClients, code);
+    }
+    // A desk's working database (and the record of what it owes) as a copy of another's.
+    void copyDesk(int from, int to)
+    {
+        copyFile(desk(from), desk(to));
+        QFile::remove(OwedRecordPath(desk(to)));
+        if (QFileInfo::exists(OwedRecordPath(desk(from))))
+            copyFile(OwedRecordPath(desk(from)), OwedRecordPath(desk(to)));
+    }
+    // The card of a client not counted yet at the desk takes the id given.
+    void giveId(int n, const QString &name, const QByteArray &id)
+    {
+        synctest::exec(desk(n), QStringLiteral("UPDATE CARD_VERSIONS SET CARD_ID = ? WHERE CODE = ? AND LIVE = 1"), {id, codeOf(n, name)});
+    }
+    // The files of every desk and the shared database, to start again from.
+    QStringList everyFile() const
+    {
+        QStringList files{shared()};
+        for (int n = 1; n <= desks_; ++n)
+            files << desk(n) << OwedRecordPath(desk(n));
+        return files;
+    }
+    // A column of every client of a table, by name.
+    static QMap<QString, QString> column(const QString &path, const QString &table, const QString &name)
+    {
+        QMap<QString, QString> out;
+        for (const QVariantList &r : synctest::rows(path, QStringLiteral("SELECT NAME, %1 FROM %2").arg(name, table)))
+            out.insert(r[0].toString(), r[1].toString());
+        return out;
+    }
 
     // The cases; each runs with one desk and with two.
     void runCases(int desks)
@@ -655,4 +696,393 @@ TEST_F(SyncCases, ADeskWhoseClockIsBehindKeepsItsLaterChange)
     SynchronizeTable(desk(2), kClients, code);
     accepted_ = {{"Annie", true}};
     expectOneListWithEveryoneInPlace();
+}
+
+// ---- A desk's history told right: a computer put back, a copied working database, merges of
+// one person, and records that cannot be counted on -----------------------------------------------
+
+namespace {
+
+class SyncHistory : public SyncCases {
+protected:
+    // Every desk started in the order given, twice round, from the files kept before; each
+    // order must end alike.
+    void everyOrder(const QList<QList<int>> &orders, const std::function<void()> &check)
+    {
+        const Snapshot before(everyFile());
+        for (const QList<int> &order : orders) {
+            SCOPED_TRACE(QStringLiteral("desk %1 first").arg(order.first()).toStdString());
+            before.restore();
+            for (int round = 0; round < 2; ++round)
+                for (int n : order)
+                    start(n);
+            check();
+            for (int n = 1; n <= desks_; ++n)
+                EXPECT_EQ(list(desk(n), kClients), list(shared(), kTable1)) << "desk " << n;
+        }
+    }
+    // The version of a shared card, changed by f, written back as another program would.
+    void forgeSharedVersion(const QString &code, const std::function<void(cards::Version &)> &f)
+    {
+        const QByteArray bytes = synctest::scalar(shared(), QStringLiteral("SELECT VERSION FROM CARD_VERSIONS WHERE CODE = ? AND LIVE = 1"),
+                                                  {code})
+                                     .toByteArray();
+        std::optional<cards::Version> v = cards::decode(bytes);
+        ASSERT_TRUE(v.has_value()) << code.toStdString();
+        f(*v);
+        synctest::exec(shared(), QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = ? WHERE CODE = ? AND LIVE = 1"), {cards::encode(*v), code});
+    }
+};
+
+const QByteArray kLowId = QByteArray(15, '\0') + '\x01';
+const QByteArray kHighId = QByteArray(15, '\xfe') + '\x01';
+
+} // namespace
+
+// The computer that holds the shared database is put back from its backup (a disk replaced):
+// the change made there afterwards is a change of its own, later than the one the backup
+// lost, and it is kept at every desk, the other's values in the log; whichever desk starts
+// first. The same with the working database put back alone.
+TEST_F(SyncHistory, AComputerPutBackFromItsBackupKeepsTheChangeMadeAfterwards)
+{
+    for (const bool withShared : {true, false}) {
+        SCOPED_TRACE(withShared ? "the working and the shared database put back together" : "the working database put back alone");
+        fresh(2);
+        accept(1, "Q71", "Ann");
+        start(2);
+        copyFile(desk(1), aside("backup-base.fdb"));
+        copyFile(shared(), aside("backup-shared.fdb"));
+        edit(1, "Ann", "Anna");
+        edit(1, "Anna", "Annabel");
+        start(2);
+        copyFile(aside("backup-base.fdb"), desk(1));
+        if (withShared)
+            copyFile(aside("backup-shared.fdb"), shared());
+        retitle("Annabel", "Ann");
+        edit(1, "Ann", "Annie");
+        accepted_ = {{"Annie", true}};
+        const qsizetype from = logText().size();
+        everyOrder({{1, 2}, {2, 1}}, [&] { EXPECT_EQ(names(shared(), kTable1), QStringList{"Annie"}); });
+        EXPECT_TRUE(logText().mid(from).contains(QLatin1String("were: NAME=Annabel"))) << logText().mid(from).toStdString();
+        expectOneListWithEveryoneInPlace();
+    }
+}
+
+// A second computer prepared from a copy of a desk's working database (both stay in use): what
+// the copy changes is a change of its own. A deletion there never takes back the rename made at
+// the desk it was copied from, though the shared database went back meanwhile (restored with
+// gbak, put back from a file copy, or started anew); of two renames the later is kept and the
+// other logged.
+TEST_F(SyncHistory, AWorkingDatabaseCopiedToASecondComputerMakesChangesOfItsOwn)
+{
+    enum Back { Gbak, FileCopy, NewOne };
+    struct Case {
+        const char *what;
+        Back back;
+        bool deletes;
+    };
+    for (const Case &c : {Case{"the shared database restored with gbak, the copy deletes", Gbak, true},
+                          Case{"the shared database put back from a file copy, the copy deletes", FileCopy, true},
+                          Case{"a new shared database in its place, the copy deletes", NewOne, true},
+                          Case{"the shared database restored with gbak, the copy renames", Gbak, false}}) {
+        SCOPED_TRACE(c.what);
+        fresh(3);
+        accept(1, "Q71", "Ann");
+        accept(1, "Q72", "Bob");
+        start(2);
+        copyDesk(2, 3);
+        if (c.back == Gbak)
+            ASSERT_TRUE(gbak({"-b", shared(), aside("Commora.fbk")}));
+        else if (c.back == FileCopy)
+            copyFile(shared(), aside("copy.fdb"));
+        edit(2, "Ann", "Anna");
+        if (c.back == Gbak) {
+            QFile::remove(aside("restored.fdb"));
+            ASSERT_TRUE(gbak({"-c", aside("Commora.fbk"), aside("restored.fdb")}));
+            QFile::remove(shared());
+            ASSERT_TRUE(QFile::rename(aside("restored.fdb"), shared()));
+        } else if (c.back == FileCopy) {
+            copyFile(aside("copy.fdb"), shared());
+        } else {
+            ASSERT_TRUE(QFile::remove(shared()));
+            ASSERT_EQ(StartNewSharedBase(desk(3)), NewSharedBase::Done);
+        }
+        retitle("Anna", "Ann");
+        if (c.deletes) {
+            remove(3, "Ann");
+            accepted_ = {{"Anna", true}, {"Bob", true}};
+        } else {
+            edit(3, "Ann", "Annie");
+            accepted_ = {{"Annie", true}, {"Bob", true}};
+        }
+        const qsizetype from = logText().size();
+        everyOrder({{2, 3, 1}, {3, 1, 2}}, [&] {
+            EXPECT_EQ(names(shared(), kTable1), (c.deletes ? QStringList{"Anna", "Bob"} : QStringList{"Annie", "Bob"}));
+        });
+        if (c.deletes) {
+            retitle("Ann", "Anna");
+        } else {
+            EXPECT_TRUE(logText().mid(from).contains(QLatin1String("were: NAME=Anna,"))) << logText().mid(from).toStdString();
+        }
+        expectOneListWithEveryoneInPlace();
+    }
+}
+
+// A card accepted while the share is away, then a second computer prepared from a copy of that
+// desk's working database, which deletes it: the deletion holds once the first desk pushes the
+// card, at every desk.
+TEST_F(SyncHistory, ADeletionAtACopyOfAWorkingDatabaseHolds)
+{
+    fresh(3);
+    accept(1, "Q71", "Ann");
+    startAll();
+    awayFor([&] {
+        accept(1, "Q72", "Bob");
+        copyDesk(1, 3);
+    });
+    remove(3, "Bob");
+    start(3);
+    start(1);
+    everyOrder({{1, 2, 3}, {3, 2, 1}}, [&] { EXPECT_EQ(names(shared(), kTable1), QStringList{"Ann"}); });
+    accepted_ = {{"Ann", true}};
+    expectOneListWithEveryoneInPlace();
+}
+
+// One person accepted at two desks apart is one card: the card with the lower id stays, with
+// the values of the later change of the two, whichever desk's card that is; the other values
+// go to the log.
+TEST_F(SyncHistory, ThePersonMadeAtTwoDesksKeepsTheLaterChangeWhicheverCardStays)
+{
+    for (const bool firstLower : {true, false}) {
+        SCOPED_TRACE(firstLower ? "desk 1's card has the lower id" : "desk 2's card has the lower id");
+        fresh(2);
+        start(1);
+        start(2);
+        const qsizetype from = logText().size();
+        awayFor([&] {
+            accept(1, "Q71", "Zoe");
+            update(1, "Zoe", "CITY", "Oslo");
+            accept(2, "Q71", "Bea");
+            accept(2, "Q72", "Zoe");
+            giveId(1, "Zoe", firstLower ? kLowId : kHighId);
+            giveId(2, "Zoe", firstLower ? kHighId : kLowId);
+            update(2, "Zoe", "CITY", "Riga");
+            update(2, "Zoe", "TEL1", "555 0101");
+        });
+        everyOrder({{1, 2}, {2, 1}}, [&] {
+            EXPECT_EQ(names(shared(), kTable1), (QStringList{"Bea", "Zoe"}));
+            for (int n = 1; n <= 2; ++n) {
+                EXPECT_EQ(column(desk(n), kClients, QStringLiteral("CITY")).value("Zoe"), "Riga") << "desk " << n;
+                EXPECT_EQ(column(desk(n), kClients, QStringLiteral("TEL1")).value("Zoe"), "555 0101") << "desk " << n;
+            }
+        });
+        const QString log = logText().mid(from);
+        EXPECT_TRUE(log.contains(QLatin1String("CITY=Oslo"))) << log.toStdString();
+        expectOneListWithEveryoneInPlace();
+    }
+}
+
+// A merge undone: a card that went into another card of the same person comes back (its first
+// name corrected at a desk that had not heard of the merge), and the tests that went with it
+// come back with it, at every desk.
+TEST_F(SyncHistory, ACardThatComesBackOutOfAMergeTakesItsTestsBack)
+{
+    fresh(3);
+    start(1);
+    start(2);
+    awayFor([&] {
+        accept(2, "Q71", "Zoe");
+        giveId(2, "Zoe", kHighId);
+    });
+    start(2);
+    measure(2, "Zoe");
+    start(3);
+    awayFor([&] {
+        accept(1, "Q72", "Zoe");
+        giveId(1, "Zoe", kLowId);
+    });
+    // Desk 3 away: it corrects the first name of desk 2's card.
+    ASSERT_TRUE(QFile::rename(shared(), aside("away-now.fdb")));
+    edit(3, "Zoe", "Zoey");
+    ASSERT_TRUE(QFile::rename(aside("away-now.fdb"), shared()));
+    retitle("Zoey", "Zoe"); // the test was measured on Zoe, whose card is now Zoey's
+    start(1); // desk 1's Zoe and desk 2's are one card: desk 2's goes into desk 1's
+    start(2); // desk 2's test follows the merge
+    EXPECT_EQ(names(desk(2), kClients), QStringList{"Zoe"});
+    EXPECT_EQ(synctest::rows(desk(2), QStringLiteral("SELECT COUNT(*) FROM TESTS T JOIN CLIENTS C ON C.CODE_CLIENT = T.CODE_CLIENT "
+                                                     "WHERE C.NAME = 'Zoe'")),
+              (QList<QVariantList>{{1}}));
+    retitle("Zoe", "Zoey");
+    accepted_ = {{"Zoe", true}, {"Zoey", true}};
+    start(3); // the correction wins over the merge's deletion: Zoey is back
+    expectOneListWithEveryoneInPlace();
+    EXPECT_EQ(names(shared(), kTable1), (QStringList{"Zoe", "Zoey"}));
+}
+
+// Two cards one desk holds as one person (a duplicate the practitioner keeps, or namesakes born
+// on one day, accepted or corrected so there) stay two at every desk.
+TEST_F(SyncHistory, TwoCardsOneDeskHoldsAsOnePersonStayTwo)
+{
+    fresh(2);
+    accept(1, "Q71", "Ann");
+    accept(1, "Q72", "Ann");
+    accept(1, "Q73", "Anja");
+    start(2);
+    edit(1, "Anja", "Ann");
+    for (int round = 0; round < 2; ++round)
+        for (int n = 1; n <= 2; ++n)
+            start(n);
+    EXPECT_EQ(names(shared(), kTable1), (QStringList{"Ann", "Ann", "Ann"}));
+    EXPECT_EQ(list(desk(1), kClients), list(shared(), kTable1));
+    EXPECT_EQ(list(desk(2), kClients), list(shared(), kTable1));
+    EXPECT_FALSE(logText().contains(QLatin1String("is the same person as")));
+}
+
+// A shared record whose version claims more changes than were ever counted (another program
+// raised its counters): that card stays as it is on both sides, said in the log at every start
+// (the rename made here is not taken back), and every other card goes on.
+TEST_F(SyncHistory, AVersionClaimingMoreChangesThanWereCountedStopsOnlyItsCard)
+{
+    fresh(2);
+    accept(1, "Q71", "Ann");
+    accept(1, "Q72", "Bob");
+    start(2);
+    forgeSharedVersion("Q71", [](cards::Version &v) {
+        cards::VersionVector raised;
+        for (const auto &e : v.vector.entries())
+            raised.set(e.replica, cards::kMaxCounter);
+        v.vector = raised;
+    });
+    const qsizetype from = logText().size();
+    edit(1, "Ann", "Anna");
+    remove(2, "Ann");
+    accept(1, "Q73", "Carl");
+    for (int round = 0; round < 2; ++round)
+        for (int n = 1; n <= 2; ++n)
+            start(n);
+    EXPECT_EQ(names(desk(1), kClients), (QStringList{"Anna", "Bob", "Carl"}));
+    EXPECT_EQ(names(desk(2), kClients), (QStringList{"Bob", "Carl"}));
+    const QString log = logText().mid(from);
+    EXPECT_GE(log.count(QLatin1String("Q71 is left as it is on both sides: its version in the shared client database cannot be counted on")), 4)
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("ERROR"))) << log.toStdString();
+}
+
+// Every shared record's stored person set to one value (damage, or another program) makes no
+// two people one card: the cards' own values say who they are.
+TEST_F(SyncHistory, AStoredPersonNeverMakesTwoPeopleOne)
+{
+    fresh(2);
+    accept(1, "Q71", "Ann");
+    accept(1, "Q72", "Cleo");
+    accept(1, "Q73", "Dora");
+    start(2);
+    synctest::exec(shared(), QStringLiteral("UPDATE CARD_VERSIONS SET PERSON = ?"), {kLowId});
+    edit(2, "Dora", "Dorothea");
+    synctest::forgetSharedBases(desk(2)); // and a full comparison, as a desk that joins makes
+    accepted_ = {{"Ann", true}, {"Cleo", true}, {"Dorothea", true}};
+    expectOneListWithEveryoneInPlace();
+    EXPECT_FALSE(logText().contains(QLatin1String("is the same person as")));
+}
+
+// A shared record left without a version where its card has a row and a history: that card
+// stays as it is, said in the log; the rename made here and every card accepted afterwards
+// reach the others, and no start ends in an error.
+TEST_F(SyncHistory, ASharedRecordWithoutAVersionStopsOnlyItsCard)
+{
+    fresh(2);
+    accept(1, "Q71", "Ann");
+    accept(1, "Q72", "Bob");
+    start(2);
+    synctest::exec(shared(), QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = NULL WHERE CODE = 'Q72'"));
+    const qsizetype from = logText().size();
+    edit(1, "Bob", "Bobby");
+    edit(1, "Ann", "Anna");
+    accept(1, "Q73", "Carl");
+    for (int round = 0; round < 2; ++round)
+        for (int n = 1; n <= 2; ++n)
+            start(n);
+    EXPECT_EQ(names(desk(2), kClients), (QStringList{"Anna", "Bob", "Carl"}));
+    EXPECT_EQ(names(desk(1), kClients), (QStringList{"Anna", "Bobby", "Carl"}));
+    const QString log = logText().mid(from);
+    EXPECT_TRUE(log.contains(QLatin1String("Q72 is left as it is on both sides"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("ERROR"))) << log.toStdString();
+}
+
+// A card at the end of the code space (Q799999999 in a column of ten) never stops the
+// synchronisation: a card that meets another client under its code takes a code no database
+// holds or has held.
+TEST_F(SyncHistory, ACardAtTheEndOfTheCodesNeverStopsTheNumbering)
+{
+    fresh(2);
+    start(1);
+    start(2);
+    synctest::addClient(shared(), kTable1, {"Q799999999", "Top"});
+    accepted_.insert("Top", true);
+    startAll();
+    awayFor([&] {
+        accept(1, "Q71", "Ann");
+        accept(2, "Q71", "Bob");
+        measure(2, "Bob");
+    });
+    expectOneListWithEveryoneInPlace();
+    const QStringList codes = list(shared(), kTable1).keys();
+    EXPECT_EQ(codes.size(), 3);
+    for (const QString &code : codes)
+        EXPECT_LE(code.size(), 10) << code.toStdString();
+    EXPECT_TRUE(logText().contains(QLatin1String("given to Bob S as"))) << logText().toStdString();
+}
+
+// Databases the version before synchronised, whose versions count the changes of a desk under
+// its id: upgraded, they keep those versions, and a desk that meets a new shared database first
+// brings its cards along (the counters its versions hold are learnt, not refused); later
+// changes go everywhere; a counter above what was counted is still refused.
+TEST_F(SyncHistory, VersionsCountedByTheVersionBeforeGoOnAfterTheUpgrade)
+{
+    fresh(2);
+    accept(1, "Q71", "Ann");
+    accept(1, "Q72", "Bob");
+    accept(2, "Q73", "Carl");
+    startAll();
+    // Every version as the version before wrote it: desk 1 counted every change.
+    const cards::Id deskOne = cards::Id::fromBytes(QByteArray(16, '\x11'));
+    quint64 counted = 0;
+    for (const QString &code : list(shared(), kTable1).keys()) {
+        ++counted;
+        for (const QString &path : {shared(), desk(1), desk(2)}) {
+            const QByteArray bytes =
+                synctest::scalar(path, QStringLiteral("SELECT VERSION FROM CARD_VERSIONS WHERE CODE = ? AND LIVE = 1"), {code}).toByteArray();
+            std::optional<cards::Version> v = cards::decode(bytes);
+            ASSERT_TRUE(v.has_value());
+            cards::Sibling s = *v->shown();
+            s.dot = {deskOne, counted};
+            cards::Version old;
+            old.vector.set(deskOne, counted);
+            old.siblings = {s};
+            synctest::exec(path, QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = ? WHERE CODE = ? AND LIVE = 1"), {cards::encode(old), code});
+        }
+    }
+    synctest::exec(desk(1), QStringLiteral("UPDATE REPLICA SET ID = ?, COUNTER = ?"), {deskOne.bytes(), qint64(counted)});
+    synctest::exec(shared(), QStringLiteral("DELETE FROM REPLICA_PEERS"));
+    synctest::exec(shared(), QStringLiteral("INSERT INTO REPLICA_PEERS (ID, COUNTER, HELD) VALUES (?, ?, 1)"), {deskOne.bytes(), qint64(counted)});
+    for (const QString &path : {desk(1), desk(2)})
+        synctest::asMadeBeforeWritesHadDots(path, kClients);
+    synctest::asMadeBeforeWritesHadDots(shared(), kTable1);
+    const qsizetype from = logText().size();
+    // Desk 2 meets a new shared database first: it has never met desk 1.
+    ASSERT_TRUE(QFile::rename(shared(), aside("practice.fdb")));
+    ASSERT_EQ(StartNewSharedBase(desk(2)), NewSharedBase::Done) << logText().mid(from).toStdString();
+    EXPECT_EQ(names(shared(), kTable1), (QStringList{"Ann", "Bob", "Carl"}));
+    edit(2, "Ann", "Anna");
+    QFile::remove(shared());
+    ASSERT_TRUE(QFile::rename(aside("practice.fdb"), shared()));
+    edit(1, "Bob", "Bobby");
+    accepted_ = {{"Anna", true}, {"Bobby", true}, {"Carl", true}};
+    expectOneListWithEveryoneInPlace();
+    EXPECT_FALSE(logText().mid(from).contains(QLatin1String("cannot be counted on"))) << logText().mid(from).toStdString();
+    EXPECT_EQ(synctest::scalar(shared(), QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TABLE1_VERSIONS'")).toInt(), 0);
+    // A counter above what desk 1 counted is refused.
+    forgeSharedVersion("Q73", [&](cards::Version &v) { v.vector.set(deskOne, counted + 5); });
+    edit(1, "Carl", "Carlo");
+    EXPECT_TRUE(logText().contains(QLatin1String("Q73 is left as it is on both sides")));
 }

@@ -56,6 +56,20 @@ void addClient(const QString &path, const QString &table, const Client &c)
          {c.code, c.name, c.birthday, c.photo, c.created});
 }
 
+void asMadeBeforeWritesHadDots(const QString &path, const QString &table)
+{
+    QStringList drops{QStringLiteral("DROP TRIGGER %1_CARD_WRITES").arg(table), QStringLiteral("ALTER TABLE CARD_VERSIONS DROP WRITES"),
+                      QStringLiteral("ALTER TABLE REPLICA DROP LEARNT")};
+    if (table == QLatin1String("CLIENTS"))
+        drops << QStringLiteral("DROP TABLE MERGED_ROWS");
+    for (const QString &drop : drops)
+        exec(path, drop);
+    QFile f(q7test::sourceDir() + QStringLiteral("/tests/sync/data/versions-trigger-before-writes.sql"));
+    const QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).replace(QLatin1String("%TABLE%"), table) : QString();
+    for (const syncschema::Statement &s : syncschema::parseScript(text))
+        exec(path, s.sql);
+}
+
 QStringList codes(const QString &path, const QString &table)
 {
     QStringList out;

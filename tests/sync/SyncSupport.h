@@ -45,6 +45,11 @@ void asMadeBeforeTheJournal(const QString &path, const QString &table = QStringL
 // databases met and the state agreed with them; no versions of the cards.
 void asMadeByThePreviousVersion(const QString &path, const QString &table = QStringLiteral("CLIENTS"));
 
+// Makes a database one of the version before every write had a dot of its own: the trigger
+// of its card records, without the dots of writes, the mark of learnt counters and, in a
+// working database, the rows kept named for merged cards.
+void asMadeBeforeWritesHadDots(const QString &path, const QString &table = QStringLiteral("CLIENTS"));
+
 struct Client {
     QString code;
     QString name;
