@@ -192,6 +192,7 @@ void TForm1::ShowDiagnosticPanel()
 
 void TForm1::spSkinSpeedButton1Click()
 {
+    const MeasuringRouteHold route(Measuring);
     spSkinSpeedButton30->setVisible(false);
     LeaveSteps steps;
     steps.treatment = steps.reminders = steps.interview = steps.measuring = true;
@@ -201,6 +202,7 @@ void TForm1::spSkinSpeedButton1Click()
 
 void TForm1::spSkinSpeedButton3Click()
 {
+    const MeasuringRouteHold route(Measuring);
     const QString code = ClientForPage();
     const int tests = FilterTestsByClient(code);
     if (!code.isEmpty() && tests > 0) {

@@ -185,6 +185,7 @@ void TForm1::LeaveMeasuringPage()
 
 void TForm1::spSkinSpeedButton9Click()
 {
+    const MeasuringRouteHold route(Measuring);
     const QString client = ClientForPage();
     if (client.isEmpty()) {
         spSkinSpeedButton9->setChecked(false);

@@ -364,3 +364,15 @@ void MeasuringSession::StopAutoNext()
     if (TimerAutoNext)
         TimerAutoNext->stop();
 }
+
+void MeasuringSession::HoldForRoute()
+{
+    ++routeHolds_;
+    StopAutoNext();
+}
+
+void MeasuringSession::ReleaseRoute()
+{
+    if (routeHolds_ > 0)
+        --routeHolds_;
+}

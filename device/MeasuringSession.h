@@ -158,6 +158,14 @@ public:
     // Leaving the page without storing: no pending move, the test emptied.
     void DiscardTest();
     void StopAutoNext();
+    // A route from the page to another page runs (from its first step to its last): the
+    // pending move is dropped and, while any route holds the page, neither the measuring
+    // tick nor a move runs, so nothing of the page happens behind a box the route opens
+    // before the page changes. A route that ends on the page (a refused agreement) leaves
+    // it as it was, without the move: Next or a new touch moves on.
+    void HoldForRoute();
+    void ReleaseRoute();
+    bool HeldForRoute() const { return routeHolds_ > 0; }
 
     // The current cells and the point shown.
     GridCell CurrentCell24() const { return Cell24OfPosition(Point24Index); }
@@ -179,4 +187,18 @@ private:
 
     MeasuringHost &host_;
     bool tickRunning_ = false;
+    int routeHolds_ = 0;
+};
+
+// Holds the measuring page for a route to another page, for its lifetime (the route
+// handler's first line).
+class MeasuringRouteHold {
+public:
+    explicit MeasuringRouteHold(MeasuringSession &session) : session_(session) { session_.HoldForRoute(); }
+    ~MeasuringRouteHold() { session_.ReleaseRoute(); }
+    MeasuringRouteHold(const MeasuringRouteHold &) = delete;
+    MeasuringRouteHold &operator=(const MeasuringRouteHold &) = delete;
+
+private:
+    MeasuringSession &session_;
 };

@@ -101,7 +101,7 @@ void MeasuringSession::TestTimerTimer()
         ~Untag() { flag = false; }
     } untag{tickRunning_};
 
-    if (host_.CurrentPageCode() != pcMeasuring)
+    if (host_.CurrentPageCode() != pcMeasuring || HeldForRoute())
         return;
 
     AutoNextWait = static_cast<int>(std::trunc(host_.AutoNextWaitSetting()));
@@ -219,8 +219,9 @@ void MeasuringSession::deviceGone(bool defaultRoad)
 
 void MeasuringSession::TimerAutoNextTimer()
 {
-    if (host_.CurrentPageCode() != pcMeasuring) {
-        // The page was left while a move was pending: nothing to move.
+    if (host_.CurrentPageCode() != pcMeasuring || HeldForRoute()) {
+        // The page was left, or a route away from it runs, while a move was pending:
+        // nothing to move.
         stopTimer(TimerAutoNext);
         return;
     }

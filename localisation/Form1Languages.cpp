@@ -20,12 +20,14 @@ void TForm1::connectLocalisation()
 
 void TForm1::Loadlanguages1Click()
 {
+    const MeasuringRouteHold route(Measuring);
     if (FormMain)
         FormMain->exec();
 }
 
 void TForm1::Editlanguage1Click()
 {
+    const MeasuringRouteHold route(Measuring);
     QFont font = EditFont;
     if (!plat::fontDialog(font, LangText("Font", "Font"), this))
         return;

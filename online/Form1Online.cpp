@@ -23,6 +23,7 @@ void TForm1::connectOnline()
     Internetpanel1->setShortcutContext(Qt::WidgetShortcut);
     auto *internetPanel = new QShortcut(Internetpanel1->shortcut(), this);
     connect(internetPanel, &QShortcut::activated, this, [this] {
+        const MeasuringRouteHold route(Measuring);
         Onlinegraphs1Click();
         Internetpanel1Click();
     });
@@ -83,7 +84,9 @@ void TForm1::SendMessage1Click()
 
 void TForm1::Internetpanel1Click()
 {
-    // A refused agreement leaves the page in use as it is.
+    // Nothing of the page in use runs behind the agreement and the message box; a refused
+    // agreement leaves that page as it is.
+    const MeasuringRouteHold route(Measuring);
     if (!fmAgreement || fmAgreement->exec() != 1)
         return;
     if (fmSendMessage)
@@ -95,6 +98,7 @@ void TForm1::Internetpanel1Click()
     PageCode = pcInternetPanel;
     EnsurePage(Page::Forum);
     ShowOnlyPanel(ForumPanel);
+    SetPageButtonDown(nullptr); // the forum has no button of its own
     CancelClientEdit();
     FillForumPage();
 }

@@ -112,6 +112,7 @@ void InquirerSteps::connectInterview(TForm1 &f)
 
 void TForm1::spSkinSpeedButton5Click()
 {
+    const MeasuringRouteHold route(Measuring);
     spSkinSpeedButton30->setVisible(false);
     if (ClientForPage().isEmpty()) {
         SetPageButtonDown(spSkinSpeedButton1);

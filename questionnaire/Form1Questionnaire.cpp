@@ -105,6 +105,7 @@ void InquirerSteps::connectData(TForm1 &f)
 
 void TForm1::Inquireradministration1Click()
 {
+    const MeasuringRouteHold route(Measuring);
     EnsurePage(Page::Questionnaire);
     spSkinSpeedButton30->setVisible(false);
     LeaveSteps steps;

@@ -228,6 +228,7 @@ void TForm1::ShowPrintPanel()
 
 void TForm1::spSkinSpeedButton7Click()
 {
+    const MeasuringRouteHold route(Measuring);
     spSkinSpeedButton30->setVisible(false);
     LeaveSteps steps;
     steps.treatment = steps.reminders = steps.interview = steps.finishAlways = true;

@@ -80,6 +80,7 @@ static QString incorrectRecordText()
 
 void TForm1::spSkinSpeedButton8Click()
 {
+    const MeasuringRouteHold route(Measuring);
     spSkinSpeedButton30->setVisible(false);
     // On the reminder page itself the rows typed so far are kept before they are shown again.
     if (PageCode == pcReminders)

@@ -333,6 +333,7 @@ QString TForm1::TreatmentClientCode() const
 
 void TForm1::spSkinSpeedButton4Click()
 {
+    const MeasuringRouteHold route(Measuring);
     EnsurePage(Page::Treatment);
     connectTreatmentData();
     // Pressed on the page itself: what the page shows is stored before it is filled anew.

@@ -112,6 +112,7 @@ static bool enterZoneTesting(TForm1 &f, const QString &logLine)
 
 void TForm1::spSkinSpeedButton2Click()
 {
+    const MeasuringRouteHold route(Measuring);
     if (!enterZoneTesting(*this, QStringLiteral("Zone testing (spSkinSpeedButton2Click)"))) {
         SetPageButtonDown(spSkinSpeedButton1);
         return;
@@ -122,6 +123,7 @@ void TForm1::spSkinSpeedButton2Click()
 
 void TForm1::GoToNewDiagClick()
 {
+    const MeasuringRouteHold route(Measuring);
     if (!enterZoneTesting(*this, QStringLiteral("переход на диагностику ПО ЗОНАМ")))
         return;
     TestTimer->stop();

@@ -1,7 +1,8 @@
 // The measuring page in the main window, driven through the window's handlers with the
 // simulated probe: a whole test stored into TESTS or DOTS for the client it was measured
-// for, leaving the page by every route, failed stores, the measuring button's question,
-// the device search and the Device combo on the window.
+// for, leaving the page by every route (nothing of the page running behind a box a route
+// opens), failed stores, the measuring button's question, the device search and the Device
+// combo on the window.
 
 #include "tests/device/WindowFixture.h"
 
@@ -11,11 +12,15 @@
 #include "localisation/LanguageLoader.h"
 #include "online/OnlineForms.h"
 #include "platform/IniFile.h"
+#include "tests/online/RecordingPage.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QValueAxis>
 #include <functional>
@@ -244,7 +249,66 @@ TEST_F(MeasuringWindow, A120PointTestStoresOneDotsRowFactoredOnce)
 
 namespace {
 
-using q7test::AcceptModalDialogs;
+// The time a box stays open in front of the measuring page passes: the ticks of the
+// measuring page's timers that run (a few measuring ticks, then the pending move's ticks
+// until it has moved, as measurePoint fires them).
+void timePassesBehindTheBox()
+{
+    for (int i = 0; i < 10 && Form1->TestTimer->isActive(); ++i)
+        Form1->TestTimerTimer();
+    for (int i = 0; i <= 5 && Form1->TimerAutoNext->isActive(); ++i)
+        Form1->TimerAutoNextTimer();
+}
+
+// For its lifetime every box is left open a while (timePassesBehindTheBox) before it is
+// answered: a window's own event loop (the forum's agreement with `agreement`, 1 agreeing,
+// 2 refusing; every other window accepted) as well as the messages, questions (`question`)
+// and font dialogs (accepted as they came) of the dialog seam. Records the windows shown.
+class BoxesLeftOpen {
+public:
+    explicit BoxesLeftOpen(DialogAnswers &dialogs, int agreement = 1, plat::MsgResult question = plat::MsgResult::Yes)
+        : dialogs_(dialogs)
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this, agreement] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            windows.append(d->objectName());
+            timePassesBehindTheBox();
+            d->done(d == fmAgreement ? agreement : int(QDialog::Accepted));
+        });
+        timer_.start();
+        dialogs_.setResponder([this, question](const plat::DialogRequest &r) {
+            timePassesBehindTheBox();
+            plat::DialogAnswer a;
+            a.result = r.buttons == plat::MsgButtons::Ok || r.buttons == plat::MsgButtons::OkCancel ? plat::MsgResult::Ok
+                                                                                                 : question;
+            a.accepted = r.kind == plat::DialogRequest::Font;
+            a.font = r.font;
+            return a;
+        });
+    }
+    ~BoxesLeftOpen() { dialogs_.setResponder({}); }
+    BoxesLeftOpen(const BoxesLeftOpen &) = delete;
+    BoxesLeftOpen &operator=(const BoxesLeftOpen &) = delete;
+
+    QStringList windows;
+
+private:
+    DialogAnswers &dialogs_;
+    QTimer timer_;
+};
+
+// Ctrl+Alt+F on the main window: the online graph, then the internet panel.
+void pressCtrlAltF()
+{
+    RecordingPages pages; // the online graph's web page records instead of loading
+    for (QShortcut *s : Form1->findChildren<QShortcut *>()) {
+        if (s->key() == QKeySequence(QStringLiteral("Ctrl+Alt+F")))
+            emit s->activated();
+    }
+}
 
 struct Route {
     const char *name;
@@ -264,8 +328,10 @@ QList<Route> routesAway()
         {"zone testing", [] { Form1->spSkinSpeedButton2Click(); }, pcZoneTesting},
         {"zone testing on the page", [] { Form1->GoToNewDiagClick(); }, pcZoneTesting},
         {"questionnaire administration", [] { Form1->Inquireradministration1Click(); }, pcInquirerAdmin},
-        {"forum panel", [] { AcceptModalDialogs accept; Form1->Internetpanel1Click(); }, pcInternetPanel},
+        {"forum panel", [] { Form1->Internetpanel1Click(); }, pcInternetPanel},
+        {"Ctrl+Alt+F", pressCtrlAltF, pcInternetPanel},
         {"change of language", [] { ApplyLanguage(Form1); }, pcClients},
+        {"font of the language texts", [] { Form1->Editlanguage1Click(); }, pcClients},
     };
 }
 
@@ -273,6 +339,7 @@ QList<Route> routesAway()
 
 TEST_F(MeasuringWindow, LeavingThePageByAnyRouteFinishesTheTestAndStopsAutoNext)
 {
+    HoldTimers held; // the pending move ticks only where a box of a route lets time pass
     start();
     // Both clients have a test already, so that the results button changes the page.
     for (const char *client : {"Q71", "Q72"})
@@ -295,7 +362,10 @@ TEST_F(MeasuringWindow, LeavingThePageByAnyRouteFinishesTheTestAndStopsAutoNext)
             Form1->TimerAutoNext->start(); // a move pending when the page is left
             // The client list moves on (as a change of language moves it).
             selectClient("Q72");
-            r.leave();
+            {
+                BoxesLeftOpen boxes(dialogs);
+                r.leave();
+            }
 
             stored += complete ? 1 : 0;
             EXPECT_EQ(rowsOf("TESTS", "Q71").size(), stored) << what.toStdString();
@@ -309,6 +379,76 @@ TEST_F(MeasuringWindow, LeavingThePageByAnyRouteFinishesTheTestAndStopsAutoNext)
                 EXPECT_FALSE(ctl<QAbstractButton>("spSkinSpeedButton3")->isChecked()) << what.toStdString();
             }
         }
+    }
+}
+
+TEST_F(MeasuringWindow, NothingOfThePageRunsBehindABoxThatARouteOpens)
+{
+    HoldTimers held; // only the ticks the boxes let pass
+    start();
+    Form1->USB_FINDTimer();
+    ASSERT_TRUE(DeviceLink().DllDeviceConnected);
+    struct Case {
+        const char *name;
+        std::function<void()> route;
+        int agreement;     // 1 agrees, 2 refuses
+        QStringList boxes; // the windows the route opened, in order
+        int page;          // the page shown afterwards
+    } cases[] = {
+        {"forum panel, agreement accepted", [] { Form1->Internetpanel1Click(); }, 1, {"fmAgreement", "fmSendMessage"},
+         pcInternetPanel},
+        {"forum panel, agreement refused", [] { Form1->Internetpanel1Click(); }, 2, {"fmAgreement"}, pcMeasuring},
+        {"Ctrl+Alt+F, agreement accepted", pressCtrlAltF, 1, {"Form9", "fmAgreement", "fmSendMessage"}, pcInternetPanel},
+        {"Ctrl+Alt+F, agreement refused", pressCtrlAltF, 2, {"Form9", "fmAgreement"}, pcMeasuring},
+        {"language editor closed unsaved", [] { Form1->Loadlanguages1Click(); }, 1, {"FormMain"}, pcMeasuring},
+    };
+    const GridCell last = Cell24OfPosition(24);
+    int stored = 0;
+    for (const Case &c : cases) {
+        // The measuring page by its button; the last point of a test measured: the test is
+        // complete and its move (store, then the results page) pending.
+        ctl<QAbstractButton>("spSkinSpeedButton9")->click();
+        ASSERT_EQ(Form1->PageCode, pcMeasuring) << c.name;
+        fill24("100");
+        m().LStringGridCells[size_t(last.col)][size_t(last.row)] = QString();
+        m().LStringGridClick(last.col, last.row);
+        probe().pushReading(100, 30);
+        probe().pushReading(0, 1);
+        drain(probe());
+        ASSERT_TRUE(Form1->TimerAutoNext->isActive()) << c.name;
+        ASSERT_TRUE(m().HasUnsavedTest()) << c.name;
+
+        probe().clearCalls();
+        QStringList shownBoxes;
+        {
+            BoxesLeftOpen boxes(dialogs, c.agreement);
+            c.route();
+            shownBoxes = boxes.windows;
+        }
+        const bool left = c.page != pcMeasuring;
+        stored += left ? 1 : 0;
+        EXPECT_EQ(shownBoxes, c.boxes) << c.name;
+        EXPECT_EQ(probe().calls().count("GETDATA"), 0) << c.name << ": the probe is not read behind a box";
+        EXPECT_EQ(Form1->PageCode, c.page) << c.name;
+        EXPECT_EQ(rowsOf("TESTS", "Q71").size(), stored) << c.name << ": stored by leaving, never behind a box";
+        EXPECT_FALSE(Form1->TimerAutoNext->isActive()) << c.name;
+        EXPECT_FALSE(ctl<QAbstractButton>("spSkinSpeedButton3")->isChecked()) << c.name;
+        EXPECT_EQ(ctl<QAbstractButton>("spSkinSpeedButton9")->isChecked(), !left) << c.name;
+        EXPECT_EQ(shown("DiagnosticOld"), !left) << c.name;
+        EXPECT_EQ(shown("ForumPanel"), left) << c.name;
+        EXPECT_EQ(m().HasUnsavedTest(), !left) << c.name;
+        if (left)
+            continue;
+        // Refused: the page as it was, but for the move: the point and its value stay, and
+        // the page works on (a new touch takes the point again and moves on, storing the test).
+        EXPECT_EQ(m().Point24Index, 24) << c.name;
+        EXPECT_EQ(cell24(last.col, last.row), "100") << c.name;
+        EXPECT_TRUE(Form1->TestTimer->isActive()) << c.name;
+        measurePoint(120);
+        ++stored;
+        EXPECT_EQ(rowsOf("TESTS", "Q71").size(), stored) << c.name;
+        EXPECT_EQ(Form1->PageCode, pcResults) << c.name;
+        EXPECT_TRUE(ctl<QAbstractButton>("spSkinSpeedButton3")->isChecked()) << c.name;
     }
 }
 
@@ -384,8 +524,11 @@ TEST_F(MeasuringWindow, TheMeasuringButtonAsksBeforeACompleteTestIsReplaced)
 
     fill24("90");
     answers.setResult(plat::MsgResult::Yes);
-    Form1->TimerAutoNext->start();
-    Form1->spSkinSpeedButton9Click();
+    Form1->TimerAutoNext->start(); // a move pending while the question is open
+    {
+        BoxesLeftOpen boxes(answers, 1, plat::MsgResult::Yes);
+        Form1->spSkinSpeedButton9Click();
+    }
     EXPECT_EQ(rowsOf("TESTS", "Q71").size(), 1);
     EXPECT_EQ(Form1->PageCode, pcMeasuring) << "a new test, not the results page";
     EXPECT_FALSE(ctl<QAbstractButton>("spSkinSpeedButton3")->isChecked());
