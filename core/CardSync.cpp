@@ -467,6 +467,7 @@ private:
                 st.setPeer(id, r.peers[id]);
             }
         }
+        st.setReplica(r.id, r.counter);
         st.setLearnt();
         r.learnt = true;
     }

@@ -1050,6 +1050,28 @@ TEST_F(Sync, AnOlderDatabaseOfManyCardsGivesEachCardTheIdOfItsOwnValues)
 
 // The first comparison of two large lists is written in parts: a kill keeps the parts written,
 // the next start goes on from there, and the wait box is told how far it is.
+// A first comparison of a few thousand cards, all in one part, says how far it is as it goes,
+// not only when the part is done.
+TEST_F(Sync, AFirstComparisonSaysHowFarItIsAsItGoesWhateverThePartSize)
+{
+    synctest::exec(local(), QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2500) DO BEGIN "
+                                           "INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q7' || :I, "
+                                           "'N' || :I, 'S', DATE '1980-01-01', DATE '2024-01-01'); I = I + 1; END END"));
+    QList<QPair<qint64, qint64>> said;
+    SetSynchronisationProgress([&said](qint64 done, qint64 total) { said.append({done, total}); });
+    pull();
+    SetSynchronisationProgress({});
+    EXPECT_EQ(codes(shared(), QStringLiteral("TABLE1")).size(), 2500);
+    QList<qint64> written;
+    for (const auto &[done, total] : said)
+        if (total == 2500)
+            written << done;
+    // (The preparation of the new databases' records says its end first.)
+    EXPECT_TRUE(written.contains(1000) && written.contains(2000)) << written.size();
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(written.last(), 2500);
+}
+
 TEST_F(Sync, ALongFirstComparisonKeepsItsPartsAndSaysHowFar)
 {
     synctest::exec(local(), QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 300) DO BEGIN "
