@@ -5,15 +5,24 @@
 // flush of the address translation caches of every processor that ran the process, through
 // the hypervisor: a quarter of the whole test suite's processor time went there.
 //
-// Every test program (and the kill tests' program) keeps the engine's anonymous mappings when
-// the engine gives them back and hands them out again, zeroed, for its next request of the
-// same size: the mapping the engine gets is one the system could have given it. Only the
-// engine's requests and the client library's are kept (the caller's address tells), so no
-// other code of the process ever meets a mapping used before. A process keeps at most
-// kMostKept bytes this way; the rest goes back to the system as before.
+// Every test program keeps the engine's anonymous mappings when the engine gives them back and
+// hands them out again, zeroed, for its next request of the same size: the mapping the engine
+// gets is one the system could have given it. Only the engine's requests and the client
+// library's are kept (the caller's address tells), so no other code of the process ever meets
+// a mapping used before. A process keeps at most kMostKept bytes this way; the rest goes back
+// to the system as before.
+//
+// What this hides: a use of engine memory after the engine gave it back. The system would have
+// unmapped it, and the access would crash the program a practitioner runs; here the memory is
+// still mapped, kept or handed out again, so a read finds the old data or, once handed out
+// (zeroed), zeros or its next user's data, and a write lands unnoticed. Q7_KEEP_ENGINE_MEMORY=0
+// in a test program's environment sends every mapping and unmapping straight to the system
+// (docs/developing.md, "Tests"). The kill tests' program, which runs the program's code as a
+// desk runs it, is built without this file.
 
 #include "tests/support/ReusedMappings.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -42,6 +51,17 @@ Kept &kept()
 {
     static Kept *k = new Kept; // never destroyed: the engine unmaps from its threads until the end
     return *k;
+}
+
+// Whether the engine's released memory is kept: not with Q7_KEEP_ENGINE_MEMORY=0. Read once, at
+// the process's first mapping or unmapping through this file, and never changed after.
+bool keeping()
+{
+    static const bool keep = [] {
+        const char *value = std::getenv("Q7_KEEP_ENGINE_MEMORY");
+        return value == nullptr || std::strcmp(value, "0") != 0;
+    }();
+    return keep;
 }
 
 // A mapping's length as the system keeps it: whole pages.
@@ -90,7 +110,7 @@ bool fromTheEngine(const void *address)
 
 void *map(void *addr, size_t length, int prot, int flags, int fd, off_t offset, const void *caller)
 {
-    const bool keepable = addr == nullptr && prot == (PROT_READ | PROT_WRITE) &&
+    const bool keepable = keeping() && addr == nullptr && prot == (PROT_READ | PROT_WRITE) &&
                           flags == (MAP_PRIVATE | MAP_ANONYMOUS) && fd == -1 && offset == 0 && length > 0 &&
                           length <= kLargestKept && fromTheEngine(caller);
     if (!keepable)
@@ -122,6 +142,11 @@ void *map(void *addr, size_t length, int prot, int flags, int fd, off_t offset, 
 
 namespace q7test {
 
+bool keepingEngineMemory()
+{
+    return keeping();
+}
+
 std::size_t mappingsHandedOutAgain()
 {
     Kept &k = kept();
@@ -150,6 +175,8 @@ void *mmap64(void *addr, size_t length, int prot, int flags, int fd, off64_t off
 
 int munmap(void *addr, size_t length) noexcept
 {
+    if (!keeping())
+        return systemUnmap(addr, length);
     Kept &k = kept();
     char *const start = static_cast<char *>(addr);
     const size_t size = wholePages(length);

@@ -6,6 +6,9 @@
 
 namespace q7test {
 
+// Whether this process keeps the engine's released memory: unless Q7_KEEP_ENGINE_MEMORY=0 was
+// in its environment when it started.
+bool keepingEngineMemory();
 // How many mappings were handed out again to the engine since the process started.
 std::size_t mappingsHandedOutAgain();
 // An anonymous read-write mapping of length bytes, mapped as a request of the code at caller
