@@ -56,7 +56,13 @@ CLIENT_ROW="'Q7' || :I, :NAME, :SURNAME, DATE '1940-01-01' + MOD(:I * 37, 25000)
         LOWER(:NAME) || '.' || :I || '@example.org', '030-' || :I, '', '0170-' || MOD(:I * 7919, 10000000),
         '0', DATE '2015-01-01' + MOD(:I, 3650), NULL, 'Germany', '', 0"
 
+# The pair as a practice's computer holds it after an update from an older version: the same
+# clients in both databases, which the program's first start gives the records of their cards
+# (the same card in both, by its values) and compares once. The triggers that record each write
+# are off while the rows go in, and the records the templates hold are cleared.
 "$ISQL" -q -b "$SHARED_TMP" <<EOF
+ALTER TRIGGER TABLE1_CARD_WRITES INACTIVE;
+COMMIT;
 SET TERM ^ ;
 EXECUTE BLOCK AS
 $CLIENT_BLOCK
@@ -69,6 +75,11 @@ $CLIENT_VALUES
   END
 END^
 SET TERM ; ^
+COMMIT;
+ALTER TRIGGER TABLE1_CARD_WRITES ACTIVE;
+DELETE FROM CARD_VERSIONS;
+DELETE FROM REPLICA;
+DELETE FROM REPLICA_PEERS;
 COMMIT;
 EOF
 
@@ -89,6 +100,8 @@ while [ $n -lt 24 ]; do
 done
 
 "$ISQL" -q -b "$BASE_TMP" <<EOF
+ALTER TRIGGER CLIENTS_CARD_WRITES INACTIVE;
+COMMIT;
 SET TERM ^ ;
 EXECUTE BLOCK AS
 $CLIENT_BLOCK
@@ -125,6 +138,11 @@ SET TERM ; ^
 SET GENERATOR GEN_CLIENTS_ID TO $CLIENTS;
 SET GENERATOR GEN_TESTS_ID TO $TESTS;
 SET GENERATOR GEN_DOTS_ID TO $DOTS;
+COMMIT;
+ALTER TRIGGER CLIENTS_CARD_WRITES ACTIVE;
+DELETE FROM CARD_VERSIONS;
+DELETE FROM REPLICA;
+DELETE FROM REPLICA_PEERS;
 COMMIT;
 EOF
 

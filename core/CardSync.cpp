@@ -293,7 +293,7 @@ struct Card {
     bool changedInWorking = false, changedInShared = false;
     bool rowsChain = false;     // its rows move, or rows come into it (write)
     std::vector<Sibling> displaced; // changes under a dot the version holds with other values
-    std::optional<Digest> personHere, personThere; // who it was on each side (persons)
+    std::optional<Digest> personThere; // who it was in the shared database (persons)
     // Rows and codes in the working database.
     QString wRowsCode;
     QString temp;               // the temporary code of its rows while codes move
@@ -658,8 +658,9 @@ private:
     // stays, with the values of the later change of the two.
     void persons()
     {
-        // The cards whose person, as stored or decided, is the same: a stored digest only
-        // narrows; the cards' own values say who they are.
+        // A card's person here is what this desk's working database counted of its values, or,
+        // for a card new here, what its values say (decideOne): what another database stored
+        // only narrowed which cards were read.
         Groups<QByteArray, Card *> byPerson;
         for (auto &[id, c] : cards_) {
             if (c.pinned) {
@@ -671,39 +672,24 @@ private:
             if (c.live() && !c.person.isNull())
                 byPerson.add(c.person.bytes(), &c);
         }
-        byPerson.each([this](const QByteArray &, std::vector<Card *> &group) {
-            if (group.size() < 2)
-                return;
-            Groups<QByteArray, Card *> named;
-            for (Card *c : group)
-                if (const Digest person = personNow(*c); !person.isNull())
-                    named.add(person.bytes(), c);
-            named.each([this](const QByteArray &, std::vector<Card *> &same) {
-                if (same.size() >= 2)
-                    mergeApart(same);
-            });
+        byPerson.each([this](const QByteArray &, std::vector<Card *> &same) {
+            if (same.size() >= 2)
+                mergeApart(same);
         });
     }
 
-    // Who a card is by the values it shows after the synchronisation (a refused card: here).
-    Digest personNow(Card &c)
-    {
-        if (c.pinned)
-            return personOn(c, true);
-        return w_.personOf(valuesOf(c, *c.version.shown()));
-    }
-
-    // Who a card was in one database before the synchronisation, by its values there (null: it
-    // was not there, or not live).
+    // Who a card was in one database before the synchronisation (null: it was not there, or not
+    // live): in the working database as this desk counted it, in the shared one by its values.
     Digest personOn(Card &c, bool working)
     {
         const std::optional<Record> &r = working ? c.w : c.s;
         if (!r || !r->live())
             return {};
-        auto &known = working ? c.personHere : c.personThere;
-        if (!known)
-            known = (working ? w_ : s_).personOf(store(working).values(*r, *r->version.shown()));
-        return *known;
+        if (working)
+            return r->person;
+        if (!c.personThere)
+            c.personThere = s_.personOf(s_.values(*r, *r->version.shown()));
+        return *c.personThere;
     }
 
     // Whether one database held both cards as one person before the synchronisation: a
