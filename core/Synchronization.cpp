@@ -10,7 +10,9 @@
 #include "core/SharedIdentity.h"
 #include "core/SyncSchema.h"
 #include "core/UserFolders.h"
+#include "core/WaitForm.h"
 #include "platform/Checkpoint.h"
+#include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/db/Cursor.h"
@@ -21,6 +23,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <QUuid>
 
 #include <atomic>
@@ -109,6 +112,14 @@ constexpr int kMostRowsNarrowed = 2000;
 // large lists): an interruption keeps what was done. A part of 25,000 cards is a second or two
 // of work; each commit writes the pages of the records' indexes anew.
 int cardsPerPart = 25000;
+
+// How long a shared database in use by another desk is waited for (SetSharedBaseInUseWait),
+// and the pauses between two attempts: short at first (another desk's start takes a second or
+// so), then longer, so that a long wait costs next to nothing.
+std::chrono::milliseconds inUseWait = kSharedBaseInUseWait;
+constexpr int kFirstPauseMs = 25;
+constexpr int kLongestPauseMs = 500;
+std::function<void(int)> inUsePause; // tests: in place of the sleep
 
 void abandon(plat::db::Transaction *tr, plat::db::Database *db)
 {
@@ -323,6 +334,16 @@ void reportRenamed(const QList<cards::Renamed> &renamed)
 
 } // namespace
 
+std::chrono::milliseconds SetSharedBaseInUseWait(std::chrono::milliseconds wait)
+{
+    return std::exchange(inUseWait, wait);
+}
+
+void SetSharedBaseWaitPause(std::function<void(int)> pause)
+{
+    inUsePause = std::move(pause);
+}
+
 int SetSynchronisationPartSize(int cards)
 {
     return std::exchange(cardsPerPart, std::max(1, cards));
@@ -510,6 +531,16 @@ struct Call {
     QString sharedTable;
     std::optional<cardstore::DbStore> working, shared;
     cards::Options options;
+
+    // An attempt (again after a wait) begins with nothing found.
+    void beginAttempt()
+    {
+        working.reset();
+        shared.reset();
+        columns.reset();
+        journals = Journals();
+        options = cards::Options();
+    }
 };
 
 // Whatever happens, a push stays owed until the shared database has it: recorded durably in
@@ -791,15 +822,95 @@ void cleanUpAndReport(Call &c)
     reportRenamed(report.renamedHere);
 }
 
-// An error rolls both databases back and closes them; it is reported, and a push stays owed.
-void fail(Call &c, const QString &error)
+// The wait for a shared database in use by another desk's synchronisation (its embedded engine
+// has the file open while it works), said in the wait box while it lasts.
+class SharedBaseWait {
+public:
+    SharedBaseWait() = default;
+    SharedBaseWait(const SharedBaseWait &) = delete;
+    SharedBaseWait &operator=(const SharedBaseWait &) = delete;
+    ~SharedBaseWait() { over(); }
+
+    // After an attempt found the shared database in use: pauses and answers true, or answers
+    // false once the wait has lasted its limit.
+    bool again()
+    {
+        const qint64 now = plat::Clock::monotonicMs();
+        if (since_ < 0)
+            since_ = now;
+        if (!said_) {
+            said_ = true;
+            WriteLog(QStringLiteral("SYNCHR. %1 is in use by another desk: waiting for it (at most %2 s)")
+                         .arg(sharedBasePath())
+                         .arg(inUseWait.count() / 1000));
+            ShowSharedBaseInUse(true);
+        }
+        if (now - since_ >= inUseWait.count())
+            return false;
+        if (inUsePause)
+            inUsePause(pauseMs_);
+        else
+            QThread::msleep(ulong(pauseMs_));
+        pauseMs_ = std::min(2 * pauseMs_, kLongestPauseMs);
+        return true;
+    }
+
+    // The shared database is this desk's now (or the wait has ended): the wait box says so no
+    // longer.
+    void over()
+    {
+        if (!said_)
+            return;
+        said_ = false;
+        ShowSharedBaseInUse(false);
+        WriteLog(QStringLiteral("SYNCHR. The wait for %1 ended after %2 ms").arg(sharedBasePath()).arg(plat::Clock::monotonicMs() - since_));
+    }
+
+private:
+    qint64 since_ = -1; // when the first attempt found it in use
+    bool said_ = false; // the wait box says so now
+    int pauseMs_ = kFirstPauseMs;
+};
+
+// What stopped an attempt: the error's message, and whether another desk holds the shared
+// database (or a row of it) for the while of its own synchronisation.
+struct Failure {
+    QString message;
+    bool inUse = false;
+};
+
+// Steps 2 to 8. An error rolls both databases back and closes them, and is answered.
+std::optional<Failure> attempt(Call &c, SharedBaseWait &wait)
 {
-    lastRenamed.clear();
-    ReportSharedBaseProblem(error);
+    c.beginAttempt();
+    Failure failure;
+    try {
+        connectBoth(c);
+        wait.over();
+        prepareVersions(c);
+        narrow(c);
+        runEngine(c);
+        logAndMark(c);
+        commitInOrder(c);
+        cleanUpAndReport(c);
+        return std::nullopt;
+    } catch (const plat::db::Error &e) {
+        failure = {e.message(), e.inUseByAnother()};
+    } catch (const std::exception &e) {
+        failure = {QString::fromLocal8Bit(e.what()), false};
+    }
     abandon(c.d->GeneralTransaction, c.d->GeneralDatabase);
     abandon(c.d->LokalTransaction, c.d->LokalDatabase);
-    // A shared file copied by this call goes again, so that the next call copies it anew.
-    if (c.copied)
+    return failure;
+}
+
+// An attempt failed for good: reported, and a push stays owed. A shared file copied by this
+// call goes again, so that the next call copies it anew (unless another desk uses it now).
+void fail(Call &c, const Failure &failure)
+{
+    lastRenamed.clear();
+    ReportSharedBaseProblem(failure.message);
+    if (c.copied && !failure.inUse)
         QFile::remove(sharedBasePath());
     oweThePush(c);
 }
@@ -834,21 +945,19 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
         oweThePush(c);
         return;
     }
-    try {
-        connectBoth(c);
-        prepareVersions(c);
-        narrow(c);
-        runEngine(c);
-        logAndMark(c);
-        commitInOrder(c);
-        cleanUpAndReport(c);
+    plat::checkpoint("synchronisation starts");
+    // Another desk's synchronisation holds the shared database for a while: it is waited for.
+    SharedBaseWait wait;
+    for (;;) {
+        const std::optional<Failure> failure = attempt(c, wait);
+        if (!failure)
+            return;
+        if (failure->inUse && wait.again())
+            continue;
+        wait.over();
+        fail(c, *failure);
         return;
-    } catch (const plat::db::Error &e) {
-        error = e.message();
-    } catch (const std::exception &e) {
-        error = QString::fromLocal8Bit(e.what());
     }
-    fail(c, error);
 }
 
 bool IsInGeneralTable(const QString &code)

@@ -41,6 +41,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 
 namespace plat::db {
@@ -131,6 +132,17 @@ LanguageText CodeGivenNotice(const QString &from, const QString &who, const QStr
 // Where the synchronisation says how far a long comparison is (cards done, of cards): the
 // wait box of the start-up. Empty: nowhere.
 void SetSynchronisationProgress(std::function<void(qint64, qint64)> progress);
+
+// How long a synchronisation waits for a shared client database that another desk's
+// synchronisation holds (that desk's embedded engine has the file open while it works, or a
+// server holds a row for it) before it reports the error as any other: long enough for the
+// first comparison of a large list at another desk. The wait box says so meanwhile.
+inline constexpr std::chrono::milliseconds kSharedBaseInUseWait = std::chrono::minutes(5);
+// Sets the wait (tests); answers the one before.
+std::chrono::milliseconds SetSharedBaseInUseWait(std::chrono::milliseconds wait);
+// What the synchronisation does between two attempts while it waits, in place of sleeping for
+// ms milliseconds (tests: they move plat::Clock on, which measures the wait); empty: it sleeps.
+void SetSharedBaseWaitPause(std::function<void(int ms)> pause);
 
 // Cards written between two commits of a long synchronisation (tests make it small); answers
 // the size before.

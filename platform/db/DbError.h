@@ -43,6 +43,13 @@ public:
                 return &c;
         return nullptr;
     }
+    // Whether another process holds what the statement needed: the database file (another
+    // embedded engine has it open: an I/O error of the "lock" operation, "database already
+    // opened with engine instance, incompatible with current", "the file is in use by another
+    // process") or a row another transaction has written and not committed yet (a lock
+    // conflict, an update conflict with a concurrent transaction, as through a server). Such an
+    // error passes when the other process is done.
+    bool inUseByAnother() const;
 
 private:
     QString message_;

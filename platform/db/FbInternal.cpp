@@ -152,6 +152,14 @@ void ensureLockFolder()
 
 namespace plat::db {
 
+bool Error::inUseByAnother() const
+{
+    if (find(isc_already_opened) || find(isc_file_in_use) || find(isc_lock_conflict) || find(isc_update_conflict))
+        return true;
+    const StatusCode *io = find(isc_io_error);
+    return io && io->texts.value(0) == QLatin1String("lock");
+}
+
 void removeStaleEngineFiles()
 {
     const QString dir = qEnvironmentVariable("FIREBIRD_LOCK");
