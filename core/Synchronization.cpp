@@ -224,11 +224,12 @@ struct Journals {
         }
     }
 
-    // Writes the new marks with a fresh token on both sides and drops the journal rows of
-    // the pull's own local writes. Answers the token written (empty: none).
+    // Writes the new marks with a fresh token on both sides, drops the journal rows of the
+    // pull's own local writes and journals the codes of the cards left as they were, for the
+    // next pull to look at again. Answers the token written (empty: none).
     bool marked = false;
     QList<qint64> ownTransactions; // the working database's transactions of this pull
-    QString setMarks(TData *d, qint64 clientKey)
+    QString setMarks(TData *d, qint64 clientKey, const QStringList &lookAgain)
     {
         pulljournal::Marks m;
         m.desk = last.found ? last.desk : QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -242,6 +243,7 @@ struct Journals {
             pulljournal::write(d->GeneralDatabase, d->GeneralTransaction, m, false);
             pulljournal::write(d->LokalDatabase, d->LokalTransaction, m, true);
             pulljournal::dropOwnRows(d->LokalDatabase, d->LokalTransaction, ownTransactions);
+            pulljournal::nameAgain(d->LokalDatabase, d->LokalTransaction, lookAgain);
             marked = true;
             return m.token;
         } catch (const plat::db::Error &) {
@@ -751,8 +753,28 @@ void runEngine(Call &c)
     cards::synchronise(*c.working, *c.shared, c.options, lines, lastReport());
 }
 
+// The codes of cards on either side (false when a card has a code on neither).
+bool codesOf(Call &c, const std::vector<cards::Id> &ids, QStringList *codes)
+{
+    for (const cards::Id &id : ids) {
+        bool named = false;
+        for (cardstore::DbStore *store : {&*c.working, &*c.shared}) {
+            const std::optional<cards::Record> r = store->byId(id);
+            if (r && !r->code.isEmpty()) {
+                *codes << r->code;
+                named = true;
+            }
+        }
+        if (!named)
+            return false;
+    }
+    codes->removeDuplicates();
+    return true;
+}
+
 // 6. What was done goes to the log; the client key moves past the codes that came in; a pull
-// that left both lists equal sets the journals' marks; the shared database is recorded as met.
+// that left both lists equal (but for cards it names again) sets the journals' marks; the
+// shared database is recorded as met.
 void logAndMark(Call &c)
 {
     TData *d = c.d;
@@ -775,9 +797,11 @@ void logAndMark(Call &c)
         MoveClientKeyPastCodes(d->LokalDatabase, d->LokalTransaction);
     lastPullWasIncremental = c.pull && !c.options.full;
 
-    // The marks, once both lists are equal.
-    if (c.pull && c.clients && c.journals.usable && report.refused == 0)
-        c.journals.setMarks(d, clientKey(d));
+    // The marks, once both lists are equal but for the cards left as they were: those are
+    // named in the journal, so that every pull looks at them again until they are taken.
+    QStringList refused;
+    if (c.pull && c.clients && c.journals.usable && codesOf(c, report.refusedIds, &refused))
+        c.journals.setMarks(d, clientKey(d), refused);
     sharedidentity::record(d->LokalDatabase, d->LokalTransaction, c.met.id);
 }
 
