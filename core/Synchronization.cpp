@@ -525,7 +525,6 @@ struct Call {
 
     // Found by the steps.
     QString prefix;
-    bool schemaAdded = false; // either database was given the synchronisation's tables just now
     Journals journals;
     sharedidentity::Met met;
     QString lastMet;
@@ -534,9 +533,10 @@ struct Call {
     std::optional<cardstore::DbStore> working, shared;
     cards::Options options;
 
-    // An attempt (again after a wait) begins with nothing found.
+    // An attempt (again after a wait) begins with nothing found and nothing decided.
     void beginAttempt()
     {
+        lastReport() = cards::Report{};
         working.reset();
         shared.reset();
         columns.reset();
@@ -612,11 +612,10 @@ void connectBoth(Call &c)
         if (!syncschema::ensure(db, side, path, &why, added))
             throw plat::db::Error(QStringLiteral("%1 cannot be given the synchronisation's tables: %2").arg(path, why));
     }
-    c.schemaAdded = localAdded || generalAdded;
 
     // A pull reads only what the journals name since the last pull, when it can.
     if (c.pull && c.clients)
-        c.journals.check(d, c.schemaAdded);
+        c.journals.check(d, localAdded || generalAdded);
     d->LokalTransaction->StartTransaction();
     d->GeneralTransaction->StartTransaction();
     c.journals.readFacts(d);
@@ -887,7 +886,9 @@ public:
             return;
         said_ = false;
         ShowSharedBaseInUse(false);
-        WriteLog(QStringLiteral("SYNCHR. The wait for %1 ended after %2 ms").arg(sharedBasePath()).arg(plat::Clock::monotonicMs() - since_));
+        WriteLog(QStringLiteral("SYNCHR. The wait for %1 ended after %2 ms")
+                     .arg(sharedBasePath())
+                     .arg(plat::Clock::monotonicMs() - since_));
     }
 
 private:
