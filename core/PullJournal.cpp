@@ -147,6 +147,12 @@ void dropOwnRows(Database *db, Transaction *tr, const QList<qint64> &transaction
         exec(db, tr, QStringLiteral("DELETE FROM CLIENT_JOURNAL WHERE TRANS = ?"), {n});
 }
 
+void nameAgain(Database *db, Transaction *tr, const QStringList &codes)
+{
+    for (const QString &code : codes)
+        exec(db, tr, QStringLiteral("INSERT INTO CLIENT_JOURNAL (TRANS, CODE) VALUES (CURRENT_TRANSACTION, ?)"), {code});
+}
+
 namespace {
 int &threshold()
 {

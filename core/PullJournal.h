@@ -14,7 +14,9 @@
 //  1. A pull sets marks only when it leaves the two lists equal (every code on one side has
 //     an equal row on the other, codes compared as Firebird compares them) and every code
 //     is plain (no leading blank, no trailing blank but spaces), so that Firebird's '='
-//     finds the rows the pull's trimmed comparison pairs.
+//     finds the rows the pull's trimmed comparison pairs; or equal but for cards it left as
+//     they were (refused), whose codes on either side it journals in the working database
+//     with its marks (nameAgain): the next pull reads them and looks at those cards again.
 //  2. The mark of a database is the oldest transaction still active when the pull began
 //     reading (read before anything else in a read-committed transaction): a change the
 //     pull did not see belongs to a transaction active then or started later, whose number
@@ -32,8 +34,8 @@
 //  5. Codes journaled by the pull's own local transaction are dropped with it (the pull
 //     made those rows equal); the shared journal is kept whole for the other desks.
 //  6. A pull that cannot leave the lists equal (owed pushes, a merge, a code that is not
-//     plain) sets no marks; the earlier ones stay good, since everything written since
-//     them, that pull's writes too, is in the journals. A database that had to be given its
+//     plain, a refused card it cannot name) sets no marks; the earlier ones stay good,
+//     since everything written since them, that pull's writes too, is in the journals. A database that had to be given its
 //     journal (one made by an older version) has no marks yet: its first pull is a full one.
 
 #include <QString>
@@ -87,6 +89,9 @@ bool changedCodes(plat::db::Database *db, plat::db::Transaction *tr, qint64 mark
 qint64 transactionNumber(plat::db::Database *db, plat::db::Transaction *tr);
 // Deletes the journal rows of the pull's own writes: those of its transactions (numbers).
 void dropOwnRows(plat::db::Database *db, plat::db::Transaction *tr, const QList<qint64> &transactions);
+// Journals codes under the transaction tr (after dropOwnRows), as a write of those clients
+// would: the next pull that goes by the journal reads them.
+void nameAgain(plat::db::Database *db, plat::db::Transaction *tr, const QStringList &codes);
 
 // Prunes the journal below mark (working database) or below the lowest mark of the desks'
 // rows after deleting stale ones (shared database), in a transaction of its own, once at

@@ -10,7 +10,9 @@
 #include "core/SharedIdentity.h"
 #include "core/SyncSchema.h"
 #include "core/UserFolders.h"
+#include "core/WaitForm.h"
 #include "platform/Checkpoint.h"
+#include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/db/Cursor.h"
@@ -21,6 +23,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <QUuid>
 
 #include <atomic>
@@ -109,6 +112,14 @@ constexpr int kMostRowsNarrowed = 2000;
 // large lists): an interruption keeps what was done. A part of 25,000 cards is a second or two
 // of work; each commit writes the pages of the records' indexes anew.
 int cardsPerPart = 25000;
+
+// How long a shared database in use by another desk is waited for (SetSharedBaseInUseWait),
+// and the pauses between two attempts: short at first (another desk's start takes a second or
+// so), then longer, so that a long wait costs next to nothing.
+std::chrono::milliseconds inUseWait = kSharedBaseInUseWait;
+constexpr int kFirstPauseMs = 25;
+constexpr int kLongestPauseMs = 500;
+std::function<void(int)> inUsePause; // tests: in place of the sleep
 
 void abandon(plat::db::Transaction *tr, plat::db::Database *db)
 {
@@ -213,11 +224,12 @@ struct Journals {
         }
     }
 
-    // Writes the new marks with a fresh token on both sides and drops the journal rows of
-    // the pull's own local writes. Answers the token written (empty: none).
+    // Writes the new marks with a fresh token on both sides, drops the journal rows of the
+    // pull's own local writes and journals the codes of the cards left as they were, for the
+    // next pull to look at again. Answers the token written (empty: none).
     bool marked = false;
     QList<qint64> ownTransactions; // the working database's transactions of this pull
-    QString setMarks(TData *d, qint64 clientKey)
+    QString setMarks(TData *d, qint64 clientKey, const QStringList &lookAgain)
     {
         pulljournal::Marks m;
         m.desk = last.found ? last.desk : QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -231,6 +243,7 @@ struct Journals {
             pulljournal::write(d->GeneralDatabase, d->GeneralTransaction, m, false);
             pulljournal::write(d->LokalDatabase, d->LokalTransaction, m, true);
             pulljournal::dropOwnRows(d->LokalDatabase, d->LokalTransaction, ownTransactions);
+            pulljournal::nameAgain(d->LokalDatabase, d->LokalTransaction, lookAgain);
             marked = true;
             return m.token;
         } catch (const plat::db::Error &) {
@@ -322,6 +335,16 @@ void reportRenamed(const QList<cards::Renamed> &renamed)
 }
 
 } // namespace
+
+std::chrono::milliseconds SetSharedBaseInUseWait(std::chrono::milliseconds wait)
+{
+    return std::exchange(inUseWait, wait);
+}
+
+void SetSharedBaseWaitPause(std::function<void(int)> pause)
+{
+    inUsePause = std::move(pause);
+}
 
 int SetSynchronisationPartSize(int cards)
 {
@@ -484,6 +507,441 @@ void ReleaseWorkingDatabase()
     held = false;
 }
 
+namespace {
+
+// ---- The steps of one call -------------------------------------------------------------------
+
+// What the steps of one call of SynchronizeTable share: what the call was given and the
+// owed-push record, read once, and what each step finds for the steps after it.
+struct Call {
+    TData *d = nullptr;
+    QString localPath;
+    QString tableName;
+    QString code;         // a push: the client's code (without trailing blanks)
+    bool pull = false;    // the whole list (else the push of code)
+    bool clients = false; // the client table: its pulls can go by the journals
+    OwedRecord owed;      // the owed-push record as the call found it
+    bool copied = false;  // the shared file was copied by this call
+
+    // Found by the steps.
+    QString prefix;
+    Journals journals;
+    sharedidentity::Met met;
+    QString lastMet;
+    std::optional<cardstore::Columns> columns;
+    QString sharedTable;
+    std::optional<cardstore::DbStore> working, shared;
+    cards::Options options;
+
+    // An attempt (again after a wait) begins with nothing found and nothing decided.
+    void beginAttempt()
+    {
+        lastReport() = cards::Report{};
+        working.reset();
+        shared.reset();
+        columns.reset();
+        journals = Journals();
+        options = cards::Options();
+    }
+};
+
+// Whatever happens, a push stays owed until the shared database has it: recorded durably in
+// the owed-push record (which the call read), unless it is there already.
+void oweThePush(Call &c)
+{
+    if (c.pull || c.owed.owes(c.code))
+        return;
+    OwedRecord record = c.owed;
+    record.owe(c.code, OwedPush::Sync);
+    QString error;
+    if (!WriteOwedRecord(c.localPath, record, &error)) {
+        ReportSharedBaseProblem(owedRecordNotWritten(c.localPath, error));
+        return;
+    }
+    c.owed = record;
+}
+
+// 1. The shared file is there, or copied now where this working database has never met one.
+// A shared database missing where this working database has synchronised with one is away (a
+// share not mounted, a file moved by another tool), not new: a copy in its place would be
+// another database, and the practitioner decides whether to start one. False when it cannot be
+// reached (reported).
+bool reachSharedFile(Call &c)
+{
+    const QFileInfo sharedFile(sharedBasePath());
+    if (!sharedFile.isFile() && !sharedFile.isSymLink() && !c.owed.merge && !sharedBaseSource().isEmpty() &&
+        synchronisedBefore(c.d, c.localPath)) {
+        ReportSharedBaseProblem({"SharedBaseMissing",
+                                 "The shared client database cannot be reached. %1 is missing; this working database "
+                                 "has synchronised with it before, so no new one is made in its place. If it is gone "
+                                 "for good, start a new one on the tab \"Database maintenance\".",
+                                 {sharedBasePath()}});
+        return false;
+    }
+    if (LanguageText notProvided; !EnsureGeneralBaseFile(folders().sharedBaseDir, &c.copied, &notProvided)) {
+        if (!notProvided.isEmpty())
+            ReportSharedBaseProblem(notProvided);
+        return false;
+    }
+    if (c.copied)
+        plat::checkpoint("shared base copied");
+    return true;
+}
+
+// 2. Both databases connected, a database made by an older version given the
+// synchronisation's tables first, both transactions started (the journals' facts read before
+// anything else) and marked as the synchronisation's, the shared database met and its key
+// widened where it is narrow.
+void connectBoth(Call &c)
+{
+    TData *d = c.d;
+    c.prefix = CurrentConnectionPrefix();
+    d->LokalDatabase->Close();
+    ConnectDatabase(d->LokalDatabase, c.prefix, c.localPath);
+    d->LocalTable->setTableName(c.tableName);
+    d->LocalTable->clearFilter();
+    d->GeneralTable->clearFilter();
+
+    d->GeneralDatabase->Close();
+    ConnectDatabase(d->GeneralDatabase, c.prefix, sharedBasePath());
+
+    bool localAdded = false, generalAdded = false;
+    for (auto [db, side, path, added] : {std::tuple{d->LokalDatabase, syncschema::Side::Working, c.localPath, &localAdded},
+                                         std::tuple{d->GeneralDatabase, syncschema::Side::Shared, sharedBasePath(), &generalAdded}}) {
+        QString why;
+        if (!syncschema::ensure(db, side, path, &why, added))
+            throw plat::db::Error(QStringLiteral("%1 cannot be given the synchronisation's tables: %2").arg(path, why));
+    }
+
+    // A pull reads only what the journals name since the last pull, when it can.
+    if (c.pull && c.clients)
+        c.journals.check(d, localAdded || generalAdded);
+    d->LokalTransaction->StartTransaction();
+    d->GeneralTransaction->StartTransaction();
+    c.journals.readFacts(d);
+
+    markSynchronising(d->LokalDatabase, d->LokalTransaction);
+    markSynchronising(d->GeneralDatabase, d->GeneralTransaction);
+
+    c.met = sharedidentity::ofShared(d->GeneralDatabase, d->GeneralTransaction);
+    c.lastMet = sharedidentity::last(d->LokalDatabase, d->LokalTransaction);
+    d->LocalTable->Open();
+    d->GeneralTable->Open();
+    if (!c.lastMet.isEmpty() && c.lastMet != c.met.id)
+        WriteLog(QStringLiteral("SYNCHR. %1 is another shared client database than the one last met").arg(sharedBasePath()));
+    else if (c.met.fresh && d->GeneralTable->IsEmpty())
+        WriteLog(QStringLiteral("SYNCHR. %1 is a new shared client database").arg(sharedBasePath()));
+    else if (c.met.fresh)
+        WriteLog(QStringLiteral("SYNCHR. %1 is a shared client database met for the first time").arg(sharedBasePath()));
+    if (d->GeneralTable->FieldByName(QStringLiteral("CODE_CLIENT")).size() < 10) {
+        widenGeneralKey(d);
+        markSynchronising(d->GeneralDatabase, d->GeneralTransaction);
+    }
+    c.columns.emplace(d->LocalTable->fieldNames());
+    c.sharedTable = d->GeneralTable->tableName();
+    d->LocalTable->Close();
+    d->GeneralTable->Close();
+}
+
+// 3. The cards of a database made by an older version are given their records first, in parts
+// that stay done when the program is stopped; then the stores of both databases.
+void prepareVersions(Call &c)
+{
+    TData *d = c.d;
+    Journals &journals = c.journals;
+    c.options.commit = [d, &journals] {
+        if (journals.usable)
+            journals.ownTransactions << pulljournal::transactionNumber(d->LokalDatabase, d->LokalTransaction);
+        d->LokalTransaction->CommitRetaining();
+        markSynchronising(d->LokalDatabase, d->LokalTransaction);
+        plat::checkpoint("working part committed");
+        d->GeneralTransaction->CommitRetaining();
+        markSynchronising(d->GeneralDatabase, d->GeneralTransaction);
+        plat::checkpoint("shared part committed");
+    };
+    // Where both need it, the shared database is prepared on a thread of its own beside the
+    // working one (unless an SQL monitor watches either: its window is this thread's). The
+    // wait box tells how far the working one is, then the shared one.
+    const cardstore::Columns &columns = *c.columns;
+    const bool prepareWorking = !cardstore::versionsPrepared(d->LokalDatabase, d->LokalTransaction);
+    const bool prepareShared = !cardstore::versionsPrepared(d->GeneralDatabase, d->GeneralTransaction);
+    const auto prepareTheShared = [d, &c, &columns](const std::function<void(qint64, qint64)> &told) {
+        cardstore::prepareVersions(d->GeneralDatabase, d->GeneralTransaction, false, c.sharedTable, columns, {}, cardsPerPart, told);
+    };
+    std::atomic<qint64> sharedDone{0}, sharedTotal{0};
+    std::future<void> sharedPrepared; // waits for that thread however this one leaves
+    if (prepareWorking && prepareShared && !d->LokalDatabase->tracesAny() && !d->GeneralDatabase->tracesAny())
+        sharedPrepared = std::async(std::launch::async, prepareTheShared, [&sharedDone, &sharedTotal](qint64 done, qint64 total) {
+            sharedTotal = total;
+            sharedDone = done;
+        });
+    if (prepareWorking) {
+        cardstore::prepareVersions(d->LokalDatabase, d->LokalTransaction, true, c.tableName, columns,
+                                   cardstore::legacyOf(d->LokalDatabase, d->LokalTransaction, c.owed.codes()), cardsPerPart,
+                                   progress);
+        markSynchronising(d->LokalDatabase, d->LokalTransaction);
+    }
+    if (sharedPrepared.valid()) {
+        while (sharedPrepared.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            progress(sharedDone, sharedTotal);
+        sharedPrepared.get();
+    } else if (prepareShared) {
+        prepareTheShared(progress);
+    }
+    if (prepareShared)
+        markSynchronising(d->GeneralDatabase, d->GeneralTransaction);
+    c.working.emplace(d->LokalDatabase, d->LokalTransaction, true, c.tableName, columns, QStringLiteral("LocalTable"));
+    c.shared.emplace(d->GeneralDatabase, d->GeneralTransaction, false, c.sharedTable, columns, QStringLiteral("GeneralTable"));
+}
+
+// 4. Which cards the engine looks at: a pull compares only the cards the journals of both
+// databases name since the last pull that left both lists equal, when it can: unless a row
+// was written where no trigger saw it (a repair with the triggers off, a damage), which the
+// count and check sum of the codes tell. The owed pushes always; a push, its card.
+void narrow(Call &c)
+{
+    QStringList localJournal, sharedJournal;
+    bool incremental = c.pull && c.clients && pullIncrementalOn &&
+                       c.journals.changedCodes(c.d, kMostRowsNarrowed, &localJournal, &sharedJournal);
+    if (c.pull) {
+        cardstore::DbStore &working = *c.working, &shared = *c.shared;
+        // The shared database is checked beside the working one where neither is watched.
+        std::future<bool> sharedCheck;
+        if (working.readsBeside() && shared.readsBeside())
+            sharedCheck = std::async(std::launch::async, [&shared] { return shared.rowsMatchRecords(); });
+        const bool workingMatches = working.rowsMatchRecords();
+        const bool sharedMatches = sharedCheck.valid() ? sharedCheck.get() : shared.rowsMatchRecords();
+        for (auto [store, where, matches] : {std::tuple{&working, QStringLiteral("The working database"), workingMatches},
+                                             std::tuple{&shared, QStringLiteral("The shared client database"), sharedMatches}}) {
+            if (matches)
+                continue;
+            WriteLog(QStringLiteral("SYNCHR. %1 holds client rows written where its journal does not show them: the "
+                                    "client lists are compared in full")
+                         .arg(where));
+            store->adoptRows();
+            incremental = false;
+        }
+    }
+    cards::Options &options = c.options;
+    options.now = cardstore::now();
+    options.part = cardsPerPart;
+    options.progress = progress;
+    for (const OwedPush &p : c.owed.pushes)
+        options.codes << cards::withoutTrailingBlanks(p.code);
+    if (c.pull) {
+        options.full = !incremental;
+        for (const QString &code : std::as_const(localJournal))
+            options.codes << cards::withoutTrailingBlanks(code);
+        for (const QString &code : std::as_const(sharedJournal))
+            options.codes << cards::withoutTrailingBlanks(code);
+        options.codes.removeDuplicates();
+        if (options.codes.size() > kMostRowsNarrowed)
+            options.full = true;
+    } else {
+        // A push into a shared database this desk did not synchronise with last brings every
+        // card along, so that no other desk takes a code this desk's cards have.
+        options.full = c.met.fresh || c.lastMet != c.met.id;
+        options.codes << c.code;
+    }
+}
+
+// 5. The engine decides for every card and writes (core/CardSync.h).
+void runEngine(Call &c)
+{
+    SessionLogLines lines;
+    cards::synchronise(*c.working, *c.shared, c.options, lines, lastReport());
+}
+
+// The codes of cards on either side (false when a card has a code on neither).
+bool codesOf(Call &c, const std::vector<cards::Id> &ids, QStringList *codes)
+{
+    for (const cards::Id &id : ids) {
+        bool named = false;
+        for (cardstore::DbStore *store : {&*c.working, &*c.shared}) {
+            const std::optional<cards::Record> r = store->byId(id);
+            if (r && !r->code.isEmpty()) {
+                *codes << r->code;
+                named = true;
+            }
+        }
+        if (!named)
+            return false;
+    }
+    codes->removeDuplicates();
+    return true;
+}
+
+// 6. What was done goes to the log; the client key moves past the codes that came in; a pull
+// that left both lists equal (but for cards it names again) sets the journals' marks; the
+// shared database is recorded as met.
+void logAndMark(Call &c)
+{
+    TData *d = c.d;
+    const cards::Report &report = lastReport();
+    if (report.sharedWentBack && report.given > 0)
+        WriteLog(QStringLiteral("SYNCHR. %1 went back since the last synchronisation: %2 clients given back to it")
+                     .arg(sharedBasePath())
+                     .arg(report.given));
+    if (report.anyWrite())
+        WriteLog(QStringLiteral("SYNCHR. %1 clients taken from the shared client database, %2 given to it, %3 given new codes, "
+                                "%4 gone into another card of the same person")
+                     .arg(report.taken)
+                     .arg(report.given)
+                     .arg(report.renamed)
+                     .arg(report.merged));
+    plat::checkpoint(c.pull ? "shared merge written" : "shared push written");
+
+    // New cards take codes above every code that came in.
+    if (c.pull && c.clients)
+        MoveClientKeyPastCodes(d->LokalDatabase, d->LokalTransaction);
+    lastPullWasIncremental = c.pull && !c.options.full;
+
+    // The marks, once both lists are equal but for the cards left as they were: those are
+    // named in the journal, so that every pull looks at them again until they are taken.
+    QStringList refused;
+    if (c.pull && c.clients && c.journals.usable && codesOf(c, report.refusedIds, &refused))
+        c.journals.setMarks(d, clientKey(d), refused);
+    sharedidentity::record(d->LokalDatabase, d->LokalTransaction, c.met.id);
+}
+
+// 7. The working database first: what it holds that the shared database then lacks (a crash
+// before its commit) is given again by the next synchronisation. The journals are pruned
+// below the marks just committed.
+void commitInOrder(Call &c)
+{
+    TData *d = c.d;
+    d->LokalTransaction->Commit();
+    plat::checkpoint("working committed");
+    d->GeneralTransaction->Commit();
+    plat::checkpoint("shared committed");
+    if (c.journals.marked) {
+        pulljournal::prune(d->LokalDatabase, c.journals.local.mark, false);
+        pulljournal::prune(d->GeneralDatabase, 0, true);
+    }
+}
+
+// 8. Both connections closed (but for the working one a start-up pull holds), the owed-push
+// record cleared now that both databases have committed what it names, and the status bar
+// told.
+void cleanUpAndReport(Call &c)
+{
+    TData *d = c.d;
+    held = c.pull && std::exchange(holdNext, false);
+    heldPrefix = c.prefix;
+    heldPath = c.localPath;
+    if (!held)
+        d->LokalDatabase->Close();
+    d->GeneralDatabase->Close();
+    QString error;
+    if (!c.owed.isEmpty() && !WriteOwedRecord(c.localPath, {}, &error))
+        ReportSharedBaseProblem({"OwedRecordNotCleared",
+                                 "The record of pushes owed to the shared client database %1 cannot be cleared: %2",
+                                 {OwedRecordPath(c.localPath), error}});
+    else
+        ReportSharedBaseProblem(QString());
+    const cards::Report &report = lastReport();
+    for (const cards::Renamed &r : report.renamedHere)
+        lastRenamed.insert(r.from, r.to);
+    reportRenamed(report.renamedHere);
+}
+
+// The wait for a shared database in use by another desk's synchronisation (its embedded engine
+// has the file open while it works), said in the wait box while it lasts.
+class SharedBaseWait {
+public:
+    SharedBaseWait() = default;
+    SharedBaseWait(const SharedBaseWait &) = delete;
+    SharedBaseWait &operator=(const SharedBaseWait &) = delete;
+    ~SharedBaseWait() { over(); }
+
+    // After an attempt found the shared database in use: pauses and answers true, or answers
+    // false once the wait has lasted its limit.
+    bool again()
+    {
+        const qint64 now = plat::Clock::monotonicMs();
+        if (since_ < 0)
+            since_ = now;
+        if (!said_) {
+            said_ = true;
+            WriteLog(QStringLiteral("SYNCHR. %1 is in use by another desk: waiting for it (at most %2 s)")
+                         .arg(sharedBasePath())
+                         .arg(inUseWait.count() / 1000));
+            ShowSharedBaseInUse(true);
+        }
+        if (now - since_ >= inUseWait.count())
+            return false;
+        if (inUsePause)
+            inUsePause(pauseMs_);
+        else
+            QThread::msleep(ulong(pauseMs_));
+        pauseMs_ = std::min(2 * pauseMs_, kLongestPauseMs);
+        return true;
+    }
+
+    // The shared database is this desk's now (or the wait has ended): the wait box says so no
+    // longer.
+    void over()
+    {
+        if (!said_)
+            return;
+        said_ = false;
+        ShowSharedBaseInUse(false);
+        WriteLog(QStringLiteral("SYNCHR. The wait for %1 ended after %2 ms")
+                     .arg(sharedBasePath())
+                     .arg(plat::Clock::monotonicMs() - since_));
+    }
+
+private:
+    qint64 since_ = -1; // when the first attempt found it in use
+    bool said_ = false; // the wait box says so now
+    int pauseMs_ = kFirstPauseMs;
+};
+
+// What stopped an attempt: the error's message, and whether another desk holds the shared
+// database (or a row of it) for the while of its own synchronisation.
+struct Failure {
+    QString message;
+    bool inUse = false;
+};
+
+// Steps 2 to 8. An error rolls both databases back and closes them, and is answered.
+std::optional<Failure> attempt(Call &c, SharedBaseWait &wait)
+{
+    c.beginAttempt();
+    Failure failure;
+    try {
+        connectBoth(c);
+        wait.over();
+        prepareVersions(c);
+        narrow(c);
+        runEngine(c);
+        logAndMark(c);
+        commitInOrder(c);
+        cleanUpAndReport(c);
+        return std::nullopt;
+    } catch (const plat::db::Error &e) {
+        failure = {e.message(), e.inUseByAnother()};
+    } catch (const std::exception &e) {
+        failure = {QString::fromLocal8Bit(e.what()), false};
+    }
+    abandon(c.d->GeneralTransaction, c.d->GeneralDatabase);
+    abandon(c.d->LokalTransaction, c.d->LokalDatabase);
+    return failure;
+}
+
+// An attempt failed for good: reported, and a push stays owed. A shared file copied by this
+// call goes again, so that the next call copies it anew (unless another desk uses it now).
+void fail(Call &c, const Failure &failure)
+{
+    lastRenamed.clear();
+    ReportSharedBaseProblem(failure.message);
+    if (c.copied && !failure.inUse)
+        QFile::remove(sharedBasePath());
+    oweThePush(c);
+}
+
+} // namespace
+
 void SynchronizeTable(const QString &localPath, const QString &tableName, const QString &clientCode)
 {
     TData *d = Data;
@@ -492,10 +950,15 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
     held = false;
     lastRenamed.clear();
     lastReport() = cards::Report{};
-    const QString code = cards::withoutTrailingBlanks(clientCode);
-    const bool pull = code.trimmed().isEmpty() || code.trimmed() == QLatin1String("0");
+    Call c;
+    c.d = d;
+    c.localPath = localPath;
+    c.tableName = tableName;
+    c.code = cards::withoutTrailingBlanks(clientCode);
+    c.pull = c.code.trimmed().isEmpty() || c.code.trimmed() == QLatin1String("0");
+    c.clients = tableName.compare(QLatin1String("CLIENTS"), Qt::CaseInsensitive) == 0;
     QString error;
-    OwedRecord owed = ReadOwedRecord(localPath, &error);
+    c.owed = ReadOwedRecord(localPath, &error);
     if (!error.isEmpty()) {
         // Without the record a change made here could be taken for an older state.
         ReportSharedBaseProblem({"OwedRecordNotRead",
@@ -503,250 +966,23 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
                                  {OwedRecordPath(localPath), error}});
         return;
     }
-    // Whatever happens below, this push stays owed until the shared database has it.
-    auto owe = [&] {
-        if (!pull && !owed.owes(code))
-            OweClientPushes(localPath, {code}, OwedPush::Sync);
-    };
-
-    // A shared database missing where this working database has synchronised with one is
-    // away (a share not mounted, a file moved by another tool), not new: a copy in its place
-    // would be another database, and the practitioner decides whether to start one.
-    const QFileInfo sharedFile(sharedBasePath());
-    if (!sharedFile.isFile() && !sharedFile.isSymLink() && !owed.merge && !sharedBaseSource().isEmpty() &&
-        synchronisedBefore(d, localPath)) {
-        ReportSharedBaseProblem({"SharedBaseMissing",
-                                 "The shared client database cannot be reached. %1 is missing; this working database "
-                                 "has synchronised with it before, so no new one is made in its place. If it is gone "
-                                 "for good, start a new one on the tab \"Database maintenance\".",
-                                 {sharedBasePath()}});
-        owe();
+    if (!reachSharedFile(c)) {
+        oweThePush(c);
         return;
     }
-    bool copied = false;
-    if (LanguageText notProvided; !EnsureGeneralBaseFile(folders().sharedBaseDir, &copied, &notProvided)) {
-        if (!notProvided.isEmpty())
-            ReportSharedBaseProblem(notProvided);
-        owe();
+    plat::checkpoint("synchronisation starts");
+    // Another desk's synchronisation holds the shared database for a while: it is waited for.
+    SharedBaseWait wait;
+    for (;;) {
+        const std::optional<Failure> failure = attempt(c, wait);
+        if (!failure)
+            return;
+        if (failure->inUse && wait.again())
+            continue;
+        wait.over();
+        fail(c, *failure);
         return;
     }
-    if (copied)
-        plat::checkpoint("shared base copied");
-
-    try {
-        const QString prefix = CurrentConnectionPrefix();
-        d->LokalDatabase->Close();
-        ConnectDatabase(d->LokalDatabase, prefix, localPath);
-        d->LocalTable->setTableName(tableName);
-        d->LocalTable->clearFilter();
-        d->GeneralTable->clearFilter();
-
-        d->GeneralDatabase->Close();
-        ConnectDatabase(d->GeneralDatabase, prefix, sharedBasePath());
-
-        // A database made by an older version is given the synchronisation's tables first.
-        bool localAdded = false, generalAdded = false;
-        for (auto [db, side, path, added] :
-             {std::tuple{d->LokalDatabase, syncschema::Side::Working, localPath, &localAdded},
-              std::tuple{d->GeneralDatabase, syncschema::Side::Shared, sharedBasePath(), &generalAdded}}) {
-            QString why;
-            if (!syncschema::ensure(db, side, path, &why, added))
-                throw plat::db::Error(QStringLiteral("%1 cannot be given the synchronisation's tables: %2").arg(path, why));
-        }
-
-        // A pull reads only what the journals name since the last pull, when it can.
-        Journals journals;
-        const bool clients = tableName.compare(QLatin1String("CLIENTS"), Qt::CaseInsensitive) == 0;
-        if (pull && clients)
-            journals.check(d, localAdded || generalAdded);
-        d->LokalTransaction->StartTransaction();
-        d->GeneralTransaction->StartTransaction();
-        journals.readFacts(d);
-
-        markSynchronising(d->LokalDatabase, d->LokalTransaction);
-        markSynchronising(d->GeneralDatabase, d->GeneralTransaction);
-
-        const sharedidentity::Met met = sharedidentity::ofShared(d->GeneralDatabase, d->GeneralTransaction);
-        const QString lastMet = sharedidentity::last(d->LokalDatabase, d->LokalTransaction);
-        d->LocalTable->Open();
-        d->GeneralTable->Open();
-        if (!lastMet.isEmpty() && lastMet != met.id)
-            WriteLog(QStringLiteral("SYNCHR. %1 is another shared client database than the one last met").arg(sharedBasePath()));
-        else if (met.fresh && d->GeneralTable->IsEmpty())
-            WriteLog(QStringLiteral("SYNCHR. %1 is a new shared client database").arg(sharedBasePath()));
-        else if (met.fresh)
-            WriteLog(QStringLiteral("SYNCHR. %1 is a shared client database met for the first time").arg(sharedBasePath()));
-        if (d->GeneralTable->FieldByName(QStringLiteral("CODE_CLIENT")).size() < 10) {
-            widenGeneralKey(d);
-            markSynchronising(d->GeneralDatabase, d->GeneralTransaction);
-        }
-        const cardstore::Columns columns(d->LocalTable->fieldNames());
-        const QString sharedTable = d->GeneralTable->tableName();
-        d->LocalTable->Close();
-        d->GeneralTable->Close();
-
-        // The cards of a database made by an older version are given their records first, in
-        // parts that stay done when the program is stopped.
-        const auto commitParts = [d, &journals] {
-            if (journals.usable)
-                journals.ownTransactions << pulljournal::transactionNumber(d->LokalDatabase, d->LokalTransaction);
-            d->LokalTransaction->CommitRetaining();
-            markSynchronising(d->LokalDatabase, d->LokalTransaction);
-            plat::checkpoint("working part committed");
-            d->GeneralTransaction->CommitRetaining();
-            markSynchronising(d->GeneralDatabase, d->GeneralTransaction);
-            plat::checkpoint("shared part committed");
-        };
-        // Where both need it, the shared database is prepared on a thread of its own beside the
-        // working one (unless an SQL monitor watches either: its window is this thread's). The
-        // wait box tells how far the working one is, then the shared one.
-        const bool prepareWorking = !cardstore::versionsPrepared(d->LokalDatabase, d->LokalTransaction);
-        const bool prepareShared = !cardstore::versionsPrepared(d->GeneralDatabase, d->GeneralTransaction);
-        const auto prepareTheShared = [d, &sharedTable, &columns](const std::function<void(qint64, qint64)> &told) {
-            cardstore::prepareVersions(d->GeneralDatabase, d->GeneralTransaction, false, sharedTable, columns, {}, cardsPerPart, told);
-        };
-        std::atomic<qint64> sharedDone{0}, sharedTotal{0};
-        std::future<void> sharedPrepared; // waits for that thread however this one leaves
-        if (prepareWorking && prepareShared && !d->LokalDatabase->tracesAny() && !d->GeneralDatabase->tracesAny())
-            sharedPrepared = std::async(std::launch::async, prepareTheShared, [&sharedDone, &sharedTotal](qint64 done, qint64 total) {
-                sharedTotal = total;
-                sharedDone = done;
-            });
-        if (prepareWorking) {
-            QStringList owedCodes;
-            for (const OwedPush &p : owed.pushes)
-                owedCodes << p.code;
-            cardstore::prepareVersions(d->LokalDatabase, d->LokalTransaction, true, tableName, columns,
-                                       cardstore::legacyOf(d->LokalDatabase, d->LokalTransaction, owedCodes), cardsPerPart, progress);
-            markSynchronising(d->LokalDatabase, d->LokalTransaction);
-        }
-        if (sharedPrepared.valid()) {
-            while (sharedPrepared.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
-                progress(sharedDone, sharedTotal);
-            sharedPrepared.get();
-        } else if (prepareShared) {
-            prepareTheShared(progress);
-        }
-        if (prepareShared)
-            markSynchronising(d->GeneralDatabase, d->GeneralTransaction);
-        cardstore::DbStore working(d->LokalDatabase, d->LokalTransaction, true, tableName, columns, QStringLiteral("LocalTable"));
-        cardstore::DbStore shared(d->GeneralDatabase, d->GeneralTransaction, false, sharedTable, columns, QStringLiteral("GeneralTable"));
-
-        // A pull compares only the cards the journals of both databases name since the last
-        // pull that left both lists equal, when it can: unless a row was written where no
-        // trigger saw it (a repair with the triggers off, a damage), which the count and check
-        // sum of the codes tell.
-        QStringList localJournal, sharedJournal;
-        bool incremental = pull && clients && pullIncrementalOn &&
-                           journals.changedCodes(d, kMostRowsNarrowed, &localJournal, &sharedJournal);
-        if (pull) {
-            // The shared database is checked beside the working one where neither is watched.
-            std::future<bool> sharedCheck;
-            if (working.readsBeside() && shared.readsBeside())
-                sharedCheck = std::async(std::launch::async, [&shared] { return shared.rowsMatchRecords(); });
-            const bool workingMatches = working.rowsMatchRecords();
-            const bool sharedMatches = sharedCheck.valid() ? sharedCheck.get() : shared.rowsMatchRecords();
-            for (auto [store, where, matches] : {std::tuple{&working, QStringLiteral("The working database"), workingMatches},
-                                                 std::tuple{&shared, QStringLiteral("The shared client database"), sharedMatches}}) {
-                if (matches)
-                    continue;
-                WriteLog(QStringLiteral("SYNCHR. %1 holds client rows written where its journal does not show them: the "
-                                        "client lists are compared in full")
-                             .arg(where));
-                store->adoptRows();
-                incremental = false;
-            }
-        }
-        cards::Options options;
-        options.now = cardstore::now();
-        options.part = cardsPerPart;
-        options.commit = commitParts;
-        options.progress = progress;
-        for (const OwedPush &p : owed.pushes)
-            options.codes << cards::withoutTrailingBlanks(p.code);
-        if (pull) {
-            options.full = !incremental;
-            for (const QString &c : std::as_const(localJournal))
-                options.codes << cards::withoutTrailingBlanks(c);
-            for (const QString &c : std::as_const(sharedJournal))
-                options.codes << cards::withoutTrailingBlanks(c);
-            options.codes.removeDuplicates();
-            if (options.codes.size() > kMostRowsNarrowed)
-                options.full = true;
-        } else {
-            // A push into a shared database this desk did not synchronise with last brings every
-            // card along, so that no other desk takes a code this desk's cards have.
-            options.full = met.fresh || lastMet != met.id;
-            options.codes << code;
-        }
-        SessionLogLines lines;
-        cards::Report &report = lastReport();
-        cards::synchronise(working, shared, options, lines, report);
-        if (report.sharedWentBack && report.given > 0)
-            WriteLog(QStringLiteral("SYNCHR. %1 went back since the last synchronisation: %2 clients given back to it")
-                         .arg(sharedBasePath())
-                         .arg(report.given));
-        if (report.anyWrite())
-            WriteLog(QStringLiteral("SYNCHR. %1 clients taken from the shared client database, %2 given to it, %3 given new codes, "
-                                    "%4 gone into another card of the same person")
-                         .arg(report.taken)
-                         .arg(report.given)
-                         .arg(report.renamed)
-                         .arg(report.merged));
-        if (pull)
-            plat::checkpoint("shared merge written");
-        else
-            plat::checkpoint("shared push written");
-
-        // New cards take codes above every code that came in.
-        if (pull && clients)
-            MoveClientKeyPastCodes(d->LokalDatabase, d->LokalTransaction);
-        lastPullWasIncremental = pull && !options.full;
-
-        // The marks, once both lists are equal.
-        if (pull && clients && journals.usable && report.refused == 0)
-            journals.setMarks(d, clientKey(d));
-        sharedidentity::record(d->LokalDatabase, d->LokalTransaction, met.id);
-
-        // The working database first: what it holds that the shared database then lacks (a
-        // crash before its commit) is given again by the next synchronisation.
-        d->LokalTransaction->Commit();
-        plat::checkpoint("working committed");
-        d->GeneralTransaction->Commit();
-        plat::checkpoint("shared committed");
-        if (journals.marked) {
-            pulljournal::prune(d->LokalDatabase, journals.local.mark, false);
-            pulljournal::prune(d->GeneralDatabase, 0, true);
-        }
-        held = pull && std::exchange(holdNext, false);
-        heldPrefix = prefix;
-        heldPath = localPath;
-        if (!held)
-            d->LokalDatabase->Close();
-        d->GeneralDatabase->Close();
-        if (!owed.isEmpty() && !WriteOwedRecord(localPath, {}, &error))
-            ReportSharedBaseProblem({"OwedRecordNotCleared",
-                                     "The record of pushes owed to the shared client database %1 cannot be cleared: %2",
-                                     {OwedRecordPath(localPath), error}});
-        else
-            ReportSharedBaseProblem(QString());
-        for (const cards::Renamed &r : report.renamedHere)
-            lastRenamed.insert(r.from, r.to);
-        reportRenamed(report.renamedHere);
-        return;
-    } catch (const plat::db::Error &e) {
-        error = e.message();
-    } catch (const std::exception &e) {
-        error = QString::fromLocal8Bit(e.what());
-    }
-    lastRenamed.clear();
-    ReportSharedBaseProblem(error);
-    abandon(d->GeneralTransaction, d->GeneralDatabase);
-    abandon(d->LokalTransaction, d->LokalDatabase);
-    // A shared file copied by this call goes again, so that the next call copies it anew.
-    if (copied)
-        QFile::remove(sharedBasePath());
-    owe();
 }
 
 bool IsInGeneralTable(const QString &code)

@@ -1,38 +1,32 @@
 #pragma once
-// Keeps the client list of the working database in step with the shared client database
-// (SharedBaseDir/Commora.fdb, table TABLE1) through the data module Data (core/Data.h).
+// Keeps the client list of the working database (CLIENTS) in step with the shared client
+// database (SharedBaseDir/Commora.fdb, TABLE1) through the data module Data (core/Data.h): the
+// start-up's pull of the whole list, and the push of a card after the card editor saved it.
 //
-// Every card is compared three ways, against the state this desk and that shared database last
-// agreed on (core/CardRules.h, core/CardStore.h): a pull compares every card (or, once both
-// lists were equal, only those the change journals of both databases name, core/PullJournal.h);
-// a push compares the client given. What the rules decide holds whatever database is met, the
-// same one, a new one, one back after another was used, one restored or put back from a copy:
-//  - nothing is deleted because it is missing: only a recorded deletion is taken;
-//  - card by card the newer change wins, and a change wins over a deletion;
-//  - two people never become one card: a local card that meets another client under its code
-//    takes a new code, with its tests and everything else that is its (the log and the status
-//    bar say so; CodeGivenBySynchronisation tells the caller).
-// Other rules keep a client from being lost:
-//  - a missing shared file is copied only when this working database has never synchronised
-//    with one (core/SharedIdentity.h): otherwise, and where the file is a link to nothing (a
-//    share not mounted), it is reported as unreachable and the pushes stay owed;
-//  - the callers record a push as owed before the local commit that needs it
-//    (OweClientPushes); a push that cannot be made stays owed and is made by the next
-//    synchronisation; the record is cleared only after both databases have committed;
-//  - after a pull the client key generator is moved past the highest numeric code, so
-//    that a new card never takes a code that came in from the shared database;
-//  - codes are compared without leading and trailing blanks on both sides.
-// A shared database that is gone for good (damaged and removed) is replaced only when the
-// practitioner asks for it (StartNewSharedBase, on the database maintenance tab).
-// A shared database that cannot be reached (its folder cannot be made, the copy fails, an
-// error) and an owed-push record that cannot be written are logged and shown in the main
-// window's status bar.
-// All work of one call runs in one transaction per database, the working database committed
-// first: an error rolls both back and is logged as "ERROR DURING SYNCHR. " + the message; a
-// crash between the two commits leaves the working database agreeing on what the shared one
-// lacks, which the next synchronisation gives again. Both connections are closed when a call
-// ends, so nothing stays attached between calls (but for the start-up's pull,
-// HoldWorkingDatabaseAfterPull).
+// Cards are paired by their id, never by their code. Each carries a version
+// (core/CardVersion.h), and the engine (core/CardSync.h, over both databases through
+// core/CardStore.h) decides card by card: the newer version goes across, changes made apart
+// are decided alike at every desk, a missing card is never a deletion, of two cards under one
+// code the other takes a new code with its rows (CodeGivenBySynchronisation), a card whose
+// record cannot be counted on is left as it is on both sides.
+// A pull compares only the cards the change journals of both databases name since the last
+// pull's marks (core/PullJournal.h), unless a row was written where no journal saw it; the
+// cards it left as they were are named in the journal again for the next pull. A push
+// compares its card, and the owed ones. After a pull new codes count on past every code that
+// came in.
+// A shared database in use by another desk's synchronisation (its embedded engine holds the
+// file) is waited for, the wait box saying so, up to kSharedBaseInUseWait; then it is reported
+// as any error: logged ("ERROR DURING SYNCHR. " + the message) and shown in the status bar.
+// The owed-push record (core/OwedPushes.h) is written by the callers before the local commit
+// that needs it (OweClientPushes); every synchronisation makes the owed pushes, a push that
+// fails stays owed, and the record is cleared only after both databases committed.
+// One transaction per database (long work in committed parts), the working database committed
+// first: an error rolls both back, a crash between the two commits leaves the working database
+// with a newer version, which the next synchronisation gives again. Both connections are
+// closed when a call ends (but for the start-up's pull, HoldWorkingDatabaseAfterPull).
+// A missing shared file is copied only for a working database that never met one
+// (core/SharedIdentity.h); otherwise it is reported as away, and a new one is started only when
+// the practitioner asks (StartNewSharedBase).
 
 #include "core/CardSync.h"
 #include "core/LanguageTexts.h"
@@ -41,6 +35,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 
 namespace plat::db {
@@ -131,6 +126,17 @@ LanguageText CodeGivenNotice(const QString &from, const QString &who, const QStr
 // Where the synchronisation says how far a long comparison is (cards done, of cards): the
 // wait box of the start-up. Empty: nowhere.
 void SetSynchronisationProgress(std::function<void(qint64, qint64)> progress);
+
+// How long a synchronisation waits for a shared client database that another desk's
+// synchronisation holds (that desk's embedded engine has the file open while it works, or a
+// server holds a row for it) before it reports the error as any other: long enough for the
+// first comparison of a large list at another desk. The wait box says so meanwhile.
+inline constexpr std::chrono::milliseconds kSharedBaseInUseWait = std::chrono::minutes(5);
+// Sets the wait (tests); answers the one before.
+std::chrono::milliseconds SetSharedBaseInUseWait(std::chrono::milliseconds wait);
+// What the synchronisation does between two attempts while it waits, in place of sleeping for
+// ms milliseconds (tests: they move plat::Clock on, which measures the wait); empty: it sleeps.
+void SetSharedBaseWaitPause(std::function<void(int ms)> pause);
 
 // Cards written between two commits of a long synchronisation (tests make it small); answers
 // the size before.

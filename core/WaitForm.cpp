@@ -70,14 +70,14 @@ TWaitForm::TWaitForm(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint 
     inner->addWidget(LabelProgress);
     // A line shown while the language changes is said again in the new one.
     FollowLanguage(this, [this] {
-        if (!LabelProgress->text().isEmpty()) {
-            setProgressText();
+        if (line_ != Line::None) {
+            setLineText();
             fitToText();
         }
     });
 }
 
-void TWaitForm::ShowWaiting(QWidget *over)
+void TWaitForm::placeOver(QWidget *over)
 {
     over_ = over;
     if (over) {
@@ -86,6 +86,11 @@ void TWaitForm::ShowWaiting(QWidget *over)
     }
     show();
     raise();
+}
+
+void TWaitForm::ShowWaiting(QWidget *over)
+{
+    placeOver(over);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -98,17 +103,46 @@ void TWaitForm::ShowProgress(qint64 done, qint64 total)
     lastPaintMs_ = now;
     done_ = done;
     total_ = total;
-    setProgressText();
+    line_ = Line::Progress;
+    setLineText();
     fitToText();
+    paintNow();
+}
+
+void TWaitForm::ShowSharedBaseInUse(QWidget *over)
+{
+    if (!isVisible())
+        placeOver(over);
+    line_ = Line::SharedBaseInUse;
+    setLineText();
+    fitToText();
+    paintNow();
+}
+
+void TWaitForm::ClearLine()
+{
+    line_ = Line::None;
+    LabelProgress->clear();
+    LabelProgress->hide();
+    painted_ = false;
+}
+
+void TWaitForm::paintNow()
+{
     const TimersHeld held;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TWaitForm::setProgressText()
+void TWaitForm::setLineText()
 {
-    const QLocale locale = numberLocale();
-    LabelProgress->setText(LangText("SyncProgress", "Comparing the client lists: %1 of %2")
-                               .arg(locale.toString(done_), locale.toString(total_)));
+    if (line_ == Line::Progress) {
+        const QLocale locale = numberLocale();
+        LabelProgress->setText(LangText("SyncProgress", "Comparing the client lists: %1 of %2")
+                                   .arg(locale.toString(done_), locale.toString(total_)));
+    } else {
+        LabelProgress->setText(
+            LangText("SharedBaseInUse", "The shared client database is in use by another desk: waiting..."));
+    }
     LabelProgress->show();
 }
 
@@ -134,9 +168,7 @@ void TWaitForm::hideEvent(QHideEvent *e)
     QDialog::hideEvent(e);
     if (e->spontaneous())
         return; // the desktop hid it for a while: it comes back as it was
-    LabelProgress->clear();
-    LabelProgress->hide();
-    painted_ = false;
+    ClearLine();
     setFixedSize(kBaseSize);
 }
 
@@ -148,4 +180,26 @@ void ShowSynchronisationProgress(qint64 done, qint64 total)
     if (!box || !box->isVisible())
         return;
     box->ShowProgress(done, total);
+}
+
+void ShowSharedBaseInUse(bool waiting)
+{
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;
+    // Whether the box was shown for the wait (and goes with it).
+    static bool shownForTheWait = false;
+    if (waiting) {
+        TWaitForm *box = WaitForm; // made when it may be
+        if (!box)
+            return;
+        shownForTheWait = shownForTheWait || !box->isVisible();
+        box->ShowSharedBaseInUse(FormOnFirstUseBase::owner());
+        return;
+    }
+    TWaitForm *box = WaitForm.existing();
+    if (box && shownForTheWait)
+        box->close();
+    else if (box)
+        box->ClearLine();
+    shownForTheWait = false;
 }

@@ -24,6 +24,41 @@ bool failed(const ISC_STATUS *status)
     return status[0] == 1 && status[1] != 0;
 }
 
+QList<StatusCode> statusCodes(const ISC_STATUS *status)
+{
+    // Each entry is a kind and its value (two values for a counted string); the texts follow
+    // the code they belong to. A warning ends the error's part.
+    QList<StatusCode> codes;
+    const ISC_STATUS *end = status + ISC_STATUS_LENGTH - 2; // room for a kind and its values
+    for (const ISC_STATUS *p = status; p < end && *p != isc_arg_end && *p != isc_arg_warning;) {
+        const ISC_STATUS kind = *p++;
+        switch (kind) {
+        case isc_arg_gds:
+            codes.append(StatusCode{long(*p++), {}});
+            break;
+        case isc_arg_string:
+        case isc_arg_interpreted:
+        case isc_arg_sql_state: {
+            const char *text = reinterpret_cast<const char *>(*p++);
+            if (kind == isc_arg_string && !codes.isEmpty() && text)
+                codes.last().texts << QString::fromUtf8(text);
+            break;
+        }
+        case isc_arg_cstring: {
+            const auto length = qsizetype(*p++);
+            const char *text = reinterpret_cast<const char *>(*p++);
+            if (!codes.isEmpty() && text)
+                codes.last().texts << QString::fromUtf8(text, length);
+            break;
+        }
+        default:
+            ++p; // a number, an operating system's error code
+            break;
+        }
+    }
+    return codes;
+}
+
 Error makeError(const ISC_STATUS *status)
 {
     QString message;
@@ -37,7 +72,7 @@ Error makeError(const ISC_STATUS *status)
     if (message.isEmpty())
         message = QStringLiteral("Unknown database error");
     const int sqlCode = int(isc_sqlcode(status));
-    return Error(message, sqlCode, long(status[1]));
+    return Error(message, sqlCode, long(status[1]), statusCodes(status));
 }
 
 KeepSignalHandlers::KeepSignalHandlers()
@@ -116,6 +151,14 @@ void ensureLockFolder()
 } // namespace plat::db::detail
 
 namespace plat::db {
+
+bool Error::inUseByAnother() const
+{
+    if (find(isc_already_opened) || find(isc_file_in_use) || find(isc_lock_conflict) || find(isc_update_conflict))
+        return true;
+    const StatusCode *io = find(isc_io_error);
+    return io && io->texts.value(0) == QLatin1String("lock");
+}
 
 void removeStaleEngineFiles()
 {

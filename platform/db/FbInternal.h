@@ -23,6 +23,8 @@ inline isc_db_handle *dbh(Database *db) { return reinterpret_cast<isc_db_handle 
 inline isc_tr_handle *trh(Transaction *tr) { return reinterpret_cast<isc_tr_handle *>(tr->handlePtr()); }
 
 bool failed(const ISC_STATUS *status);
+// Every GDS code of a status vector with its text arguments (Error::codes).
+QList<StatusCode> statusCodes(const ISC_STATUS *status);
 Error makeError(const ISC_STATUS *status);
 inline void check(const ISC_STATUS *status)
 {

@@ -24,6 +24,8 @@
 // an older database the synchronisation's tables (from "sync schema committing" to "sync
 // schema committed" or "sync schema copy made", over both databases): 0 prints "WRITES <so
 // far>" at the end of each; N stops at the N-th write as at the checkpoint "sync schema write".
+// Q7_KILL_GATE=FILE holds the first synchronisation at its start ("synchronisation starts",
+// said as "GATE") until FILE exists: desks started together synchronise at one moment.
 
 #include "core/Application.h"
 #include "core/DataModule1.h"
@@ -41,6 +43,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QLineEdit>
+#include <QThread>
 
 #include <atomic>
 #include <csignal>
@@ -67,6 +70,21 @@ void say(const char *word, const char *checkpoint);
 const long stopAtWrite = qEnvironmentVariableIsSet("Q7_KILL_AT_WRITE") ? qEnvironmentVariable("Q7_KILL_AT_WRITE").toLong() : -1;
 std::atomic<bool> countingWrites{false};
 std::atomic<long> writes{0};
+
+// Q7_KILL_GATE: the file whose existence opens the gate (empty: no gate).
+const QString gate = qEnvironmentVariable("Q7_KILL_GATE");
+
+void waitAtTheGate(const char *checkpoint)
+{
+    static bool passed = false;
+    if (gate.isEmpty() || passed || qstrcmp(checkpoint, "synchronisation starts") != 0)
+        return;
+    passed = true;
+    std::printf("GATE\n");
+    std::fflush(stdout);
+    while (!QFileInfo::exists(gate))
+        QThread::msleep(2);
+}
 
 void countWrites(const char *checkpoint)
 {
@@ -254,6 +272,7 @@ int main(int argc, char **argv)
     const bool termAtStart = scenario == QLatin1String("term-at-start");
     plat::setCheckpointHook([termAtStart](const char *name) {
         countWrites(name);
+        waitAtTheGate(name);
         if (termAtStart && qstrcmp(name, "font configuration") == 0)
             sayBlocked(name, QStringLiteral("/proc/thread-self"));
         if (termAtStart && qstrcmp(name, "engine started") == 0)

@@ -506,4 +506,53 @@ TEST_F(PullByDigests, APrunedJournalLeavesNoDeletedRowsForTheNextStart)
     }
 }
 
+// A card whose version cannot be counted on is left as it is on both sides: the other cards
+// go on, and so do the marks. The journal names it, so that every later pull goes by the
+// journals and still looks at it; once its record is mended it is taken as any card.
+TEST_F(PullByDigests, ARefusedCardLetsTheMarksMoveAndEveryPullLooksAtItAgain)
+{
+    // Another desk gave the shared database its cards (and their versions).
+    QTemporaryDir otherDesk;
+    const QString other = q7test::freshWorkingDatabase(otherDesk.path());
+    ASSERT_FALSE(q7test::freshSharedDatabase(folders.sharedBaseDir).isEmpty());
+    for (const Client &x : QList<Client>{{"Q71", "A"}, {"Q72", "B"}, {"Q73", "C"}})
+        synctest::addClient(other, kClients, x);
+    SynchronizeTable(other, kClients, QString());
+    ASSERT_EQ(synctest::codes(shared(), kTable1), (QStringList{"Q71", "Q72", "Q73"}));
+    // Its version in the shared database is damaged.
+    const QString versionOf = QStringLiteral("SELECT VERSION FROM CARD_VERSIONS WHERE CODE = 'Q72'");
+    const QByteArray version = synctest::scalar(shared(), versionOf).toByteArray();
+    ASSERT_FALSE(version.isEmpty());
+    synctest::exec(shared(), QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = X'FF00' WHERE CODE = 'Q72'"));
+
+    ASSERT_FALSE(q7test::freshWorkingDatabase(folders.dataDir).isEmpty());
+    const QString leftAsItIs = QStringLiteral("SYNCHR. Q72 is left as it is on both sides");
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const qsizetype from = q7test::readFile(SessionLogPath()).size();
+        pull();
+        EXPECT_EQ(LastPullIncremental(), n > 1);
+        EXPECT_EQ(logSince(from).filter(leftAsItIs).size(), 1) << logSince(from).join(u'\n').toStdString();
+        EXPECT_EQ(synctest::codes(local(), kClients), (QStringList{"Q71", "Q73"}));
+        // Meanwhile the other cards go on.
+        setName(shared(), kTable1, QStringLiteral("Q73"), QStringLiteral("C%1").arg(n));
+    }
+
+    // The record mended: the next pull, by the journals, takes the card; the one after that
+    // looks at it no more.
+    synctest::exec(shared(), QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = ? WHERE CODE = 'Q72'"), {version});
+    qsizetype from = q7test::readFile(SessionLogPath()).size();
+    pull();
+    EXPECT_TRUE(LastPullIncremental());
+    EXPECT_TRUE(logSince(from).filter(leftAsItIs).isEmpty()) << logSince(from).join(u'\n').toStdString();
+    EXPECT_EQ(nameOf(local(), kClients, QStringLiteral("Q72")), QStringLiteral("B"));
+    EXPECT_EQ(nameOf(local(), kClients, QStringLiteral("Q73")), QStringLiteral("C3"));
+    expectEqualLists();
+    from = q7test::readFile(SessionLogPath()).size();
+    pull();
+    EXPECT_TRUE(LastPullIncremental());
+    EXPECT_EQ(LastSynchronisationReport().compared.size(), 0u);
+    expectEqualLists();
+}
+
 } // namespace
