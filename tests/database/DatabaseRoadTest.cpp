@@ -6,6 +6,8 @@
 
 #include "core/DataModule1.h"
 #include "core/SessionLog.h"
+#include "core/Synchronization.h"
+#include "platform/Clock.h"
 #include "platform/db/Db.h"
 #include "platform/db/EngineWarmUp.h"
 #include "tests/support/AppFixture.h"
@@ -209,7 +211,10 @@ TEST_F(DatabaseRoad, ASilentServerIsGivenUpSoonAndNeverOfferedTheLegacyLogin)
     EXPECT_FALSE(sent.contains("Legacy_Auth"));
 }
 
-TEST_F(DatabaseRoad, ASharedDatabaseHeldByAnotherEngineIsUnreachableAtOnceAndNothingDialsTheLoopback)
+// A shared database that another desk's engine holds for longer than the wait for it lasts is
+// reported unreachable; nothing dials the loopback meanwhile. (The wait's pauses pass on the
+// program's clock here, not in real time.)
+TEST_F(DatabaseRoad, ASharedDatabaseHeldByAnotherEngineIsWaitedForThenUnreachableAndNothingDialsTheLoopback)
 {
     // 127.0.0.1:3050 is the database server's port; when no server runs, any user of the
     // machine can listen there (in a network namespace of the test's own: the port is free).
@@ -241,10 +246,21 @@ TEST_F(DatabaseRoad, ASharedDatabaseHeldByAnotherEngineIsUnreachableAtOnceAndNot
 
     // The start as the program makes it: both files attached on the warm-up's thread first.
     plat::db::allowEngineWarmUp();
+    plat::Clock::set(QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
+    int pauses = 0;
+    SetSharedBaseWaitPause([&pauses](int ms) {
+        ++pauses;
+        plat::Clock::advance(ms);
+    });
+    const auto wait = SetSharedBaseInUseWait(std::chrono::seconds(30));
     QElapsedTimer t;
     t.start();
     createForms();
     showMainWindow();
+    SetSharedBaseWaitPause({});
+    SetSharedBaseInUseWait(wait);
+    plat::Clock::reset();
+    EXPECT_GT(pauses, 0) << "the shared database in use was waited for";
     EXPECT_LT(t.elapsed(), 15000) << "the start waited for the listener";
     EXPECT_EQ(listener.clients(), 0) << "sent to 127.0.0.1:3050: " << listener.received().toStdString();
     EXPECT_EQ(ctl<QLabel>("spSkinStatusPanel2")->text(), "Shared client database not reached");
