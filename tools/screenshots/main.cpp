@@ -60,6 +60,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 #include <functional>
 
@@ -530,14 +531,30 @@ QWidget *deleteCardQuestion()
     return box;
 }
 
+QLabel *waitBoxOverClientPage(const std::function<void()> &show);
+
 // The "Please wait..." box of the start-up over the client page, telling how far the first
 // comparison with a shared client database of 100,000 clients is: the main window with the box
 // drawn where it stands.
 QLabel *waitingWithProgress()
 {
+    return waitBoxOverClientPage([] {
+        WaitForm->ShowWaiting(Form1);
+        ShowSynchronisationProgress(40000, 100000);
+    });
+}
+
+// The same box while the start-up waits for the shared client database, which another desk's
+// synchronisation has in use.
+QLabel *waitingForSharedBase()
+{
+    return waitBoxOverClientPage([] { WaitForm->ShowSharedBaseInUse(Form1); });
+}
+
+QLabel *waitBoxOverClientPage(const std::function<void()> &show)
+{
     Form1->spSkinSpeedButton1Click();
-    WaitForm->ShowWaiting(Form1);
-    ShowSynchronisationProgress(40000, 100000);
+    show();
     QApplication::processEvents();
     QImage shot = Form1->grab().toImage();
     QPainter p(&shot);
@@ -569,6 +586,8 @@ QList<Scene> scenes()
          {},
          [] { Form1->ShowSharedBaseNotice({}, {}); }},
         {"wait-progress.png", [] { printed = waitingWithProgress(); }, [] { return static_cast<QWidget *>(printed); },
+         [] { delete printed; }},
+        {"wait-shared-in-use.png", [] { printed = waitingForSharedBase(); }, [] { return static_cast<QWidget *>(printed); },
          [] { delete printed; }},
         // The editor stays open until the next scene's page switch abandons it.
         {"client-card-editor.png",
