@@ -938,36 +938,6 @@ TEST_F(SyncHistory, TwoCardsOneDeskHoldsAsOnePersonStayTwo)
     EXPECT_FALSE(logText().contains(QLatin1String("is the same person as")));
 }
 
-// A shared record whose version claims more changes than were ever counted (another program
-// raised its counters): that card stays as it is on both sides, said in the log at every start
-// (the rename made here is not taken back), and every other card goes on.
-TEST_F(SyncHistory, AVersionClaimingMoreChangesThanWereCountedStopsOnlyItsCard)
-{
-    fresh(2);
-    accept(1, "Q71", "Ann");
-    accept(1, "Q72", "Bob");
-    start(2);
-    forgeSharedVersion("Q71", [](cards::Version &v) {
-        cards::VersionVector raised;
-        for (const auto &e : v.vector.entries())
-            raised.set(e.replica, cards::kMaxCounter);
-        v.vector = raised;
-    });
-    const qsizetype from = logText().size();
-    edit(1, "Ann", "Anna");
-    remove(2, "Ann");
-    accept(1, "Q73", "Carl");
-    for (int round = 0; round < 2; ++round)
-        for (int n = 1; n <= 2; ++n)
-            start(n);
-    EXPECT_EQ(names(desk(1), kClients), (QStringList{"Anna", "Bob", "Carl"}));
-    EXPECT_EQ(names(desk(2), kClients), (QStringList{"Bob", "Carl"}));
-    const QString log = logText().mid(from);
-    EXPECT_GE(log.count(QLatin1String("Q71 is left as it is on both sides: its version in the shared client database cannot be counted on")), 4)
-        << log.toStdString();
-    EXPECT_FALSE(log.contains(QLatin1String("ERROR"))) << log.toStdString();
-}
-
 // Every shared record's stored person set to one value (damage, or another program) makes no
 // two people one card: the cards' own values say who they are.
 TEST_F(SyncHistory, AStoredPersonNeverMakesTwoPeopleOne)
@@ -985,28 +955,54 @@ TEST_F(SyncHistory, AStoredPersonNeverMakesTwoPeopleOne)
     EXPECT_FALSE(logText().contains(QLatin1String("is the same person as")));
 }
 
-// A shared record left without a version where its card has a row and a history: that card
-// stays as it is, said in the log; the rename made here and every card accepted afterwards
-// reach the others, and no start ends in an error.
-TEST_F(SyncHistory, ASharedRecordWithoutAVersionStopsOnlyItsCard)
+// A shared record that cannot be counted on, as another program or a damage leaves it: a
+// version whose counters claim more changes than were ever counted, or none where the card has
+// a row and a history. That card stays as it is on both sides, said in the log at every start
+// (the rename made here, and the deletion made at the other desk, are not taken back); every
+// other card goes on, and no start ends in an error.
+TEST_F(SyncHistory, ASharedRecordThatCannotBeCountedOnStopsOnlyItsCard)
 {
-    fresh(2);
-    accept(1, "Q71", "Ann");
-    accept(1, "Q72", "Bob");
-    start(2);
-    synctest::exec(shared(), QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = NULL WHERE CODE = 'Q72'"));
-    const qsizetype from = logText().size();
-    edit(1, "Bob", "Bobby");
-    edit(1, "Ann", "Anna");
-    accept(1, "Q73", "Carl");
-    for (int round = 0; round < 2; ++round)
-        for (int n = 1; n <= 2; ++n)
-            start(n);
-    EXPECT_EQ(names(desk(2), kClients), (QStringList{"Anna", "Bob", "Carl"}));
-    EXPECT_EQ(names(desk(1), kClients), (QStringList{"Anna", "Bobby", "Carl"}));
-    const QString log = logText().mid(from);
-    EXPECT_TRUE(log.contains(QLatin1String("Q72 is left as it is on both sides"))) << log.toStdString();
-    EXPECT_FALSE(log.contains(QLatin1String("ERROR"))) << log.toStdString();
+    struct Case {
+        const char *what;
+        std::function<void()> damage;
+    };
+    const QList<Case> cases = {
+        {"its counters raised as far as they go",
+         [this] {
+             forgeSharedVersion("Q71", [](cards::Version &v) {
+                 cards::VersionVector raised;
+                 for (const auto &e : v.vector.entries())
+                     raised.set(e.replica, cards::kMaxCounter);
+                 v.vector = raised;
+             });
+         }},
+        {"no version",
+         [this] { synctest::exec(shared(), QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = NULL WHERE CODE = 'Q71'")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh(2);
+        accept(1, "Q71", "Ann");
+        accept(1, "Q72", "Bob");
+        start(2);
+        c.damage();
+        const qsizetype from = logText().size();
+        edit(1, "Ann", "Anna");
+        edit(1, "Bob", "Bobby");
+        remove(2, "Ann");
+        accept(1, "Q73", "Carl");
+        for (int round = 0; round < 2; ++round)
+            for (int n = 1; n <= 2; ++n)
+                start(n);
+        EXPECT_EQ(names(desk(1), kClients), (QStringList{"Anna", "Bobby", "Carl"}));
+        EXPECT_EQ(names(desk(2), kClients), (QStringList{"Bobby", "Carl"}));
+        const QString log = logText().mid(from);
+        EXPECT_GE(log.count(QLatin1String("Q71 is left as it is on both sides: its version in the shared client database cannot be "
+                                          "counted on")),
+                  4)
+            << log.toStdString();
+        EXPECT_FALSE(log.contains(QLatin1String("ERROR"))) << log.toStdString();
+    }
 }
 
 // A card at the end of the code space (Q799999999 in a column of ten) never stops the
