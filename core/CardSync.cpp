@@ -768,16 +768,29 @@ private:
         report_.made.push_back({stays->id, stays->version.siblings.front(), kept});
     }
 
+    // The code of the row a refused card holds on a side (empty: none): its own while it lives
+    // there; under a damaged record, the row under its code that no card read on that side holds.
+    QString heldRow(Card &c, bool working)
+    {
+        const std::optional<Record> &r = working ? c.w : c.s;
+        if (!r || r->rowMissing)
+            return QString();
+        if (r->damaged)
+            return store(working).hasRow(r->code) && !occupiedBefore(working, r->code) ? r->code : QString();
+        return r->live() ? r->code : QString();
+    }
+
     // One card per code in each database.
     void codes()
     {
         Groups<QString, Card *> byCode;
         for (auto &[id, c] : cards_) {
             if (c.pinned) {
+                // A refused card keeps the rows it has.
                 QSet<QString> held;
-                for (const std::optional<Record> *r : {&c.w, &c.s})
-                    if (*r && !(*r)->damaged && !(*r)->rowMissing && !(*r)->version.isEmpty() && !(*r)->version.deleted())
-                        held.insert((*r)->code);
+                for (bool working : {true, false})
+                    if (const QString code = heldRow(c, working); !code.isEmpty())
+                        held.insert(code);
                 for (const QString &code : held)
                     byCode.add(code, &c);
                 continue;
