@@ -741,6 +741,8 @@ private:
                     winner = c;
         const QString staysCode = stays->pinned ? stays->w->code : stays->code();
         const Values kept = stays->pinned ? w_.values(*stays->w, *stays->w->version.shown()) : valuesOf(*winner, *winner->version.shown());
+        // Taken before the winner becomes a deletion.
+        const Digest keptDigest = winner == stays ? Digest{} : winner->version.shown()->digest;
         for (Card *c : g) {
             if (c == stays)
                 continue;
@@ -761,7 +763,7 @@ private:
         const Sibling was = *stays->version.shown();
         log_.line(QStringLiteral("SYNCHR. %1 takes the values of the later change of the same person; the values that went: %2")
                       .arg(was.code, w_.describe(valuesOf(*stays, was))));
-        stays->version = written(stays->version, newDot(), o_.now, false, was.code, winner->version.shown()->digest);
+        stays->version = written(stays->version, newDot(), o_.now, false, was.code, keptDigest);
         stays->values[stays->version.siblings.front().dot] = kept;
         stays->person = w_.personOf(kept);
         stays->madeHere = true;
