@@ -664,8 +664,10 @@ private:
         Groups<QByteArray, Card *> byPerson;
         for (auto &[id, c] : cards_) {
             if (c.pinned) {
-                // A refused card that shows a person here keeps it.
-                if (c.w && c.w->live() && !c.w->person.isNull())
+                // A refused card that shows a person here keeps it, unless the shared database
+                // shows it otherwise (it may have changed there since).
+                const bool sameThere = !c.s || c.s->damaged || (c.s->live() && personOn(c, false) == personOn(c, true));
+                if (c.w && c.w->live() && !c.w->person.isNull() && sameThere)
                     byPerson.add(c.w->person.bytes(), &c);
                 continue;
             }
