@@ -286,6 +286,7 @@ struct Card {
     bool pinned = false;        // refused: both sides stay as they are
     bool decided = false;
     Version version;            // what both sides hold afterwards
+    Version joined;             // ... as their versions joined, before merges and new codes
     Digest person;              // the shown card's person
     // The values of the siblings of version, by dot, where known already.
     std::map<Dot, Values> values;
@@ -611,6 +612,7 @@ private:
         const Version sv = c.s && !c.s->rowMissing ? c.s->version : Version{};
         c.displaced.clear();
         c.version = merge(wv, sv, &c.displaced);
+        c.joined = c.version;
         const Sibling *shown = c.version.shown();
         if (!shown || shown->deleted)
             return;
@@ -1278,16 +1280,18 @@ private:
                                      "the other were: %2")
                           .arg(gone.code, w_.describe(valuesOf(c, gone))));
         }
-        if (c.version.siblings.size() < 2)
+        // The changes made side by side as both sides' versions joined: a merge or a new code
+        // written over them afterwards does not keep the values that lost.
+        if (c.joined.siblings.size() < 2)
             return;
-        const Sibling *shown = c.version.shown();
+        const Sibling *shown = c.joined.shown();
         for (auto [side, st, where] : {std::tuple{&c.w, &w_, QStringLiteral("here")},
                                        std::tuple{&c.s, &s_, QStringLiteral("in the shared client database")}}) {
             const std::optional<Record> &r = *side;
             if (!r || !r->live() || !shown)
                 continue;
             const Sibling *was = r->version.shown();
-            if (*was == *shown || !findSibling(c.version, *was))
+            if (*was == *shown || !findSibling(c.joined, *was))
                 continue;
             ++report_.conflicts;
             log_.line(QStringLiteral("SYNCHR. %1 was changed %2 and elsewhere without knowledge of each other; the later change "
