@@ -251,8 +251,20 @@ int settle(Store &store, qint64 now)
         // Written again as it is shown: no change (a card saved unchanged never wins over a
         // change made elsewhere, nor brings a card back).
         if (const Sibling *shown = base.shown()) {
-            if (shown->deleted == !live && shown->code == c.code && (!live || (shown->digest == digest && c.record->person == person))) {
-                store.clearChanged(c.id);
+            if (shown->deleted == !live && shown->code == c.code && (!live || shown->digest == digest)) {
+                if (live && c.record->person != person) {
+                    // A stored person that is not its values' (it only narrows): put right,
+                    // with the values kept beside the row, and still no change.
+                    Record r = *c.record;
+                    r.person = person;
+                    std::map<Dot, Values> beside;
+                    for (const Sibling &s : base.siblings)
+                        if (!s.deleted && !(s == *shown))
+                            beside[s.dot] = store.values(*c.record, s);
+                    store.writeRecord(r, beside);
+                } else {
+                    store.clearChanged(c.id);
+                }
                 continue;
             }
         }
