@@ -944,6 +944,7 @@ private:
         QString rowsFrom, rowsTo;                   // working: the client rows move
         bool rowsMerge = false;                     // ... because the card went into another
         QStringList returnFrom; // working: the card is back; its rows named for it come back from these codes
+        QString nameRows;       // working: it went into the card that takes its code; its rows stay, named for it
     };
 
     // Where the client rows of a card are in the working database before the synchronisation
@@ -1003,6 +1004,8 @@ private:
                         ch.rowsTo.clear();
                     } else if (ch.rowsFrom == ch.rowsTo) {
                         staying_.insert(ch.rowsTo); // its own rows where it comes to
+                        if (!c.live() && !intoOf(c.version).isNull())
+                            ch.nameRows = ch.rowsTo; // they go back if it comes back
                         ch.rowsFrom.clear();
                         ch.rowsTo.clear();
                     }
@@ -1032,7 +1035,7 @@ private:
         for (const Change &ch : all) {
             const bool occupied = ch.rowAfter && !ch.rowBefore && occupiedBefore(ch.working, ch.codeAfter);
             if ((ch.rowBefore && (!ch.rowAfter || ch.codeBefore != ch.codeAfter)) || occupied || !ch.rowsTo.isEmpty() ||
-                !ch.returnFrom.isEmpty() ||
+                !ch.returnFrom.isEmpty() || !ch.nameRows.isEmpty() ||
                 (ch.working && ch.rowAfter && rowTargets.contains(ch.codeAfter)) ||
                 (ch.working && ch.card->rowsChain))
                 moving.push_back(ch);
@@ -1164,6 +1167,11 @@ private:
             w_.returnRowsOfCard(ch.card->id, ch.returnFrom, temp);
             rowMoves.emplace_back(temp, ch.codeAfter);
         }
+        // The rows of a card that went into the card taking its code stay under it, named for it
+        // before any other rows come under that code.
+        for (Change &ch : changes)
+            if (ch.working && !ch.nameRows.isEmpty())
+                w_.moveRowsOfCard(ch.card->id, ch.nameRows, ch.nameRows);
         for (Change &ch : changes) {
             if (!ch.working || ch.rowsTo.isEmpty())
                 continue;
