@@ -970,7 +970,9 @@ private:
         std::vector<Change> all, moving, plain;
         std::vector<Card *> chain; // the card and those it went into: marked when its rows move
         for (auto &[id, c] : cards_) {
-            if (c.w && c.w->live() && (c.pinned || (c.live() && c.code() == c.w->code)))
+            if (c.pinned && !heldRow(c, true).isEmpty())
+                staying_.insert(heldRow(c, true));
+            else if (c.w && c.w->live() && c.live() && c.code() == c.w->code)
                 staying_.insert(c.w->code);
         }
         for (auto &[id, c] : cards_) {
@@ -1132,7 +1134,7 @@ private:
             return QString();
         chain->push_back(&c);
         if (c.pinned)
-            return c.w && c.w->live() ? c.w->code : QString();
+            return heldRow(c, true);
         if (c.live())
             return c.code();
         const Id into = intoOf(c.version);
