@@ -945,6 +945,7 @@ private:
         bool rowsMerge = false;                     // ... because the card went into another
         QStringList returnFrom; // working: the card is back; its rows named for it come back from these codes
         QString nameRows;       // working: it went into the card that takes its code; its rows stay, named for it
+        std::vector<Id> wentWith; // working: the cards on the way that went into another (rows named for each)
     };
 
     // Where the client rows of a card are in the working database before the synchronisation
@@ -1001,6 +1002,9 @@ private:
                     if (rowsGo)
                         for (Card *x : chain)
                             x->rowsChain = true;
+                    for (Card *x : chain)
+                        if (!x->pinned && !x->live() && !intoOf(x->version).isNull())
+                            ch.wentWith.push_back(x->id);
                     if (ch.rowsFrom.isEmpty() || ch.rowsTo.isEmpty()) {
                         ch.rowsFrom.clear();
                         ch.rowsTo.clear();
@@ -1173,14 +1177,20 @@ private:
         // before any other rows come under that code.
         for (Change &ch : changes)
             if (ch.working && !ch.nameRows.isEmpty())
-                w_.moveRowsOfCard(ch.card->id, ch.nameRows, ch.nameRows);
+                for (const Id &x : ch.wentWith)
+                    w_.moveRowsOfCard(x, ch.nameRows, ch.nameRows);
         for (Change &ch : changes) {
             if (!ch.working || ch.rowsTo.isEmpty())
                 continue;
             const QString temp = tempCode();
-            if (ch.rowsMerge)
+            if (ch.rowsMerge) {
+                // Named for every card on the way that went into another: whichever comes back
+                // takes them.
                 w_.moveRowsOfCard(ch.card->id, ch.rowsFrom, temp);
-            else
+                for (const Id &x : ch.wentWith)
+                    if (x != ch.card->id)
+                        w_.moveRowsOfCard(x, temp, temp);
+            } else
                 w_.moveRows(ch.rowsFrom, temp);
             rowMoves.emplace_back(temp, ch.rowsTo);
         }
