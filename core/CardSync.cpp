@@ -1123,7 +1123,11 @@ private:
                 out << r.code;
                 break;
             }
-            if (!r.rowsCode.isEmpty() && r.rowsCode != kNoRows)
+            // A deleted card's rows: where they were kept apart, else under its code while no
+            // other card holds it (as rowsBefore finds them).
+            if (r.rowsCode.isEmpty() && !occupiedBefore(true, r.code))
+                out << r.code;
+            else if (!r.rowsCode.isEmpty() && r.rowsCode != kNoRows)
                 out << r.rowsCode;
             into = intoOf(r.version);
         }
