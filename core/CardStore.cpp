@@ -482,6 +482,12 @@ void DbStore::clearChanged(const Id &id)
     statement(QStringLiteral("UPDATE CARD_VERSIONS SET DIRTY = 0, CHANGED_AT = NULL, WRITES = NULL WHERE CARD_ID = ?")).ExecQuery({id.bytes()});
 }
 
+void DbStore::journal(const QString &code)
+{
+    if (!working_)
+        statement(QStringLiteral("INSERT INTO CLIENT_JOURNAL (TRANS, CODE) VALUES (CURRENT_TRANSACTION, ?)")).ExecQuery({code});
+}
+
 void DbStore::moveRows(const QString &from, const QString &to)
 {
     for (const QString &tableColumn : rowTables()) {

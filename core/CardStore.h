@@ -103,6 +103,7 @@ public:
     void writeRecord(const cards::Record &r, const std::map<cards::Dot, cards::Values> &values) override;
     void dropRecord(const cards::Id &id) override;
     void clearChanged(const cards::Id &id) override;
+    void journal(const QString &code) override; // the shared database's CLIENT_JOURNAL
 
     void moveRows(const QString &from, const QString &to) override;
     bool hasRows(const QString &code) override;

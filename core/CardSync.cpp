@@ -1246,6 +1246,10 @@ private:
         if (ch.working)
             r.rowsCode = c.wRowsCode;
         store(ch.working).writeRecord(r, besideValues(c));
+        // The other desks' pulls hear of a shared record whose row this leaves as it was.
+        const bool rowWritten = ch.rowBefore != ch.rowAfter || (ch.rowAfter && (ch.valuesChange || ch.codeBefore != ch.codeAfter));
+        if (!ch.working && !rowWritten)
+            s_.journal(r.code);
     }
 
     // Rows of the working database under a code no card held (those of a deleted card) go to

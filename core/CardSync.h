@@ -150,6 +150,10 @@ public:
     virtual void writeRecord(const Record &r, const std::map<Dot, Values> &values) = 0;
     virtual void dropRecord(const Id &id) = 0;
     virtual void clearChanged(const Id &id) = 0;
+    // A record written without its row (a change that lost to another, a deletion of a card
+    // the database has no row of): a pull that reads only what the change journal names must
+    // still read it. Nothing to do where there is no journal.
+    virtual void journal(const QString &code) { (void)code; }
 
     // The rows that belong to a client (tests, marks, answers, treatments): working database.
     virtual void moveRows(const QString &from, const QString &to) = 0;
