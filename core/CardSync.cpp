@@ -630,8 +630,12 @@ private:
             return;
         // The person of the card shown, as this desk's working database counted it; else, for a
         // card new here, as its values say (what another database stored only narrows).
-        if (c.w && !c.w->rowMissing && c.w->version.shown() && *c.w->version.shown() == *shown)
+        if (c.w && !c.w->rowMissing && c.w->version.shown() && *c.w->version.shown() == *shown) {
             c.person = c.w->person;
+            // Stored persons of one change that differ: one is damaged; the values say who it is.
+            if (c.s && !c.s->rowMissing && c.s->version.shown() && *c.s->version.shown() == *shown && c.s->person != c.person)
+                c.person = w_.personOf(valuesOf(c, *shown));
+        }
         // A card new to the working database passes the card editor's checks there.
         const bool newHere = !c.w || c.w->rowMissing || !c.w->version.shown() || !(*c.w->version.shown() == *shown);
         if (newHere) {
@@ -1242,12 +1246,15 @@ private:
         r.id = c.id;
         r.version = c.version;
         r.code = c.version.shown()->code;
+        const bool rowWritten = ch.rowBefore != ch.rowAfter || (ch.rowAfter && (ch.valuesChange || ch.codeBefore != ch.codeAfter));
         r.person = c.live() ? c.person : Digest{};
+        // A row written takes the person of its values (a stored one may be damaged).
+        if (c.live() && ch.rowAfter && (ch.valuesChange || !ch.rowBefore))
+            r.person = store(ch.working).personOf(valuesOf(c, *c.version.shown()));
         if (ch.working)
             r.rowsCode = c.wRowsCode;
         store(ch.working).writeRecord(r, besideValues(c));
         // The other desks' pulls hear of a shared record whose row this leaves as it was.
-        const bool rowWritten = ch.rowBefore != ch.rowAfter || (ch.rowAfter && (ch.valuesChange || ch.codeBefore != ch.codeAfter));
         if (!ch.working && !rowWritten)
             s_.journal(r.code);
     }
