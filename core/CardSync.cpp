@@ -948,6 +948,7 @@ private:
         QString rowsFrom, rowsTo;                   // working: the client rows move
         bool rowsMerge = false;                     // ... because the card went into another
         QStringList returnFrom; // working: the card is back; its rows named for it come back from these codes
+        QString returnTo;       // ... to this code (its own, or that of the card it went into since)
         QString nameRows;       // working: it went into the card that takes its code; its rows stay, named for it
         std::vector<Id> wentWith; // working: the cards on the way that went into another (rows named for each)
     };
@@ -1002,6 +1003,7 @@ private:
                     ch.rowsFrom = rowsBefore(c);
                     chain.clear();
                     ch.rowsTo = c.version.isEmpty() ? QString() : home(c, 0, &chain);
+                    const QString homeCode = ch.rowsTo;
                     const bool rowsGo = !ch.rowsFrom.isEmpty() && !ch.rowsTo.isEmpty();
                     if (rowsGo)
                         for (Card *x : chain)
@@ -1020,8 +1022,13 @@ private:
                         ch.rowsTo.clear();
                     }
                     ch.rowsMerge = !c.live() && !intoOf(c.version).isNull();
-                    if (c.live() && c.w && !c.w->damaged && !c.w->version.isEmpty() && !intoOf(c.w->version).isNull())
+                    // Back out of the card it went into, or gone into another one since (back and
+                    // gone again elsewhere): the rows named for it follow it.
+                    const Id wasInto = c.w && !c.w->damaged && !c.w->version.isEmpty() ? intoOf(c.w->version) : Id{};
+                    if (!wasInto.isNull() && (c.live() || (intoOf(c.version) != wasInto && !homeCode.isEmpty()))) {
                         ch.returnFrom = rowsOfMergeNow(c);
+                        ch.returnTo = c.live() ? c.code() : homeCode;
+                    }
                     if (c.live())
                         c.wRowsCode.clear(); // its rows are with it
                     else if (!c.w || c.w->version.isEmpty() || rowsGo)
@@ -1040,7 +1047,7 @@ private:
             if (ch.working && !ch.rowsTo.isEmpty())
                 rowTargets.insert(ch.rowsTo);
             if (ch.working && !ch.returnFrom.isEmpty())
-                rowTargets.insert(ch.codeAfter);
+                rowTargets.insert(ch.returnTo);
         }
         for (const Change &ch : all) {
             const bool occupied = ch.rowAfter && !ch.rowBefore && occupiedBefore(ch.working, ch.codeAfter);
@@ -1179,7 +1186,10 @@ private:
                 continue;
             const QString temp = tempCode();
             w_.returnRowsOfCard(ch.card->id, ch.returnFrom, temp);
-            rowMoves.emplace_back(temp, ch.codeAfter);
+            if (!ch.card->live()) // it went into another card: named again for it on the way
+                for (const Id &x : ch.wentWith)
+                    w_.moveRowsOfCard(x, temp, temp);
+            rowMoves.emplace_back(temp, ch.returnTo);
         }
         // The rows of a card that went into the card taking its code stay under it, named for it
         // before any other rows come under that code.
