@@ -1001,6 +1001,7 @@ private:
                     ch.valuesChange = !ch.rowBefore || before->version.shown()->digest != c.version.shown()->digest;
                 if (working) {
                     ch.rowsFrom = rowsBefore(c);
+                    const QString rowsAt = ch.rowsFrom;
                     chain.clear();
                     ch.rowsTo = c.version.isEmpty() ? QString() : home(c, 0, &chain);
                     const QString homeCode = ch.rowsTo;
@@ -1033,6 +1034,8 @@ private:
                         c.wRowsCode.clear(); // its rows are with it
                     else if (!c.w || c.w->version.isEmpty() || rowsGo)
                         c.wRowsCode = kNoRows; // it never had rows here, or they went into another card
+                    else if (!rowsAt.isEmpty() && rowsAt != c.code())
+                        c.wRowsCode = rowsAt; // they stay where they are, which is no longer under its code
                 }
                 if (working ? (wSame && c.wRowsCode == (c.w ? c.w->rowsCode : QString())) : sSame)
                     continue;
