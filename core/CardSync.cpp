@@ -949,6 +949,7 @@ private:
         bool rowsMerge = false;                     // ... because the card went into another
         QStringList returnFrom; // working: the card is back; its rows named for it come back from these codes
         QString returnTo;       // ... to this code (its own, or that of the card it went into since)
+        int returnHops = 0;     // ... the cards it went into in turn before
         QString nameRows;       // working: it went into the card that takes its code; its rows stay, named for it
         std::vector<Id> wentWith; // working: the cards on the way that went into another (rows named for each)
     };
@@ -1027,7 +1028,7 @@ private:
                     // gone again elsewhere): the rows named for it follow it.
                     const Id wasInto = c.w && !c.w->damaged && !c.w->version.isEmpty() ? intoOf(c.w->version) : Id{};
                     if (!wasInto.isNull() && (c.live() || (intoOf(c.version) != wasInto && !homeCode.isEmpty()))) {
-                        ch.returnFrom = rowsOfMergeNow(c);
+                        ch.returnFrom = rowsOfMergeNow(c, &ch.returnHops);
                         ch.returnTo = c.live() ? c.code() : homeCode;
                     }
                     if (c.live())
@@ -1124,11 +1125,13 @@ private:
 
     // Where the rows of a card that went into another card are in the working database before
     // the synchronisation: under the code of that card, or of the card it went into in turn.
-    QStringList rowsOfMergeNow(const Card &c)
+    QStringList rowsOfMergeNow(const Card &c, int *hops = nullptr)
     {
         QStringList out;
         Id into = intoOf(c.w->version);
         for (int depth = 0; depth < 16 && !into.isNull(); ++depth) {
+            if (hops)
+                *hops = depth + 1;
             const auto it = cards_.find(into);
             if (it == cards_.end() || !it->second.w || it->second.w->damaged)
                 break;
@@ -1184,9 +1187,15 @@ private:
         std::vector<std::pair<QString, QString>> rowMoves; // temporary -> final
         // The rows of a card that comes back out of the card it went into leave first, before
         // that card's rows follow it anywhere.
-        for (Change &ch : changes) {
-            if (!ch.working || ch.returnFrom.isEmpty())
-                continue;
+        // A card that went into one that went into another in turn comes back first: the rows
+        // named for both are its own.
+        std::vector<Change *> returning;
+        for (Change &ch : changes)
+            if (ch.working && !ch.returnFrom.isEmpty())
+                returning.push_back(&ch);
+        std::stable_sort(returning.begin(), returning.end(), [](const Change *a, const Change *b) { return a->returnHops > b->returnHops; });
+        for (Change *back : returning) {
+            Change &ch = *back;
             const QString temp = tempCode();
             w_.returnRowsOfCard(ch.card->id, ch.returnFrom, temp);
             if (!ch.card->live()) // it went into another card: named again for it on the way
