@@ -232,7 +232,11 @@ Id Record::mergedInto() const
 int settle(Store &store, qint64 now)
 {
     int counted = 0;
-    for (const Changed &c : store.changed()) {
+    const std::vector<Changed> changes = store.changed();
+    std::set<Id> writtenIds;
+    for (const Changed &c : changes)
+        writtenIds.insert(c.id);
+    for (const Changed &c : changes) {
         Values values;
         bool live = c.live;
         if (live) {
@@ -285,6 +289,12 @@ int settle(Store &store, qint64 now)
             r.rowsCode = c.record->rowsCode;
         store.writeRecord(r, {});
         ++counted;
+        // A live record under the same code that no writer wrote lost its row without a
+        // trigger hearing of it (a repair): the row is this card's; the other holds nothing here.
+        if (live)
+            for (const Record &other : store.byCode(c.code))
+                if (other.id != c.id && !other.damaged && other.live() && !writtenIds.contains(other.id))
+                    store.dropRecord(other.id);
     }
     return counted;
 }
@@ -976,6 +986,20 @@ private:
         // Which cards change on which side, and whether their rows move codes.
         std::vector<Change> all, moving, plain;
         std::vector<Card *> chain; // the card and those it went into: marked when its rows move
+        // A record whose row went without it (a repair with the triggers off) holds nothing on
+        // that side; once another card takes its code there, it would take that card's row for
+        // its own: it goes.
+        QSet<QString> takenCodes;
+        for (auto &[id, c] : cards_)
+            if (c.live())
+                takenCodes.insert(c.code());
+        for (auto &[id, c] : cards_)
+            if (!c.pinned && c.version.isEmpty())
+                for (bool working : {true, false}) {
+                    const std::optional<Record> &r = working ? c.w : c.s;
+                    if (r && r->rowMissing && takenCodes.contains(r->code))
+                        store(working).dropRecord(c.id);
+                }
         for (auto &[id, c] : cards_) {
             if (c.pinned && !heldRow(c, true).isEmpty())
                 staying_.insert(heldRow(c, true));
