@@ -677,6 +677,7 @@ int DbStore::adoptRows(const std::function<void(qint64, qint64)> &progress)
         statement(QStringLiteral("INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, DIRTY, CHANGED_AT) VALUES (?, ?, 1, 1, "
                                  "CURRENT_TIMESTAMP)"))
             .ExecQuery({id.bytes(), code});
+        journal(code); // the other desks' pulls read it though its row was not written now
         ++adopted;
         if (progress && adopted % 1000 == 0)
             progress(adopted, qint64(rows.size()));
