@@ -44,8 +44,6 @@ struct DbState {
     std::map<QString, Values> rows;
     std::multimap<QString, int> tests; // code -> test
     qint64 generator = 0;
-    // What the simulation's oracle knows this database has seen: card -> events.
-    std::map<Id, std::set<int>> known;
 };
 
 struct Broken : std::runtime_error {
@@ -101,6 +99,8 @@ public:
                 return id;
         throw Broken("no record of the row " + code.toStdString());
     }
+    // The last dot the writes of a card made (the trigger's).
+    Id lastWrite(const Id &card) const { return committed.writes.at(card).back(); }
 
 private:
     void mark(const Id &id, qint64 at)
@@ -125,16 +125,17 @@ public:
     void setPeer(const Id &replica, const cards::Peer &peer) override { s_.replica.peers[replica] = peer; }
     void setLearnt() override { s_.replica.learnt = true; }
 
+    // A record without a version is a card not counted yet, unless it is damaged.
     void all(const std::function<void(Record &&)> &f) override
     {
         for (const auto &[id, r] : s_.records)
-            if (!r.version.isEmpty())
+            if (!r.version.isEmpty() || r.damaged)
                 f(withRow(r));
     }
     std::optional<Record> byId(const Id &id) override
     {
         const auto it = s_.records.find(id);
-        if (it == s_.records.end() || it->second.version.isEmpty())
+        if (it == s_.records.end() || (it->second.version.isEmpty() && !it->second.damaged))
             return std::nullopt;
         return withRow(it->second);
     }
@@ -142,7 +143,7 @@ public:
     {
         std::vector<Record> out;
         for (const auto &[id, r] : s_.records)
-            if (r.code == code && !r.version.isEmpty())
+            if (r.code == code && (!r.version.isEmpty() || r.damaged))
                 out.push_back(withRow(r));
         return out;
     }
@@ -166,7 +167,7 @@ public:
             c.changedAt = s_.changedAt.at(id);
             if (const auto w = s_.writes.find(id); w != s_.writes.end())
                 c.writes = w->second;
-            if (!r.version.isEmpty())
+            if (!r.version.isEmpty() || r.damaged)
                 c.record = r;
             out.push_back(c);
         }
@@ -313,7 +314,7 @@ private:
     Record withRow(const Record &r) const
     {
         Record out = r;
-        out.rowMissing = !r.version.deleted() && !(s_.rowLive.at(r.id) && s_.rows.contains(r.code));
+        out.rowMissing = !r.damaged && !r.version.deleted() && !(s_.rowLive.at(r.id) && s_.rows.contains(r.code));
         return out;
     }
     static cards::Digest digest(const QString &kind, const Values &v)

@@ -1,6 +1,7 @@
 #include "tests/sync/Simulation.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -11,9 +12,13 @@ namespace simtest {
 
 QString Event::text() const
 {
-    static const char *const names[] = {"accept",   "same person", "edit",       "delete",    "measure",
-                                        "start",    "desk away",   "desk back",  "share away", "share back",
-                                        "backup",   "restore",     "new shared", "clock off", "clock back"};
+    static const char *const names[] = {"accept",        "same person",  "edit",         "delete",        "measure",
+                                        "start",         "desk away",    "desk back",    "share away",    "share back",
+                                        "backup",        "restore",      "new shared",   "clock off",     "clock back",
+                                        "correct",       "edit together", "working copy", "working back",  "new desk",
+                                        "other program", "repair",       "damage",       "mend",          "import",
+                                        "together",      "move desk"};
+    static_assert(sizeof names / sizeof names[0] == Kinds);
     return QStringLiteral("%1 desk %2 (%3, %4)").arg(QLatin1String(names[kind])).arg(desk).arg(a).arg(b);
 }
 
@@ -25,7 +30,7 @@ QString Scenario::text() const
     return lines.join(u'\n');
 }
 
-Scenario scenarioOf(std::uint64_t seed, int most)
+Scenario scenarioOf(std::uint64_t seed, int most, bool databases)
 {
     std::mt19937_64 rng(seed);
     const auto pick = [&rng](int n) { return int(rng() % std::uint64_t(n)); };
@@ -33,7 +38,11 @@ Scenario scenarioOf(std::uint64_t seed, int most)
     s.seed = seed;
     s.desks = 2 + pick(3);
     // How often each kind comes.
-    static const int weights[Event::Kinds] = {14, 3, 12, 6, 8, 12, 3, 3, 3, 3, 3, 2, 2, 2, 2};
+    int weights[Event::Kinds] = {14, 4, 9, 5, 8, 12, 2, 2, 2, 2, 2, 2, 1, 2, 2, 7, 3, 2, 2, 1, 4, 2, 3, 2, 1, 4, 1};
+    if (databases) {
+        weights[Event::Repair] = 3;
+        weights[Event::Import] = 5;
+    }
     int total = 0;
     for (int w : weights)
         total += w;
@@ -45,12 +54,22 @@ Scenario scenarioOf(std::uint64_t seed, int most)
             r -= weights[kind++];
         Event e;
         e.kind = Event::Kind(kind);
-        e.desk = pick(s.desks);
+        e.desk = pick(5);
         e.a = pick(1000);
         e.b = pick(1000);
         s.events.push_back(e);
     }
     return s;
+}
+
+QString sameFailure(const QString &failure, const QString &like)
+{
+    const auto kind = [](QString text) {
+        text.remove(QRegularExpression(QStringLiteral("^after event \\d+: ")));
+        text.replace(QRegularExpression(QStringLiteral("\\b[0-9a-f]{8}\\b|\\d+")), QStringLiteral("#"));
+        return text.left(40);
+    };
+    return !failure.isEmpty() && kind(failure) == kind(like) ? failure : QString();
 }
 
 Scenario shortest(const Scenario &failing, const Run &run)
@@ -89,6 +108,12 @@ using cards::Id;
 using cards::Record;
 using cards::Values;
 
+constexpr qint64 kEpoch = 1765000000000LL;
+constexpr int kMostDesks = 5;
+constexpr int kMostShared = 3;
+constexpr int kCodeWidth = 10;
+const QString kEndCode = QStringLiteral("Q799999999");
+
 struct Person {
     const char *name;
     const char *surname;
@@ -108,19 +133,110 @@ Values valuesOf(int person, int city)
     return {QString::fromLatin1(p.name), QString::fromLatin1(p.surname), p.birthday, QString::fromLatin1(kCities[city % 5])};
 }
 
-QString personKey(const Values &v)
+// Who a card's values name: its name, surname and birth date, without surrounding blanks and
+// letter case; empty when one of them is blank (such a card is nobody else).
+QString personOf(const Values &v)
 {
-    return v.value(0).toString() + u'|' + v.value(1).toString() + u'|' + v.value(2).toDate().toString(Qt::ISODate);
+    const QString name = v.value(0).toString().trimmed().toCaseFolded();
+    const QString surname = v.value(1).toString().trimmed().toCaseFolded();
+    const QDate born = v.value(2).toDate();
+    if (name.isEmpty() || surname.isEmpty() || !born.isValid())
+        return QString();
+    return name + QChar(0x1f) + surname + QChar(0x1f) + QString::number(born.toJulianDay());
 }
 
-struct OracleEvent {
-    enum Kind { Change, Delete, Merge } kind = Change;
+bool sameValues(const Values &a, const Values &b)
+{
+    return a.size() >= 4 && b.size() >= 4 && a[0].toString() == b[0].toString() && a[1].toString() == b[1].toString() &&
+           a[2].toDate() == b[2].toDate() && a[3].toString() == b[3].toString();
+}
+
+QString describe(const Values &v)
+{
+    return QStringLiteral("%1 %2 %3 %4").arg(v.value(0).toString(), v.value(1).toString(), v.value(2).toDate().toString(Qt::ISODate),
+                                              v.value(3).toString());
+}
+
+QString shortId(const Id &id)
+{
+    return id.hex().left(8);
+}
+
+// Ids as their bytes compare, big-endian.
+bool idBelow(const Id &a, const Id &b)
+{
+    return a.bytes() < b.bytes();
+}
+
+// The number of a code "Q7<digits>" (-1: another kind of code).
+qint64 numberOf(const QString &code)
+{
+    if (code.size() < 3 || !code.startsWith(QLatin1String("Q7")))
+        return -1;
+    bool ok = false;
+    const qint64 n = code.mid(2).toLongLong(&ok);
+    return ok && code.mid(2).front().isDigit() ? n : -1;
+}
+
+// One change of a card as the world made it.
+struct Ev {
+    enum Kind { Change, Delete } kind = Change;
+    enum Origin { Practitioner, OtherProgram, Import, Repair, Merged, Takes, Renamed } origin = Practitioner;
     Id card;
     Values values; // a change
-    Id into;       // a merge
+    QString code;
+    Id into;       // a card gone into another: that card
     std::set<int> past;
-    bool byUser = true;
-    bool voided = false; // edits that left the card as it was when counted
+    qint64 at = 0;    // the writer's clock
+    qint64 stamp = 0; // as the rules give it
+    Id dot;
+    int source = -1;  // a version the synchronisation made: the change whose values it carries
+    int db = -1;      // where it was made
+    int made = 0;     // how many log lines there were when it was made
+    QString person;   // who its values name (personOf)
+    bool byWriter() const { return origin <= Repair; }
+};
+
+// A write not counted yet: the card as it was counted (none: a new card) and the writes since.
+struct Pending {
+    bool hasBase = false;
+    bool baseLive = false;
+    Values baseValues;
+    QString baseCode;
+    std::vector<int> events;
+};
+
+// What the oracle knows of one database.
+struct DbModel {
+    bool working = false;
+    std::map<Id, std::set<int>> known; // card -> the events it has seen
+    std::map<Id, Pending> pending;
+    std::map<Id, Damage> damaged;      // records that cannot be counted on
+    bool personDamaged = false;
+    std::map<int, Id> tests;           // working: test -> the card it was measured for (null: none)
+    std::set<QString> quietRows;       // rows added with the triggers off, not taken in yet
+    bool synced = false;               // it took part in a synchronisation (its cards have records)
+};
+
+struct Desk {
+    int db = -1;
+    int share = 0; // index into the shared databases
+    bool away = false;
+    bool shareAway = false;
+    qint64 clock = 0;
+};
+
+struct Snapshot {
+    int copy = -1;
+    int of = -1;
+    int sharedCopy = -1; // a computer's backup: the shared database of the same moment
+    int sharedOf = -1;
+};
+
+struct Side {
+    std::map<Id, Record> records;
+    std::map<QString, Values> rows;
+    std::map<QString, Id> rowCard; // live records by code
 };
 
 class World {
@@ -129,491 +245,1612 @@ public:
 
     QString run()
     {
-        d_.open(s_.desks);
-        practice_ = d_.newShared();
-        away_.assign(size_t(s_.desks), false);
-        shareAway_.assign(size_t(s_.desks), false);
-        clock_.assign(size_t(s_.desks), 0);
+        shares_.push_back(d_.newShared());
+        model(shares_.back());
+        for (int i = 0; i < s_.desks; ++i)
+            addDesk(d_.newWorking(), 0);
         for (size_t i = 0; i < s_.events.size() && failure_.isEmpty(); ++i) {
             step_ = int(i);
-            time_ += 1000 + qint64((s_.events[i].a * 7919 + s_.events[i].b) % 600) * 1000;
-            play(s_.events[i]);
+            const Event &e = s_.events[i];
+            time_ += 1000 + qint64((e.a * 7919 + e.b) % 600) * 1000;
+            if (d_.noting())
+                d_.note(QStringLiteral("== %1: %2").arg(i).arg(e.text()));
+            play(e);
+        }
+        if (failure_.isEmpty()) {
+            step_ = int(s_.events.size());
+            settleDown();
         }
         if (failure_.isEmpty())
-            settleDown();
-        if (failure_.isEmpty())
-            check();
+            checkEnd();
         return failure_;
     }
 
 private:
-    qint64 now(int desk) const { return kEpoch + time_ + clock_[size_t(desk)]; }
-    static constexpr qint64 kEpoch = 1765000000000LL;
+    // ---- The world ------------------------------------------------------------------------
 
+    DbModel &model(int db)
+    {
+        if (db >= int(dbs_.size()))
+            dbs_.resize(size_t(db) + 1);
+        return dbs_[size_t(db)];
+    }
+    void addDesk(int db, int share)
+    {
+        model(db).working = true;
+        Desk d;
+        d.db = db;
+        d.share = share;
+        desks_.push_back(d);
+    }
+    qint64 nowAt(int desk) const { return kEpoch + time_ + desks_[size_t(desk)].clock; }
     int view(int desk) const
     {
-        if (away_[size_t(desk)])
+        const Desk &d = desks_[size_t(desk)];
+        if (d.away || d.shareAway)
             return -1;
-        if (shareAway_[size_t(desk)])
-            return fresh_;
-        return practice_;
+        return shares_[size_t(d.share)];
     }
-    int dbOf(int desk) const { return desk; }
-
     void fail(const QString &what)
     {
         if (failure_.isEmpty())
             failure_ = QStringLiteral("after event %1: %2").arg(step_).arg(what);
     }
 
-    // The live cards of a desk by code, in code order.
-    QStringList liveCodes(int desk) { return QStringList(rowsKeys(d_.rows(desk))); }
-    static QList<QString> rowsKeys(const std::map<QString, Values> &rows)
+    // The codes of a database's rows a writer may take up: rows of cards counted or made here,
+    // not damaged (unless allowed), not added with the triggers off.
+    QStringList writable(int db, bool damagedToo = false)
     {
-        QList<QString> out;
-        for (const auto &[code, v] : rows)
+        QStringList out;
+        const DbModel &m = model(db);
+        for (const auto &[code, v] : d_.rows(db)) {
+            if (m.quietRows.contains(code))
+                continue;
+            const Id card = d_.idAt(db, code);
+            if (card.isNull() || (!damagedToo && m.damaged.contains(card)))
+                continue;
+            const auto k = m.known.find(card);
+            if (k == m.known.end() || k->second.empty())
+                continue;
             out << code;
-        return out;
-    }
-    Id idAt(int desk, const QString &code) { return d_.idAt(desk, code); }
-
-    // A practitioner's change at a desk; it counts with the desk's next synchronisation, as
-    // a change of the card unless the card is then as it was when last counted.
-    int event(OracleEvent e, int desk)
-    {
-        e.past = known_[desk][e.card];
-        events_.push_back(e);
-        const int n = int(events_.size()) - 1;
-        known_[desk][e.card].insert(n);
-        Pending &p = pending_[desk][e.card];
-        if (p.events.empty())
-            p.base = valuesBefore_;
-        p.events.push_back(n);
-        return n;
-    }
-
-    // The desk's changes are counted: edits that left a card as it was are no change.
-    // rows: the desk's cards as they were counted, with their ids.
-    void counted(int desk, const std::map<Id, Values> &rows)
-    {
-        for (auto &[card, p] : pending_[desk]) {
-            if (!p.base)
-                continue;
-            const auto it = rows.find(card);
-            const bool same = it != rows.end() && it->second == *p.base;
-            if (!same)
-                continue;
-            for (int e : p.events) {
-                events_[size_t(e)].voided = true;
-                known_[desk][card].erase(e);
-            }
         }
-        pending_[desk].clear();
+        return out;
     }
 
     void play(const Event &e)
     {
-        const int desk = e.desk % s_.desks;
+        const int desk = e.desk % int(desks_.size());
+        const int W = desks_[size_t(desk)].db;
         switch (e.kind) {
         case Event::Accept:
             accept(desk, valuesOf(e.a, e.b), e);
             break;
-        case Event::SamePerson:
+        case Event::SamePerson: {
+            const int other = e.b % int(desks_.size());
             accept(desk, valuesOf(e.a, e.b), e);
-            accept(e.b % s_.desks, valuesOf(e.a, e.b + 1), {e.kind, e.desk, e.b, e.a});
+            if (failure_.isEmpty())
+                accept(other, valuesOf(e.a, e.b + 1), {e.kind, e.desk, e.b, e.a});
             break;
-        case Event::Edit: {
-            const QStringList codes = liveCodes(desk);
+        }
+        case Event::Edit:
+        case Event::Correct: {
+            const QStringList codes = writable(W);
             if (codes.isEmpty())
                 return;
             const QString code = codes[e.a % codes.size()];
-            Values v = d_.rows(desk).at(code);
-            if (e.b % 2) {
-                const Values other = valuesOf(e.b / 2, 0);
-                v[0] = other[0];
-            } else {
-                v[3] = QString::fromLatin1(kCities[(e.b / 2) % 5]);
-            }
-            const Id id = idAt(desk, code);
-            valuesBefore_ = d_.rows(desk).at(code);
-            d_.edit(desk, code, v, now(desk));
-            event({OracleEvent::Change, id, v, {}, {}, true}, desk);
+            const Values v = e.kind == Event::Edit ? withCity(d_.rows(W).at(code), e.b) : corrected(d_.rows(W).at(code), e.b);
+            change(W, code, v, nowAt(desk), Ev::Practitioner);
             push(desk, code, e);
             break;
         }
         case Event::Delete: {
-            const QStringList codes = liveCodes(desk);
+            const QStringList codes = writable(W);
             if (codes.isEmpty())
                 return;
             const QString code = codes[e.a % codes.size()];
-            const Id id = idAt(desk, code);
-            valuesBefore_ = d_.rows(desk).at(code);
-            d_.remove(desk, code, now(desk));
-            event({OracleEvent::Delete, id, {}, {}, {}, true}, desk);
+            removal(W, code, nowAt(desk), Ev::Practitioner);
             push(desk, code, e);
             break;
         }
         case Event::Measure: {
-            const QStringList codes = liveCodes(desk);
+            const QStringList codes = writable(W, true);
             if (codes.isEmpty())
                 return;
             const QString code = codes[e.a % codes.size()];
-            const int test = int(testCard_.size());
-            testCard_.push_back(idAt(desk, code));
-            testPerson_.push_back(personKey(d_.rows(desk).at(code)));
-            d_.measure(desk, code, test);
+            const int test = nextTest_++;
+            model(W).tests[test] = d_.idAt(W, code);
+            d_.measure(W, code, test);
             break;
         }
         case Event::Start:
             sync(desk, QString(), kill(e));
             break;
         case Event::DeskAway:
-            away_[size_t(desk)] = true;
-            break;
         case Event::DeskBack:
-            away_[size_t(desk)] = false;
+            desks_[size_t(desk)].away = e.kind == Event::DeskAway;
             break;
         case Event::ShareAway:
         case Event::ShareBack:
-            for (int d = 0; d < s_.desks; ++d)
+            for (int d = 0; d < int(desks_.size()); ++d)
                 if (d == desk || e.a % 3 == 0)
-                    shareAway_[size_t(d)] = e.kind == Event::ShareAway;
+                    desks_[size_t(d)].shareAway = e.kind == Event::ShareAway;
             break;
-        case Event::Backup:
-            backups_.push_back(d_.copyOf(practice_, e.b % 2));
-            known_[backups_.back()] = known_[practice_];
+        case Event::Backup: {
+            const int S = shares_[size_t(desks_[size_t(desk)].share)];
+            sharedCopies_.push_back({copy(S, e.b % 2), S, -1, -1});
             break;
+        }
         case Event::Restore:
-            if (backups_.empty())
+            if (sharedCopies_.empty())
                 return;
             {
-                const int copy = backups_[size_t(e.a) % backups_.size()];
-                d_.putBack(practice_, copy);
-                known_[practice_] = known_[copy];
+                const Snapshot &c = sharedCopies_[size_t(e.a) % sharedCopies_.size()];
+                putBack(c.of, c.copy);
             }
             break;
         case Event::NewShared:
-            if (!shareAway_[size_t(desk)] || fresh_ >= 0)
+            if (int(shares_.size()) >= kMostShared)
                 return;
-            fresh_ = d_.newShared();
+            shares_.push_back(d_.newShared());
+            model(shares_.back());
+            desks_[size_t(desk)].share = int(shares_.size()) - 1;
+            desks_[size_t(desk)].shareAway = false;
+            break;
+        case Event::MoveDesk:
+            desks_[size_t(desk)].share = e.b % int(shares_.size());
             break;
         case Event::ClockOff: {
             const qint64 by = (e.a % 2 ? 86400000LL : 3600000LL) * (e.b % 2 ? -1 : 1);
-            clock_[size_t(desk)] = by;
+            desks_[size_t(desk)].clock = by;
             break;
         }
         case Event::ClockBack:
-            clock_[size_t(desk)] = 0;
+            desks_[size_t(desk)].clock = 0;
+            break;
+        case Event::EditTogether:
+            editTogether(desk, e);
+            break;
+        case Event::WorkingCopy: {
+            Snapshot c{copy(W, false), W, -1, -1};
+            if (e.b % 2) {
+                c.sharedOf = shares_[size_t(desks_[size_t(desk)].share)];
+                c.sharedCopy = copy(c.sharedOf, false);
+            }
+            workingCopies_.push_back(c);
+            break;
+        }
+        case Event::WorkingBack: {
+            std::vector<Snapshot> mine;
+            for (const Snapshot &c : workingCopies_)
+                if (c.of == W)
+                    mine.push_back(c);
+            if (mine.empty())
+                return;
+            const Snapshot &c = mine[size_t(e.a) % mine.size()];
+            putBack(c.of, c.copy);
+            if (c.sharedCopy >= 0)
+                putBack(c.sharedOf, c.sharedCopy);
+            break;
+        }
+        case Event::NewDesk: {
+            if (int(desks_.size()) >= kMostDesks)
+                return;
+            const int c = copy(W, false);
+            const int db = d_.workingFrom(c);
+            take(db, c);
+            addDesk(db, desks_[size_t(desk)].share);
+            break;
+        }
+        case Event::OtherProgram:
+            otherProgram(desk, e);
+            break;
+        case Event::Repair:
+            repair(desk, e);
+            break;
+        case Event::Damage:
+            damage(desk, e);
+            break;
+        case Event::Mend: {
+            const auto all = damages();
+            if (all.empty())
+                return;
+            const auto &[db, card, how] = all[size_t(e.a) % all.size()];
+            mend(db, card, how);
+            break;
+        }
+        case Event::Import:
+            importAt(desk, e);
+            break;
+        case Event::Together:
+            together(desk, e);
             break;
         case Event::Kinds:
             break;
         }
     }
 
-    static int kill(const Event &e) { return (e.a * 31 + e.b) % 9 == 0 ? e.b % 4 : -1; }
+    static int kill(const Event &e) { return (e.a * 31 + e.b) % 9 == 0 ? e.b % 6 : -1; }
+
+    static Values withCity(Values v, int city)
+    {
+        v[3] = QString::fromLatin1(kCities[city % 5]);
+        return v;
+    }
+
+    // A name, surname or birth date corrected to another person's, as it is or in capitals or
+    // with blanks around (still that person).
+    static Values corrected(Values v, int how)
+    {
+        const int field = how % 3;
+        const Person &p = kPersons[(how / 3) % kPersonCount];
+        const int variant = (how / 3 / kPersonCount) % 3;
+        if (field == 2) {
+            v[2] = p.birthday;
+            return v;
+        }
+        QString text = QString::fromLatin1(field == 0 ? p.name : p.surname);
+        if (variant == 1)
+            text = text.toUpper();
+        else if (variant == 2)
+            text = u' ' + text + u' ';
+        v[field] = text;
+        return v;
+    }
+
+    // A database takes what the oracle knows of another (a copy, a copy put back).
+    void take(int db, int from)
+    {
+        model(std::max(db, from));
+        dbs_[size_t(db)] = dbs_[size_t(from)];
+    }
+    int copy(int db, bool gbak)
+    {
+        const int c = d_.copyOf(db, gbak);
+        take(c, db);
+        return c;
+    }
+    void putBack(int db, int c)
+    {
+        d_.putBack(db, c);
+        take(db, c);
+    }
+
+    // ---- Writes ---------------------------------------------------------------------------
+
+    // A write into a database: an event that has seen what the database has of the card. What
+    // its writer saw is written over knowingly.
+    int write(int db, Ev e)
+    {
+        DbModel &m = model(db);
+        std::set<int> &k = m.known[e.card];
+        e.past = k;
+        e.db = db;
+        e.stamp = e.at;
+        e.made = int(logLines_.size());
+        if (const int p = pickOf(k); p >= 0)
+            overwritten_.insert(sourceOf(p));
+        Pending &p = m.pending[e.card];
+        if (p.events.empty()) {
+            const int base = pickOf(k);
+            p.hasBase = base >= 0;
+            if (p.hasBase) {
+                p.baseLive = evs_[size_t(base)].kind == Ev::Change;
+                p.baseValues = evs_[size_t(base)].values;
+                p.baseCode = evs_[size_t(base)].code;
+            }
+        }
+        e.person = personOf(e.values);
+        if (e.dot.isNull() || byDot_.contains(e.dot)) {
+            fail(QStringLiteral("a write of %1 in database %2 has no dot of its own").arg(e.code).arg(db));
+            return -1;
+        }
+        evs_.push_back(e);
+        const int n = int(evs_.size()) - 1;
+        byDot_[e.dot] = n;
+        k.insert(n);
+        p.events.push_back(n);
+        noteEvent(n);
+        // Two cards of one person that a writer keeps side by side stay two.
+        if (e.kind == Ev::Change) {
+            const QString person = personOf(e.values);
+            for (const auto &[card, known] : m.known)
+                if (card != e.card && !person.isEmpty() && live(known) && evs_[size_t(pickOf(known))].person == person)
+                    legit_.insert(pairOf(card, e.card));
+        }
+        return n;
+    }
 
     void accept(int desk, const Values &v, const Event &e)
     {
-        const auto [id, code] = d_.accept(desk, v, now(desk));
-        valuesBefore_.reset();
-        event({OracleEvent::Change, id, v, {}, {}, true}, desk);
-        push(desk, code, e);
+        const int W = desks_[size_t(desk)].db;
+        const Driver::Written w = d_.accept(W, v, nowAt(desk));
+        Ev ev;
+        ev.card = w.card;
+        ev.values = v;
+        ev.code = w.code;
+        ev.dot = w.dot;
+        ev.at = nowAt(desk);
+        write(W, ev);
+        push(desk, w.code, e);
+    }
+
+    void change(int db, const QString &code, const Values &v, qint64 at, Ev::Origin origin)
+    {
+        Ev ev;
+        ev.card = d_.idAt(db, code);
+        ev.dot = d_.edit(db, code, v, at);
+        ev.values = v;
+        ev.code = code;
+        ev.at = at;
+        ev.origin = origin;
+        write(db, ev);
+    }
+
+    void removal(int db, const QString &code, qint64 at, Ev::Origin origin)
+    {
+        Ev ev;
+        ev.kind = Ev::Delete;
+        ev.card = d_.idAt(db, code);
+        ev.dot = d_.remove(db, code, at);
+        ev.code = code;
+        ev.at = at;
+        ev.origin = origin;
+        write(db, ev);
     }
 
     void push(int desk, const QString &code, const Event &e) { sync(desk, code, kill(e)); }
 
-    // A synchronisation, and what the oracle learns of it.
-    bool sync(int desk, const QString &push, int killAt)
+    // Two desks edit one card at the same moment, each pushing it afterwards.
+    void editTogether(int desk, const Event &e)
     {
-        const int shared = view(desk);
-        d_.see(desk, shared);
-        if (shared < 0)
-            return false;
-        const auto before = [this](int db) {
-            std::map<Id, Record> out;
-            for (Record &r : d_.records(db))
-                out.emplace(r.id, std::move(r));
-            return out;
-        };
-        const std::map<Id, Record> wBefore = before(desk), sBefore = before(shared);
-        std::map<Id, Values> rowsBefore;
-        for (const auto &[code, v] : d_.rows(desk))
-            rowsBefore[d_.idAt(desk, code)] = v;
-        const Driver::Outcome o = d_.sync(desk, push, now(desk), killAt);
-        if (!o.reached)
-            return false;
-        if (o.settled)
-            counted(desk, rowsBefore);
-        const std::map<Id, Record> wAfter = before(desk), sAfter = before(shared);
-        std::set<Id> refused(o.report.refusedIds.begin(), o.report.refusedIds.end());
-        // What both sides have seen of each card compared (a killed sync: of the cards whose
-        // record it wrote, on that side).
-        for (const Id &id : o.report.compared) {
-            if (refused.contains(id))
-                continue;
-            std::set<int> both = known_[desk][id];
-            both.insert(known_[shared][id].begin(), known_[shared][id].end());
-            for (const cards::Made &m : o.report.made)
-                if (m.card == id && covered(wAfter, sAfter, m))
-                    both.insert(madeEvent(m, known_[desk][id], known_[shared][id]));
-            // A killed synchronisation wrote some cards: a side learnt what the other had of a
-            // card when its version now holds everything the other's held.
-            const auto learnt = [&](const std::map<Id, Record> &mine, const std::map<Id, Record> &theirs) {
-                const auto x = mine.find(id), y = theirs.find(id);
-                if (x == mine.end())
-                    return false;
-                return y == theirs.end() || x->second.version.vector.includes(y->second.version.vector);
-            };
-            if (o.ended || learnt(wAfter, sBefore))
-                known_[desk][id] = both;
-            if (o.ended || learnt(sAfter, wAfter))
-                known_[shared][id] = both;
-        }
-        if (!o.ended)
-            return true;
-        writes_ = writes_ || o.report.anyWrite() || o.report.taken + o.report.given > 0;
-        return true;
+        if (desks_.size() < 2)
+            return;
+        const int other = (desk + 1 + e.b % (int(desks_.size()) - 1)) % int(desks_.size());
+        const int W = desks_[size_t(desk)].db, O = desks_[size_t(other)].db;
+        const QStringList codes = writable(W);
+        if (codes.isEmpty())
+            return;
+        const QString code = codes[e.a % codes.size()];
+        const Id card = d_.idAt(W, code);
+        QString there;
+        for (const QString &c : writable(O))
+            if (d_.idAt(O, c) == card)
+                there = c;
+        if (there.isEmpty())
+            return;
+        change(W, code, withCity(d_.rows(W).at(code), e.b), nowAt(desk), Ev::Practitioner);
+        change(O, there, withCity(d_.rows(O).at(there), e.b + 1), nowAt(other), Ev::Practitioner);
+        push(desk, code, e);
+        if (failure_.isEmpty())
+            push(other, there, {e.kind, e.desk, e.b, e.a});
     }
 
-    // Whether a version the synchronisation made reached a database (it may have been killed first).
-    static bool covered(const std::map<Id, Record> &w, const std::map<Id, Record> &s, const cards::Made &m)
+    // Another program writes into the shared database the desk reaches (its trigger makes the
+    // dots as the program's own writes do).
+    void otherProgram(int desk, const Event &e)
     {
-        for (const auto *side : {&w, &s}) {
-            const auto it = side->find(m.card);
-            if (it != side->end() && it->second.version.vector.covers(m.sibling.dot))
-                return true;
-        }
-        return false;
-    }
-
-    int madeEvent(const cards::Made &m, const std::set<int> &a, const std::set<int> &b)
-    {
-        const auto key = std::make_pair(m.card, m.sibling.dot);
-        const auto it = made_.find(key);
-        if (it != made_.end())
-            return it->second;
-        OracleEvent e;
-        e.card = m.card;
-        e.byUser = false;
-        e.past = a;
-        e.past.insert(b.begin(), b.end());
-        if (m.sibling.deleted) {
-            e.kind = OracleEvent::Merge;
-            e.into = m.sibling.into;
-        } else {
-            e.kind = OracleEvent::Change;
-            e.values = d_.worldValues(m.values);
-        }
-        events_.push_back(e);
-        made_[key] = int(events_.size()) - 1;
-        return int(events_.size()) - 1;
-    }
-
-    // Every desk back, its clock right, started again until nothing changes.
-    void settleDown()
-    {
-        std::fill(away_.begin(), away_.end(), false);
-        std::fill(shareAway_.begin(), shareAway_.end(), false);
-        std::fill(clock_.begin(), clock_.end(), 0);
-        for (int round = 0; round < 8; ++round) {
-            writes_ = false;
-            time_ += 60000;
-            for (int d = 0; d < s_.desks; ++d)
-                if (!sync(d, QString(), -1))
-                    return fail(QStringLiteral("desk %1 does not reach the shared database at the end").arg(d));
-            if (!writes_)
+        const int S = shares_[size_t(desks_[size_t(desk)].share)];
+        const qint64 at = kEpoch + time_;
+        const std::map<QString, Values> rows = d_.rows(S);
+        switch (e.b % 4) {
+        case 0:
+        case 3: {
+            const QString code = e.b % 4 == 3 ? kEndCode : QStringLiteral("Q7%1").arg(1 + e.a % 25);
+            if (rows.contains(code))
                 return;
+            const Values v = valuesOf(e.a / 25, e.b / 4);
+            const Driver::Written w = d_.accept(S, v, at, code);
+            Ev ev;
+            ev.card = w.card;
+            ev.values = v;
+            ev.code = w.code;
+            ev.dot = w.dot;
+            ev.at = at;
+            ev.origin = Ev::OtherProgram;
+            write(S, ev);
+            break;
         }
-        fail(QStringLiteral("the desks still write after 8 rounds of starts"));
+        case 1: {
+            const QStringList codes = writable(S);
+            if (codes.isEmpty())
+                return;
+            const QString code = codes[e.a % codes.size()];
+            const Values was = rows.at(code);
+            change(S, code, (e.b / 4) % 2 ? corrected(was, e.b / 8) : withCity(was, e.b / 8), at, Ev::OtherProgram);
+            break;
+        }
+        case 2: {
+            const QStringList codes = writable(S);
+            if (codes.isEmpty())
+                return;
+            removal(S, codes[e.a % codes.size()], at, Ev::OtherProgram);
+            break;
+        }
+        }
     }
 
-    // The events of a card that no other event of it has seen.
-    std::vector<int> lastOf(const Id &card) const
+    // Rows removed or added with the triggers off (databases only): a removed row's card is
+    // no longer held there; an added row is a card of its own once the program takes it in.
+    void repair(int desk, const Event &e)
     {
-        std::set<int> all, seen;
-        for (size_t i = 0; i < events_.size(); ++i)
-            if (events_[i].card == card && !events_[i].voided) {
-                all.insert(int(i));
-                seen.insert(events_[i].past.begin(), events_[i].past.end());
+        if (!d_.throughDatabases())
+            return;
+        const int db = e.b % 2 ? desks_[size_t(desk)].db : shares_[size_t(desks_[size_t(desk)].share)];
+        DbModel &m = model(db);
+        if (!m.synced)
+            return;
+        if ((e.b / 2) % 2) {
+            const QStringList codes = writable(db);
+            if (codes.isEmpty())
+                return;
+            const QString code = codes[e.a % codes.size()];
+            const Id card = d_.idAt(db, code);
+            if (m.pending.contains(card) && !m.pending.at(card).events.empty())
+                return;
+            d_.removeRowQuietly(db, code);
+            m.known.erase(card);
+        } else {
+            const std::map<QString, Values> rows = d_.rows(db);
+            int n = ++quiet_;
+            while (rows.contains(QStringLiteral("Q7%1").arg(70000000 + n)))
+                n = ++quiet_;
+            const QString code = QStringLiteral("Q7%1").arg(70000000 + n);
+            const Values v{QStringLiteral("Rita"), QStringLiteral("Repair"), QDate(1950, 1, 1).addDays(n), QStringLiteral("Kiel")};
+            d_.addRowQuietly(db, code, v);
+            m.quietRows.insert(code);
+        }
+    }
+
+    // Records that cannot be counted on keep their card as it is on both sides of every
+    // synchronisation until they are mended.
+    void damage(int desk, const Event &e)
+    {
+        const int db = e.b % 2 ? desks_[size_t(desk)].db : shares_[size_t(desks_[size_t(desk)].share)];
+        const Damage how = Damage((e.b / 2) % 4);
+        DbModel &m = model(db);
+        if (how == Damage::Person) {
+            if (m.personDamaged)
+                return;
+            d_.damage(db, Id{}, how);
+            m.personDamaged = true;
+            return;
+        }
+        std::vector<Id> cards;
+        const std::map<QString, Values> rows = d_.rows(db);
+        for (const Record &r : d_.records(db)) {
+            if (r.damaged || r.rowMissing || m.damaged.contains(r.id) || !m.known.contains(r.id) ||
+                (m.pending.contains(r.id) && !m.pending.at(r.id).events.empty()))
+                continue;
+            if (how == Damage::NullVersion && !(r.live() && rows.contains(r.code)))
+                continue;
+            cards.push_back(r.id);
+        }
+        if (cards.empty())
+            return;
+        const Id card = cards[size_t(e.a) % cards.size()];
+        d_.damage(db, card, how);
+        m.damaged[card] = how;
+    }
+
+    std::vector<std::tuple<int, Id, Damage>> damages()
+    {
+        std::vector<std::tuple<int, Id, Damage>> out;
+        std::vector<int> live;
+        for (const Desk &d : desks_)
+            live.push_back(d.db);
+        live.insert(live.end(), shares_.begin(), shares_.end());
+        for (int db : live) {
+            for (const auto &[card, how] : model(db).damaged)
+                out.emplace_back(db, card, how);
+            if (model(db).personDamaged)
+                out.emplace_back(db, Id{}, Damage::Person);
+        }
+        return out;
+    }
+
+    void mend(int db, const Id &card, Damage how)
+    {
+        d_.mend(db, card, how);
+        if (how == Damage::Person)
+            model(db).personDamaged = false;
+        else
+            model(db).damaged.erase(card);
+    }
+
+    // A desk imports the working database of another desk (a copy of it) while it reaches no
+    // shared database: a client of a person it holds joins that card with its tests, any other
+    // becomes a card of its own; the desk's tests are those of the imported database.
+    void importAt(int desk, const Event &e)
+    {
+        if (!d_.throughDatabases() || desks_.size() < 2)
+            return;
+        const int from = (desk + 1 + e.b % (int(desks_.size()) - 1)) % int(desks_.size());
+        const int W = desks_[size_t(desk)].db, E = desks_[size_t(from)].db;
+        if (!model(W).quietRows.empty() || !model(E).quietRows.empty())
+            return;
+        // What the imported file holds.
+        const std::map<QString, Values> oldClients = d_.rows(E);
+        const std::multimap<QString, int> oldTests = d_.tests(E);
+        const std::map<QString, Values> rowsBefore = d_.rows(W);
+        std::map<QString, std::vector<Id>> heldHere; // person -> the live cards here
+        for (const auto &[code, v] : rowsBefore)
+            if (!model(W).quietRows.contains(code) && !personOf(v).isEmpty())
+                heldHere[personOf(v)].push_back(d_.idAt(W, code));
+        const qint64 at = nowAt(desk);
+        const std::vector<Driver::Written> made = d_.importFrom(W, E, at);
+        const std::map<QString, Values> rowsAfter = d_.rows(W);
+        // Each person the desk does not hold comes in once, with the values of one of its clients.
+        std::map<QString, std::vector<QString>> byPerson; // person -> old codes
+        for (const auto &[code, v] : oldClients)
+            byPerson[personOf(v)].push_back(code);
+        std::map<QString, Id> madeFor; // person -> the card made
+        for (const Driver::Written &w : made) {
+            const auto row = rowsAfter.find(w.code);
+            if (row == rowsAfter.end())
+                return fail(QStringLiteral("the import made card %1 without a row").arg(w.code));
+            const QString person = personOf(row->second);
+            const auto group = byPerson.find(person);
+            if (group == byPerson.end() || heldHere.contains(person) || madeFor.contains(person))
+                return fail(QStringLiteral("the import made %1 (%2), which is no client of its own here").arg(w.code, describe(row->second)));
+            if (std::none_of(group->second.begin(), group->second.end(), [&](const QString &c) { return sameValues(oldClients.at(c), row->second); }))
+                return fail(QStringLiteral("the import made %1 with values no imported client had: %2").arg(w.code, describe(row->second)));
+            // Its own code while no card here has it; else a code neither here nor imported.
+            const bool own = std::find(group->second.begin(), group->second.end(), w.code) != group->second.end();
+            if (rowsBefore.contains(w.code) || (!own && oldClients.contains(w.code)))
+                return fail(QStringLiteral("the import gave %1 the code %2, which another client has").arg(describe(row->second), w.code));
+            if (!own && std::any_of(group->second.begin(), group->second.end(), [&](const QString &c) { return !rowsBefore.contains(c); }))
+                return fail(QStringLiteral("the import gave %1 a new code though its own is free here").arg(describe(row->second)));
+            madeFor[person] = w.card;
+            Ev ev;
+            ev.card = w.card;
+            ev.values = row->second;
+            ev.code = w.code;
+            ev.dot = w.dot;
+            ev.at = at;
+            ev.origin = Ev::Import;
+            write(W, ev);
+        }
+        for (const auto &[person, codes] : byPerson)
+            if (!person.isEmpty() && !heldHere.contains(person) && !madeFor.contains(person))
+                return fail(QStringLiteral("the import lost the client %1").arg(describe(oldClients.at(codes.front()))));
+        // The tests: under the card their client is here; a test of no client under no card.
+        std::map<int, Id> tests;
+        for (const auto &[oldCode, test] : oldTests) {
+            const auto client = oldClients.find(oldCode);
+            if (client == oldClients.end()) {
+                tests[test] = Id{};
+                continue;
             }
+            const QString person = personOf(client->second);
+            if (madeFor.contains(person)) {
+                tests[test] = madeFor.at(person);
+            } else if (heldHere.contains(person)) {
+                // Any card of the person here (one kept twice: either).
+                const std::vector<Id> &cards = heldHere.at(person);
+                Id under;
+                for (const auto &[code, t] : d_.tests(W))
+                    if (t == test)
+                        under = d_.idAt(W, code);
+                tests[test] = std::find(cards.begin(), cards.end(), under) != cards.end() ? under : cards.front();
+            }
+        }
+        model(W).tests = tests;
+        checkTests(W);
+    }
+
+    // Two or three desks start at the same moment: the program lets one synchronisation have
+    // the shared database at a time, in an order no one chooses; one may be cut at a commit
+    // and start again after the others.
+    void together(int desk, const Event &e)
+    {
+        std::vector<int> who{desk};
+        const int n = int(desks_.size());
+        for (int i = 1; i < n && int(who.size()) < 2 + e.a % 2; ++i) {
+            const int d = (desk + i * (1 + e.b % 2)) % n;
+            if (std::find(who.begin(), who.end(), d) == who.end())
+                who.push_back(d);
+        }
+        std::mt19937 order(unsigned(e.a * 1000 + e.b));
+        std::shuffle(who.begin(), who.end(), order);
+        const bool cut = (e.a / 7) % 3 == 0;
+        for (size_t i = 0; i < who.size() && failure_.isEmpty(); ++i)
+            sync(who[i], QString(), i == 0 && cut ? (e.b / 5) % 6 : -1);
+        if (cut && failure_.isEmpty())
+            sync(who[0], QString(), -1);
+    }
+
+    void noteEvent(int n)
+    {
+        if (!d_.noting())
+            return;
+        const Ev &e = evs_[size_t(n)];
+        static const char *const origins[] = {"practitioner", "other program", "import", "repair", "merged", "takes", "renamed"};
+        QStringList past;
+        for (int p : e.past)
+            past << QString::number(p);
+        d_.note(QStringLiteral("event %1: %2 %3 of %4 %5 %6 into %7, dot %8, past {%9}")
+                    .arg(n)
+                    .arg(QLatin1String(origins[e.origin]), e.kind == Ev::Delete ? QStringLiteral("deletion") : QStringLiteral("change"),
+                         shortId(e.card), e.code, describe(e.values), e.into.isNull() ? QStringLiteral("-") : shortId(e.into),
+                         shortId(e.dot), past.join(u',')));
+    }
+
+    // ---- Views ----------------------------------------------------------------------------
+
+    // Whether the first change wins over the second when both are the last ones of a card: a
+    // change over a deletion, the later stamp, the higher dot.
+    bool beats(int x, int y) const
+    {
+        const Ev &a = evs_[size_t(x)], &b = evs_[size_t(y)];
+        if ((a.kind == Ev::Delete) != (b.kind == Ev::Delete))
+            return a.kind == Ev::Change;
+        if (a.stamp != b.stamp)
+            return a.stamp > b.stamp;
+        return b.dot.bytes() < a.dot.bytes();
+    }
+
+    // The events of a set that no other event of it has seen.
+    std::vector<int> frontier(const std::set<int> &events) const
+    {
+        std::set<int> seen;
+        for (int e : events)
+            for (int p : evs_[size_t(e)].past)
+                if (events.contains(p))
+                    seen.insert(p);
         std::vector<int> out;
-        for (int e : all)
+        for (int e : events)
             if (!seen.contains(e))
                 out.push_back(e);
         return out;
     }
 
-    void check()
+    // The change a database that has seen these events shows (-1: none).
+    int pickOf(const std::set<int> &events) const
     {
-        const int shared = practice_;
-        const std::vector<Record> records = d_.records(shared);
-        const std::map<QString, Values> rows = d_.rows(shared);
-        std::map<Id, const Record *> byId;
-        for (const Record &r : records)
-            byId[r.id] = &r;
-        // The same list everywhere.
-        const auto listOf = [this](int db) {
-            std::map<Id, std::pair<QString, Values>> out;
-            const std::map<QString, Values> rs = d_.rows(db);
-            for (const Record &r : d_.records(db))
-                if (r.live())
-                    out[r.id] = {r.code, rs.count(r.code) ? rs.at(r.code) : Values{}};
-            return out;
+        int best = -1;
+        for (int e : frontier(events))
+            if (best < 0 || beats(e, best))
+                best = e;
+        return best;
+    }
+    bool live(const std::set<int> &events) const
+    {
+        const int p = pickOf(events);
+        return p >= 0 && evs_[size_t(p)].kind == Ev::Change;
+    }
+    int sourceOf(int e) const
+    {
+        for (int depth = 0; depth < 64 && evs_[size_t(e)].source >= 0; ++depth)
+            e = evs_[size_t(e)].source;
+        return e;
+    }
+    // The latest stamp of the last changes (the writes counted with a later one never show one).
+    qint64 latestStamp(const std::set<int> &events) const
+    {
+        qint64 latest = -1;
+        for (int e : frontier(events))
+            latest = std::max(latest, evs_[size_t(e)].stamp);
+        return latest;
+    }
+    static std::pair<Id, Id> pairOf(const Id &a, const Id &b) { return idBelow(a, b) ? std::pair{a, b} : std::pair{b, a}; }
+    const std::set<int> &knownOf(int db, const Id &card)
+    {
+        static const std::set<int> none;
+        const auto it = model(db).known.find(card);
+        return it == model(db).known.end() ? none : it->second;
+    }
+
+    // Where the tests of a card belong in a database: under one of the live cards in *out
+    // (Known), anywhere (Free: a practitioner deleted the card), or not known there.
+    enum class Home { Known, Free, Unknown };
+    Home homeOf(int db, const Id &card, std::set<Id> *out, const std::set<Id> &refused = {}, int depth = 0)
+    {
+        const std::set<int> &k = knownOf(db, card);
+        if (k.empty() || depth > 16)
+            return Home::Unknown;
+        // A card left as it is: its tests stay where they are or are kept apart.
+        if (refused.contains(card) && !live(k))
+            return Home::Free;
+        if (live(k)) {
+            out->insert(card);
+            return Home::Known;
+        }
+        std::vector<Id> into;
+        for (int e : frontier(k)) {
+            if (evs_[size_t(e)].kind == Ev::Delete && evs_[size_t(e)].into.isNull())
+                return Home::Free;
+            if (evs_[size_t(e)].kind == Ev::Delete)
+                into.push_back(evs_[size_t(e)].into);
+        }
+        Home h = Home::Known;
+        for (const Id &k2 : into) {
+            const Home next = homeOf(db, k2, out, refused, depth + 1);
+            if (next != Home::Known)
+                h = next;
+        }
+        return into.empty() ? Home::Free : h;
+    }
+
+    // ---- Counting -------------------------------------------------------------------------
+
+    // A database's writes are counted: writes that left a card as it was counted are no
+    // change; the last write of a card takes the stamp the rules give it (its writer's clock,
+    // never earlier than what it has seen + 1 ms).
+    void settle(int db)
+    {
+        DbModel &m = model(db);
+        for (auto &[card, p] : m.pending) {
+            if (p.events.empty())
+                continue;
+            std::set<int> &k = m.known[card];
+            std::set<int> base = k;
+            for (int e : p.events)
+                base.erase(e);
+            Ev &last = evs_[size_t(p.events.back())];
+            if (p.hasBase && p.baseLive && last.kind == Ev::Change && sameValues(last.values, p.baseValues) && last.code == p.baseCode) {
+                for (int e : p.events)
+                    k.erase(e);
+                continue;
+            }
+            last.stamp = base.empty() ? last.at : std::max(last.at, latestStamp(base) + 1);
+        }
+        m.pending.clear();
+    }
+
+    // ---- Synchronisations ------------------------------------------------------------------
+
+    Side read(int db)
+    {
+        Side s;
+        for (Record &r : d_.records(db)) {
+            if (r.live())
+                s.rowCard[r.code] = r.id;
+            s.records.emplace(r.id, std::move(r));
+        }
+        s.rows = d_.rows(db);
+        return s;
+    }
+    static bool valid(const Side &s, const Id &card)
+    {
+        const auto it = s.records.find(card);
+        return it != s.records.end() && !it->second.damaged && !it->second.rowMissing && !it->second.version.isEmpty();
+    }
+    std::set<qint64> codesHeld(int db, const Side &s)
+    {
+        std::set<qint64> out;
+        for (const auto &[code, v] : s.rows)
+            out.insert(numberOf(code));
+        for (const auto &[id, r] : s.records) {
+            out.insert(numberOf(r.code));
+            out.insert(numberOf(r.rowsCode));
+        }
+        if (model(db).working)
+            for (const auto &[code, t] : d_.tests(db))
+                out.insert(numberOf(code));
+        // Cards written and not counted yet have records too.
+        for (const auto &[card, p] : model(db).pending)
+            for (int e : p.events)
+                out.insert(numberOf(evs_[size_t(e)].code));
+        out.erase(-1);
+        return out;
+    }
+
+    bool sync(int desk, const QString &push, int killAt, int shared = -2)
+    {
+        const int S = shared == -2 ? view(desk) : shared;
+        if (S < 0)
+            return false;
+        const int W = desks_[size_t(desk)].db;
+        const qint64 now = nowAt(desk);
+        Side before[2] = {read(W), read(S)};
+        std::set<qint64> used = codesHeld(W, before[0]);
+        used.merge(codesHeld(S, before[1]));
+        const qint64 generator = d_.generator(W);
+        std::set<Id> refused;
+        for (int db : {W, S})
+            for (const auto &[card, how] : model(db).damaged)
+                refused.insert(card);
+        std::set<Id> pushed;
+        for (const Side &s : before)
+            if (const auto it = s.rowCard.find(push); !push.isEmpty() && it != s.rowCard.end())
+                pushed.insert(it->second);
+        const Driver::Outcome o = d_.sync(W, S, push, now, killAt);
+        const int firstLine = int(logLines_.size());
+        logLines_ += o.log;
+        Step x{W, S, now, push.isEmpty(), o.ended, std::move(refused), std::move(pushed), std::move(used), generator, firstLine};
+        x.before[0] = std::move(before[0]);
+        x.before[1] = std::move(before[1]);
+        if (o.settledWorking)
+            settle(W);
+        if (o.settledShared)
+            settle(S);
+        model(W).synced = model(W).synced || o.settledWorking;
+        model(S).synced = model(S).synced || o.settledShared;
+        afterSync(x);
+        return true;
+    }
+
+    struct Step {
+        int W, S;
+        qint64 now;
+        bool pull, ended;
+        std::set<Id> refused, pushed;
+        std::set<qint64> used;
+        qint64 generator;
+        int firstLine;
+        Side before[2], after[2];
+        std::map<Id, std::set<int>> T[2];     // what each side had of each card to give
+        std::map<Id, std::vector<int>> made;  // versions the synchronisation made, by card
+        std::map<Id, Id> mergedInto;
+        std::set<Id> touched;
+        std::map<Id, int> shown[2];           // the change each side showed before (live cards)
+    };
+
+    int dbOf(const Step &x, int side) const { return side == 0 ? x.W : x.S; }
+
+    void afterSync(Step &x)
+    {
+        x.after[0] = read(x.W);
+        x.after[1] = read(x.S);
+        std::set<Id> cards;
+        for (int side : {0, 1}) {
+            const DbModel &m = model(dbOf(x, side));
+            for (const auto &[card, k] : m.known) {
+                if (const int p = pickOf(k); p >= 0 && evs_[size_t(p)].kind == Ev::Change &&
+                                              (!m.damaged.contains(card) || m.damaged.at(card) == Damage::Raised))
+                    x.shown[side][card] = p;
+                std::set<int> t = k;
+                if (const auto p = m.pending.find(card); p != m.pending.end())
+                    for (int e : p->second.events)
+                        t.erase(e);
+                if (!t.empty())
+                    x.T[side][card] = std::move(t);
+                cards.insert(card);
+            }
+            for (const auto &[id, r] : x.after[side].records)
+                cards.insert(id);
+        }
+        // What each card's records hold that no event known yet is: versions this
+        // synchronisation made.
+        for (const Id &card : cards)
+            if (!x.refused.contains(card))
+                takeMade(x, card);
+        if (!failure_.isEmpty())
+            return;
+        checkMerges(x);
+        if (!failure_.isEmpty())
+            return;
+        // What each side learnt: all the other had of a card, or nothing of it.
+        for (const Id &card : cards) {
+            if (x.refused.contains(card))
+                continue;
+            std::set<int> next[2];
+            for (int side : {0, 1}) {
+                DbModel &m = model(dbOf(x, side));
+                next[side] = knownOf(dbOf(x, side), card);
+                std::set<Id> dots;
+                if (valid(x.after[side], card))
+                    for (const auto &e : x.after[side].records.at(card).version.vector.entries())
+                        dots.insert(e.replica);
+                const std::set<int> &mine = x.T[side][card], &theirs = x.T[1 - side][card];
+                std::vector<int> news;
+                std::set_difference(theirs.begin(), theirs.end(), mine.begin(), mine.end(), std::back_inserter(news));
+                if (!news.empty() && std::all_of(news.begin(), news.end(), [&](int e) { return dots.contains(evs_[size_t(e)].dot); }))
+                    next[side].insert(news.begin(), news.end());
+                for (int e : x.made[card])
+                    if (dots.contains(evs_[size_t(e)].dot))
+                        next[side].insert(e);
+                if (next[side] != knownOf(dbOf(x, side), card))
+                    x.touched.insert(card);
+                if (next[side].empty())
+                    m.known.erase(card);
+                else
+                    m.known[card] = next[side];
+            }
+            if (!x.ended)
+                continue;
+            // A synchronisation that ended compared a card on both sides or on neither; a pull
+            // compares every card, a push the card it pushes.
+            if (next[0] == next[1])
+                continue;
+            if (x.pull && (!next[0].empty() || !next[1].empty()))
+                return fail(QStringLiteral("after a pull of desk database %1 with %2, card %3 is not in step (%4 and %5 changes seen)")
+                                .arg(x.W)
+                                .arg(x.S)
+                                .arg(shortId(card))
+                                .arg(next[0].size())
+                                .arg(next[1].size()));
+            if (next[0] != x.T[0][card] || next[1] != x.T[1][card])
+                return fail(QStringLiteral("card %1 was compared, but only one side took what the other had").arg(shortId(card)));
+            if (x.pushed.contains(card))
+                return fail(QStringLiteral("the pushed card %1 is not in step afterwards").arg(shortId(card)));
+        }
+        checkRefused(x);
+        for (int side : {0, 1})
+            checkState(dbOf(x, side), x.after[side]);
+        checkApart(x);
+        if (failure_.isEmpty())
+            checkTests(x.W, x.after[0], x.refused);
+        for (int side : {0, 1})
+            if (!sameSide(x.before[side], x.after[side]))
+                wrote_ = true;
+        // Cards kept side by side: those a refused card kept apart, and those a card went
+        // into in place of one kept beside another.
+        for (const auto &[c, k] : x.mergedInto) {
+            std::vector<std::pair<Id, Id>> add;
+            for (const auto &[a, b] : legit_)
+                if (a == c || b == c)
+                    add.push_back(pairOf(k, a == c ? b : a));
+            legit_.insert(add.begin(), add.end());
+        }
+        // Stored persons that are damaged narrow the search wrongly: cards of one person that
+        // came in beside each other stay apart (killed or not).
+        if (model(x.W).personDamaged || model(x.S).personDamaged)
+            for (int side : {0, 1}) {
+                std::map<QString, std::vector<Id>> byPerson;
+                for (const auto &[code, card] : x.after[side].rowCard)
+                    if (const int p = pickOf(knownOf(dbOf(x, side), card)); p >= 0 && !evs_[size_t(p)].person.isEmpty())
+                        byPerson[evs_[size_t(p)].person].push_back(card);
+                for (const auto &[person, same] : byPerson)
+                    for (size_t i = 0; i < same.size(); ++i)
+                        for (size_t j = i + 1; j < same.size(); ++j)
+                            legit_.insert(pairOf(same[i], same[j]));
+            }
+        // A refused card cannot be compared: a card of its person that came in beside it stays
+        // a card of its own.
+        for (int side : {0, 1})
+            for (const Id &r : x.refused) {
+                const int p = pickOf(knownOf(dbOf(x, side), r));
+                if (p < 0 || evs_[size_t(p)].kind != Ev::Change || evs_[size_t(p)].person.isEmpty())
+                    continue;
+                for (const auto &[code, card] : x.after[side].rowCard)
+                    if (card != r && x.after[side].rows.contains(code) &&
+                        personOf(x.after[side].rows.at(code)) == evs_[size_t(p)].person)
+                        legit_.insert(pairOf(r, card));
+            }
+    }
+
+    // The versions of a card this synchronisation made, taken in as events once they are checked
+    // against the rules: a card gone into another (a deletion naming it), a card taking the
+    // values of the later change of its person, a card given a new code; and, through the
+    // databases, a row added with the triggers off that the program took in.
+    void takeMade(Step &x, const Id &card)
+    {
+        std::set<Id> unknown;
+        for (int side : {0, 1}) {
+            if (!valid(x.after[side], card))
+                continue;
+            for (const auto &e : x.after[side].records.at(card).version.vector.entries()) {
+                if (e.counter != 1)
+                    return fail(QStringLiteral("card %1 holds a dot counted %2 times in database %3").arg(shortId(card)).arg(e.counter).arg(dbOf(x, side)));
+                if (!byDot_.contains(e.replica))
+                    unknown.insert(e.replica);
+            }
+        }
+        if (unknown.empty())
+            return;
+        const auto siblingOf = [&](const Id &dot) -> const cards::Sibling * {
+            for (int side : {0, 1})
+                if (valid(x.after[side], card))
+                    for (const cards::Sibling &s : x.after[side].records.at(card).version.siblings)
+                        if (s.dot.replica == dot)
+                            return &s;
+            return nullptr;
         };
-        const auto list = listOf(shared);
-        if (list.size() != rows.size())
-            return fail(QStringLiteral("the shared database holds %1 rows for %2 live cards").arg(rows.size()).arg(list.size()));
-        for (int d = 0; d < s_.desks; ++d) {
-            const auto mine = listOf(d);
-            if (mine != list)
-                return fail(QStringLiteral("desk %1 holds another list than the shared database (%2 cards and %3)")
-                                .arg(d)
-                                .arg(mine.size())
-                                .arg(list.size()));
-            if (d_.rows(d).size() != mine.size())
-                return fail(QStringLiteral("desk %1 holds rows of no live card").arg(d));
+        std::vector<Id> order(unknown.begin(), unknown.end());
+        std::stable_partition(order.begin(), order.end(), [&](const Id &d) { return siblingOf(d) == nullptr; });
+        if (order.size() > 2 || (order.size() == 2 && siblingOf(order[0])))
+            return fail(QStringLiteral("card %1 holds %2 changes no one made").arg(shortId(card)).arg(order.size()));
+        std::set<int> join = x.T[0][card];
+        join.insert(x.T[1][card].begin(), x.T[1][card].end());
+        int previous = -1;
+        for (const Id &dot : order) {
+            const cards::Sibling *s = siblingOf(dot);
+            Ev e;
+            e.card = card;
+            e.dot = dot;
+            e.past = join;
+            if (previous >= 0)
+                e.past.insert(previous);
+            e.at = x.now;
+            e.db = x.W;
+            e.made = x.firstLine;
+            e.stamp = e.past.empty() ? x.now : std::max(x.now, latestStamp(e.past) + 1);
+            if (e.past.empty()) {
+                // A row added with the triggers off, taken in by the program.
+                QString code = s ? s->code : QString();
+                int where = -1;
+                for (int side : {0, 1})
+                    if (model(dbOf(x, side)).quietRows.contains(code) && x.before[side].rows.contains(code))
+                        where = side;
+                if (!s || s->deleted || where < 0)
+                    return fail(QStringLiteral("card %1 (%2) is one no one made").arg(shortId(card), code));
+                e.origin = Ev::Repair;
+                e.code = code;
+                e.values = x.before[where].rows.at(code);
+                e.stamp = s->stamp;
+                e.db = dbOf(x, where);
+                model(dbOf(x, where)).quietRows.erase(code);
+            } else if (s && s->deleted) {
+                e.kind = Ev::Delete;
+                e.origin = Ev::Merged;
+                e.into = s->into;
+                e.code = s->code;
+                if (e.into.isNull())
+                    return fail(QStringLiteral("card %1 was deleted by the synchronisation").arg(shortId(card)));
+                x.mergedInto[card] = e.into;
+            } else {
+                const int was = pickOf(e.past);
+                e.code = s ? s->code : evs_[size_t(was)].code;
+                e.origin = was >= 0 && e.code != evs_[size_t(was)].code ? Ev::Renamed : Ev::Takes;
+                e.source = was; // the values it carries (the later change of the person: checkMerges)
+                if (was >= 0)
+                    e.values = evs_[size_t(was)].values;
+            }
+            e.person = personOf(e.values);
+            evs_.push_back(e);
+            previous = int(evs_.size()) - 1;
+            byDot_[dot] = previous;
+            x.made[card].push_back(previous);
+            noteEvent(previous);
         }
-        // No person twice.
-        std::set<QString> persons;
-        for (const auto &[id, cv] : list)
-            if (!persons.insert(personKey(cv.second)).second)
-                return fail(QStringLiteral("%1 is twice in the list").arg(personKey(cv.second)));
-        // Each card: live as its last changes say, showing one of them; nothing lost.
-        std::set<Id> cardsSeen;
-        for (const OracleEvent &e : events_)
-            if (!e.voided)
-                cardsSeen.insert(e.card);
-        for (const Id &card : cardsSeen) {
-            const std::vector<int> last = lastOf(card);
-            bool change = false;
-            std::vector<Values> shownMayBe;
-            for (int e : last)
-                if (events_[size_t(e)].kind == OracleEvent::Change) {
-                    change = true;
-                    shownMayBe.push_back(events_[size_t(e)].values);
-                }
-            const auto it = list.find(card);
-            const bool live = it != list.end();
-            if (live != change)
-                return fail(QStringLiteral("card %1 is %2, its last changes say %3")
-                                .arg(card.hex().left(8), live ? QStringLiteral("live") : QStringLiteral("deleted"),
-                                     change ? QStringLiteral("live") : QStringLiteral("deleted")));
-            if (live && std::find(shownMayBe.begin(), shownMayBe.end(), it->second.second) == shownMayBe.end())
-                return fail(QStringLiteral("card %1 shows values of no last change of it: %2")
-                                .arg(card.hex().left(8), personKey(it->second.second)));
-            if (!live && lost(card, list))
-                return fail(QStringLiteral("card %1 is lost: deleted by no one and gone into no live card").arg(card.hex().left(8)));
+    }
+
+    // The cards of one person that this synchronisation made one, and the new codes it gave,
+    // against the rules.
+    void checkMerges(Step &x)
+    {
+        // Who each card was on each side before, and what it shows once both sides are joined.
+        const auto shownBefore = [&](int side, const Id &card) -> int {
+            const auto it = x.shown[side].find(card);
+            return it == x.shown[side].end() ? -1 : it->second;
+        };
+        const auto joined = [&](const Id &card) -> int {
+            // A refused card is who the working database shows it as, where the shared one
+            // (if it can tell) shows the same person.
+            if (x.refused.contains(card)) {
+                const int here = shownBefore(0, card);
+                if (here < 0 || model(x.S).damaged.contains(card) || knownOf(x.S, card).empty())
+                    return here;
+                const int there = shownBefore(1, card);
+                return there >= 0 && evs_[size_t(there)].person == evs_[size_t(here)].person ? here : -1;
+            }
+            std::set<int> j = x.T[0][card];
+            j.insert(x.T[1][card].begin(), x.T[1][card].end());
+            const int p = pickOf(j);
+            return p >= 0 && evs_[size_t(p)].kind == Ev::Change ? p : -1;
+        };
+        std::map<Id, std::vector<Id>> groups;
+        for (const auto &[c, k] : x.mergedInto)
+            groups[k].push_back(c);
+        for (auto &[k, members] : groups) {
+            members.push_back(k);
+            const int pk = joined(k);
+            if (pk < 0)
+                return fail(QStringLiteral("card %1 went into %2, which is no live card").arg(shortId(members.front()), shortId(k)));
+            const QString person = evs_[size_t(pk)].person;
+            int winner = pk;
+            for (const Id &c : members) {
+                if (c == k)
+                    continue;
+                const int pc = joined(c);
+                if (x.refused.contains(c))
+                    return fail(QStringLiteral("the refused card %1 went into %2").arg(shortId(c), shortId(k)));
+                if (pc < 0 || person.isEmpty() || evs_[size_t(pc)].person != person)
+                    return fail(QStringLiteral("card %1 (%2) went into %3 (%4): not one person")
+                                    .arg(shortId(c), pc < 0 ? QStringLiteral("deleted") : describe(evs_[size_t(pc)].values), shortId(k),
+                                         describe(evs_[size_t(pk)].values)));
+                if (!idBelow(k, c))
+                    return fail(QStringLiteral("card %1 went into %2, whose id is higher: the lower id stays").arg(shortId(c), shortId(k)));
+                if (evs_[size_t(x.made[c].front())].code != evs_[size_t(pc)].code)
+                    return fail(QStringLiteral("card %1 went into another under a code it did not show").arg(shortId(c)));
+                if (beats(pc, winner))
+                    winner = pc;
+            }
+            for (size_t i = 0; i < members.size(); ++i)
+                for (size_t j = i + 1; j < members.size(); ++j)
+                    if (sideBySide(x, members[i], members[j]))
+                        return fail(QStringLiteral("cards %1 and %2 became one, though database %3 held them side by side")
+                                        .arg(shortId(members[i]), shortId(members[j]))
+                                        .arg(sideBySide(x, members[i], members[j])));
+            // The card that stays takes the values of the later change among them.
+            int takes = -1;
+            for (int e : x.made[k])
+                if (evs_[size_t(e)].origin == Ev::Takes)
+                    takes = e;
+            const bool due = winner != pk && !x.refused.contains(k);
+            if (takes >= 0 && !due)
+                return fail(QStringLiteral("card %1 took other values though its own are the later change").arg(shortId(k)));
+            if (takes < 0 && due && x.ended)
+                return fail(QStringLiteral("card %1 did not take the values of the later change (%2) of its person")
+                                .arg(shortId(k), describe(evs_[size_t(winner)].values)));
+            if (takes >= 0) {
+                evs_[size_t(takes)].values = evs_[size_t(winner)].values;
+                evs_[size_t(takes)].person = evs_[size_t(winner)].person;
+                evs_[size_t(takes)].source = winner;
+            }
         }
-        // Every test under its own person: under its card (or the card it went into), or under
-        // a card of the person it was measured on; under no card only when its card, or a card it
-        // went into, is deleted.
-        for (int d = 0; d < s_.desks; ++d) {
-            for (const auto &[code, test] : d_.tests(d)) {
-                const Id card = testCard_[size_t(test)];
-                const Id at = home(card, list);
-                const QString person = testPerson_[size_t(test)];
-                const Id *under = nullptr;
-                for (const auto &[id, cv] : list)
-                    if (cv.first == code)
-                        under = &id;
-                // The cards it went into, and those they went into, at any time.
-                std::set<Id> reached{card};
-                for (bool grew = true; grew;) {
-                    grew = false;
-                    for (const OracleEvent &e : events_)
-                        if (reached.contains(e.card) && e.kind == OracleEvent::Merge && !e.voided)
-                            grew = reached.insert(e.into).second || grew;
-                }
-                bool mergedIntoDeleted = false;
-                std::set<Id> mergedInto;
-                for (const Id &x : reached) {
-                    if (x == card)
-                        continue;
-                    const Id into = home(x, list);
-                    if (into.isNull())
-                        mergedIntoDeleted = true;
-                    else
-                        mergedInto.insert(into);
-                }
-                if (under) {
-                    if (*under != at && !mergedInto.contains(*under) && personKey(list.at(*under).second) != person) {
-                        QStringList went;
-                        for (const Id &x : reached)
-                            went << x.hex().left(8);
-                        return fail(QStringLiteral("desk %1: test %2 of card %3 (%4) is under %5 (%7), another person (%6); it "
-                                                   "went into %8")
-                                        .arg(d)
-                                        .arg(test)
-                                        .arg(card.hex().left(8), person, code, personKey(list.at(*under).second),
-                                             under->hex().left(8), went.join(u' ')));
+        // Values a synchronisation made without a card going into it: only a card that took the
+        // values of a merge cut short by a kill, where the later change of its person is known.
+        for (const auto &[card, made] : x.made)
+            for (int e : made) {
+                Ev &ev = evs_[size_t(e)];
+                if (ev.origin != Ev::Takes || groups.contains(card))
+                    continue;
+                if (x.ended)
+                    return fail(QStringLiteral("card %1 took other values without another card going into it").arg(shortId(card)));
+                // The values its row shows where it was written are those of a later change of
+                // a card of its person that could have gone into it.
+                const int pk = joined(card);
+                Values shown;
+                for (int side : {0, 1})
+                    if (const auto r = x.after[side].records.find(card); r != x.after[side].records.end() && valid(x.after[side], card) &&
+                                                                         r->second.version.vector.get(ev.dot) > 0 &&
+                                                                         x.after[side].rows.contains(r->second.code))
+                        shown = x.after[side].rows.at(r->second.code);
+                // (What either side had, counted or not: the engine counted it in the part the
+                // kill dropped.)
+                std::set<Id> others;
+                for (int side : {0, 1})
+                    for (const auto &[other, k] : model(dbOf(x, side)).known)
+                        others.insert(other);
+                const auto seenAll = [&](const Id &other) {
+                    std::set<int> j = knownOf(x.W, other);
+                    j.insert(knownOf(x.S, other).begin(), knownOf(x.S, other).end());
+                    const int p = pickOf(j);
+                    return p >= 0 && evs_[size_t(p)].kind == Ev::Change ? p : -1;
+                };
+                bool found = false;
+                for (const Id &other : others) {
+                    const int po = seenAll(other);
+                    if (other != card && po >= 0 && pk >= 0 && evs_[size_t(po)].person == evs_[size_t(pk)].person &&
+                        beats(po, pk) && idBelow(card, other) && !sideBySide(x, card, other) && sameValues(evs_[size_t(po)].values, shown)) {
+                        ev.values = evs_[size_t(po)].values;
+                        ev.person = evs_[size_t(po)].person;
+                        ev.source = po;
+                        found = true;
                     }
-                } else if (!at.isNull() && !mergedIntoDeleted) {
-                    return fail(QStringLiteral("desk %1: test %2 of card %3 is under %4, no card's, not under %5")
-                                    .arg(d)
-                                    .arg(test)
-                                    .arg(card.hex().left(8), code, list.at(at).first));
                 }
+                if (!found)
+                    return fail(QStringLiteral("card %1 took values of no later change of its person").arg(shortId(card)));
+            }
+        // New codes: never one either database holds or has held, above them all unless the
+        // codes are used up; the card the shared database holds under a code keeps it.
+        const qint64 highest = std::max(x.used.empty() ? 0 : *x.used.rbegin(), x.generator);
+        const bool roomAbove = QStringLiteral("Q7%1").arg(highest + 1).size() <= kCodeWidth;
+        std::set<QString> given;
+        for (const auto &[card, made] : x.made)
+            for (int e : made) {
+                Ev &ev = evs_[size_t(e)];
+                if (ev.origin != Ev::Renamed)
+                    continue;
+                const int was = pickOf(std::set<int>(ev.past));
+                const QString from = evs_[size_t(was)].code;
+                const qint64 n = numberOf(ev.code);
+                if (n < 0 || ev.code.size() > kCodeWidth || x.used.contains(n) || !given.insert(ev.code).second ||
+                    (roomAbove && n <= highest))
+                    return fail(QStringLiteral("card %1 was given the code %2 (codes held: up to %3, generator %4)")
+                                    .arg(shortId(card), ev.code)
+                                    .arg(highest)
+                                    .arg(x.generator));
+                // A refused card keeps the code it holds (it stays as it is), even against the
+                // card the shared database holds under it.
+                bool refusedHolds = false;
+                for (int side : {0, 1})
+                    for (const Id &r : x.refused)
+                        if (const auto rec = x.before[side].records.find(r); r != card && rec != x.before[side].records.end() &&
+                                                                             rec->second.code == from && x.before[side].rows.contains(from))
+                            refusedHolds = true;
+                if (const auto s = x.before[1].rowCard.find(from); s != x.before[1].rowCard.end() && s->second == card && !refusedHolds)
+                    return fail(QStringLiteral("card %1 lost its code %2 that the shared database holds it under").arg(shortId(card), from));
+                bool clash = refusedHolds;
+                for (const auto &[other, t] : x.T[0])
+                    clash = clash || (other != card && joined(other) >= 0 && evs_[size_t(joined(other))].code == from &&
+                                      !x.mergedInto.contains(other));
+                for (const auto &[other, t] : x.T[1])
+                    clash = clash || (other != card && joined(other) >= 0 && evs_[size_t(joined(other))].code == from &&
+                                      !x.mergedInto.contains(other));
+                if (!clash)
+                    return fail(QStringLiteral("card %1 was given a new code though no other card has %2").arg(shortId(card), from));
+                ev.values = evs_[size_t(was)].values;
+                ev.person = evs_[size_t(was)].person;
+                ev.source = was;
+            }
+    }
+
+    // The database (1: working, 2: shared) that held both cards live as one person before the
+    // synchronisation (0: neither).
+    int sideBySide(const Step &x, const Id &a, const Id &b) const
+    {
+        for (int side : {0, 1}) {
+            const auto pa = x.shown[side].find(a), pb = x.shown[side].find(b);
+            if (pa == x.shown[side].end() || pb == x.shown[side].end())
+                continue;
+            const QString p = evs_[size_t(pa->second)].person;
+            if (!p.isEmpty() && p == evs_[size_t(pb->second)].person)
+                return side + 1;
+        }
+        return 0;
+    }
+
+    // After a synchronisation that ended: two live cards of one person in either database were
+    // kept apart only because a database held them (or cards that went into them) side by side,
+    // or one is refused, or (a push) neither was compared.
+    void checkApart(Step &x)
+    {
+        if (!x.ended || !failure_.isEmpty())
+            return;
+        std::map<Id, std::vector<Id>> group;
+        for (const auto &[c, k] : x.mergedInto)
+            group[k].push_back(c);
+        for (int side : {0, 1}) {
+            // Who the live cards are (their rows show the values checkState found right).
+            std::map<QString, std::vector<Id>> byPerson;
+            for (const auto &[code, card] : x.after[side].rowCard) {
+                const int p = pickOf(knownOf(dbOf(x, side), card));
+                if (p >= 0 && evs_[size_t(p)].kind == Ev::Change && !evs_[size_t(p)].person.isEmpty())
+                    byPerson[evs_[size_t(p)].person].push_back(card);
+            }
+            for (const auto &[person, same] : byPerson)
+                for (size_t i = 0; i < same.size(); ++i)
+                    for (size_t j = i + 1; j < same.size(); ++j) {
+                        const Id &a = same[i], &b = same[j];
+                        if (x.refused.contains(a) || x.refused.contains(b))
+                            continue;
+                        if (!x.pull && !x.touched.contains(a) && !x.touched.contains(b))
+                            continue;
+                        std::vector<Id> ga{a}, gb{b};
+                        ga.insert(ga.end(), group[a].begin(), group[a].end());
+                        gb.insert(gb.end(), group[b].begin(), group[b].end());
+                        bool beside = false;
+                        for (const Id &p : ga)
+                            for (const Id &q : gb)
+                                beside = beside || sideBySide(x, p, q) > 0;
+                        // Stored persons that are damaged narrow the search wrongly: cards of
+                        // one person it misses stay apart (the program cannot tell them without
+                        // reading every card's values).
+                        if (!beside && (model(x.W).personDamaged || model(x.S).personDamaged))
+                            legit_.insert(pairOf(a, b));
+                        else if (!beside)
+                            return fail(QStringLiteral("cards %1 and %2 of one person made apart are both kept in database %3")
+                                            .arg(shortId(a), shortId(b))
+                                            .arg(dbOf(x, side)));
+                    }
+        }
+    }
+
+    // A damaged record keeps its card as it is on both sides: the damaged record and its row
+    // stay as they are, the other side takes nothing of it (its own writes are counted), with a
+    // log line when a pull had something for it.
+    void checkRefused(Step &x)
+    {
+        for (const Id &card : x.refused) {
+            for (int side : {0, 1}) {
+                if (!model(dbOf(x, side)).damaged.contains(card))
+                    continue;
+                const auto b = x.before[side].records.find(card), a = x.after[side].records.find(card);
+                const bool had = b != x.before[side].records.end(), has = a != x.after[side].records.end();
+                if (had != has || (had && (b->second.version != a->second.version || b->second.code != a->second.code ||
+                                           b->second.damaged != a->second.damaged)))
+                    return fail(QStringLiteral("the damaged record of %1 changed in database %2").arg(shortId(card)).arg(dbOf(x, side)));
+                // Its row, where the card lives there.
+                const int shown = pickOf(knownOf(dbOf(x, side), card));
+                if (had && shown >= 0 && evs_[size_t(shown)].kind == Ev::Change && evs_[size_t(shown)].code == b->second.code) {
+                    const auto rb = x.before[side].rows.find(b->second.code), ra = x.after[side].rows.find(b->second.code);
+                    if (rb != x.before[side].rows.end() && (ra == x.after[side].rows.end() || !sameValues(rb->second, ra->second)))
+                        return fail(QStringLiteral("the row of the refused card %1 changed in database %2").arg(shortId(card)).arg(dbOf(x, side)));
+                }
+            }
+            if (x.ended && x.pull && (x.T[0][card] != x.T[1][card] || !d_.throughDatabases())) {
+                // Named by a code it has on either side (as counted there).
+                QStringList codes;
+                for (int side : {0, 1}) {
+                    if (const auto r = x.before[side].records.find(card); r != x.before[side].records.end())
+                        codes << r->second.code;
+                    if (const int p = pickOf(knownOf(dbOf(x, side), card)); p >= 0)
+                        codes << evs_[size_t(p)].code;
+                }
+                if (codes.isEmpty())
+                    continue;
+                const QString code = codes.front();
+                bool logged = false;
+                for (int i = x.firstLine; i < int(logLines_.size()); ++i)
+                    if (logLines_[i].contains(QLatin1String("is left as it is on both sides")))
+                        for (const QString &c : codes)
+                            logged = logged || logLines_[i].contains(c + QLatin1String(" is left"));
+                if (!logged)
+                    return fail(QStringLiteral("the refused card %1 (%2) has no log line in the pull of database %3 with %4")
+                                    .arg(shortId(card), code)
+                                    .arg(x.W)
+                                    .arg(x.S));
             }
         }
     }
 
-    // A card that is not live was lost when neither it nor a card it went into (of the same
-    // person) lives or was deleted by a practitioner.
-    bool lost(const Id &card, const std::map<Id, std::pair<QString, Values>> &list, int depth = 0) const
+    // A database holds exactly what it has seen of each card, shows the change the rules pick
+    // among the last ones, and has one row for each live card.
+    void checkState(int db, const Side &s)
     {
-        if (list.contains(card) || deletedByUser(card))
+        if (!failure_.isEmpty())
+            return;
+        DbModel &m = model(db);
+        const auto waiting = [&m](const Id &card) {
+            const auto p = m.pending.find(card);
+            return p != m.pending.end() && !p->second.events.empty();
+        };
+        for (const auto &[card, r] : s.records) {
+            if (m.damaged.contains(card) || waiting(card) || r.rowMissing)
+                continue;
+            if (r.damaged || r.version.isEmpty())
+                return fail(QStringLiteral("database %1 holds a damaged record of %2").arg(db).arg(shortId(card)));
+            const std::set<int> &k = knownOf(db, card);
+            if (k.empty())
+                return fail(QStringLiteral("database %1 holds card %2 (%3), which it has not seen").arg(db).arg(shortId(card), r.code));
+            std::set<Id> dots, expected;
+            for (const auto &e : r.version.vector.entries())
+                dots.insert(e.replica);
+            for (int e : k)
+                expected.insert(evs_[size_t(e)].dot);
+            if (dots != expected)
+                return fail(QStringLiteral("database %1 holds card %2 (%3) with %4 changes seen, not the %5 it has seen")
+                                .arg(db)
+                                .arg(shortId(card), r.code)
+                                .arg(dots.size())
+                                .arg(expected.size()));
+            const std::vector<int> last = frontier(k);
+            std::set<Id> lastDots;
+            for (int e : last)
+                lastDots.insert(evs_[size_t(e)].dot);
+            std::set<Id> siblings;
+            for (const cards::Sibling &sib : r.version.siblings) {
+                siblings.insert(sib.dot.replica);
+                const auto it = byDot_.find(sib.dot.replica);
+                if (it == byDot_.end())
+                    continue;
+                const Ev &ev = evs_[size_t(it->second)];
+                if (sib.stamp != ev.stamp || sib.deleted != (ev.kind == Ev::Delete) || sib.code != ev.code || sib.into != ev.into)
+                    return fail(QStringLiteral("database %1 holds card %2 with a change stamped %3 (%4, %5), made as %6 (%7, %8)")
+                                    .arg(db)
+                                    .arg(shortId(card))
+                                    .arg(sib.stamp)
+                                    .arg(sib.code, sib.deleted ? QStringLiteral("deleted") : QStringLiteral("live"))
+                                    .arg(ev.stamp)
+                                    .arg(ev.code, ev.kind == Ev::Delete ? QStringLiteral("deleted") : QStringLiteral("live")));
+            }
+            if (siblings != lastDots)
+                return fail(QStringLiteral("database %1 holds card %2 with %3 last changes, not the %4 made without knowledge of each other")
+                                .arg(db)
+                                .arg(shortId(card))
+                                .arg(siblings.size())
+                                .arg(lastDots.size()));
+            const Ev &shown = evs_[size_t(pickOf(k))];
+            if (shown.kind == Ev::Change) {
+                const auto row = s.rows.find(shown.code);
+                if (r.version.deleted() || r.code != shown.code || row == s.rows.end() || !sameValues(row->second, shown.values))
+                    return fail(QStringLiteral("database %1 shows card %2 as %3 under %4, not %5 under %6 (the change the rules pick)")
+                                    .arg(db)
+                                    .arg(shortId(card))
+                                    .arg(row == s.rows.end() || r.version.deleted() ? QStringLiteral("deleted") : describe(row->second),
+                                         r.code, describe(shown.values), shown.code));
+            } else if (!r.version.deleted()) {
+                return fail(QStringLiteral("database %1 shows card %2, which the rules delete").arg(db).arg(shortId(card)));
+            }
+        }
+        std::set<QString> keptAsTheyAre;
+        for (const auto &[card, r] : s.records)
+            if (m.damaged.contains(card))
+                keptAsTheyAre.insert(r.code);
+        for (const auto &[code, v] : s.rows) {
+            if (m.quietRows.contains(code) || keptAsTheyAre.contains(code))
+                continue;
+            const auto it = s.rowCard.find(code);
+            if (it == s.rowCard.end()) {
+                // A card made here and not counted yet has no version.
+                if (!waiting(d_.idAt(db, code)))
+                    return fail(QStringLiteral("database %1 holds the row %2 of no card").arg(db).arg(code));
+            }
+        }
+        for (const auto &[card, k] : m.known)
+            if (!k.empty() && !s.records.contains(card) && !waiting(card) && !m.damaged.contains(card))
+                return fail(QStringLiteral("database %1 lost card %2, which it had seen").arg(db).arg(shortId(card)));
+    }
+
+    // Every test of a desk is there, under the card it was measured for or the card that card
+    // went into (a test of no card: under no live card).
+    void checkTests(int W) { checkTests(W, read(W), {}); }
+    void checkTests(int W, const Side &s, const std::set<Id> &refused)
+    {
+        if (!failure_.isEmpty())
+            return;
+        DbModel &m = model(W);
+        const std::multimap<QString, int> tests = d_.tests(W);
+        std::set<int> seen;
+        for (const auto &[code, test] : tests) {
+            if (!seen.insert(test).second)
+                return fail(QStringLiteral("desk database %1 holds test %2 twice").arg(W).arg(test));
+            if (!m.tests.contains(test))
+                return fail(QStringLiteral("desk database %1 holds test %2, which no one measured there").arg(W).arg(test));
+            const Id card = m.tests.at(test);
+            const auto under = s.rowCard.find(code);
+            if (card.isNull()) {
+                if (under != s.rowCard.end())
+                    return fail(QStringLiteral("desk database %1: test %2 of no card is under %3's card").arg(W).arg(test).arg(code));
+                continue;
+            }
+            std::set<Id> homes;
+            if (homeOf(W, card, &homes, refused) != Home::Known)
+                continue;
+            bool fits = false;
+            QStringList where;
+            for (const Id &h : homes) {
+                const int p = pickOf(knownOf(W, h));
+                where << evs_[size_t(p)].code;
+                fits = fits || evs_[size_t(p)].code == code;
+            }
+            if (!fits)
+                return fail(QStringLiteral("desk database %1: test %2 of card %3 is under %4, not under %5")
+                                .arg(W)
+                                .arg(test)
+                                .arg(shortId(card), code, where.join(QLatin1String(" or "))));
+        }
+        for (const auto &[test, card] : m.tests)
+            if (!seen.contains(test))
+                return fail(QStringLiteral("desk database %1 lost test %2 of card %3").arg(W).arg(test).arg(shortId(card)));
+    }
+
+    // ---- The end --------------------------------------------------------------------------
+
+    // Every record mended, every desk back with its clock right, started against every shared
+    // database in turn until nothing changes.
+    void settleDown()
+    {
+        for (const auto &[db, card, how] : damages())
+            mend(db, card, how);
+        for (Desk &d : desks_) {
+            d.away = false;
+            d.shareAway = false;
+            d.clock = 0;
+        }
+        // One desk first carries everything through every shared database twice: desks that
+        // bridge two shared databases with what each saw last can otherwise give two cards
+        // that met under one code new codes in turn for ever (each shared database keeps
+        // the card it holds).
+        for (int pass = 0; pass < 2; ++pass)
+            for (int s : shares_)
+                if (failure_.isEmpty())
+                    sync(0, QString(), -1, s);
+        for (int round = 0; round < 8; ++round) {
+            time_ += 60000;
+            wrote_ = false;
+            for (int s : shares_)
+                for (int d = 0; d < int(desks_.size()) && failure_.isEmpty(); ++d)
+                    sync(d, QString(), -1, s);
+            if (!failure_.isEmpty() || !wrote_)
+                return;
+        }
+        fail(QStringLiteral("the desks still write after 8 rounds of starts"));
+    }
+
+    // Whether a synchronisation left a side's records and rows as they were.
+    static bool sameSide(const Side &a, const Side &b)
+    {
+        if (a.records.size() != b.records.size() || a.rows.size() != b.rows.size())
             return false;
-        if (depth > 16)
-            return true;
-        for (int e : lastOf(card))
-            if (events_[size_t(e)].kind == OracleEvent::Merge && !lost(events_[size_t(e)].into, list, depth + 1))
+        for (auto i = a.records.begin(), j = b.records.begin(); i != a.records.end(); ++i, ++j)
+            if (i->first != j->first || i->second.version != j->second.version || i->second.code != j->second.code ||
+                i->second.rowsCode != j->second.rowsCode || i->second.rowMissing != j->second.rowMissing)
+                return false;
+        for (auto i = a.rows.begin(), j = b.rows.begin(); i != a.rows.end(); ++i, ++j)
+            if (i->first != j->first || !sameValues(i->second, j->second))
                 return false;
         return true;
     }
 
-    bool deletedByUser(const Id &card) const
+    std::vector<int> finalDatabases() const
     {
-        for (const OracleEvent &e : events_)
-            if (e.card == card && e.kind == OracleEvent::Delete && e.byUser)
-                return true;
-        return false;
+        std::vector<int> out;
+        for (const Desk &d : desks_)
+            out.push_back(d.db);
+        out.insert(out.end(), shares_.begin(), shares_.end());
+        return out;
     }
 
-    // The live card a card's rows belong to at the end: itself, or the card it went into.
-    Id home(const Id &card, const std::map<Id, std::pair<QString, Values>> &list, int depth = 0) const
+    void checkEnd()
     {
-        if (list.contains(card))
-            return card;
-        if (depth > 16)
-            return {};
-        for (int e : lastOf(card))
-            if (events_[size_t(e)].kind == OracleEvent::Merge)
-                return home(events_[size_t(e)].into, list, depth + 1);
-        return {};
+        // The same list everywhere.
+        std::map<Id, std::pair<QString, QString>> list;
+        bool first = true;
+        for (int db : finalDatabases()) {
+            const Side s = read(db);
+            checkState(db, s);
+            if (model(db).working)
+                checkTests(db);
+            if (!failure_.isEmpty())
+                return;
+            std::map<Id, std::pair<QString, QString>> mine;
+            for (const auto &[code, card] : s.rowCard)
+                mine[card] = {code, s.rows.count(code) ? describe(s.rows.at(code)) : QString()};
+            if (s.rows.size() != mine.size())
+                return fail(QStringLiteral("database %1 holds %2 rows for %3 live cards").arg(db).arg(s.rows.size()).arg(mine.size()));
+            if (first)
+                list = mine;
+            else if (mine != list)
+                return fail(QStringLiteral("database %1 holds another list (%2 cards) than desk database %3 (%4 cards)")
+                                .arg(db)
+                                .arg(mine.size())
+                                .arg(desks_.front().db)
+                                .arg(list.size()));
+            first = false;
+        }
+        const int W = desks_.front().db;
+        // No person twice, unless a writer kept both cards side by side.
+        std::map<QString, std::vector<Id>> persons;
+        for (const auto &[card, cv] : list) {
+            const int p = pickOf(knownOf(W, card));
+            if (p >= 0 && !evs_[size_t(p)].person.isEmpty())
+                persons[evs_[size_t(p)].person].push_back(card);
+        }
+        for (const auto &[person, same] : persons)
+            for (size_t i = 0; i < same.size(); ++i)
+                for (size_t j = i + 1; j < same.size(); ++j)
+                    if (!legit_.contains(pairOf(same[i], same[j])))
+                        return fail(QStringLiteral("%1 is twice in the list (%2 and %3), never kept side by side by a writer")
+                                        .arg(cv(list, same[i]), shortId(same[i]), shortId(same[j])));
+        // Nothing lost: a card that is gone was deleted by a writer, or went into a card that
+        // lives (or was deleted by a writer).
+        std::set<int> finalEvents;
+        for (const auto &[card, k] : model(W).known) {
+            finalEvents.insert(k.begin(), k.end());
+            std::set<Id> homes;
+            if (!live(k) && homeOf(W, card, &homes) == Home::Known)
+                for (const Id &h : homes)
+                    if (!list.contains(h))
+                        return fail(QStringLiteral("card %1 went into %2, which is gone").arg(shortId(card), shortId(h)));
+        }
+        // Values no card shows any more were written over by someone who saw them, or are in
+        // the log.
+        std::set<int> alive;
+        for (const auto &[card, cv] : list)
+            alive.insert(sourceOf(pickOf(knownOf(W, card))));
+        // Values a merge handed to the card that stayed, where that change was then lost with a
+        // database put back: lost by the world, not the program.
+        for (size_t e = 0; e < evs_.size(); ++e)
+            if (evs_[e].origin == Ev::Takes && !finalEvents.contains(int(e)) && evs_[e].source >= 0)
+                alive.insert(sourceOf(int(e)));
+        for (int e : finalEvents) {
+            const Ev &ev = evs_[size_t(e)];
+            if (!ev.byWriter() || ev.kind != Ev::Change || alive.contains(e) || overwritten_.contains(e))
+                continue;
+            const QString name = QStringLiteral("NAME=") + ev.values.value(0).toString();
+            const QString city = QStringLiteral("CITY=") + ev.values.value(3).toString();
+            bool logged = false;
+            for (int i = ev.made; i < int(logLines_.size()) && !logged; ++i)
+                logged = logLines_[i].contains(name) && logLines_[i].contains(city);
+            if (!logged)
+                return fail(QStringLiteral("the values %1 of card %2 (%3) are lost: no card shows them and no log line has them")
+                                .arg(describe(ev.values), shortId(ev.card), ev.code));
+        }
     }
+
+    static QString cv(const std::map<Id, std::pair<QString, QString>> &list, const Id &card) { return list.at(card).second; }
 
     const Scenario &s_;
     Driver &d_;
-    int practice_ = -1;
-    int fresh_ = -1;
-    std::vector<bool> away_, shareAway_;
-    std::vector<qint64> clock_;
-    std::vector<int> backups_;
+    std::vector<Desk> desks_;
+    std::vector<int> shares_;
+    std::vector<Snapshot> sharedCopies_, workingCopies_;
+    std::vector<DbModel> dbs_;
+    std::vector<Ev> evs_;
+    std::map<Id, int> byDot_;
+    std::set<std::pair<Id, Id>> legit_;
+    std::set<int> overwritten_;
+    QStringList logLines_;
     qint64 time_ = 0;
     int step_ = 0;
-    bool writes_ = false;
+    int nextTest_ = 0;
+    int quiet_ = 0;
+    bool wrote_ = false; // a synchronisation of this round of starts wrote something
     QString failure_;
-    std::vector<OracleEvent> events_;
-    std::map<int, std::map<Id, std::set<int>>> known_;
-    std::map<std::pair<Id, cards::Dot>, int> made_;
-    std::vector<Id> testCard_;
-    std::vector<QString> testPerson_;
-    struct Pending {
-        std::optional<Values> base; // the card's values before the first change (none: a new card)
-        std::vector<int> events;
-    };
-    std::map<int, std::map<Id, Pending>> pending_;
-    std::optional<Values> valuesBefore_;
 };
 
 } // namespace

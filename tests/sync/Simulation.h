@@ -1,24 +1,35 @@
 #pragma once
-// Random scenarios of a practice, run against the synchronisation's rules, and an oracle that
-// checks the end. A scenario is a list of events at 2 to 4 desks and one or two shared
-// databases: cards accepted (also the same person at two desks), edited, deleted and measured;
-// starts; a desk away and back; the share away and back for some desks; a copy of the shared
-// database taken and put back later; a new shared database started at a desk while the share
-// is away (it stays under the share's mount point and shows again whenever the share is
-// away); a clock off by an hour or a day for a while. It ends with every desk started again
-// until nothing changes.
+// Random scenarios of a practice, run against the synchronisation, and an oracle that checks
+// every step and the end. A scenario is a list of events at 2 to 5 desks and 1 to 3 shared
+// databases: cards accepted (also the same person at two desks, or twice at one), edited,
+// corrected (a name, surname or birth date: which can make two cards one person, or bring back
+// a card that went into another), deleted and measured; two desks editing one card at the same
+// moment; starts, also of two or three desks at the same moment; a desk or the share away and
+// back; a desk moved to another shared database, a new shared database started; copies of a
+// shared database put back; a working database put back alone, or together with its shared
+// database (a computer put back from its backup), or copied to a second computer that stays in
+// use; another program writing into a shared database (also a card at the end of the codes);
+// records damaged and mended later; a clock off by an hour or a day; and, through the
+// databases only, rows removed or added with the triggers off and a desk importing another
+// desk's working database. It ends with every record mended and every desk started against
+// every shared database until nothing changes.
 //
-// The oracle keeps, for every database, which changes of each card it has seen (a sync joins
-// what both sides have seen of the cards it compared; a change made at a desk has seen what
-// that desk had), and checks at the end:
-//  - every desk and the shared database hold the same list;
-//  - no person twice;
-//  - nothing accepted and not deleted is lost (a card that went into another card of the
-//    same person lives on in it);
-//  - each card shows a causally last change of it (any one of several made side by side,
-//    the same everywhere; a change made beside a deletion wins);
-//  - a deletion that met no change made beside it stays;
-//  - every test is under its own person (or under no card, when its card is deleted).
+// The oracle restates nothing of the engine. It keeps the world's events (each write with the
+// dot its trigger made, its clock and the stamp the rules give it) and, for every database,
+// which events of each card it has seen: a write has seen what its database had; a copy has
+// seen what its original had; a synchronisation joins what both sides have seen of a card it
+// compared (the records it wrote tell which it compared, and a full pull compares every card).
+// Persons it computes from the values with its own code. Versions the synchronisation made
+// itself (a card gone into another, a card taking the values of the later change of its person,
+// a card given a new code) it checks against the rules before it takes them in. After every
+// synchronisation it checks both databases: each card holds exactly what the database has
+// seen, shows the change the rules pick among the last ones (a change over a deletion, the
+// later stamp, the higher dot), with its values and code; a damaged record keeps its card as
+// it is on both sides; no merge of cards a database held side by side, no two cards of one
+// person left apart that were made apart; a new code no database held; every test under the
+// card it was measured for (or the card that card went into). At the end: the same list
+// everywhere; no person twice unless a practitioner kept both side by side; nothing accepted
+// lost (what no card shows any more was written over by someone who saw it, or is in the log).
 //
 // Scenario and World do not know how a desk reaches a database: a Driver does (in memory, or
 // through the real databases and the program's start-up).
@@ -30,6 +41,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -37,21 +49,33 @@ namespace simtest {
 
 struct Event {
     enum Kind {
-        Accept,     // desk accepts the person a
-        SamePerson, // desks desk and b accept the person a
-        Edit,       // desk edits card a: its city, or (b odd) its name
-        Delete,     // desk deletes card a
-        Measure,    // desk measures card a
-        Start,      // desk starts (the pull)
-        DeskAway,   // desk loses the network
+        Accept,       // desk accepts the person a (city b)
+        SamePerson,   // desk and desk b accept the person a (the same desk: a duplicate kept)
+        Edit,         // desk edits card a: its city
+        Delete,       // desk deletes card a
+        Measure,      // desk measures card a
+        Start,        // desk starts (the pull; a kill now and then)
+        DeskAway,     // desk loses the network
         DeskBack,
-        ShareAway,  // the share is not mounted at desk (a: all desks)
+        ShareAway,    // the share is not mounted at desk (a: all desks)
         ShareBack,
-        Backup,     // a copy of the practice's shared database is taken (b odd: with gbak)
-        Restore,    // copy a is put back in its place
-        NewShared,  // desk starts a new shared database (only while the share is away there)
-        ClockOff,   // desk's clock goes off by an hour or (a odd) a day, back or forth (b)
+        Backup,       // a copy of the shared database desk reaches (b odd: with gbak)
+        Restore,      // a copy of a shared database put back in its place
+        NewShared,    // desk starts a new shared database and uses it
+        ClockOff,     // desk's clock goes off by an hour or (a odd) a day, back or forth (b)
         ClockBack,
+        Correct,      // desk corrects card a's name, surname or birth date (b)
+        EditTogether, // desk and another desk edit card a at the same moment
+        WorkingCopy,  // a copy of desk's working database (b odd: with its shared database)
+        WorkingBack,  // desk's working database put back from a copy (with its shared one, if taken so)
+        NewDesk,      // a second computer starts with a copy of desk's working database
+        OtherProgram, // another program writes into a shared database (b: insert, update, delete, end code)
+        Repair,       // a row removed or added with the triggers off (databases only)
+        Damage,       // a record of card a damaged (b: where and how)
+        Mend,         // a damaged record mended
+        Import,       // desk imports the working database of desk b (databases only)
+        Together,     // two or three desks start at the same moment
+        MoveDesk,     // desk moves to shared database b
         Kinds
     };
     Kind kind = Start;
@@ -68,53 +92,88 @@ struct Scenario {
     QString text() const;
 };
 
-// The scenario of a seed: 2 to 4 desks, some dozens of events.
-Scenario scenarioOf(std::uint64_t seed, int most = 60);
+// The scenario of a seed: 2 to 4 desks to begin with, some dozens of events; through the
+// databases, more of the events that need them (imports, repairs with the triggers off).
+Scenario scenarioOf(std::uint64_t seed, int most = 60, bool databases = false);
 
-// How the world reaches the databases. Databases are numbered: the desks' working databases
-// 0 .. desks-1, then the shared databases in the order they are made.
+// How a record can be damaged.
+enum class Damage {
+    Raised,      // the counters of its version raised to the largest the stored form allows
+    NullVersion, // no version where a history is due
+    Garbage,     // bytes that are no version
+    Person,      // every PERSON of the database set to one value (a digest that only narrows)
+};
+
+// How the world reaches the databases. Databases are numbered in the order they are made.
 class Driver {
 public:
     virtual ~Driver() = default;
-    virtual void open(int desks) = 0; // the desks' working databases, fresh
-    virtual int newShared() = 0;      // an empty shared database
-    virtual int copyOf(int shared, bool gbak) = 0; // a copy of a shared database as it is now
-    virtual void putBack(int shared, int copy) = 0; // the copy takes the shared database's place
-    virtual void see(int desk, int shared) = 0;     // the shared database the desk reaches (-1: none)
-    // What the card editor does at a desk (the clock at: UTC ms). accept answers the card's id
-    // and code.
-    virtual std::pair<cards::Id, QString> accept(int desk, const cards::Values &v, qint64 at) = 0;
-    virtual void edit(int desk, const QString &code, const cards::Values &v, qint64 at) = 0;
-    virtual void remove(int desk, const QString &code, qint64 at) = 0;
-    virtual void measure(int desk, const QString &code, int test) = 0;
-    // A synchronisation as the program makes it: the start-up pull (push empty) or the push of a
-    // card. killAt: the commit at which the program is killed (-1: none). Answers whether it
-    // ran to the end.
-    struct Outcome {
-        bool reached = false; // a shared database was there
-        bool settled = false; // the desk's changes were counted (the kill came later, or none)
-        bool ended = false;   // no error, no kill
-        cards::Report report;
+    virtual bool throughDatabases() const = 0; // repairs with the triggers off and imports need them
+    virtual int newWorking() = 0;                  // a desk's working database, fresh
+    virtual int newShared() = 0;                   // an empty shared database
+    virtual int copyOf(int db, bool gbak) = 0;     // a copy of a database as it is now
+    virtual void putBack(int db, int copy) = 0;    // the copy (kept) takes the database's place
+    virtual int workingFrom(int copy) = 0;         // a working database of a new desk, made from a copy
+
+    // A write as the card editor makes it at a desk (a working database) or another program in a
+    // shared database, at the writer's clock (UTC ms): the card, its code and the dot its
+    // trigger made. accept takes a new code from the desk's generator unless code is given.
+    struct Written {
+        cards::Id card;
+        QString code;
+        cards::Id dot;
     };
-    virtual Outcome sync(int desk, const QString &push, qint64 now, int killAt) = 0;
-    // What a database holds.
+    virtual Written accept(int db, const cards::Values &v, qint64 at, const QString &code = QString()) = 0;
+    virtual cards::Id edit(int db, const QString &code, const cards::Values &v, qint64 at) = 0;
+    virtual cards::Id remove(int db, const QString &code, qint64 at) = 0;
+    virtual void measure(int db, const QString &code, int test) = 0;
+
+    virtual void damage(int db, const cards::Id &card, Damage how) = 0;
+    virtual void mend(int db, const cards::Id &card, Damage how) = 0;
+    // Through the databases only: a row removed or added with the triggers off; an import of
+    // the working database file of another desk (a copy of it) into a desk's working database
+    // while that desk reaches no shared database, at the desk's clock: the cards it made.
+    virtual void removeRowQuietly(int, const QString &) {}
+    virtual void addRowQuietly(int, const QString &, const cards::Values &) {}
+    virtual std::vector<Written> importFrom(int, int, qint64) { return {}; }
+
+    // A synchronisation as the program makes it: the start-up pull (push empty) or the push of a
+    // card. killAt: the commit it is killed at (-1: none; even: after the working database's
+    // commit, odd: before it).
+    struct Outcome {
+        bool settledWorking = false; // each database's changes were counted (committed)
+        bool settledShared = false;
+        bool ended = false;          // no kill
+        QStringList log;             // the synchronisation's log lines
+    };
+    virtual Outcome sync(int working, int shared, const QString &push, qint64 now, int killAt) = 0;
+
+    // What a database holds: its records (damaged and rowMissing set; cards not counted yet left
+    // out), its rows by code (name, surname, birth date, city), its tests by code, the client key
+    // generator of a working database.
     virtual std::vector<cards::Record> records(int db) = 0;
     virtual std::map<QString, cards::Values> rows(int db) = 0;
-    virtual std::multimap<QString, int> tests(int desk) = 0;
-    virtual cards::Id idAt(int desk, const QString &code) = 0; // the card of a desk's row
-    // The values the world knows a card by (name, surname, birth date, city) of the values the
-    // synchronisation wrote.
-    virtual cards::Values worldValues(const cards::Values &written) { return written; }
+    virtual std::multimap<QString, int> tests(int db) = 0;
+    virtual qint64 generator(int db) = 0;
+    virtual cards::Id idAt(int db, const QString &code) = 0; // the card of a row
+    // The world's notes and the synchronisations' log lines so far (what a failing seed prints),
+    // kept only while noting.
+    virtual bool noting() const { return false; }
+    virtual QStringList notes() const { return {}; }
+    virtual void note(const QString &) {}
 };
 
-// Runs the scenario through the driver (opened anew); answers what the oracle found wrong
-// (empty: nothing).
+// Runs the scenario through the driver (fresh); answers what the oracle found wrong (empty:
+// nothing).
 QString runScenario(const Scenario &s, Driver &driver);
 
 using Run = std::function<QString(const Scenario &)>;
 
-// The shortest scenario that still fails as the given one does (events left out one by one,
-// then in runs): what a failing seed prints.
+// The shortest scenario that still fails (events left out in runs, then one by one): what a
+// failing seed prints. run answers the failure of a scenario, or nothing to keep looking.
 Scenario shortest(const Scenario &failing, const Run &run);
+// failure when it is the same kind of failure as like (ids, numbers and the event aside), else
+// nothing.
+QString sameFailure(const QString &failure, const QString &like);
 
 } // namespace simtest

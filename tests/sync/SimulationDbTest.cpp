@@ -1,16 +1,23 @@
 // The synchronisation's rules proven by simulation through the real databases: the scenarios
 // of tests/sync/Simulation.h, each desk a working database of its own and each shared database
 // a file, the cards written as the card editor writes them (the owed record first, then the
-// row), every synchronisation the program's own (SynchronizeTable: the start-up pull, the push
-// of a card), kills between the commits of a synchronisation, copies of the shared file put
-// back and backups made and restored with gbak. A failing seed prints its shortest scenario.
+// row) and as another program writes into a shared database (the triggers make the dots),
+// every synchronisation the program's own (SynchronizeTable: the start-up pull, the push of a
+// card), kills between the commits of a synchronisation, copies of files put back (a shared
+// database also through gbak), a working database copied to a second computer, records
+// damaged and mended, rows removed and added with the triggers off, and imports of another
+// desk's working database through the program's import. A failing seed prints its shortest
+// scenario and its log.
 
 #include "core/CardStore.h"
+#include "core/DataModule1.h"
+#include "core/DatabaseMaintenance.h"
 #include "core/SessionLog.h"
 #include "core/Synchronization.h"
 #include "core/UserFolders.h"
 #include "platform/Checkpoint.h"
 #include "platform/Clock.h"
+#include "platform/Folders.h"
 #include "platform/db/Db.h"
 #include "tests/support/DbSupport.h"
 #include "tests/support/TestSupport.h"
@@ -73,128 +80,260 @@ private:
     std::map<QString, std::unique_ptr<Conn>> conns_;
 };
 
+const QString kTestColumns = [] {
+    QStringList columns;
+    for (const char *side : {"L", "R"})
+        for (const char *m : {"LU", "PC", "HT", "SI", "TH", "LI", "SP", "LV", "KI", "BL", "GB", "ST"})
+            columns << QLatin1String(side) + QLatin1String(m);
+    return columns.join(u',');
+}();
+
 class DbDriver : public Driver {
 public:
-    DbDriver(const QString &root, const plat::UserFolders &folders) : root_(root), folders_(folders) {}
+    DbDriver(const QString &root, const plat::UserFolders &folders, bool noting) : root_(root), folders_(folders), noting_(noting) {}
     ~DbDriver() override
     {
         files_.release();
         plat::setCheckpointHook({});
     }
 
-    void open(int desks) override
+    bool throughDatabases() const override { return true; }
+    int newWorking() override { return add(q7test::freshWorkingDatabase(folderFor()), true); }
+    int newShared() override { return add(q7test::freshSharedDatabase(folderFor()), false); }
+    int copyOf(int db, bool gbak) override
     {
-        for (int i = 0; i < desks; ++i) {
-            const QString dir = root_ + QStringLiteral("/desk%1").arg(i);
-            paths_.push_back(q7test::freshWorkingDatabase(dir));
-            view_.push_back(-1);
-        }
-    }
-    int newShared() override
-    {
-        const int n = int(paths_.size());
-        paths_.push_back(q7test::freshSharedDatabase(root_ + QStringLiteral("/shared%1").arg(n)));
-        return n;
-    }
-    int copyOf(int shared, bool gbak) override
-    {
-        files_.release();
-        const int n = int(paths_.size());
-        const QString dir = root_ + QStringLiteral("/shared%1").arg(n);
-        QDir().mkpath(dir);
-        const QString to = dir + QStringLiteral("/Commora.fdb");
+        letGo();
+        const QString dir = folderFor();
+        const QString to = dir + u'/' + QFileInfo(path(db)).fileName();
         if (gbak) {
-            const QString backup = dir + QStringLiteral("/Commora.fbk");
-            run({QStringLiteral("-b"), paths_[size_t(shared)], backup});
+            const QString backup = dir + QStringLiteral("/backup.fbk");
+            run({QStringLiteral("-b"), path(db), backup});
             run({QStringLiteral("-c"), backup, to});
             QFile::remove(backup);
-        } else {
-            QFile::copy(paths_[size_t(shared)], to);
+        } else if (!QFile::copy(path(db), to)) {
+            throw std::runtime_error("a database cannot be copied");
         }
-        paths_.push_back(to);
+        const int n = add(to, working_[size_t(db)]);
+        kept_[n] = kept_[db];
         return n;
     }
-    void putBack(int shared, int copy) override
+    void putBack(int db, int copy) override
     {
-        files_.release();
-        QFile::remove(paths_[size_t(shared)]);
-        QFile::copy(paths_[size_t(copy)], paths_[size_t(shared)]);
+        letGo();
+        QFile::remove(path(db));
+        if (!QFile::copy(path(copy), path(db)))
+            throw std::runtime_error("a database cannot be put back");
+        kept_[db] = kept_[copy];
+        if (noting_)
+            note(QStringLiteral("database %1 put back from %2").arg(db).arg(copy));
     }
-    void see(int desk, int shared) override { view_[size_t(desk)] = shared; }
+    int workingFrom(int copy) override { return copyOf(copy, false); }
 
-    std::pair<Id, QString> accept(int desk, const Values &v, qint64 at) override
+    Written accept(int db, const Values &v, qint64 at, const QString &given) override
     {
-        const QString base = paths_[size_t(desk)];
-        QString code;
-        do
-            code = QStringLiteral("Q7%1").arg(files_.rows(base, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 1) FROM RDB$DATABASE"))
-                                                  .value(0)
-                                                  .value(0)
-                                                  .toLongLong());
-        while (!files_.rows(base, QStringLiteral("SELECT 1 FROM CLIENTS WHERE CODE_CLIENT = ?"), {code}).isEmpty());
-        if (!OweClientPushes(base, {code}, OwedPush::Push))
-            throw std::runtime_error("the owed record cannot be written");
+        const QString base = path(db);
+        QString code = given;
+        if (working_[size_t(db)]) {
+            // The card editor: a new code from the generator, owed before the row is written.
+            while (code.isEmpty() || !files_.rows(base, QStringLiteral("SELECT 1 FROM CLIENTS WHERE CODE_CLIENT = ?"), {code}).isEmpty())
+                code = QStringLiteral("Q7%1").arg(
+                    files_.rows(base, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 1) FROM RDB$DATABASE")).value(0).value(0).toLongLong());
+            if (!OweClientPushes(base, {code}, OwedPush::Push))
+                throw std::runtime_error("the owed record cannot be written");
+        }
         files_.exec(base,
-                    QStringLiteral("INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, CITY, SEX, DATECREATE, SKYPETYPE) "
-                                   "VALUES (?, ?, ?, ?, ?, '1', DATE '2026-01-01', 0)"),
+                    QStringLiteral("INSERT INTO %1 (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, CITY, SEX, DATECREATE, SKYPETYPE) "
+                                   "VALUES (?, ?, ?, ?, ?, '1', DATE '2026-01-01', 0)")
+                        .arg(table(db)),
                     {code, v[0], v[1], v[2], v[3]});
-        changedAt(base, code, at);
-        return {idAt(desk, code), code};
+        const Id card = idAt(db, code);
+        if (noting_)
+            note(QStringLiteral("database %1: %2 accepted as %3 (%4)").arg(db).arg(text(v), code, card.hex().left(8)));
+        return {card, code, written(db, card, at)};
     }
-    void edit(int desk, const QString &code, const Values &v, qint64 at) override
+    Id edit(int db, const QString &code, const Values &v, qint64 at) override
     {
-        const QString base = paths_[size_t(desk)];
-        OweClientPushes(base, {code}, OwedPush::Push);
-        files_.exec(base, QStringLiteral("UPDATE CLIENTS SET NAME = ?, SURNAME = ?, BIRTHDAY = ?, CITY = ? WHERE CODE_CLIENT = ?"),
+        const QString base = path(db);
+        if (working_[size_t(db)])
+            OweClientPushes(base, {code}, OwedPush::Push);
+        if (noting_)
+            note(QStringLiteral("database %1: %2 edited: %3").arg(db).arg(code, text(v)));
+        files_.exec(base, QStringLiteral("UPDATE %1 SET NAME = ?, SURNAME = ?, BIRTHDAY = ?, CITY = ? WHERE CODE_CLIENT = ?").arg(table(db)),
                     {v[0], v[1], v[2], v[3], code});
-        changedAt(base, code, at);
+        return written(db, idAt(db, code), at);
     }
-    void remove(int desk, const QString &code, qint64 at) override
+    Id remove(int db, const QString &code, qint64 at) override
     {
-        const QString base = paths_[size_t(desk)];
-        OweClientPushes(base, {code}, OwedPush::Delete);
-        const QString id = idAt(desk, code).hex();
-        files_.exec(base, QStringLiteral("DELETE FROM CLIENTS WHERE CODE_CLIENT = ?"), {code});
-        files_.exec(base, QStringLiteral("UPDATE CARD_VERSIONS SET CHANGED_AT = ? WHERE CARD_ID = ?"),
-                    {QDateTime::fromMSecsSinceEpoch(at), QByteArray::fromHex(id.toLatin1())});
+        const QString base = path(db);
+        if (working_[size_t(db)])
+            OweClientPushes(base, {code}, OwedPush::Delete);
+        if (noting_)
+            note(QStringLiteral("database %1: %2 deleted").arg(db).arg(code));
+        const Id card = idAt(db, code);
+        files_.exec(base, QStringLiteral("DELETE FROM %1 WHERE CODE_CLIENT = ?").arg(table(db)), {code});
+        return written(db, card, at);
     }
-    void measure(int desk, const QString &code, int test) override
+    void measure(int db, const QString &code, int test) override
     {
-        QStringList columns, values;
-        for (const char *side : {"L", "R"})
-            for (const char *m : {"LU", "PC", "HT", "SI", "TH", "LI", "SP", "LV", "KI", "BL", "GB", "ST"}) {
-                columns << QLatin1String(side) + QLatin1String(m);
-                values << QStringLiteral("50");
-            }
-        files_.exec(paths_[size_t(desk)],
-                    QStringLiteral("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE, TYPEZONE, %1) VALUES (?, ?, CURRENT_TIMESTAMP, "
-                                   "?, %2)")
-                        .arg(columns.join(u','), values.join(u',')),
+        if (noting_)
+            note(QStringLiteral("database %1: %2 measured, test %3").arg(db).arg(code).arg(test));
+        files_.exec(path(db),
+                    QStringLiteral("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE, TYPEZONE, %1) VALUES (?, ?, CURRENT_TIMESTAMP, ?, %2)")
+                        .arg(kTestColumns, QStringList(24, QStringLiteral("50")).join(u',')),
                     {test + 1, code, QString::number(test)});
     }
 
-    Outcome sync(int desk, const QString &push, qint64 now, int killAt) override
+    void damage(int db, const Id &card, Damage how) override
+    {
+        const QString base = path(db);
+        Kept &k = kept_[db];
+        if (how == Damage::Person) {
+            if (noting_)
+                note(QStringLiteral("database %1: every PERSON set to one value").arg(db));
+            for (const QVariantList &r : files_.rows(base, QStringLiteral("SELECT CARD_ID, PERSON FROM CARD_VERSIONS")))
+                k.persons[Id::fromBytes(r[0].toByteArray())] = r[1];
+            files_.exec(base, QStringLiteral("UPDATE CARD_VERSIONS SET PERSON = ?"), {kOnePerson});
+            return;
+        }
+        if (noting_)
+            note(QStringLiteral("database %1: the record of %2 damaged (%3)").arg(db).arg(card.hex().left(8)).arg(int(how)));
+        const QVariantList r =
+            files_.rows(base, QStringLiteral("SELECT VERSION, VERSION_MORE FROM CARD_VERSIONS WHERE CARD_ID = ?"), {card.bytes()}).value(0);
+        k.versions[card] = {r.value(0), r.value(1)};
+        QVariant version;
+        if (how == Damage::Raised) {
+            const QByteArray bytes = r.value(0).toByteArray().isEmpty() ? r.value(1).toByteArray() : r.value(0).toByteArray();
+            cards::Version v = *cards::decode(bytes);
+            cards::VersionVector raised;
+            for (const auto &e : v.vector.entries())
+                raised.set(e.replica, cards::kMaxCounter);
+            v.vector = raised;
+            version = cards::encode(v);
+        } else if (how == Damage::Garbage) {
+            version = QByteArray("\x01\x07garbage\xff\xfe", 12);
+        }
+        files_.exec(base, QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = ?, VERSION_MORE = NULL WHERE CARD_ID = ?"),
+                    {version, card.bytes()});
+    }
+    void mend(int db, const Id &card, Damage how) override
+    {
+        const QString base = path(db);
+        Kept &k = kept_[db];
+        if (noting_)
+            note(QStringLiteral("database %1: mended (%2)").arg(db).arg(card.isNull() ? QStringLiteral("PERSON") : card.hex().left(8)));
+        if (how == Damage::Person) {
+            for (const auto &[id, person] : k.persons)
+                files_.exec(base, QStringLiteral("UPDATE CARD_VERSIONS SET PERSON = ? WHERE CARD_ID = ? AND PERSON = ?"),
+                            {person, id.bytes(), kOnePerson});
+            k.persons.clear();
+            return;
+        }
+        const auto &[version, more] = k.versions.at(card);
+        files_.exec(base, QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = ?, VERSION_MORE = ? WHERE CARD_ID = ?"),
+                    {version, more, card.bytes()});
+        k.versions.erase(card);
+    }
+
+    // With the triggers off: neither the card's record nor the change journal hears of it.
+    void removeRowQuietly(int db, const QString &code) override
+    {
+        if (noting_)
+            note(QStringLiteral("database %1: the row %2 removed with the triggers off").arg(db).arg(code));
+        files_.exec(path(db),
+                    QStringLiteral("EXECUTE BLOCK (C VARCHAR(100) = ?) AS BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', 'Q7_SYNC', '1'); "
+                                   "DELETE FROM %1 WHERE CODE_CLIENT = :C; DELETE FROM CLIENT_JOURNAL WHERE TRANS = CURRENT_TRANSACTION; END")
+                        .arg(table(db)),
+                    {code});
+    }
+    void addRowQuietly(int db, const QString &code, const Values &v) override
+    {
+        if (noting_)
+            note(QStringLiteral("database %1: the row %2 added with the triggers off: %3").arg(db).arg(code, text(v)));
+        files_.exec(path(db),
+                    QStringLiteral("EXECUTE BLOCK (C VARCHAR(100) = ?, N VARCHAR(30) = ?, S VARCHAR(30) = ?, B DATE = ?, T VARCHAR(30) = ?) "
+                                   "AS BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', 'Q7_SYNC', '1'); "
+                                   "INSERT INTO %1 (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, CITY, SEX, DATECREATE, SKYPETYPE) "
+                                   "VALUES (:C, :N, :S, :B, :T, '1', DATE '2026-01-01', 0); "
+                                   "DELETE FROM CLIENT_JOURNAL WHERE TRANS = CURRENT_TRANSACTION; END")
+                        .arg(table(db)),
+                    {code, v[0], v[1], v[2], v[3]});
+    }
+
+    // The program's import of another desk's working database (a copy of its file), with no
+    // shared database in reach: the cards it makes are owed to the next synchronisation.
+    std::vector<Written> importFrom(int db, int file, qint64 at) override
+    {
+        if (noting_)
+            note(QStringLiteral("database %1 imports database %2").arg(db).arg(file));
+        letGo();
+        const QString dir = folderFor();
+        const QString old = dir + QStringLiteral("/OLD.fdb");
+        if (!QFile::copy(path(file), old))
+            throw std::runtime_error("the imported database cannot be copied");
+        std::set<Id> before;
+        for (const QVariantList &r : files_.rows(path(db), QStringLiteral("SELECT CARD_ID FROM CARD_VERSIONS")))
+            before.insert(Id::fromBytes(r[0].toByteArray()));
+        files_.release();
+        {
+            plat::UserFolders f = folders_;
+            f.dataDir = QFileInfo(path(db)).absolutePath();
+            f.sharedBaseDir = dir + QStringLiteral("/nowhere");
+            SetAppFolders(f);
+            const QString programDir = plat::programDir();
+            plat::setProgramDir(dir); // no template of a shared database there: nothing is made
+            q7test::DialogAnswers yes(plat::MsgResult::Yes);
+            TDataModule1 module;
+            DataModule1 = &module;
+            QString error;
+            const bool opened = module.OpenWorkingDatabase(QString(), f.dataDir, &error);
+            PreviousBaseImport import;
+            const PreviousBaseImport::Result result = opened ? import.ImportPreviousBase(old, false) : PreviousBaseImport::Refused;
+            module.IBDatabase1->Close();
+            DataModule1 = nullptr;
+            plat::setProgramDir(programDir);
+            SetAppFolders(folders_);
+            if (!opened || result != PreviousBaseImport::Done || import.Errors > 0)
+                throw std::runtime_error(("the import failed: " + error).toStdString());
+        }
+        letGo();
+        QFile::remove(old);
+        // The cards it made, at the desk's clock.
+        std::vector<Written> out;
+        for (const QVariantList &r : files_.rows(path(db), QStringLiteral("SELECT CARD_ID, CODE, WRITES FROM CARD_VERSIONS WHERE DIRTY = 1"))) {
+            const Id card = Id::fromBytes(r[0].toByteArray());
+            if (before.contains(card))
+                continue;
+            files_.exec(path(db), QStringLiteral("UPDATE CARD_VERSIONS SET CHANGED_AT = ? WHERE CARD_ID = ?"),
+                        {QDateTime::fromMSecsSinceEpoch(at), card.bytes()});
+            out.push_back({card, r[1].toString(), Id::fromBytes(r[2].toByteArray().right(16))});
+        }
+        return out;
+    }
+
+    Outcome sync(int working, int shared, const QString &push, qint64 now, int killAt) override
     {
         Outcome out;
-        const int shared = view_[size_t(desk)];
-        if (shared < 0)
-            return out;
-        out.reached = true;
+        if (noting_)
+            note(QStringLiteral("database %1 %2 with %3%4")
+                     .arg(working)
+                     .arg(push.isEmpty() ? QStringLiteral("starts") : QStringLiteral("pushes ") + push)
+                     .arg(shared)
+                     .arg(killAt >= 0 ? QStringLiteral(", killed at commit %1").arg(killAt) : QString()));
         plat::UserFolders f = folders_;
-        f.sharedBaseDir = QFileInfo(paths_[size_t(shared)]).absolutePath();
+        f.sharedBaseDir = QFileInfo(path(shared)).absolutePath();
         SetAppFolders(f);
         plat::Clock::set(QDateTime::fromMSecsSinceEpoch(now));
         // The kill: after the working database's commit of a part (killAt even), or after both
-        // of a part (odd), at part killAt / 2.
+        // of a part (odd), at part killAt / 2; the last commit counts as a part.
         int parts = 0;
-        bool workingCommitted = false;
         plat::setCheckpointHook([&](const char *reached) {
             const QByteArray name(reached);
-            if (name == "working part committed") {
-                workingCommitted = true;
+            if (name == "working part committed" || name == "working committed") {
+                out.settledWorking = true;
                 if (killAt >= 0 && killAt % 2 == 0 && parts == killAt / 2)
                     throw Killed{};
-            } else if (name == "shared part committed") {
+            } else if (name == "shared part committed" || name == "shared committed") {
+                out.settledShared = true;
                 if (killAt >= 0 && killAt % 2 == 1 && parts == killAt / 2)
                     throw Killed{};
                 ++parts;
@@ -202,7 +341,7 @@ public:
         });
         const qsizetype logFrom = QFile(SessionLogPath()).size();
         try {
-            SynchronizeTable(paths_[size_t(desk)], QStringLiteral("CLIENTS"), push);
+            SynchronizeTable(path(working), QStringLiteral("CLIENTS"), push);
             out.ended = true;
         } catch (const Killed &) {
             // As a killed process leaves it: nothing more committed, both connections gone.
@@ -213,9 +352,12 @@ public:
         }
         plat::setCheckpointHook({});
         plat::Clock::reset();
-        out.settled = workingCommitted;
-        out.report = LastSynchronisationReport();
+        SetAppFolders(folders_);
         const QString log = QString::fromUtf8(q7test::readFile(SessionLogPath()).mid(logFrom));
+        out.log = log.split(u'\n', Qt::SkipEmptyParts);
+        if (noting_)
+            for (const QString &line : out.log)
+                note(line);
         if (log.contains(QLatin1String("ERROR")))
             throw std::runtime_error(("the synchronisation failed: " + log).toStdString());
         return out;
@@ -224,20 +366,24 @@ public:
     std::vector<cards::Record> records(int db) override
     {
         std::vector<cards::Record> out;
-        const QString table = db < int(view_.size()) ? QStringLiteral("CLIENTS") : QStringLiteral("TABLE1");
-        for (const QVariantList &r :
-             files_.rows(paths_[size_t(db)], QStringLiteral("SELECT V.CARD_ID, V.CODE, COALESCE(V.VERSION_MORE, V.VERSION), IIF(EXISTS (SELECT 1 FROM %1 T "
-                                                            "WHERE T.CODE_CLIENT = V.CODE), 1, 0) FROM CARD_VERSIONS V WHERE "
-                                                            "V.VERSION IS NOT NULL")
-                                                 .arg(table))) {
+        for (const QVariantList &r : files_.rows(
+                 path(db), QStringLiteral("SELECT V.CARD_ID, V.CODE, V.VERSION, V.VERSION_MORE, V.DIRTY, V.ROWS_CODE, "
+                                          "IIF(EXISTS (SELECT 1 FROM %1 T WHERE T.CODE_CLIENT = V.CODE), 1, 0) FROM CARD_VERSIONS V")
+                               .arg(table(db)))) {
             cards::Record rec;
             rec.id = Id::fromBytes(r[0].toByteArray());
             rec.code = r[1].toString();
-            if (const auto v = cards::decode(r[2].toByteArray()))
-                rec.version = *v;
-            else
+            rec.rowsCode = r[5].toString();
+            if (r[2].isNull()) {
+                if (r[4].toInt() != 0)
+                    continue; // a card not counted yet
                 rec.damaged = true;
-            rec.rowMissing = !rec.damaged && !rec.version.deleted() && r[3].toInt() == 0;
+            } else if (const auto v = cards::decode(r[2].toByteArray().isEmpty() ? r[3].toByteArray() : r[2].toByteArray())) {
+                rec.version = *v;
+            } else {
+                rec.damaged = true;
+            }
+            rec.rowMissing = !rec.damaged && !rec.version.deleted() && r[6].toInt() == 0;
             out.push_back(rec);
         }
         return out;
@@ -245,38 +391,79 @@ public:
     std::map<QString, Values> rows(int db) override
     {
         std::map<QString, Values> out;
-        const QString table = db < int(view_.size()) ? QStringLiteral("CLIENTS") : QStringLiteral("TABLE1");
         for (const QVariantList &r :
-             files_.rows(paths_[size_t(db)], QStringLiteral("SELECT TRIM(CODE_CLIENT), NAME, SURNAME, BIRTHDAY, CITY FROM %1").arg(table)))
+             files_.rows(path(db), QStringLiteral("SELECT TRIM(CODE_CLIENT), NAME, SURNAME, BIRTHDAY, CITY FROM %1").arg(table(db))))
             out[r[0].toString()] = {r[1], r[2], r[3].toDate(), r[4]};
         return out;
     }
-    std::multimap<QString, int> tests(int desk) override
+    std::multimap<QString, int> tests(int db) override
     {
         std::multimap<QString, int> out;
-        for (const QVariantList &r : files_.rows(paths_[size_t(desk)], QStringLiteral("SELECT TRIM(CODE_CLIENT), TYPEZONE FROM TESTS")))
+        for (const QVariantList &r : files_.rows(path(db), QStringLiteral("SELECT TRIM(CODE_CLIENT), TYPEZONE FROM TESTS")))
             out.emplace(r[0].toString(), r[1].toInt());
         return out;
     }
-    Values worldValues(const Values &written) override
+    qint64 generator(int db) override
     {
-        // The columns of CLIENTS after the code: NAME, SURNAME, BIRTHDAY, WEIGHT, HEIGHT, SEX, CITY, ...
-        return {written.value(0), written.value(1), written.value(2).toDate(), written.value(6)};
+        if (!working_[size_t(db)])
+            return -1;
+        return files_.rows(path(db), QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE")).value(0).value(0).toLongLong();
     }
-    Id idAt(int desk, const QString &code) override
+    // The card of a row: its live record (the one a writer wrote last, where a record whose row
+    // was removed with the triggers off still claims the code).
+    Id idAt(int db, const QString &code) override
     {
-        return Id::fromBytes(files_.rows(paths_[size_t(desk)], QStringLiteral("SELECT CARD_ID FROM CARD_VERSIONS WHERE CODE = ? AND LIVE = 1"),
-                                         {code})
+        return Id::fromBytes(files_
+                                 .rows(path(db), QStringLiteral("SELECT CARD_ID FROM CARD_VERSIONS WHERE CODE = ? AND LIVE = 1 ORDER BY DIRTY DESC"),
+                                       {code})
                                  .value(0)
                                  .value(0)
                                  .toByteArray());
     }
 
+    bool noting() const override { return noting_; }
+    QStringList notes() const override { return notes_; }
+    void note(const QString &line) override { notes_ << QStringLiteral("-- ") + line; }
+
 private:
-    void changedAt(const QString &base, const QString &code, qint64 at)
+    // What a damage replaced, to mend it.
+    struct Kept {
+        std::map<Id, std::pair<QVariant, QVariant>> versions;
+        std::map<Id, QVariant> persons;
+    };
+    inline static const QByteArray kOnePerson = QByteArray(16, '\x55');
+
+    static QString text(const Values &v)
     {
-        files_.exec(base, QStringLiteral("UPDATE CARD_VERSIONS SET CHANGED_AT = ? WHERE CODE = ? AND LIVE = 1"),
-                    {QDateTime::fromMSecsSinceEpoch(at), code});
+        return QStringLiteral("%1 %2 %3 %4").arg(v[0].toString(), v[1].toString(), v[2].toDate().toString(Qt::ISODate), v[3].toString());
+    }
+    const QString &path(int db) const { return paths_[size_t(db)]; }
+    QString table(int db) const { return working_[size_t(db)] ? QStringLiteral("CLIENTS") : QStringLiteral("TABLE1"); }
+    QString folderFor()
+    {
+        const QString dir = root_ + QStringLiteral("/db%1").arg(folders_made_++);
+        QDir().mkpath(dir);
+        return dir;
+    }
+    int add(const QString &file, bool working)
+    {
+        paths_.push_back(file);
+        working_.push_back(working);
+        return int(paths_.size()) - 1;
+    }
+    // The dot the last write of a card made (its trigger's), the write stamped at the writer's clock.
+    Id written(int db, const Id &card, qint64 at)
+    {
+        files_.exec(path(db), QStringLiteral("UPDATE CARD_VERSIONS SET CHANGED_AT = ? WHERE CARD_ID = ?"),
+                    {QDateTime::fromMSecsSinceEpoch(at), card.bytes()});
+        return Id::fromBytes(
+            files_.rows(path(db), QStringLiteral("SELECT WRITES FROM CARD_VERSIONS WHERE CARD_ID = ?"), {card.bytes()}).value(0).value(0).toByteArray().right(16));
+    }
+    // Every attachment to the files let go (before one is copied or replaced).
+    void letGo()
+    {
+        files_.release();
+        q7test::releaseAttachmentsUnder(root_);
     }
     static void run(const QStringList &args)
     {
@@ -288,30 +475,44 @@ private:
 
     QString root_;
     plat::UserFolders folders_;
+    bool noting_;
     Files files_;
     std::vector<QString> paths_;
-    std::vector<int> view_;
+    std::vector<bool> working_;
+    std::map<int, Kept> kept_;
+    int folders_made_ = 0;
+    QStringList notes_;
 };
 
 class SimulationThroughDatabases : public synctest::SyncProfile {
 protected:
-    QString runOne(const Scenario &s)
+    QString runOne(const Scenario &s, QStringList *log = nullptr)
     {
         QTemporaryDir root;
-        DbDriver driver(root.path(), folders);
         QString failure;
-        try {
-            failure = runScenario(s, driver);
-        } catch (const std::exception &e) {
-            failure = QStringLiteral("broke: %1").arg(QString::fromLocal8Bit(e.what()));
+        {
+            DbDriver driver(root.path(), folders, log != nullptr);
+            try {
+                failure = runScenario(s, driver);
+            } catch (const std::exception &e) {
+                failure = QStringLiteral("broke: %1").arg(QString::fromLocal8Bit(e.what()));
+            }
+            if (log)
+                *log = driver.notes();
         }
+        q7test::releaseAttachmentsUnder(root.path());
         SetAppFolders(folders);
         return failure;
     }
 };
 
-// Seeds that once failed.
-const std::uint64_t kSeedsThatFailed[] = {0};
+// Seeds that once failed, each with what it showed (the databases make ids of their own: a
+// seed fails again only most of the time).
+const std::uint64_t kSeedsThatFailed[] = {
+    1,  // a change that lost to another was written into the shared database without a journal line: a pull missed it
+    2,  // a row added with the triggers off and taken in by the shared database: no journal line, other desks missed it
+    16, // a record whose row was removed with the triggers off took the row of the card that came in under its code
+};
 
 } // namespace
 
@@ -324,16 +525,32 @@ TEST_F(SimulationThroughDatabases, RandomSeeds)
     if (first == 1)
         seeds.assign(std::begin(kSeedsThatFailed), std::end(kSeedsThatFailed));
     for (std::uint64_t seed = first; seed < first + std::uint64_t(count); ++seed)
-        seeds.push_back(seed);
+        if (std::find(seeds.begin(), seeds.end(), seed) == seeds.end())
+            seeds.push_back(seed);
+    // The databases make ids and dots of their own (GEN_UUID): a run is not repeated exactly,
+    // so a failing run prints its own log, and the shortest scenario that failed the same way.
     for (const std::uint64_t seed : seeds) {
-        const Scenario s = scenarioOf(seed, 30);
-        const QString failure = runOne(s);
+        const Scenario s = scenarioOf(seed, 30, true);
+        QStringList log;
+        const QString failure = runOne(s, &log);
         if (failure.isEmpty())
             continue;
-        const Scenario shortest = simtest::shortest(s, [this](const Scenario &t) { return runOne(t); });
-        ADD_FAILURE() << "seed " << seed << ": " << failure.toStdString() << "\nshortest scenario (" << runOne(shortest).toStdString()
-                      << "):\n"
-                      << shortest.text().toStdString();
+        QStringList shortLog;
+        QString why;
+        const Scenario shortest = simtest::shortest(s, [&](const Scenario &t) {
+            QStringList tried;
+            const QString same = sameFailure(runOne(t, &tried), failure);
+            if (!same.isEmpty()) {
+                why = same;
+                shortLog = tried;
+            }
+            return same;
+        });
+        ADD_FAILURE() << "seed " << seed << ": " << failure.toStdString() << "\n"
+                      << s.text().toStdString() << "\nits log:\n"
+                      << log.join(u'\n').toStdString() << "\nshortest scenario that failed so (" << why.toStdString() << "):\n"
+                      << shortest.text().toStdString() << "\nits log:\n"
+                      << shortLog.join(u'\n').toStdString();
         return;
     }
 }

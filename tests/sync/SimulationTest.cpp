@@ -1,16 +1,15 @@
-// The synchronisation's rules proven by simulation, in memory: random scenarios of 2 to 4 desks
-// and one or two shared databases (tests/sync/Simulation.h), each run through the real engine
+// The synchronisation's rules proven by simulation, in memory: random scenarios of 2 to 5 desks
+// and 1 to 3 shared databases (tests/sync/Simulation.h), each run through the real engine
 // (core/CardSync.h) against stores in memory (tests/sync/MemoryStore.h), with kills between
-// the commits of a synchronisation, and checked by the oracle at the end. A failing seed
-// prints its shortest scenario; every seed that ever failed is kept in the table below and
-// runs first.
+// the commits of a synchronisation, and checked by the oracle after every synchronisation and
+// at the end. A failing seed prints its shortest scenario and its log; every seed that ever
+// failed is kept in the table below and runs first.
 
 #include "tests/sync/MemoryStore.h"
 #include "tests/sync/Simulation.h"
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <memory>
 #include <random>
 
@@ -26,83 +25,133 @@ public:
     QStringList lines;
 };
 
+constexpr qint64 kTopNumber = 99999999; // Q799999999, the last code of ten characters
+
 class MemoryDriver : public Driver {
 public:
-    explicit MemoryDriver(std::uint64_t seed) : rng_(seed ^ 0x5eed5eedULL)
+    explicit MemoryDriver(std::uint64_t seed, bool noting) : rng_(seed ^ 0x5eed5eedULL), noting_(noting)
     {
         cards::setRandomIds([this] { return nextId(); });
     }
     ~MemoryDriver() override { cards::setRandomIds({}); }
 
-    void open(int desks) override
+    bool throughDatabases() const override { return false; }
+    int newWorking() override { return add(std::make_unique<MemoryDb>(true, nextId())); }
+    int newShared() override { return add(std::make_unique<MemoryDb>(false, nextId())); }
+    int copyOf(int db, bool) override
     {
-        dbs_.clear();
-        for (int i = 0; i < desks; ++i)
-            dbs_.push_back(std::make_unique<MemoryDb>(true, nextId()));
-        view_.assign(size_t(desks), -1);
+        auto copy = std::make_unique<MemoryDb>(*dbs_[size_t(db)]);
+        copy->live = copy->committed;
+        const int n = add(std::move(copy));
+        kept_[n] = kept_[db];
+        return n;
     }
-    int newShared() override
+    void putBack(int db, int copy) override
     {
-        dbs_.push_back(std::make_unique<MemoryDb>(false, nextId()));
-        return int(dbs_.size()) - 1;
+        *dbs_[size_t(db)] = *dbs_[size_t(copy)];
+        kept_[db] = kept_[copy];
+        if (noting_)
+            note(QStringLiteral("database %1 put back from %2").arg(db).arg(copy));
     }
-    int copyOf(int shared, bool) override
+    int workingFrom(int copy) override { return copyOf(copy, false); }
+
+    Written accept(int db, const Values &v, qint64 at, const QString &given) override
     {
-        auto copy = std::make_unique<MemoryDb>(false, Id{});
-        copy->live = copy->committed = dbs_[size_t(shared)]->committed;
-        dbs_.push_back(std::move(copy));
-        return int(dbs_.size()) - 1;
+        MemoryDb &m = *dbs_[size_t(db)];
+        QString code = given;
+        while (code.isEmpty() || (given.isEmpty() && m.live.rows.contains(code)))
+            code = QStringLiteral("Q7%1").arg(++m.live.generator);
+        const Id id = m.insert(code, v, at, nextId());
+        if (noting_)
+            note(QStringLiteral("database %1: %2 accepted as %3 (%4)").arg(db).arg(text(v), code, id.hex().left(8)));
+        return {id, code, m.lastWrite(id)};
     }
-    void putBack(int shared, int copy) override
+    Id edit(int db, const QString &code, const Values &v, qint64 at) override
     {
-        dbs_[size_t(shared)]->live = dbs_[size_t(shared)]->committed = dbs_[size_t(copy)]->committed;
+        MemoryDb &m = *dbs_[size_t(db)];
+        if (noting_)
+            note(QStringLiteral("database %1: %2 edited: %3").arg(db).arg(code, text(v)));
+        m.update(code, v, at);
+        return m.lastWrite(m.liveRecordAt(code));
     }
-    void see(int desk, int shared) override { view_[size_t(desk)] = shared; }
-    void noteDb(int db)
+    Id remove(int db, const QString &code, qint64 at) override
     {
-        for (const auto &[id, r] : dbs_[size_t(db)]->committed.records)
-            note(QStringLiteral("   %1 %2 %3 %4").arg(id.hex().left(8), r.code, r.version.deleted() ? QStringLiteral("deleted") : QStringLiteral("live"), QString::number(r.version.siblings.size())));
+        MemoryDb &m = *dbs_[size_t(db)];
+        if (noting_)
+            note(QStringLiteral("database %1: %2 deleted").arg(db).arg(code));
+        const Id id = m.liveRecordAt(code);
+        m.remove(code, at);
+        return m.lastWrite(id);
+    }
+    void measure(int db, const QString &code, int test) override
+    {
+        if (noting_)
+            note(QStringLiteral("database %1: %2 measured, test %3").arg(db).arg(code).arg(test));
+        MemoryDb &m = *dbs_[size_t(db)];
+        m.live.tests.emplace(code, test);
+        m.commit();
     }
 
-    std::pair<Id, QString> accept(int desk, const Values &v, qint64 at) override
+    void damage(int db, const Id &card, Damage how) override
     {
-        MemoryDb &w = *dbs_[size_t(desk)];
-        QString code;
-        do
-            code = QStringLiteral("Q7%1").arg(++w.live.generator);
-        while (w.live.rows.contains(code));
-        const Id id = w.insert(code, v, at, nextId());
-        note(QStringLiteral("desk %1 accepts %2 %3 as %4 (%5)").arg(desk).arg(v[0].toString(), v[3].toString(), code, id.hex().left(8)));
-        return {id, code};
+        MemoryDb &m = *dbs_[size_t(db)];
+        Kept &k = kept_[db];
+        if (how == Damage::Person) {
+            if (noting_)
+                note(QStringLiteral("database %1: every PERSON set to one value").arg(db));
+            for (auto &[id, r] : m.live.records) {
+                k.persons[id] = r.person;
+                r.person = kOnePerson;
+            }
+        } else {
+            if (noting_)
+                note(QStringLiteral("database %1: the record of %2 damaged (%3)").arg(db).arg(card.hex().left(8)).arg(int(how)));
+            Record &r = m.live.records.at(card);
+            k.records[card] = r;
+            if (how == Damage::Raised) {
+                cards::VersionVector raised;
+                for (const auto &e : r.version.vector.entries())
+                    raised.set(e.replica, cards::kMaxCounter);
+                r.version.vector = raised;
+            } else {
+                r.version = {};
+                r.damaged = true;
+            }
+        }
+        m.commit();
     }
-    void edit(int desk, const QString &code, const Values &v, qint64 at) override
+    void mend(int db, const Id &card, Damage how) override
     {
-        note(QStringLiteral("desk %1 edits %2: %3 %4").arg(desk).arg(code, v[0].toString(), v[3].toString()));
-        dbs_[size_t(desk)]->update(code, v, at);
-    }
-    void remove(int desk, const QString &code, qint64 at) override
-    {
-        note(QStringLiteral("desk %1 deletes %2").arg(desk).arg(code));
-        dbs_[size_t(desk)]->remove(code, at);
-    }
-    void measure(int desk, const QString &code, int test) override
-    {
-        note(QStringLiteral("desk %1 measures %2: test %3").arg(desk).arg(code).arg(test));
-        MemoryDb &w = *dbs_[size_t(desk)];
-        w.live.tests.emplace(code, test);
-        w.commit();
+        MemoryDb &m = *dbs_[size_t(db)];
+        Kept &k = kept_[db];
+        if (noting_)
+            note(QStringLiteral("database %1: mended (%2)").arg(db).arg(card.isNull() ? QStringLiteral("PERSON") : card.hex().left(8)));
+        if (how == Damage::Person) {
+            for (auto &[id, r] : m.live.records)
+                if (r.person == kOnePerson && k.persons.contains(id))
+                    r.person = k.persons.at(id);
+            k.persons.clear();
+        } else {
+            // The version as it was; the rest of the record as the program left it.
+            Record &r = m.live.records.at(card);
+            r.version = k.records.at(card).version;
+            r.damaged = false;
+            k.records.erase(card);
+        }
+        m.commit();
     }
 
-    Outcome sync(int desk, const QString &push, qint64 now, int killAt) override
+    Outcome sync(int working, int shared, const QString &push, qint64 now, int killAt) override
     {
         Outcome out;
-        const int shared = view_[size_t(desk)];
-        if (shared < 0)
-            return out;
-        out.reached = true;
-        MemoryDb &w = *dbs_[size_t(desk)];
+        MemoryDb &w = *dbs_[size_t(working)];
         MemoryDb &s = *dbs_[size_t(shared)];
-        note(QStringLiteral("desk %1 %2 with shared %3%4").arg(desk).arg(push.isEmpty() ? QStringLiteral("starts") : QStringLiteral("pushes ") + push).arg(shared).arg(killAt >= 0 ? QStringLiteral(", killed at commit %1").arg(killAt) : QString()));
+        if (noting_)
+            note(QStringLiteral("database %1 %2 with %3%4")
+                 .arg(working)
+                 .arg(push.isEmpty() ? QStringLiteral("starts") : QStringLiteral("pushes ") + push)
+                 .arg(shared)
+                 .arg(killAt >= 0 ? QStringLiteral(", killed at commit %1").arg(killAt) : QString()));
         MemoryStore ws(w), ss(s);
         cards::Options o;
         o.full = push.isEmpty();
@@ -110,35 +159,44 @@ public:
             o.codes = {push};
         o.now = now;
         o.part = 1 + int(rng_() % 4);
+        // The commits, the last one after the engine is done: killed at killAt / 2, after the
+        // working database's (killAt even) or before it (odd).
         int commits = 0;
-        o.commit = [&] {
-            out.settled = out.settled || commits > 0 || killAt < 0 || killAt / 2 > 0 || killAt % 2 == 0;
-            if (killAt >= 0 && commits++ == killAt / 2) {
-                if (killAt % 2 == 0)
-                    w.commit(); // killed between the two commits
+        const auto commit = [&] {
+            const bool killed = killAt >= 0 && commits++ == killAt / 2;
+            if (killed && killAt % 2 == 1)
                 throw Killed{};
-            }
             w.commit();
+            out.settledWorking = true;
+            if (killed)
+                throw Killed{};
             s.commit();
+            out.settledShared = true;
         };
+        o.commit = commit;
+        const qsizetype from = log_.lines.size();
+        cards::Report report;
         try {
-            cards::synchronise(ws, ss, o, log_, out.report);
-            w.commit();
-            s.commit();
+            cards::synchronise(ws, ss, o, log_, report);
+            if (o.full) {
+                // The program moves the client key generator past the codes a pull brought in
+                // (the last code of the range left out).
+                for (const auto &[code, values] : w.live.rows)
+                    if (const qint64 n = cards::codeNumber(code); n < kTopNumber)
+                        w.live.generator = std::max(w.live.generator, n);
+            }
+            commit();
             out.ended = true;
         } catch (const Killed &) {
             w.rollback();
             s.rollback();
-            return out;
         }
+        out.log = log_.lines.mid(from);
+        if (noting_ && qEnvironmentVariableIsSet("Q7_SIM_DUMP"))
+            for (int db : {working, shared})
+                dump(db);
         for (const MemoryDb *db : {&w, &s})
             checkTables(db->committed);
-        if (o.full) {
-            // The program moves the client key generator past the codes a pull brought in.
-            for (const auto &[code, values] : w.live.rows)
-                w.live.generator = std::max(w.live.generator, cards::codeNumber(code));
-            w.commit();
-        }
         return out;
     }
 
@@ -147,25 +205,33 @@ public:
         const DbState &st = dbs_[size_t(db)]->committed;
         std::vector<Record> out;
         for (const auto &[id, r] : st.records) {
-            if (r.version.isEmpty())
-                continue;
+            if (r.version.isEmpty() && !r.damaged)
+                continue; // not counted yet
             Record x = r;
-            x.rowMissing = !r.version.deleted() && !(st.rowLive.at(id) && st.rows.contains(r.code));
+            x.rowMissing = !r.damaged && !r.version.deleted() && !(st.rowLive.at(id) && st.rows.contains(r.code));
             out.push_back(x);
         }
         return out;
     }
     std::map<QString, Values> rows(int db) override { return dbs_[size_t(db)]->committed.rows; }
-    std::multimap<QString, int> tests(int desk) override { return dbs_[size_t(desk)]->committed.tests; }
-    Id idAt(int desk, const QString &code) override { return dbs_[size_t(desk)]->liveRecordAt(code); }
+    std::multimap<QString, int> tests(int db) override { return dbs_[size_t(db)]->committed.tests; }
+    qint64 generator(int db) override { return dbs_[size_t(db)]->committed.generator; }
+    Id idAt(int db, const QString &code) override
+    {
+        const DbState &st = dbs_[size_t(db)]->committed;
+        for (const auto &[id, r] : st.records)
+            if (r.code == code && st.rowLive.at(id))
+                return id;
+        return {};
+    }
 
     // What a database's tables always hold after a synchronisation: one live record per row,
-    // a row per live record.
+    // a row per live record (but for the writes not counted yet).
     static void checkTables(const DbState &st)
     {
         std::map<QString, int> live;
         for (const auto &[id, r] : st.records) {
-            if (r.version.isEmpty() || r.version.deleted())
+            if (r.version.isEmpty() || r.version.deleted() || st.changed.contains(id))
                 continue;
             if (!st.rows.contains(r.code))
                 throw Broken("a live card without its row: " + r.code.toStdString());
@@ -174,15 +240,52 @@ public:
         }
         for (const auto &[code, v] : st.rows)
             if (!live.contains(code) && !std::any_of(st.records.begin(), st.records.end(), [&](const auto &x) {
-                    return x.second.code == code && x.second.version.isEmpty();
+                    return x.second.code == code && (x.second.version.isEmpty() || st.changed.contains(x.first));
                 }))
                 throw Broken("a row of no card: " + code.toStdString());
     }
 
-    QStringList log() const { return log_.lines; }
-    void note(const QString &line) { log_.line(QStringLiteral("-- ") + line); }
+    // What a database holds, in the log (Q7_SIM_DUMP set).
+    void dump(int db)
+    {
+        const DbState &st = dbs_[size_t(db)]->committed;
+        for (const auto &[id, r] : st.records) {
+            QStringList sibs;
+            for (const cards::Sibling &s : r.version.siblings)
+                sibs << QStringLiteral("%1@%2%3%4").arg(s.dot.replica.hex().left(8)).arg(s.stamp).arg(s.deleted ? QStringLiteral(" deleted") : QString(), s.code);
+            if (noting_)
+                note(QStringLiteral("   %1: %2 %3 [%4] %5 entries%6%7").arg(db).arg(id.hex().left(8), r.code, sibs.join(u' ')).arg(r.version.vector.entries().size()).arg(r.damaged ? QStringLiteral(" damaged") : QString(), r.rowsCode.isEmpty() ? QString() : QStringLiteral(" rows under ") + r.rowsCode));
+        }
+        for (const auto &[code, v] : st.rows)
+            if (noting_)
+                note(QStringLiteral("   %1: row %2 %3").arg(db).arg(code, text(v)));
+        for (const auto &[code, t] : st.tests)
+            note(QStringLiteral("   %1: test %2 under %3").arg(db).arg(t).arg(code));
+        for (const auto &[t, named] : st.mergedTests)
+            for (const Id &card : named)
+                note(QStringLiteral("   %1: test %2 named for %3").arg(db).arg(t).arg(card.hex().left(8)));
+    }
+    bool noting() const override { return noting_; }
+    QStringList notes() const override { return log_.lines; }
+    void note(const QString &line) override { log_.line(QStringLiteral("-- ") + line); }
 
 private:
+    // What a damage replaced, to mend it.
+    struct Kept {
+        std::map<Id, Record> records;
+        std::map<Id, cards::Digest> persons;
+    };
+    static constexpr cards::Digest kOnePerson{0x5555, 0x7777};
+
+    static QString text(const Values &v)
+    {
+        return QStringLiteral("%1 %2 %3 %4").arg(v[0].toString(), v[1].toString(), v[2].toDate().toString(Qt::ISODate), v[3].toString());
+    }
+    int add(std::unique_ptr<MemoryDb> db)
+    {
+        dbs_.push_back(std::move(db));
+        return int(dbs_.size()) - 1;
+    }
     Id nextId()
     {
         Id id;
@@ -192,14 +295,15 @@ private:
     }
 
     std::mt19937_64 rng_;
+    bool noting_;
     std::vector<std::unique_ptr<MemoryDb>> dbs_;
-    std::vector<int> view_;
+    std::map<int, Kept> kept_;
     Lines log_;
 };
 
 QString runInMemory(const Scenario &s, QStringList *log = nullptr)
 {
-    MemoryDriver driver(s.seed);
+    MemoryDriver driver(s.seed, log != nullptr);
     QString failure;
     try {
         failure = runScenario(s, driver);
@@ -207,12 +311,53 @@ QString runInMemory(const Scenario &s, QStringList *log = nullptr)
         failure = QStringLiteral("the engine broke: %1").arg(QString::fromLocal8Bit(e.what()));
     }
     if (log)
-        *log = driver.log();
+        *log = driver.notes();
     return failure;
 }
 
 // Seeds that once failed, each with what it showed.
-const std::uint64_t kSeedsThatFailed[] = {0};
+const std::uint64_t kSeedsThatFailed[] = {
+    1,     // a card refused for a damaged shared record did not hold its row: a new card came onto it and the sync failed
+    2,     // (oracle) two cards were taken for side by side by their records, not by what the database held once counted
+    3,     // (oracle) the same, with a desk's new cards not counted yet
+    5,     // the card that stayed after a merge showed its old values where it was held before: its new change had no digest
+    9,     // two shared databases gave two cards that met under one code new codes in turn for ever (see settleDown)
+    11,    // (driver) the tables' check took a row deleted by a write not counted yet for a missing row
+    14,    // (oracle) a copied database took what the oracle knew of its original from a list that had just grown
+    22,    // (oracle) a refused card keeps its code even against the card the shared database holds under it
+    26,    // a card refused here took in a card of its person that the shared database showed as another person
+    32,    // (oracle) the row under a damaged deleted card's code was taken for that card's
+    60,    // the values that lost to a change made elsewhere went without a log line when the card then went into another
+    79,    // (oracle) as 32
+    301,   // as 60, the card then given a new code
+    322,   // (oracle) a card that came in beside a card refused there stays a card of its own
+    380,   // with every stored PERSON set to one value, a card saved unchanged counted as a change
+    384,   // (oracle) what a database had seen of a card, as the oracle then counted a stored person's repair
+    397,   // stored persons damaged: a push missed a card of the same person, and both stayed (not mended: see Simulation.cpp)
+    470,   // (oracle) writes counted together with a later one have no stamp of their own
+    847,   // (oracle) as 470
+    1482,  // tests of a card that went into the card taking its code stayed with that card when it came back
+    1870,  // (driver) mending a damaged record in memory wiped where the engine had kept a deleted card's tests
+    2100,  // as 1482
+    3969,  // tests that went through two merges at once stayed with the last card when the middle one came back
+    5297,  // tests of a card that went into a card refused here stayed under the old code
+    5954,  // (oracle) a code held by a card not counted yet is held too
+    11673, // tests of a card that came back and went into another card at once stayed with the first one
+    12947, // damaged stored persons spread to the shared database and hid a card of the same person from other desks
+    13716, // a card came back without its tests where the card it went into had been deleted here
+    21037, // (oracle) a refused card is named in the log by the code its working record has once counted
+    22533, // (oracle) the values a card took in a merge a kill cut short: never those of a card held beside it
+    24814, // (oracle) as 22533
+    26051, // (oracle) as 22533, the later change not counted yet in the shared database
+    29542, // a deleted card lost track of its tests when the deletion shown (made elsewhere, under another code) changed its code
+    30682, // as 13716
+    31145, // as 3969 and 13716
+    32860, // as 397, through a synchronisation a kill cut short
+    33838, // (oracle) a refused card's tests may be kept apart while it is refused
+    59406, // a card and the card it went into came back at once: the second took the tests of both
+    64371, // as 59406
+    75828, // (oracle) values a merge handed over, lost with the databases put back, are the world's loss
+};
 
 void expectSeedPasses(std::uint64_t seed)
 {
@@ -220,7 +365,7 @@ void expectSeedPasses(std::uint64_t seed)
     const QString failure = runInMemory(s);
     if (failure.isEmpty())
         return;
-    const Scenario shortest = simtest::shortest(s, [](const Scenario &t) { return runInMemory(t); });
+    const Scenario shortest = simtest::shortest(s, [&failure](const Scenario &t) { return sameFailure(runInMemory(t), failure); });
     QStringList log;
     const QString why = runInMemory(shortest, &log);
     ADD_FAILURE() << "seed " << seed << ": " << failure.toStdString() << "\nshortest scenario (" << why.toStdString()
@@ -241,8 +386,9 @@ TEST(SynchronisationSimulation, RandomSeeds)
 {
     const int seeds = qEnvironmentVariableIsSet("Q7_SIM_SEEDS") ? qEnvironmentVariableIntValue("Q7_SIM_SEEDS") : 10000;
     const std::uint64_t first = qEnvironmentVariableIsSet("Q7_SIM_FIRST") ? qEnvironmentVariable("Q7_SIM_FIRST").toULongLong() : 1;
+    const int most = qEnvironmentVariableIsSet("Q7_SIM_FAILURES") ? qEnvironmentVariableIntValue("Q7_SIM_FAILURES") : 3;
     int failed = 0;
-    for (std::uint64_t seed = first; seed < first + std::uint64_t(seeds) && failed < 3; ++seed) {
+    for (std::uint64_t seed = first; seed < first + std::uint64_t(seeds) && failed < most; ++seed) {
         const int before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         expectSeedPasses(seed);
         if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != before)
