@@ -317,6 +317,7 @@ struct Card {
     bool rowsChain = false;     // its rows move, or rows come into it (write)
     std::vector<Sibling> displaced; // changes under a dot the version holds with other values
     std::optional<Digest> personThere; // who it was in the shared database (persons)
+    std::optional<Digest> personHere;  // who it was in the working database (persons)
     // Rows and codes in the working database.
     QString wRowsCode;
     QString temp;               // the temporary code of its rows while codes move
@@ -703,23 +704,39 @@ private:
                 byPerson.add(c.person.bytes(), &c);
         }
         byPerson.each([this](const QByteArray &, std::vector<Card *> &same) {
-            if (same.size() >= 2)
-                mergeApart(same);
+            if (same.size() < 2)
+                return;
+            // The stored persons only narrowed the cards: of these, one person is what the
+            // values say.
+            Groups<QByteArray, Card *> byValues;
+            for (Card *c : same) {
+                const Digest p = c->pinned ? personOn(*c, true) : w_.personOf(valuesOf(*c, *c->version.shown()));
+                if (p.isNull())
+                    continue;
+                if (!c->pinned)
+                    c->person = p;
+                byValues.add(p.bytes(), c);
+            }
+            byValues.each([this](const QByteArray &, std::vector<Card *> &one) {
+                if (one.size() >= 2)
+                    mergeApart(one);
+            });
         });
     }
 
     // Who a card was in one database before the synchronisation (null: it was not there, or not
-    // live): in the working database as this desk counted it, in the shared one by its values.
+    // live), by its values there: a stored person may be damaged.
     Digest personOn(Card &c, bool working)
     {
         const std::optional<Record> &r = working ? c.w : c.s;
         if (!r || !r->live())
             return {};
-        if (working)
-            return r->person;
-        if (!c.personThere)
-            c.personThere = s_.personOf(s_.values(*r, *r->version.shown()));
-        return *c.personThere;
+        std::optional<Digest> &p = working ? c.personHere : c.personThere;
+        if (!p) {
+            Store &st = store(working);
+            p = st.personOf(st.values(*r, *r->version.shown()));
+        }
+        return *p;
     }
 
     // Whether one database held both cards as one person before the synchronisation: a

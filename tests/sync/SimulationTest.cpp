@@ -340,7 +340,7 @@ const std::uint64_t kSeedsThatFailed[] = {
     1870,  // (driver) mending a damaged record in memory wiped where the engine had kept a deleted card's tests
     2100,  // as 1482
     3969,  // tests that went through two merges at once stayed with the last card when the middle one came back
-    5297,  // tests of a card that went into a card refused here stayed under the old code
+    5297,  // tests of a card that went into a card refused here stayed under the old code; later, a kept duplicate merged where the working stored persons were damaged
     5954,  // (oracle) a code held by a card not counted yet is held too
     11673, // tests of a card that came back and went into another card at once stayed with the first one
     12947, // damaged stored persons spread to the shared database and hid a card of the same person from other desks
