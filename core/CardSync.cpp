@@ -1094,12 +1094,22 @@ private:
             if (ch.working && !ch.returnFrom.isEmpty())
                 rowTargets.insert(ch.returnTo);
         }
+        // A card that another went into is written in the part of that card's deletion, on either
+        // side: a kill never leaves a database (which other desks pull) with a deletion naming a
+        // card it does not hold yet, whose rows would not find their way there.
+        std::set<std::pair<bool, Id>> intoTargets, intoDeletions;
+        for (const Change &ch : all)
+            if (!ch.card->live() && !intoOf(ch.card->version).isNull()) {
+                intoDeletions.insert({ch.working, ch.card->id});
+                intoTargets.insert({ch.working, intoOf(ch.card->version)});
+            }
         for (const Change &ch : all) {
             const bool occupied = ch.rowAfter && !ch.rowBefore && occupiedBefore(ch.working, ch.codeAfter);
             if ((ch.rowBefore && (!ch.rowAfter || ch.codeBefore != ch.codeAfter)) || occupied || !ch.rowsTo.isEmpty() ||
                 !ch.returnFrom.isEmpty() || !ch.nameRows.isEmpty() ||
                 (ch.working && ch.rowAfter && rowTargets.contains(ch.codeAfter)) ||
-                (ch.working && ch.card->rowsChain))
+                (ch.working && ch.card->rowsChain) || intoTargets.contains({ch.working, ch.card->id}) ||
+                intoDeletions.contains({ch.working, ch.card->id}))
                 moving.push_back(ch);
             else
                 plain.push_back(ch);

@@ -317,6 +317,25 @@ private:
         return out;
     }
 
+    // The card a practitioner writes: now and then one whose record another database holds
+    // damaged, so that a synchronisation meets the damage.
+    QString pickCode(int W, const QStringList &codes, const Event &e)
+    {
+        if (e.b % 3 == 0) {
+            std::set<Id> cards;
+            for (const auto &[db, card, how] : damages())
+                if (db != W && !card.isNull())
+                    cards.insert(card);
+            QStringList damagedElsewhere;
+            for (const QString &code : codes)
+                if (cards.contains(d_.idAt(W, code)))
+                    damagedElsewhere << code;
+            if (!damagedElsewhere.isEmpty())
+                return damagedElsewhere[e.a % damagedElsewhere.size()];
+        }
+        return codes[e.a % codes.size()];
+    }
+
     void play(const Event &e)
     {
         const int desk = e.desk % int(desks_.size());
@@ -337,7 +356,7 @@ private:
             const QStringList codes = writable(W);
             if (codes.isEmpty())
                 return;
-            const QString code = codes[e.a % codes.size()];
+            const QString code = pickCode(W, codes, e);
             const Values v = e.kind == Event::Edit ? withCity(d_.rows(W).at(code), e.b) : corrected(d_.rows(W).at(code), e.b);
             change(W, code, v, nowAt(desk), Ev::Practitioner);
             push(desk, code, e);
@@ -347,7 +366,7 @@ private:
             const QStringList codes = writable(W);
             if (codes.isEmpty())
                 return;
-            const QString code = codes[e.a % codes.size()];
+            const QString code = pickCode(W, codes, e);
             removal(W, code, nowAt(desk), Ev::Practitioner);
             push(desk, code, e);
             break;

@@ -345,6 +345,7 @@ const std::uint64_t kSeedsThatFailed[] = {
     11673, // tests of a card that came back and went into another card at once stayed with the first one
     12947, // damaged stored persons spread to the shared database and hid a card of the same person from other desks
     13716, // a card came back without its tests where the card it went into had been deleted here
+    16533, // a push cut short between its parts left the shared database a merge's deletion without the card it went into: a desk that took it kept the tests under the old code for good
     21037, // (oracle) a refused card is named in the log by the code its working record has once counted
     22533, // (oracle) the values a card took in a merge a kill cut short: never those of a card held beside it
     24814, // (oracle) as 22533
