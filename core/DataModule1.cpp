@@ -96,22 +96,25 @@ QVariant scalarOf(plat::db::Database *database, plat::db::Transaction *tr, const
 
 qint64 HighestClientNumberBelowTop(plat::db::Database *database, plat::db::Transaction *tr, QString *atTop)
 {
-    // The codes are told apart here: a pattern matched by the engine on every row costs several
-    // times the walk itself.
-    plat::db::Cursor c(database, tr, QStringLiteral("ClientCodes"));
-    c.open(QStringLiteral("SELECT TRIM(CODE_CLIENT) FROM CLIENTS"));
-    qint64 below = -1;
-    qint64 top = -1;
-    while (c.next()) {
-        const qint64 n = c.isNull(0) ? -1 : cards::codeNumber(c.text(0));
-        if (n >= kLargestClientNumber)
-            top = std::max(top, n);
-        else
-            below = std::max(below, n);
-    }
-    if (atTop)
+    // The codes' numbers, zero-padded, as the index CLIENTS_CODE_NUMBER holds them
+    // (sync-working.sql): the highest below the top and the highest at the top are each the
+    // first of that index, not a walk of every client.
+    static const QString number =
+        QStringLiteral("IIF(TRIM(CODE_CLIENT) SIMILAR TO 'Q7[0-9]{1,17}', LPAD(SUBSTRING(TRIM(CODE_CLIENT) FROM 3), 17, '0'), NULL)");
+    const auto highest = [&](const char *compare) {
+        plat::db::Cursor c(database, tr, QStringLiteral("ClientCodes"));
+        c.open(QStringLiteral("SELECT FIRST 1 TRIM(CODE_CLIENT) FROM CLIENTS WHERE %1 %2 LPAD('%3', 17, '0') ORDER BY %1 DESC")
+                   .arg(number, QLatin1String(compare))
+                   .arg(kLargestClientNumber));
+        const qint64 n = c.next() && !c.isNull(0) ? cards::codeNumber(c.text(0)) : -1;
+        c.close();
+        return n;
+    };
+    if (atTop) {
+        const qint64 top = highest(">=");
         *atTop = top < 0 ? QString() : QStringLiteral("Q7%1").arg(top);
-    return below;
+    }
+    return highest("<");
 }
 
 void MoveClientKeyPastCodes(plat::db::Database *database, plat::db::Transaction *tr)

@@ -498,7 +498,7 @@ QList<Statement> parseScript(const QString &script)
 {
     static const QRegularExpression setTerm(QStringLiteral("^SET\\s+TERM\\s+(\\S+)\\s*$"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression create(
-        QStringLiteral("^CREATE\\s+(?:OR\\s+ALTER\\s+)?(TABLE|INDEX|TRIGGER)\\s+(\\w+)(?:\\s+FOR\\s+(\\w+))?"),
+        QStringLiteral("^CREATE\\s+(?:OR\\s+ALTER\\s+|(?:ASC|ASCENDING|DESC|DESCENDING)\\s+)?(TABLE|INDEX|TRIGGER)\\s+(\\w+)(?:\\s+FOR\\s+(\\w+))?"),
         QRegularExpression::CaseInsensitiveOption);
     QList<Statement> out;
     QString terminator = QStringLiteral(";");

@@ -36,4 +36,10 @@ CREATE INDEX MERGED_ROWS_CARD ON MERGED_ROWS (CARD_ID);
 
 CREATE INDEX MERGED_ROWS_KEY ON MERGED_ROWS (TABLE_NAME, ROW_KEY);
 
+/* The number of each client code "Q7<digits>" (1 to 17 digits), zero-padded so that its order
+   is that of the numbers; NULL for any other code. New codes go on above the highest
+   (core/DataModule1.h): found here without a walk of every client. */
+CREATE DESCENDING INDEX CLIENTS_CODE_NUMBER ON CLIENTS COMPUTED BY
+  (IIF(TRIM(CODE_CLIENT) SIMILAR TO 'Q7[0-9]{1,17}', LPAD(SUBSTRING(TRIM(CODE_CLIENT) FROM 3), 17, '0'), NULL));
+
 COMMIT;

@@ -275,6 +275,36 @@ TEST_F(ClientPage, NewCodesCountUpwardAndStopAtTheTopOfTheRange)
     }
 }
 
+TEST_F(ClientPage, TheHighestCodeIsTheHighestNumberWhateverTheCodesLookLike)
+{
+    // Numbers, not text: Q79 is below Q7100000; leading zeros and blanks count as the number
+    // they write; other codes do not count; the top of the range is told apart.
+    struct Case {
+        const char *what;
+        QStringList codes;
+        qint64 highest;
+        QString top;
+    };
+    const Case cases[] = {
+        {"none", {}, -1, {}},
+        {"numbers, not text", {"Q79", "Q7100000", "Q7999"}, 100000, {}},
+        {"leading zeros", {"Q73", "Q7010"}, 10, {}},
+        {"blanks around", {" Q78", "Q76 "}, 8, {}},
+        {"other codes", {"Q7", "Q7x5", "A7123", "Q7-3", "q712", "Q75a"}, -1, {}},
+        {"the top of the range", {"Q75", "Q799999999", "Q799999998"}, 99999998, "Q799999999"},
+        {"only the top", {"Q799999999"}, -1, "Q799999999"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("DELETE FROM CLIENTS");
+        for (const QString &code : c.codes)
+            addClient(code, "Jonas", "Keller", QDate(1980, 5, 1));
+        QString top = QStringLiteral("unset");
+        EXPECT_EQ(HighestClientNumberBelowTop(DataModule1->IBDatabase1, DataModule1->IBTransaction1, &top), c.highest);
+        EXPECT_EQ(top, c.top);
+    }
+}
+
 TEST_F(ClientPage, AFailedPostKeepsTheEditorOpenAndSaysWhy)
 {
     addClient("Q75", "Jonas", "Keller", QDate(1980, 5, 1));

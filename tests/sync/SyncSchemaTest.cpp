@@ -105,7 +105,7 @@ TEST_F(SyncSchema, TheScriptsNameEveryObjectAndTheShippedDatabasesHaveThemAll)
                            "CARD_VERSIONS_CODE",    "CARD_VERSIONS_PERSON", "CARD_VERSIONS_DIRTY",
                            "REPLICA",               "REPLICA_PEERS"};
     EXPECT_EQ(names(Side::Working), (both + QStringList{"CLIENTS_JOURNAL", "CLIENTS_CARD_WRITES", "SHARED_BASES", "SHARED_OWED",
-                                                        "MERGED_ROWS", "MERGED_ROWS_CARD", "MERGED_ROWS_KEY"}));
+                                                        "MERGED_ROWS", "MERGED_ROWS_CARD", "MERGED_ROWS_KEY", "CLIENTS_CODE_NUMBER"}));
     EXPECT_EQ(names(Side::Shared), (both + QStringList{"TABLE1_JOURNAL", "TABLE1_CARD_WRITES", "SHARED_IDENTITY"}));
     EXPECT_TRUE(syncschema::statements(Side::Working)[9].sql.endsWith(QLatin1String("END")));
     EXPECT_TRUE(syncschema::statements(Side::Working)[10].sql.endsWith(QLatin1String("END")));
