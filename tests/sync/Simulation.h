@@ -161,6 +161,17 @@ public:
     virtual bool noting() const { return false; }
     virtual QStringList notes() const { return {}; }
     virtual void note(const QString &) {}
+
+protected:
+    // The note of a synchronisation about to run.
+    static QString syncNote(int working, int shared, const QString &push, int killAt)
+    {
+        return QStringLiteral("database %1 %2 with %3%4")
+            .arg(working)
+            .arg(push.isEmpty() ? QStringLiteral("starts") : QStringLiteral("pushes ") + push)
+            .arg(shared)
+            .arg(killAt >= 0 ? QStringLiteral(", killed at commit %1").arg(killAt) : QString());
+    }
 };
 
 // Runs the scenario through the driver (fresh); answers what the oracle found wrong (empty:

@@ -314,11 +314,7 @@ public:
     {
         Outcome out;
         if (noting_)
-            note(QStringLiteral("database %1 %2 with %3%4")
-                     .arg(working)
-                     .arg(push.isEmpty() ? QStringLiteral("starts") : QStringLiteral("pushes ") + push)
-                     .arg(shared)
-                     .arg(killAt >= 0 ? QStringLiteral(", killed at commit %1").arg(killAt) : QString()));
+            note(syncNote(working, shared, push, killAt));
         plat::UserFolders f = folders_;
         f.sharedBaseDir = QFileInfo(path(shared)).absolutePath();
         SetAppFolders(f);

@@ -147,11 +147,7 @@ public:
         MemoryDb &w = *dbs_[size_t(working)];
         MemoryDb &s = *dbs_[size_t(shared)];
         if (noting_)
-            note(QStringLiteral("database %1 %2 with %3%4")
-                 .arg(working)
-                 .arg(push.isEmpty() ? QStringLiteral("starts") : QStringLiteral("pushes ") + push)
-                 .arg(shared)
-                 .arg(killAt >= 0 ? QStringLiteral(", killed at commit %1").arg(killAt) : QString()));
+            note(syncNote(working, shared, push, killAt));
         MemoryStore ws(w), ss(s);
         cards::Options o;
         o.full = push.isEmpty();
