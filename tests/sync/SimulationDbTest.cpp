@@ -507,6 +507,7 @@ protected:
 const std::uint64_t kSeedsThatFailed[] = {
     1,  // a change that lost to another was written into the shared database without a journal line: a pull missed it
     2,  // a row added with the triggers off and taken in by the shared database: no journal line, other desks missed it
+    3,  // (some runs) after a row removed with the triggers off, a client written under its code and deleted deleted the repaired card too
     16, // a record whose row was removed with the triggers off took the row of the card that came in under its code
 };
 

@@ -848,6 +848,25 @@ TEST_F(SyncHistory, ADeletionAtACopyOfAWorkingDatabaseHolds)
     expectOneListWithEveryoneInPlace();
 }
 
+// A repair with the triggers off removes a client's row and leaves its card's record claiming
+// the code. A client written under that code since and then deleted is the only card the
+// deletion reaches: the repaired card lives on at the other desks and comes back here.
+TEST_F(SyncHistory, ADeletionAfterARepairReachesOnlyTheCardOfTheRowDeleted)
+{
+    fresh(2);
+    accept(1, "Q71", "Ann");
+    startAll();
+    synctest::exec(desk(2), QStringLiteral("EXECUTE BLOCK AS BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', 'Q7_SYNC', '1'); "
+                                           "DELETE FROM CLIENTS WHERE CODE_CLIENT = 'Q71'; "
+                                           "DELETE FROM CLIENT_JOURNAL WHERE TRANS = CURRENT_TRANSACTION; END"));
+    synctest::addClient(desk(2), kClients, {"Q71", "Mia", QDate(1990, 1, 2)});
+    remove(2, "Mia");
+    startAll();
+    accepted_ = {{"Ann", true}, {"Mia", false}};
+    expectOneListWithEveryoneInPlace();
+    EXPECT_EQ(names(shared(), kTable1), QStringList{"Ann"});
+}
+
 // One person accepted at two desks apart is one card: the card with the lower id stays, with
 // the values of the later change of the two, whichever desk's card that is; the other values
 // go to the log.
