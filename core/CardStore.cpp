@@ -644,13 +644,13 @@ int DbStore::codeWidth()
     return codeWidth_;
 }
 
-bool DbStore::rowsMatchRecords()
+bool rowsMatchRecords(Database *db, Transaction *tr, const QString &owner, const QString &table)
 {
-    const auto sums = [this](const QString &sql) {
-        const QVariantList r = plat::db::selectRows(db_, tr_, owner_, sql).value(0);
+    const auto sums = [&](const QString &sql) {
+        const QVariantList r = plat::db::selectRows(db, tr, owner, sql).value(0);
         return std::pair{r.value(0).toLongLong(), r.value(1).toLongLong()};
     };
-    return sums(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(MOD(HASH(TRIM(TRAILING FROM CODE_CLIENT)), 1000000007)), 0) FROM %1").arg(quotedTable_)) ==
+    return sums(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(MOD(HASH(TRIM(TRAILING FROM CODE_CLIENT)), 1000000007)), 0) FROM %1").arg(quoted(table))) ==
            sums(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(MOD(HASH(CODE), 1000000007)), 0) FROM CARD_VERSIONS WHERE LIVE = 1"));
 }
 

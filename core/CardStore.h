@@ -69,6 +69,11 @@ private:
     int name_ = -1, surname_ = -1, birthday_ = -1;
 };
 
+// Whether the client table and the records of its cards agree (the count and a check sum of the
+// codes of the rows and of the live records), both read in the transaction tr: a write with the
+// triggers off (a repair, a damage) makes them differ.
+bool rowsMatchRecords(Database *db, Transaction *tr, const QString &owner, const QString &table);
+
 // The card of a database through the transaction tr (with the synchronisation's context set).
 class DbStore : public cards::Store {
 public:
@@ -115,10 +120,8 @@ public:
     void moveGeneratorTo(qint64 number) override;
     int codeWidth() override;
 
-    // Whether the client table and the records of its cards agree (the count and a check sum
-    // of the codes of the rows and of the live records): a write with the triggers off (a
-    // repair, a damage) makes them differ.
-    bool rowsMatchRecords();
+    // rowsMatchRecords in this store's transaction.
+    bool rowsMatchRecords() { return cardstore::rowsMatchRecords(db_, tr_, owner_, table_); }
     // Gives a record to every row that has none (written with the triggers off, or before
     // records were kept: another writer's card, counted by the next settle). Answers how many.
     int adoptRows(const std::function<void(qint64, qint64)> &progress = {});

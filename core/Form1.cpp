@@ -7,6 +7,7 @@
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
 #include "core/SmallFiles.h"
+#include "core/Synchronization.h"
 #include "core/UserFolders.h"
 #include "core/WaitForm.h"
 #include "device/DeviceLibrary.h"
@@ -130,6 +131,7 @@ TForm1::TForm1(QWidget *parent)
 
 TForm1::~TForm1()
 {
+    EndRowsCheck();
     instanceLock().reset();
 }
 
@@ -300,6 +302,7 @@ void TForm1::FormShow()
     LoadUpdateSettings(UpdateForm.existing()); // the form, made later, takes them then
 
     // 7-8. Shared client list, then the working database.
+    CheckClientRowsBesideThePull();
     SynchronizeClients();
     QString error;
     const bool opened = OpenWorkingDatabase(&error);
@@ -352,6 +355,7 @@ void TForm1::FormShow()
     // 21.
     if (WaitForm)
         WaitForm->close();
+    startedUp_ = true;
 
     ReleaseStartupMemory(this);
 }

@@ -165,6 +165,13 @@ public:
     // ---- Working database ------------------------------------------------------------------
     bool OpenWorkingDatabase(QString *error);
     void SynchronizeClients();
+    // At start-up the pull's check for client rows no journal saw (a scan of both client
+    // tables) runs beside it, and the list is shown without waiting for it.
+    void CheckClientRowsBesideThePull();
+    // Takes that check's answer: where it found such rows, pulls again under the wait box
+    // (both lists compared in full) and reads the client list anew. While a box is open or a
+    // card is being edited, it comes back later.
+    void FinishStartupRowsCheck();
     void DatabaseShowSteps();
     void DatabaseCloseSteps();
     // The current client's code (the current row of CLIENTS), empty without one.
@@ -792,6 +799,7 @@ private:
     QTimer *Timer1 = nullptr;
     bool created_ = false;
     bool shown_ = false;
+    bool startedUp_ = false; // the first showing's steps are done
     bool closing_ = false;
     bool resultsDataConnected_ = false;
     bool choosingResultsRows_ = false; // ShowResultsPage moves TESTS, then draws itself

@@ -10,7 +10,9 @@
 #include "core/WaitForm.h"
 #include "zones/TemplateBox.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 
 bool TForm1::OpenWorkingDatabase(QString *error)
 {
@@ -26,6 +28,38 @@ void TForm1::SynchronizeClients()
     SetSynchronisationProgress(ShowSynchronisationProgress);
     SynchronizeTable(DataDir + QStringLiteral("/BASE.fdb"), QStringLiteral("CLIENTS"), QString());
     SetSynchronisationProgress({});
+}
+
+void TForm1::CheckClientRowsBesideThePull()
+{
+    // Called on the check's thread: the answer is taken on this one, after the first showing.
+    CheckRowsBesideNextPull([this] { QMetaObject::invokeMethod(this, &TForm1::FinishStartupRowsCheck, Qt::QueuedConnection); });
+}
+
+void TForm1::FinishStartupRowsCheck()
+{
+    if (!startedUp_ || QApplication::activeModalWidget() ||
+        (DataModule1 && DataModule1->ClientIBTable->state() != plat::db::DataSet::dsBrowse)) {
+        QTimer::singleShot(500, this, &TForm1::FinishStartupRowsCheck);
+        return;
+    }
+    if (!EndRowsCheck())
+        return;
+    const QString current = CurrentClientCode();
+    if (WaitForm)
+        WaitForm->ShowWaiting(this);
+    SynchronizeClients();
+    try {
+        DataModule1->IBTransaction1->CommitRetaining();
+        DataModule1->ClientIBTable->Close();
+        DataModule1->ClientIBTable->Open();
+        if (!current.isEmpty())
+            DataModule1->ClientIBTable->Locate(QStringLiteral("CODE_CLIENT"), {current});
+    } catch (const plat::db::Error &e) {
+        WriteLog(QStringLiteral("ERROR ") + e.message());
+    }
+    if (WaitForm)
+        WaitForm->close();
 }
 
 void TForm1::DatabaseShowSteps()
@@ -45,6 +79,7 @@ void TForm1::DatabaseShowSteps()
 
 void TForm1::DatabaseCloseSteps()
 {
+    EndRowsCheck();
     if (!DataModule1)
         return;
     if (DataModule1->IBTransaction1->InTransaction()) {

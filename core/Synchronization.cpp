@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <QUuid>
@@ -31,6 +32,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -522,6 +524,8 @@ struct Call {
     bool clients = false; // the client table: its pulls can go by the journals
     OwedRecord owed;      // the owed-push record as the call found it
     bool copied = false;  // the shared file was copied by this call
+    bool rowsBeside = false;          // a pull's check for rows no journal saw runs beside it
+    std::function<void()> rowsDone;   // called when that check has its answer
 
     // Found by the steps.
     QString prefix;
@@ -694,6 +698,52 @@ void prepareVersions(Call &c)
     c.shared.emplace(d->GeneralDatabase, d->GeneralTransaction, false, c.sharedTable, columns, QStringLiteral("GeneralTable"));
 }
 
+// The check for rows no journal saw that a start-up pull leaves beside it: one connection to
+// each database, on which the rows and the records are read in one transaction, the two
+// databases side by side. Made and ended on the synchronisation's thread.
+bool rowsCheckAsked = false;
+std::function<void()> rowsCheckDone;
+struct RowsCheck {
+    struct Side {
+        plat::db::Database db;
+        plat::db::Transaction tr;
+        QString table;
+        QString where;
+    } sides[2];
+    std::future<bool> matches[2];
+};
+std::unique_ptr<RowsCheck> runningRowsCheck;
+
+void narrowTo(Call &c, bool incremental, const QStringList &localJournal, const QStringList &sharedJournal);
+
+void startRowsCheck(Call &c)
+{
+    auto check = std::make_unique<RowsCheck>();
+    const std::tuple<plat::db::Database *, QString, QString> of[2] = {
+        {c.d->LokalDatabase, c.tableName, QStringLiteral("the working database")},
+        {c.d->GeneralDatabase, c.sharedTable, QStringLiteral("the shared client database")}};
+    for (int i = 0; i < 2; ++i) {
+        RowsCheck::Side &side = check->sides[i];
+        ApplyDatabaseLogin(&side.db);
+        side.db.setDatabaseName(std::get<0>(of[i])->databaseName());
+        side.db.Open();
+        side.tr.setDefaultDatabase(&side.db);
+        side.table = std::get<1>(of[i]);
+        side.where = std::get<2>(of[i]);
+    }
+    std::shared_ptr<std::atomic<int>> left = std::make_shared<std::atomic<int>>(2);
+    for (int i = 0; i < 2; ++i) {
+        check->matches[i] = std::async(std::launch::async, [&side = check->sides[i], left, done = c.rowsDone] {
+            const auto told = qScopeGuard([&] {
+                if (--*left == 0 && done)
+                    done();
+            });
+            return cardstore::rowsMatchRecords(&side.db, &side.tr, QStringLiteral("RowsCheck"), side.table);
+        });
+    }
+    runningRowsCheck = std::move(check);
+}
+
 // 4. Which cards the engine looks at: a pull compares only the cards the journals of both
 // databases name since the last pull that left both lists equal, when it can: unless a row
 // was written where no trigger saw it (a repair with the triggers off, a damage), which the
@@ -705,9 +755,15 @@ void narrow(Call &c)
                        c.journals.changedCodes(c.d, kMostRowsNarrowed, &localJournal, &sharedJournal);
     if (c.pull) {
         cardstore::DbStore &working = *c.working, &shared = *c.shared;
+        const bool beside = working.readsBeside() && shared.readsBeside();
+        if (beside && std::exchange(c.rowsBeside, false)) {
+            startRowsCheck(c);
+            narrowTo(c, incremental, localJournal, sharedJournal);
+            return;
+        }
         // The shared database is checked beside the working one where neither is watched.
         std::future<bool> sharedCheck;
-        if (working.readsBeside() && shared.readsBeside())
+        if (beside)
             sharedCheck = std::async(std::launch::async, [&shared] { return shared.rowsMatchRecords(); });
         const bool workingMatches = working.rowsMatchRecords();
         const bool sharedMatches = sharedCheck.valid() ? sharedCheck.get() : shared.rowsMatchRecords();
@@ -722,6 +778,13 @@ void narrow(Call &c)
             incremental = false;
         }
     }
+    narrowTo(c, incremental, localJournal, sharedJournal);
+}
+
+// The cards named: the owed pushes always; a pull's journals (all when not incremental); a
+// push, its card.
+void narrowTo(Call &c, bool incremental, const QStringList &localJournal, const QStringList &sharedJournal)
+{
     cards::Options &options = c.options;
     options.now = cardstore::now();
     options.part = cardsPerPart;
@@ -956,6 +1019,10 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
     c.tableName = tableName;
     c.code = cards::withoutTrailingBlanks(clientCode);
     c.pull = c.code.trimmed().isEmpty() || c.code.trimmed() == QLatin1String("0");
+    if (c.pull) {
+        c.rowsBeside = std::exchange(rowsCheckAsked, false);
+        c.rowsDone = std::exchange(rowsCheckDone, nullptr);
+    }
     c.clients = tableName.compare(QLatin1String("CLIENTS"), Qt::CaseInsensitive) == 0;
     QString error;
     c.owed = ReadOwedRecord(localPath, &error);
@@ -983,6 +1050,30 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
         fail(c, *failure);
         return;
     }
+}
+
+void CheckRowsBesideNextPull(std::function<void()> done)
+{
+    rowsCheckAsked = true;
+    rowsCheckDone = std::move(done);
+}
+
+bool EndRowsCheck()
+{
+    const std::unique_ptr<RowsCheck> check = std::move(runningRowsCheck);
+    if (!check)
+        return false;
+    bool differs = false;
+    for (int i = 0; i < 2; ++i) {
+        try {
+            differs = !check->matches[i].get() || differs;
+        } catch (const plat::db::Error &e) {
+            WriteLog(QStringLiteral("SYNCHR. The client rows of %1 could not be checked: %2")
+                         .arg(check->sides[i].where, e.message()));
+            differs = true;
+        }
+    }
+    return differs;
 }
 
 bool IsInGeneralTable(const QString &code)

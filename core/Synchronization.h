@@ -10,7 +10,8 @@
 // code the other takes a new code with its rows (CodeGivenBySynchronisation), a card whose
 // record cannot be counted on is left as it is on both sides.
 // A pull compares only the cards the change journals of both databases name since the last
-// pull's marks (core/PullJournal.h), unless a row was written where no journal saw it; the
+// pull's marks (core/PullJournal.h), unless a row was written where no journal saw it (which
+// the start-up's pull looks for beside it, CheckRowsBesideNextPull); the
 // cards it left as they were are named in the journal again for the next pull. A push
 // compares its card, and the owed ones. After a pull new codes count on past every code that
 // came in.
@@ -58,6 +59,17 @@ void ReleaseWorkingDatabase();
 // own, and no second attachment is made. Answers whether it was handed over. Throws
 // plat::db::Error when the held connection's commit fails.
 bool TakeHeldWorkingDatabase(plat::db::Database *database, const QString &prefix, const QString &path);
+
+// Asks the next pull to leave the check for client rows written where no journal saw them (a
+// scan of the client table and the card records of both databases) to a thread of its own,
+// over connections of its own, and to go by the journals: the start-up shows the client list
+// without waiting for the scan. done, when given, is called on that thread once the check has
+// its answer. FinishRowsCheck takes the answer.
+void CheckRowsBesideNextPull(std::function<void()> done = {});
+// Waits for the check a pull left running, if any, and ends it. Answers whether it found client
+// rows no journal shows, or could not look: then a pull (which checks again, in its own
+// transaction) compares both lists in full and gives those rows their cards.
+bool EndRowsCheck();
 
 // True when TABLE1 holds the client code (compared without surrounding blanks). Uses the
 // shared database the last synchronisation connected, else the one in SharedBaseDir; false

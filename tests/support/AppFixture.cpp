@@ -40,6 +40,9 @@ void AppFixture::createForms()
 void AppFixture::showMainWindow()
 {
     Form1->show();
+    // The start-up's check for client rows no journal saw is answered now, not whenever its
+    // thread is done.
+    Form1->FinishStartupRowsCheck();
     QApplication::processEvents();
 }
 

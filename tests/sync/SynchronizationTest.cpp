@@ -9,6 +9,7 @@
 #include "core/SessionLog.h"
 #include "core/Synchronization.h"
 #include "core/UserFolders.h"
+#include "core/WaitForm.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "tests/support/AppFixture.h"
@@ -681,6 +682,53 @@ TEST_F(SyncAtStartUp, AnAcceptedCardWhosePushNeverRanSurvivesTheNextStart)
     EXPECT_EQ(synctest::client(local, kClients, "Q71").name, "Anne");
     EXPECT_EQ(synctest::client(shared, kTable1, "Q71").name, "Anne");
     EXPECT_TRUE(PendingPushes(local).isEmpty());
+}
+
+// The start-up shows the client list without waiting for the check for client rows no journal
+// saw: the check runs beside the pull and is answered once the first showing is done. Rows
+// removed from the shared table with the triggers off and a row added there are then mended by
+// a second pull, and the list shown takes them in; with nothing found, no second pull runs.
+TEST_F(SyncAtStartUp, RowsNoJournalSawAreFoundBesideTheStartUpPullAndMendedAfterIt)
+{
+    SetSystemSharedBaseSource(QString());
+    const QString local = profile.dataDir() + QStringLiteral("/BASE.fdb");
+    const QString shared = profile.makerDir() + QStringLiteral("/Commora Base/Commora.fdb");
+    createForms();
+    for (const char *code : {"Q71", "Q72", "Q73"})
+        addClient(local, kClients, {code, QStringLiteral("Ann")});
+    for (int start = 0; start < 2; ++start) { // the second start's pull sets the journals' marks
+        showMainWindow();
+        DestroyApplicationForms();
+        createForms();
+    }
+    ASSERT_EQ(codes(shared, kTable1), (QStringList{"Q71", "Q72", "Q73"}));
+
+    for (const char *sql : {"ALTER TRIGGER TABLE1_JOURNAL INACTIVE", "ALTER TRIGGER TABLE1_CARD_WRITES INACTIVE",
+                            "DELETE FROM TABLE1 WHERE CODE_CLIENT = 'Q72'",
+                            "INSERT INTO TABLE1 (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q79', 'Eve', "
+                            "'S', DATE '1970-01-01', DATE '2024-01-01')",
+                            "ALTER TRIGGER TABLE1_JOURNAL ACTIVE", "ALTER TRIGGER TABLE1_CARD_WRITES ACTIVE"})
+        synctest::exec(shared, QLatin1String(sql));
+    const QString found = QStringLiteral("The shared client database holds client rows written where its journal does not show them");
+    Form1->show(); // the first showing, its events not run yet
+    ASSERT_TRUE(LastPullIncremental());
+    EXPECT_TRUE(logLines().filter(found).isEmpty());
+    EXPECT_EQ(DataModule1->ClientIBTable->RecordCount(), 3);
+    Form1->FinishStartupRowsCheck();
+    const QStringList log = logLines();
+    EXPECT_EQ(log.filter(found).size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_FALSE(LastPullIncremental());
+    EXPECT_EQ(codes(shared, kTable1), (QStringList{"Q71", "Q72", "Q73", "Q79"}));
+    EXPECT_EQ(codes(local, kClients), (QStringList{"Q71", "Q72", "Q73", "Q79"}));
+    EXPECT_EQ(DataModule1->ClientIBTable->RecordCount(), 4);
+    EXPECT_FALSE(WaitForm.existing() && WaitForm.existing()->isVisible());
+    DestroyApplicationForms();
+
+    createForms();
+    Form1->show();
+    Form1->FinishStartupRowsCheck();
+    EXPECT_TRUE(LastPullIncremental());
+    EXPECT_TRUE(logLines().filter(QStringLiteral("compared in full")).isEmpty()) << logLines().join(u'\n').toStdString();
 }
 
 TEST_F(SyncAtStartUp, AnUnreachableSharedDatabaseIsShownInTheStatusBar)
