@@ -799,7 +799,8 @@ private:
     QTimer *Timer1 = nullptr;
     bool created_ = false;
     bool shown_ = false;
-    bool startedUp_ = false; // the first showing's steps are done
+    bool startedUp_ = false;  // the first showing's steps are done
+    bool rowsToMend_ = false; // the start-up's check found client rows no journal saw
     bool closing_ = false;
     bool resultsDataConnected_ = false;
     bool choosingResultsRows_ = false; // ShowResultsPage moves TESTS, then draws itself

@@ -38,13 +38,17 @@ void TForm1::CheckClientRowsBesideThePull()
 
 void TForm1::FinishStartupRowsCheck()
 {
+    // The check's connections go at once: a shared database left attached would keep the other
+    // desks waiting.
+    rowsToMend_ = EndRowsCheck() || rowsToMend_;
+    if (!rowsToMend_)
+        return;
     if (!startedUp_ || QApplication::activeModalWidget() ||
         (DataModule1 && DataModule1->ClientIBTable->state() != plat::db::DataSet::dsBrowse)) {
         QTimer::singleShot(500, this, &TForm1::FinishStartupRowsCheck);
         return;
     }
-    if (!EndRowsCheck())
-        return;
+    rowsToMend_ = false;
     const QString current = CurrentClientCode();
     if (WaitForm)
         WaitForm->ShowWaiting(this);

@@ -12,6 +12,7 @@
 #include "core/WaitForm.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "platform/db/Attachments.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/DbSupport.h"
 #include "tests/support/TestSupport.h"
@@ -26,6 +27,7 @@
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QDialog>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -714,6 +716,17 @@ TEST_F(SyncAtStartUp, RowsNoJournalSawAreFoundBesideTheStartUpPullAndMendedAfter
     ASSERT_TRUE(LastPullIncremental());
     EXPECT_TRUE(logLines().filter(found).isEmpty());
     EXPECT_EQ(DataModule1->ClientIBTable->RecordCount(), 3);
+    {
+        // Behind a box the answer is taken and the check's connections go at once (the other
+        // desks wait while the shared database is attached); the pull waits for the box.
+        QDialog box(Form1);
+        box.setModal(true);
+        box.show();
+        Form1->FinishStartupRowsCheck();
+        EXPECT_TRUE(logLines().filter(found).isEmpty());
+        for (const plat::db::Database *db : plat::db::attachedDatabases())
+            EXPECT_FALSE(db->databaseName().endsWith(QLatin1String("Commora.fdb"))) << db->databaseName().toStdString();
+    }
     Form1->FinishStartupRowsCheck();
     const QStringList log = logLines();
     EXPECT_EQ(log.filter(found).size(), 1) << log.join(u'\n').toStdString();
