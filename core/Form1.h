@@ -172,6 +172,9 @@ public:
     // (both lists compared in full) and reads the client list anew. While a box is open or a
     // card is being edited, it comes back later.
     void FinishStartupRowsCheck();
+    // Reads the client list anew after a synchronisation brought clients in (not under a card
+    // being edited), on current when given and still there. Errors are logged.
+    void ReadClientListAnew(const QString &current = {});
     void DatabaseShowSteps();
     void DatabaseCloseSteps();
     // The current client's code (the current row of CLIENTS), empty without one.

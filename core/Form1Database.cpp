@@ -53,6 +53,14 @@ void TForm1::FinishStartupRowsCheck()
     if (WaitForm)
         WaitForm->ShowWaiting(this);
     SynchronizeClients();
+    ReleaseWorkingDatabase(); // held for the start-up's own connection, made long since
+    ReadClientListAnew(current);
+    if (WaitForm)
+        WaitForm->close();
+}
+
+void TForm1::ReadClientListAnew(const QString &current)
+{
     try {
         DataModule1->IBTransaction1->CommitRetaining();
         DataModule1->ClientIBTable->Close();
@@ -62,8 +70,6 @@ void TForm1::FinishStartupRowsCheck()
     } catch (const plat::db::Error &e) {
         WriteLog(QStringLiteral("ERROR ") + e.message());
     }
-    if (WaitForm)
-        WaitForm->close();
 }
 
 void TForm1::DatabaseShowSteps()

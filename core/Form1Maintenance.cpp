@@ -171,15 +171,8 @@ void TForm1::btnNewSharedBaseClick()
     }
     // Clients that the new shared database brought along (an installed one) join the list
     // (not under a card being edited).
-    if (DataModule1 && DataModule1->ClientIBTable->state() == plat::db::DataSet::dsBrowse) {
-        try {
-            DataModule1->IBTransaction1->CommitRetaining();
-            DataModule1->ClientIBTable->Close();
-            DataModule1->ClientIBTable->Open();
-        } catch (const plat::db::Error &e) {
-            WriteLog(QStringLiteral("ERROR ") + e.message());
-        }
-    }
+    if (DataModule1 && DataModule1->ClientIBTable->state() == plat::db::DataSet::dsBrowse)
+        ReadClientListAnew();
     switch (result) {
     case NewSharedBase::Done:
         plat::messageBox(LangText("NewSharedBaseDone", "The new shared client database %1 holds the clients of this desk.")

@@ -64,7 +64,7 @@ bool TakeHeldWorkingDatabase(plat::db::Database *database, const QString &prefix
 // scan of the client table and the card records of both databases) to a thread of its own,
 // over connections of its own, and to go by the journals: the start-up shows the client list
 // without waiting for the scan. done, when given, is called on that thread once the check has
-// its answer. FinishRowsCheck takes the answer.
+// its answer. EndRowsCheck takes the answer.
 void CheckRowsBesideNextPull(std::function<void()> done = {});
 // Waits for the check a pull left running, if any, and ends it. Answers whether it found client
 // rows no journal shows, or could not look: then a pull (which checks again, in its own

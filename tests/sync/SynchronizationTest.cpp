@@ -734,6 +734,7 @@ TEST_F(SyncAtStartUp, RowsNoJournalSawAreFoundBesideTheStartUpPullAndMendedAfter
     EXPECT_EQ(codes(shared, kTable1), (QStringList{"Q71", "Q72", "Q73", "Q79"}));
     EXPECT_EQ(codes(local, kClients), (QStringList{"Q71", "Q72", "Q73", "Q79"}));
     EXPECT_EQ(DataModule1->ClientIBTable->RecordCount(), 4);
+    EXPECT_FALSE(Data->LokalDatabase->Connected()) << "the second pull holds no connection";
     EXPECT_FALSE(WaitForm.existing() && WaitForm.existing()->isVisible());
     DestroyApplicationForms();
 
