@@ -1184,9 +1184,16 @@ private:
             if (hops)
                 *hops = depth + 1;
             const auto it = cards_.find(into);
-            if (it == cards_.end() || !it->second.w || it->second.w->damaged)
+            if (it == cards_.end() || !it->second.w)
                 break;
             const Record &r = *it->second.w;
+            if (r.damaged) {
+                // A card refused for its record holds the rows under its code: those named for
+                // the card that comes back are its own all the same.
+                if (!r.code.isEmpty())
+                    out << r.code;
+                break;
+            }
             if (r.live()) {
                 out << r.code;
                 break;

@@ -354,6 +354,7 @@ const std::uint64_t kSeedsThatFailed[] = {
     59406, // a card and the card it went into came back at once: the second took the tests of both
     64371, // as 59406
     75828, // (oracle) values a merge handed over, lost with the databases put back, are the world's loss
+    2005248, // a card that came back out of a card refused here for its record left its tests under that card
 };
 
 void expectSeedPasses(std::uint64_t seed)
