@@ -979,6 +979,8 @@ private:
         int returnHops = 0;     // ... the cards it went into in turn before
         QString nameRows;       // working: it went into the card that takes its code; its rows stay, named for it
         std::vector<Id> wentWith; // working: the cards on the way that went into another (rows named for each)
+        QString keepApart;        // working: a deleted card's rows left under a code that is no longer its own
+        QString waitingFrom, waitingTo; // working: rows that waited for the card, beside its own, and where they go
     };
 
     // Where the client rows of a card are in the working database before the synchronisation
@@ -1043,12 +1045,25 @@ private:
                     ch.valuesChange = !ch.rowBefore || before->version.shown()->digest != c.version.shown()->digest;
                 if (working) {
                     ch.rowsFrom = rowsBefore(c);
+                    // Rows that went into this card while it had no place here wait for it: they
+                    // go where its own go (or are its only rows here).
+                    if ((!c.w || !c.w->live()) && ch.rowsFrom != apartCodeOf(c.id) && w_.hasRows(apartCodeOf(c.id)))
+                        (ch.rowsFrom.isEmpty() ? ch.rowsFrom : ch.waitingFrom) = apartCodeOf(c.id);
                     const QString rowsAt = ch.rowsFrom;
                     chain.clear();
                     ch.rowsTo = c.version.isEmpty() ? QString() : home(c, 0, &chain);
+                    // Gone into a card that has no place here (refused here without a row, held
+                    // nowhere yet, or deleted): its rows wait for that card, named for it.
+                    if (ch.rowsTo.isEmpty() && !c.live() && !intoOf(c.version).isNull() && !chain.empty() && chain.back() != &c &&
+                        awaited(*chain.back()))
+                        ch.rowsTo = apartCodeOf(chain.back()->id);
                     const QString homeCode = ch.rowsTo;
+                    if (!ch.waitingFrom.isEmpty() && !homeCode.isEmpty())
+                        ch.waitingTo = homeCode;
+                    else
+                        ch.waitingFrom.clear(); // they wait on
                     const bool rowsGo = !ch.rowsFrom.isEmpty() && !ch.rowsTo.isEmpty();
-                    if (rowsGo)
+                    if (rowsGo || !ch.waitingFrom.isEmpty())
                         for (Card *x : chain)
                             x->rowsChain = true;
                     for (Card *x : chain)
@@ -1068,18 +1083,36 @@ private:
                     // Back out of the card it went into, or gone into another one since (back and
                     // gone again elsewhere): the rows named for it follow it.
                     const Id wasInto = c.w && !c.w->damaged && !c.w->version.isEmpty() ? intoOf(c.w->version) : Id{};
+                    bool keptApart = false;
                     if (!wasInto.isNull() && (c.live() || (intoOf(c.version) != wasInto && !homeCode.isEmpty()))) {
                         ch.returnFrom = rowsOfMergeNow(c, &ch.returnHops);
                         ch.returnTo = c.live() ? c.code() : homeCode;
+                    } else if (!wasInto.isNull() && intoOf(c.version).isNull()) {
+                        // Back out of the card it went into and deleted since: the rows named for
+                        // it leave that card, kept apart for it in case it comes back again.
+                        ch.returnFrom = rowsOfMergeNow(c, &ch.returnHops);
+                        if (!ch.returnFrom.isEmpty()) {
+                            ch.returnTo = apartCodeOf(c.id);
+                            keptApart = true;
+                        }
                     }
-                    if (c.live())
+                    if (keptApart)
+                        c.wRowsCode = ch.returnTo;
+                    else if (c.live())
                         c.wRowsCode.clear(); // its rows are with it
-                    else if (!c.w || c.w->version.isEmpty() || rowsGo)
+                    else if (rowsGo || (rowsAt.isEmpty() && (!c.w || c.w->version.isEmpty())))
                         c.wRowsCode = kNoRows; // it never had rows here, or they went into another card
-                    else if (!rowsAt.isEmpty() && rowsAt != c.code())
+                    else if (!rowsAt.isEmpty() && rowsAt != c.code()) {
                         c.wRowsCode = rowsAt; // they stay where they are, which is no longer under its code
+                        // A code a client may take (here, or at any later synchronisation, when
+                        // this card is not looked at): they go to a code of their own first.
+                        if (!rowsAt.startsWith(kNoRows))
+                            ch.keepApart = rowsAt;
+                    }
                 }
-                if (working ? (wSame && c.wRowsCode == (c.w ? c.w->rowsCode : QString())) : sSame)
+                if (working ? (wSame && c.wRowsCode == (c.w ? c.w->rowsCode : QString()) && ch.keepApart.isEmpty() && ch.rowsFrom.isEmpty() &&
+                               ch.waitingFrom.isEmpty())
+                            : sSame)
                     continue;
                 all.push_back(ch);
                 (working ? c.changedInWorking : c.changedInShared) = true;
@@ -1093,6 +1126,8 @@ private:
                 rowTargets.insert(ch.rowsTo);
             if (ch.working && !ch.returnFrom.isEmpty())
                 rowTargets.insert(ch.returnTo);
+            if (ch.working && !ch.waitingFrom.isEmpty())
+                rowTargets.insert(ch.waitingTo);
         }
         // A card that another went into is written in the part of that card's deletion, on either
         // side: a kill never leaves a database (which other desks pull) with a deletion naming a
@@ -1106,7 +1141,7 @@ private:
         for (const Change &ch : all) {
             const bool occupied = ch.rowAfter && !ch.rowBefore && occupiedBefore(ch.working, ch.codeAfter);
             if ((ch.rowBefore && (!ch.rowAfter || ch.codeBefore != ch.codeAfter)) || occupied || !ch.rowsTo.isEmpty() ||
-                !ch.returnFrom.isEmpty() || !ch.nameRows.isEmpty() ||
+                !ch.returnFrom.isEmpty() || !ch.nameRows.isEmpty() || !ch.keepApart.isEmpty() || !ch.waitingFrom.isEmpty() ||
                 (ch.working && ch.rowAfter && rowTargets.contains(ch.codeAfter)) ||
                 (ch.working && ch.card->rowsChain) || intoTargets.contains({ch.working, ch.card->id}) ||
                 intoDeletions.contains({ch.working, ch.card->id}))
@@ -1183,6 +1218,9 @@ private:
         for (int depth = 0; depth < 16 && !into.isNull(); ++depth) {
             if (hops)
                 *hops = depth + 1;
+            // Where they waited for that card while it had no place here.
+            if (w_.hasRows(apartCodeOf(into)))
+                out << apartCodeOf(into);
             const auto it = cards_.find(into);
             if (it == cards_.end() || !it->second.w)
                 break;
@@ -1206,7 +1244,17 @@ private:
                 out << r.rowsCode;
             into = intoOf(r.version);
         }
+        out.removeDuplicates();
         return out;
+    }
+
+    // Whether the rows of cards that went into this card wait for it: it is refused here
+    // without a row, held nowhere, or deleted (it may come back).
+    bool awaited(Card &c)
+    {
+        if (c.pinned)
+            return heldRow(c, true).isEmpty();
+        return c.version.isEmpty() ? !c.w : !c.live() && intoOf(c.version).isNull();
     }
 
     // The code a card's rows belong under at the end: its own, or that of the card it went into
@@ -1261,6 +1309,11 @@ private:
                     w_.moveRowsOfCard(x, temp, temp);
             rowMoves.emplace_back(temp, ch.returnTo);
         }
+        // The rows of a deleted card left under a code that is no longer its own, once the rows
+        // of the cards that come back out of it have left.
+        for (Change &ch : changes)
+            if (!ch.keepApart.isEmpty())
+                keepOrphansApart(ch.keepApart, ch.card);
         // The rows of a card that went into the card taking its code stay under it, named for it
         // before any other rows come under that code.
         for (Change &ch : changes)
@@ -1268,19 +1321,25 @@ private:
                 for (const Id &x : ch.wentWith)
                     w_.moveRowsOfCard(x, ch.nameRows, ch.nameRows);
         for (Change &ch : changes) {
-            if (!ch.working || ch.rowsTo.isEmpty())
+            if (!ch.working)
                 continue;
-            const QString temp = tempCode();
-            if (ch.rowsMerge) {
-                // Named for every card on the way that went into another: whichever comes back
-                // takes them.
-                w_.moveRowsOfCard(ch.card->id, ch.rowsFrom, temp);
-                for (const Id &x : ch.wentWith)
-                    if (x != ch.card->id)
-                        w_.moveRowsOfCard(x, temp, temp);
-            } else
-                w_.moveRows(ch.rowsFrom, temp);
-            rowMoves.emplace_back(temp, ch.rowsTo);
+            // Under a temporary code on their way: named for every card on the way that went
+            // into another, whichever comes back takes them.
+            const auto leave = [&](const QString &from, const QString &to) {
+                const QString temp = tempCode();
+                if (ch.rowsMerge) {
+                    w_.moveRowsOfCard(ch.card->id, from, temp);
+                    for (const Id &x : ch.wentWith)
+                        if (x != ch.card->id)
+                            w_.moveRowsOfCard(x, temp, temp);
+                } else
+                    w_.moveRows(from, temp);
+                rowMoves.emplace_back(temp, to);
+            };
+            if (!ch.waitingFrom.isEmpty())
+                leave(ch.waitingFrom, ch.waitingTo);
+            if (!ch.rowsTo.isEmpty())
+                leave(ch.rowsFrom, ch.rowsTo);
         }
         for (Change &ch : changes) {
             if (!ch.rowAfter)
@@ -1339,26 +1398,37 @@ private:
             s_.journal(r.code);
     }
 
+    // Where the rows of a deleted card are kept apart: a code no client takes (a code begins
+    // with a letter or a digit), named after the card.
+    QString apartCodeOf(const Id &card) { return kNoRows + card.hex().left(std::max(1, w_.codeWidth() - 1)); }
+
     // Rows of the working database under a code no card held (those of a deleted card) go to
     // a code of their own before a card comes in under it, so that they never show under
-    // another person; the deleted card knows where they are.
-    void keepOrphansApart(const QString &code)
+    // another person; the deleted card knows where they are (owner: one whose rows are under a
+    // code it held before its last one).
+    void keepOrphansApart(const QString &code, const Card *owner = nullptr)
     {
-        if (staying_.contains(code) || orphansChecked_.contains(code))
-            return;
+        if (code.startsWith(kNoRows) || staying_.contains(code) || orphansChecked_.contains(code))
+            return; // a code no client takes
         orphansChecked_.insert(code);
         // The deleted cards that held the code last: their rows are under it, if any.
         std::vector<Record> owners;
+        Id refused; // a card whose record here cannot be counted on: the rows may be its own
         for (Record &r : w_.byCode(code)) {
             const auto it = cards_.find(r.id);
             if (it != cards_.end() && !it->second.pinned && !it->second.version.isEmpty()) {
                 const Card &c = it->second; // as it ends
-                if (!c.live() && c.wRowsCode.isEmpty())
+                if (!c.live() && (c.wRowsCode.isEmpty() || c.wRowsCode == code))
                     owners.push_back(r);
-            } else if (!r.damaged && !r.version.isEmpty() && r.version.deleted() && r.rowsCode.isEmpty()) {
+            } else if (!r.damaged && !r.version.isEmpty() && r.version.deleted() && (r.rowsCode.isEmpty() || r.rowsCode == code)) {
                 owners.push_back(r);
+            } else if (r.damaged) {
+                refused = r.id;
             }
         }
+        // A deleted card whose rows were left under a code it had before that one.
+        if (owner && owner->w && std::none_of(owners.begin(), owners.end(), [&](const Record &r) { return r.id == owner->id; }))
+            owners.push_back(*owner->w);
         const bool rows = w_.hasRows(code);
         if (!rows && owners.empty())
             return;
@@ -1366,13 +1436,17 @@ private:
         // after the deleted card that holds them.
         QString apart = kNoRows;
         if (rows) {
-            const Id name = owners.empty() ? Id::fromBytes(QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256).left(16))
-                                           : owners.front().id;
-            apart = QLatin1Char('~') + name.hex().left(std::max(1, w_.codeWidth() - 1));
+            // Named after the card refused here when no other holds them: they wait for it (see
+            // write()) until its record can be counted on again.
+            const Id name = !owners.empty()     ? owners.front().id
+                            : !refused.isNull() ? refused
+                                                : Id::fromBytes(QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256).left(16));
+            apart = apartCodeOf(name);
             w_.moveRows(code, apart);
-            log_.line(QStringLiteral("SYNCHR. The tests and records of the client deleted here under %1 are kept under %2: "
-                                     "another client comes in under %1")
-                          .arg(code, apart));
+            log_.line(QStringLiteral("SYNCHR. The tests and records of the client deleted here under %1 are kept under %2: %3")
+                          .arg(code, apart,
+                               owner ? QStringLiteral("the client's last code is another one, and %1 is free for another client").arg(code)
+                                     : QStringLiteral("another client comes in under %1").arg(code)));
         }
         for (Record &r : owners) {
             const auto it = cards_.find(r.id);

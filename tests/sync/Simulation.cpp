@@ -215,6 +215,7 @@ struct DbModel {
     bool personDamaged = false;
     std::map<int, Id> tests;           // working: test -> the card it was measured for (null: none)
     std::set<QString> quietRows;       // rows added with the triggers off, not taken in yet
+    std::set<Id> waiting;              // working: cards refused by a synchronisation since the last pull that ended
     bool synced = false;               // it took part in a synchronisation (its cards have records)
 };
 
@@ -1079,6 +1080,12 @@ private:
         Step x{W, S, now, push.isEmpty(), o.ended, std::move(refused), std::move(pushed), std::move(used), generator, firstLine};
         x.before[0] = std::move(before[0]);
         x.before[1] = std::move(before[1]);
+        for (int side : {0, 1})
+            for (const Id &card : x.refused)
+                if (const auto p = model(dbOf(x, side)).pending.find(card); p != model(dbOf(x, side)).pending.end() && !p->second.events.empty())
+                    if (const Ev &last = evs_[size_t(p->second.events.back())];
+                        last.kind == Ev::Change && x.before[side].rows.contains(last.code))
+                        x.refusedRows[side][last.code] = card;
         if (o.settledWorking)
             settle(W);
         if (o.settledShared)
@@ -1103,6 +1110,7 @@ private:
         std::map<Id, Id> mergedInto;
         std::set<Id> touched;
         std::map<Id, int> shown[2];           // the change each side showed before (live cards)
+        std::map<QString, Id> refusedRows[2]; // rows of refused cards that no record counts yet, by code
     };
 
     int dbOf(const Step &x, int side) const { return side == 0 ? x.W : x.S; }
@@ -1188,8 +1196,17 @@ private:
         for (int side : {0, 1})
             checkState(dbOf(x, side), x.after[side]);
         checkApart(x);
+        // The tests of a card refused here wait until a pull that ends compares it again (a
+        // card refused at an earlier synchronisation too, whatever this one met).
+        DbModel &w = model(x.W);
+        std::set<Id> leave = x.refused;
+        leave.insert(w.waiting.begin(), w.waiting.end());
         if (failure_.isEmpty())
-            checkTests(x.W, x.after[0], x.refused);
+            checkTests(x.W, x.after[0], leave);
+        if (x.pull && x.ended)
+            w.waiting = x.refused;
+        else
+            w.waiting = std::move(leave);
         for (int side : {0, 1})
             if (!sameSide(x.before[side], x.after[side]))
                 wrote_ = true;
@@ -1460,6 +1477,9 @@ private:
                         if (const auto rec = x.before[side].records.find(r); r != card && rec != x.before[side].records.end() &&
                                                                              rec->second.code == from && x.before[side].rows.contains(from))
                             refusedHolds = true;
+                for (int side : {0, 1})
+                    if (const auto h = x.refusedRows[side].find(from); h != x.refusedRows[side].end() && h->second != card)
+                        refusedHolds = true;
                 if (const auto s = x.before[1].rowCard.find(from); s != x.before[1].rowCard.end() && s->second == card && !refusedHolds)
                     return fail(QStringLiteral("card %1 lost its code %2 that the shared database holds it under").arg(shortId(card), from));
                 bool clash = refusedHolds;

@@ -338,6 +338,7 @@ const std::uint64_t kSeedsThatFailed[] = {
     3969,  // tests that went through two merges at once stayed with the last card when the middle one came back
     5297,  // tests of a card that went into a card refused here stayed under the old code; later, a kept duplicate merged where the working stored persons were damaged
     5954,  // (oracle) a code held by a card not counted yet is held too
+    8947,  // as 2304513, the card that came back holding rows of its own here: those that waited for it stayed behind
     11673, // tests of a card that came back and went into another card at once stayed with the first one
     12947, // damaged stored persons spread to the shared database and hid a card of the same person from other desks
     13716, // a card came back without its tests where the card it went into had been deleted here
@@ -355,6 +356,15 @@ const std::uint64_t kSeedsThatFailed[] = {
     64371, // as 59406
     75828, // (oracle) values a merge handed over, lost with the databases put back, are the world's loss
     2005248, // a card that came back out of a card refused here for its record left its tests under that card
+    2020715, // a card that came back out of a merge and was deleted since, unseen here, left its tests named for it in the card it had gone into: they never came back
+    2093230, // (oracle) a refused card not counted yet holds its code by its row alone
+    2242459, // as 2055559, the rows of a card that came back out of the deleted one not taken out of it first
+    2259078, // tests under the code of a card refused here for its record were kept apart for no card when another took the code
+    2304037, // (oracle) the tests of a card refused at one synchronisation wait until a pull that ends compares it again
+    2304513, // tests of a card that went into a card refused here without a row stayed under the old code once that card went into another
+    2312305, // tests waiting for a deleted card stayed there when the card named for them went into another deleted card
+    2579398, // as 2304513, the card it went into deleted here and back since
+    2055559, // a deleted card's rows left under the code it had before its deletion's: a client who took that code later gave it their tests when the card came back
 };
 
 void expectSeedPasses(std::uint64_t seed)

@@ -1024,6 +1024,38 @@ TEST_F(SyncHistory, ASharedRecordThatCannotBeCountedOnStopsOnlyItsCard)
     }
 }
 
+// A card that went into a card this desk cannot take (its shared record damaged, and never held
+// here): the tests that went with it wait for that card, and are under it here at the first
+// start after the record is mended, though that start looks only at what changed.
+TEST_F(SyncHistory, TestsOfACardThatWentIntoACardRefusedHereFollowItOnceItIsMended)
+{
+    fresh(2);
+    start(1);
+    start(2);
+    awayFor([&] {
+        accept(1, "Q71", "Cleo");
+        giveId(1, "Cleo", kHighId);
+        accept(2, "Q71", "Cleo");
+        giveId(2, "Cleo", kLowId);
+    });
+    start(2);
+    const QVariant version = synctest::scalar(shared(), QStringLiteral("SELECT VERSION FROM CARD_VERSIONS WHERE CODE = 'Q71'"));
+    synctest::exec(shared(), QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = NULL WHERE CODE = 'Q71'"));
+    start(1); // desk 1's Cleo takes another code: the card refused holds Q71
+    start(2); // desk 1's Cleo goes into desk 2's
+    measure(1, "Cleo");
+    start(1); // the test has no card here to go to yet
+    synctest::exec(shared(), QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = ? WHERE CODE = 'Q71'"), {version});
+    start(1);
+    EXPECT_EQ(list(desk(1), kClients), (QMap<QString, QString>{{"Q71", "Cleo"}}));
+    QStringList testedUnder;
+    for (const QVariantList &r : synctest::rows(desk(1), QStringLiteral("SELECT TRIM(CODE_CLIENT) FROM TESTS")))
+        testedUnder << r[0].toString();
+    EXPECT_EQ(testedUnder, QStringList{"Q71"});
+    accepted_ = {{"Cleo", true}};
+    expectOneListWithEveryoneInPlace();
+}
+
 // A card at the end of the code space (Q799999999 in a column of ten) never stops the
 // synchronisation: a card that meets another client under its code takes a code no database
 // holds or has held.
