@@ -588,8 +588,10 @@ void DbStore::moveRowsOfCard(const Id &card, const QString &from, const QString 
     moveRows(from, to);
 }
 
-void DbStore::returnRowsOfCard(const Id &card, const QStringList &from, const QString &to)
+void DbStore::returnRowsOfCard(const Id &card, const QStringList &from, const QString &to, const std::vector<Id> &later)
 {
+    std::vector<Id> names{card};
+    names.insert(names.end(), later.begin(), later.end());
     for (const QString &tableColumn : rowTables()) {
         const QString table = tableColumn.section(u'.', 0, 0);
         const QString column = quoted(tableColumn.section(u'.', 1));
@@ -603,7 +605,9 @@ void DbStore::returnRowsOfCard(const Id &card, const QStringList &from, const QS
                                                         QStringLiteral("SELECT ROW_KEY FROM MERGED_ROWS WHERE CARD_ID = ? AND TABLE_NAME = ?"),
                                                         {card.bytes(), table});
         for (const QVariantList &k : keys)
-            statement(QStringLiteral("DELETE FROM MERGED_ROWS WHERE TABLE_NAME = ? AND ROW_KEY = ?")).ExecQuery({table, k.value(0)});
+            for (const Id &name : names)
+                statement(QStringLiteral("DELETE FROM MERGED_ROWS WHERE TABLE_NAME = ? AND ROW_KEY = ? AND CARD_ID = ?"))
+                    .ExecQuery({table, k.value(0), name.bytes()});
     }
     if (rowCodesKnown_)
         rowCodes_.insert(to);

@@ -113,7 +113,7 @@ public:
     void moveRows(const QString &from, const QString &to) override;
     bool hasRows(const QString &code) override;
     void moveRowsOfCard(const cards::Id &card, const QString &from, const QString &to) override;
-    void returnRowsOfCard(const cards::Id &card, const QStringList &from, const QString &to) override;
+    void returnRowsOfCard(const cards::Id &card, const QStringList &from, const QString &to, const std::vector<cards::Id> &later) override;
 
     std::vector<qint64> codeNumbers() override;
     qint64 generator() override;

@@ -977,6 +977,7 @@ private:
         QStringList returnFrom; // working: the card is back; its rows named for it come back from these codes
         QString returnTo;       // ... to this code (its own, or that of the card it went into since)
         int returnHops = 0;     // ... the cards it went into in turn before
+        std::vector<Id> returnThrough; // ... and those cards
         QString nameRows;       // working: it went into the card that takes its code; its rows stay, named for it
         std::vector<Id> wentWith; // working: the cards on the way that went into another (rows named for each)
         QString keepApart;        // working: a deleted card's rows left under a code that is no longer its own
@@ -1085,12 +1086,12 @@ private:
                     const Id wasInto = c.w && !c.w->damaged && !c.w->version.isEmpty() ? intoOf(c.w->version) : Id{};
                     bool keptApart = false;
                     if (!wasInto.isNull() && (c.live() || (intoOf(c.version) != wasInto && !homeCode.isEmpty()))) {
-                        ch.returnFrom = rowsOfMergeNow(c, &ch.returnHops);
+                        ch.returnFrom = rowsOfMergeNow(c, &ch.returnHops, &ch.returnThrough);
                         ch.returnTo = c.live() ? c.code() : homeCode;
                     } else if (!wasInto.isNull() && intoOf(c.version).isNull()) {
                         // Back out of the card it went into and deleted since: the rows named for
                         // it leave that card, kept apart for it in case it comes back again.
-                        ch.returnFrom = rowsOfMergeNow(c, &ch.returnHops);
+                        ch.returnFrom = rowsOfMergeNow(c, &ch.returnHops, &ch.returnThrough);
                         if (!ch.returnFrom.isEmpty()) {
                             ch.returnTo = apartCodeOf(c.id);
                             keptApart = true;
@@ -1210,14 +1211,17 @@ private:
     }
 
     // Where the rows of a card that went into another card are in the working database before
-    // the synchronisation: under the code of that card, or of the card it went into in turn.
-    QStringList rowsOfMergeNow(const Card &c, int *hops = nullptr)
+    // the synchronisation: under the code of that card, or of the card it went into in turn
+    // (hops, through: how many cards, and which, on the way).
+    QStringList rowsOfMergeNow(const Card &c, int *hops = nullptr, std::vector<Id> *through = nullptr)
     {
         QStringList out;
         Id into = intoOf(c.w->version);
         for (int depth = 0; depth < 16 && !into.isNull(); ++depth) {
             if (hops)
                 *hops = depth + 1;
+            if (through)
+                through->push_back(into);
             // Where they waited for that card while it had no place here.
             if (w_.hasRows(apartCodeOf(into)))
                 out << apartCodeOf(into);
@@ -1303,7 +1307,7 @@ private:
         for (Change *back : returning) {
             Change &ch = *back;
             const QString temp = tempCode();
-            w_.returnRowsOfCard(ch.card->id, ch.returnFrom, temp);
+            w_.returnRowsOfCard(ch.card->id, ch.returnFrom, temp, ch.returnThrough);
             if (!ch.card->live()) // it went into another card: named again for it on the way
                 for (const Id &x : ch.wentWith)
                     w_.moveRowsOfCard(x, temp, temp);

@@ -162,8 +162,9 @@ public:
     // same person: they are kept named, so that they go back if card comes back.
     virtual void moveRowsOfCard(const Id &card, const QString &from, const QString &to) = 0;
     // The rows named for card that are under one of the codes from go to to, and are no longer
-    // named for any card.
-    virtual void returnRowsOfCard(const Id &card, const QStringList &from, const QString &to) = 0;
+    // named for it nor for the cards in later (those it went into in turn); the names of cards
+    // that went into it stay, so that those rows go on with them if they come back in turn.
+    virtual void returnRowsOfCard(const Id &card, const QStringList &from, const QString &to, const std::vector<Id> &later) = 0;
 
     // Codes: the numbers n of the codes "Q7<n>" the database holds or has held (rows, records
     // and the rows of clients), the client key generator (working database; -1: none), the

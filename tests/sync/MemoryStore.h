@@ -274,7 +274,7 @@ public:
             s_.mergedTests[it->second].insert(card);
         moveRows(from, to);
     }
-    void returnRowsOfCard(const Id &card, const QStringList &from, const QString &to) override
+    void returnRowsOfCard(const Id &card, const QStringList &from, const QString &to, const std::vector<Id> &later) override
     {
         std::vector<int> back;
         for (auto it = s_.tests.begin(); it != s_.tests.end();) {
@@ -289,7 +289,13 @@ public:
         for (int t : back)
             s_.tests.emplace(to, t);
         // Back with their card: no longer named for it, nor for a card they went with later.
-        std::erase_if(s_.mergedTests, [&card](const auto &x) { return x.second.contains(card); });
+        for (auto &[test, names] : s_.mergedTests)
+            if (names.contains(card))
+                for (const Id &name : later)
+                    names.erase(name);
+        for (auto &[test, names] : s_.mergedTests)
+            names.erase(card);
+        std::erase_if(s_.mergedTests, [](const auto &x) { return x.second.empty(); });
     }
 
     std::vector<qint64> codeNumbers() override

@@ -364,6 +364,7 @@ const std::uint64_t kSeedsThatFailed[] = {
     2304513, // tests of a card that went into a card refused here without a row stayed under the old code once that card went into another
     2312305, // tests waiting for a deleted card stayed there when the card named for them went into another deleted card
     2579398, // as 2304513, the card it went into deleted here and back since
+    2800820, // a card that came back took the tests of the cards that had gone into it without their names: one of them, gone into a third card since, left its test behind
     2055559, // a deleted card's rows left under the code it had before its deletion's: a client who took that code later gave it their tests when the card came back
 };
 

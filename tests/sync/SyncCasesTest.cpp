@@ -6,7 +6,9 @@
 // same list, that the list holds every card accepted at any desk and not deleted, and that no
 // test hangs under another person.
 
+#include "core/CardStore.h"
 #include "core/CardVersion.h"
+#include "core/DataModule1.h"
 #include "core/Synchronization.h"
 #include "tests/support/DbSupport.h"
 #include "tests/support/TestSupport.h"
@@ -721,6 +723,14 @@ protected:
                 EXPECT_EQ(list(desk(n), kClients), list(shared(), kTable1)) << "desk " << n;
         }
     }
+    // The codes a desk's tests are under.
+    QStringList testedUnder(int n) const
+    {
+        QStringList out;
+        for (const QVariantList &r : synctest::rows(desk(n), QStringLiteral("SELECT TRIM(CODE_CLIENT) FROM TESTS")))
+            out << r[0].toString();
+        return out;
+    }
     // The version of a shared card, changed by f, written back as another program would.
     void forgeSharedVersion(const QString &code, const std::function<void(cards::Version &)> &f)
     {
@@ -1048,12 +1058,41 @@ TEST_F(SyncHistory, TestsOfACardThatWentIntoACardRefusedHereFollowItOnceItIsMend
     synctest::exec(shared(), QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = ? WHERE CODE = 'Q71'"), {version});
     start(1);
     EXPECT_EQ(list(desk(1), kClients), (QMap<QString, QString>{{"Q71", "Cleo"}}));
-    QStringList testedUnder;
-    for (const QVariantList &r : synctest::rows(desk(1), QStringLiteral("SELECT TRIM(CODE_CLIENT) FROM TESTS")))
-        testedUnder << r[0].toString();
-    EXPECT_EQ(testedUnder, QStringList{"Q71"});
+    EXPECT_EQ(testedUnder(1), QStringList{"Q71"});
     accepted_ = {{"Cleo", true}};
     expectOneListWithEveryoneInPlace();
+}
+
+// Tests that went with a card into another, and on with that one into a third, are that
+// card's again when the second comes back: the second takes them with it, and the first, when
+// it comes back in turn (or goes into another card since), takes them from there.
+TEST_F(SyncHistory, RowsBackWithTheirCardStayNamedForTheCardThatWentIntoIt)
+{
+    fresh(1);
+    accept(1, "Q71", "Ann");
+    measure(1, "Ann");
+    const cards::Id first = cards::Id::random(), second = cards::Id::random();
+    {
+        plat::db::Database db;
+        ApplyDatabaseLogin(&db);
+        db.setDatabaseName(desk(1));
+        plat::db::Transaction tr;
+        tr.setDefaultDatabase(&db);
+        db.Open();
+        QStringList columns;
+        for (const QVariantList &r : synctest::rows(desk(1), QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
+                                                                            "RDB$RELATION_NAME = 'CLIENTS' ORDER BY RDB$FIELD_POSITION")))
+            columns << r[0].toString();
+        cardstore::DbStore store(&db, &tr, true, kClients, cardstore::Columns(columns), QStringLiteral("RowsBack"));
+        store.moveRowsOfCard(first, QStringLiteral("Q71"), QStringLiteral("Q72"));
+        store.moveRowsOfCard(second, QStringLiteral("Q72"), QStringLiteral("Q73"));
+        store.returnRowsOfCard(second, {QStringLiteral("Q73")}, QStringLiteral("Q72"), {});
+        store.returnRowsOfCard(first, {QStringLiteral("Q72")}, QStringLiteral("Q71"), {second});
+        tr.Commit();
+        db.Close();
+    }
+    EXPECT_EQ(testedUnder(1), QStringList{"Q71"});
+    EXPECT_TRUE(synctest::rows(desk(1), QStringLiteral("SELECT 1 FROM MERGED_ROWS")).isEmpty());
 }
 
 // A card at the end of the code space (Q799999999 in a column of ten) never stops the
