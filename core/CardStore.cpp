@@ -497,11 +497,34 @@ void DbStore::moveRows(const QString &from, const QString &to)
     }
     if (rowCodesKnown_ && rowCodes_.remove(from))
         rowCodes_.insert(to);
+    if (apartCodesKnown_) {
+        // Rows from a client's code may be there (not known here): to is taken to hold some.
+        const bool had = apartCodes_.remove(from) || !from.startsWith(cards::kApartMark);
+        if (had && to.startsWith(cards::kApartMark))
+            apartCodes_.insert(to);
+    }
 }
 
 bool DbStore::hasRows(const QString &code)
 {
     rowTables();
+    // Rows kept apart are asked for by card (one each a synchronisation looks at, found there
+    // or not): read once, through the index of each table's code.
+    if (!rowCodesKnown_ && code.startsWith(cards::kApartMark)) {
+        if (!apartCodesKnown_) {
+            for (const QString &tableColumn : std::as_const(rowTables_)) {
+                Cursor c(db_, tr_, owner_);
+                c.open(QStringLiteral("SELECT DISTINCT %2 FROM %1 WHERE %2 STARTING WITH ?")
+                           .arg(quoted(tableColumn.section(u'.', 0, 0)), quoted(tableColumn.section(u'.', 1))),
+                       {QString(QChar(cards::kApartMark))});
+                while (c.next())
+                    if (!c.isNull(0))
+                        apartCodes_.insert(cards::withoutTrailingBlanks(c.text(0)));
+            }
+            apartCodesKnown_ = true;
+        }
+        return apartCodes_.contains(code);
+    }
     // A few codes are looked up one by one; many (a first comparison) through one walk of each table.
     if (!rowCodesKnown_ && ++rowsAsked_ > 64) {
         for (const QString &tableColumn : std::as_const(rowTables_)) {
@@ -611,6 +634,8 @@ void DbStore::returnRowsOfCard(const Id &card, const QStringList &from, const QS
     }
     if (rowCodesKnown_)
         rowCodes_.insert(to);
+    if (apartCodesKnown_ && to.startsWith(cards::kApartMark))
+        apartCodes_.insert(to);
 }
 
 qint64 DbStore::generator()

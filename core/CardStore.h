@@ -151,6 +151,8 @@ private:
     int rowsAsked_ = 0;
     bool rowCodesKnown_ = false;
     QSet<QString> rowCodes_;
+    bool apartCodesKnown_ = false;
+    QSet<QString> apartCodes_; // the codes beginning with cards::kApartMark that rows are under
 };
 
 // Whether a database's cards all have records (its versions were prepared).

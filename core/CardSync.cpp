@@ -342,7 +342,7 @@ const Sibling *findSibling(const Version &v, const Sibling &s)
 constexpr qint64 kProgressEvery = 1000;
 
 // The rows code of a deleted card that has no client rows in the working database.
-const QString kNoRows = QStringLiteral("~");
+const QString kNoRows = QString(QChar(kApartMark));
 
 // The card a deleted card went into: a deletion that names one among its siblings.
 Id intoOf(const Version &v)

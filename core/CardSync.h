@@ -54,13 +54,18 @@ namespace cards {
 using Values = QVariantList;
 
 // What one database holds of one card.
+// The first character of the codes client rows are kept apart under (and moved through) by a
+// synchronisation: no client's code begins with it.
+inline constexpr char16_t kApartMark = u'~';
+
 struct Record {
     Id id;
     Version version;
     QString code;       // the code of its row (a deleted card: the code it had)
     Digest person;      // the shown card's person (null: a blank name, surname or birth date)
     QString rowsCode;   // working database, a deleted card: where its client rows are (empty:
-                        // under its code; "~": it has none here)
+                        // under its code; "~": it has none here; a code that begins with
+                        // kApartMark: kept apart there)
     bool rowMissing = false; // the version shows a card, but no row holds it (a damaged table)
     bool damaged = false;    // the stored version cannot be counted on (version left empty)
     bool live() const { return !damaged && !rowMissing && !version.isEmpty() && !version.deleted(); }
