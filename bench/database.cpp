@@ -19,6 +19,7 @@
 #include "core/DataModule1.h"
 #include "core/SchemaUpgrade.h"
 #include "platform/db/Db.h"
+#include "platform/db/PageCache.h"
 
 #include <ibase.h>
 
@@ -69,6 +70,9 @@ void setUp()
     if (!QFile::copy(q7bench::largeDataDir() + QStringLiteral("/BASE.fdb"), f.path))
         throw std::runtime_error("the large working database cannot be copied");
     QFile::setPermissions(f.path, QFile::ReadOwner | QFile::WriteOwner);
+    // The working database's page cache, as the program gives one whose cards have their
+    // records (core/Form1.cpp).
+    plat::db::setPageCache(f.path, plat::db::kSmallPageCache);
     f.db = std::make_unique<plat::db::Database>();
     f.db->setDatabaseName(f.path);
     f.tr = std::make_unique<plat::db::Transaction>();

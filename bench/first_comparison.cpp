@@ -70,8 +70,8 @@ void ensureOlderPair()
     if (QFileInfo::exists(dir + QStringLiteral("/BASE.fdb")) && QFileInfo::exists(dir + QStringLiteral("/Commora.fdb")))
         return;
     std::fprintf(stderr, "making the older 100,000-client pair in %s (once)...\n", qPrintable(dir));
-    const int rc = QProcess::execute(QStringLiteral("sh"), {QStringLiteral(Q7_SOURCE_DIR "/bench/fill-older-pair.sh"),
-                                                           q7bench::binDir(), dir, QString::number(kClients)});
+    const int rc = q7bench::runScript(QStringLiteral(Q7_SOURCE_DIR "/bench/fill-older-pair.sh"),
+                                      {q7bench::binDir(), dir, QString::number(kClients)});
     if (rc != 0)
         throw std::runtime_error("bench/fill-older-pair.sh failed");
 }
@@ -124,6 +124,8 @@ public:
         if (!StartLog(folders_.dataDir))
             throw std::runtime_error("the session log cannot be started");
         SetSystemSharedBaseSource(dir_.path() + QStringLiteral("/nowhere/Commora.fdb"));
+        // The working database is opened with the engine's default cache, as the program opens
+        // one whose cards have no records yet (core/Form1.cpp).
         data_ = std::make_unique<TData>();
         Data = data_.get();
     }

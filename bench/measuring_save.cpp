@@ -4,7 +4,9 @@
 // INSERT of the same row with isc statements, on the same connection in the same run.
 // Target: within 2x of the bare insert. The program's windows run offscreen on a temporary
 // profile that holds the large databases (1,000,000 tests, 100,000 clients;
-// bench/fill-database.sh, made once) or, with Q7_BENCH_SMALL set, the built empty ones.
+// bench/fill-database.sh, made once) or, with Q7_BENCH_SMALL set, the built empty ones. The
+// profile, its databases and the windows are made when the first benchmark runs: a listing of
+// the benchmarks (--benchmark_list_tests) or a filter that selects none makes nothing.
 //
 // The first save after start-up is measured on its own (BM_FirstStoreTest24, run first,
 // once per process: run the program a few times), on the measuring page opened on the
@@ -40,6 +42,9 @@
 #include <vector>
 
 namespace {
+
+// The program on its profile, made by the first benchmark that runs (see Program below).
+bool programReady(benchmark::State &state);
 
 // The INSERT INTO TESTS of the program's save, with its 27 input values bound from the caller's
 // buffers, on the program's own connection and transaction.
@@ -126,6 +131,8 @@ double bareInsertSeconds(BareInsert &insert)
 // The first save after start-up, once, through the page path of a finished test.
 void BM_FirstStoreTest24(benchmark::State &state)
 {
+    if (!programReady(state))
+        return;
     const Test24Row row = benchRow();
     for (auto _ : state) {
         // A bare statement prepared, executed and committed for the first time.
@@ -162,6 +169,8 @@ BENCHMARK(BM_FirstStoreTest24)->Iterations(1)->UseManualTime()->Unit(benchmark::
 // in the same iterations so that both see the same load and the same table).
 void BM_StoreTest24(benchmark::State &state)
 {
+    if (!programReady(state))
+        return;
     BareInsert insert;
     const QByteArray client = QByteArrayLiteral("Q7BARE");
     const ISC_TIMESTAMP when = benchTime();
@@ -192,57 +201,103 @@ void BM_StoreTest24(benchmark::State &state)
 }
 BENCHMARK(BM_StoreTest24)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+// The program's windows on the profile, made when the first benchmark runs (a listing of the
+// benchmarks makes nothing): the databases put into the profile, the main window shown and the
+// measuring page opened on client Q71, as the practitioner does before a test. Answers what
+// went wrong, or nothing.
+class Program {
+public:
+    ~Program()
+    {
+        if (made_) {
+            DestroyApplicationForms(); // closes the database before the profile folder goes
+            CloseLog();
+        }
+    }
+
+    QString ensure()
+    {
+        if (!tried_) {
+            tried_ = true;
+            error_ = make();
+        }
+        return error_;
+    }
+
+private:
+    QString make()
+    {
+        qputenv("USERPROFILE", QFile::encodeName(profile_.path()));
+        if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+            qputenv("FIREBIRD_LOCK", QFile::encodeName(lock_.path()));
+        // The built program folder: build/bin beside build/bench.
+        plat::setProgramDir(q7bench::binDir());
+        if (qEnvironmentVariableIsEmpty("Q7_BENCH_SMALL")) {
+            try {
+                q7bench::installDatabases(profile_.path(), true);
+            } catch (const std::exception &e) {
+                return QString::fromLocal8Bit(e.what());
+            }
+        }
+        plat::setDialogResponder([](const plat::DialogRequest &) { return plat::DialogAnswer{}; });
+        plat::setShellHook([](const plat::ShellRequest &) { return true; });
+        CreateApplicationForms();
+        made_ = true;
+        Form1->show();
+        QApplication::processEvents();
+        if (!DataModule1 || !DataModule1->IBDatabase1->Connected())
+            return QStringLiteral("the working database did not open (build the program first)");
+        // A test is stored for a client of the list.
+        DataModule1->IBSQL1->setSql(
+            QStringLiteral("UPDATE OR INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) "
+                           "VALUES ('Q71', 'Anna', 'Bench', DATE '1980-01-01', DATE '2026-01-01') "
+                           "MATCHING (CODE_CLIENT)"));
+        DataModule1->IBSQL1->ExecQuery();
+        DataModule1->IBTransaction1->CommitRetaining();
+        // The practitioner opens the measuring page on the client (first in the list) before the
+        // test. The list is read again where it did not show the client yet (the empty database).
+        if (Form1->CurrentClientCode() != QLatin1String("Q71"))
+            DataModule1->ClientIBTable->RefreshFirst();
+        Form1->spSkinSpeedButton9Click();
+        QApplication::processEvents();
+        if (Form1->PageCode != pcMeasuring || Form1->CurrentClientCode() != QLatin1String("Q71"))
+            return QStringLiteral("the measuring page did not open on client Q71");
+        return {};
+    }
+
+    QTemporaryDir profile_;
+    QTemporaryDir lock_;
+    bool tried_ = false;
+    bool made_ = false;
+    QString error_;
+};
+
+Program *program = nullptr;
+
+bool programReady(benchmark::State &state)
+{
+    const QString error = program ? program->ensure() : QStringLiteral("no program");
+    if (error.isEmpty())
+        return true;
+    state.SkipWithError(qPrintable(error));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir profile;
-    qputenv("USERPROFILE", QFile::encodeName(profile.path()));
-    QTemporaryDir lock;
-    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(lock.path()));
     QApplication app(argc, argv);
-    // The built program folder: build/bin beside build/bench.
-    plat::setProgramDir(q7bench::binDir());
-    if (qEnvironmentVariableIsEmpty("Q7_BENCH_SMALL")) {
-        try {
-            q7bench::installDatabases(profile.path(), true);
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            return 1;
-        }
-    }
-    plat::setDialogResponder([](const plat::DialogRequest &) { return plat::DialogAnswer{}; });
-    plat::setShellHook([](const plat::ShellRequest &) { return true; });
     benchmark::Initialize(&argc, argv);
-
-    CreateApplicationForms();
-    Form1->show();
-    QApplication::processEvents();
-    if (!DataModule1 || !DataModule1->IBDatabase1->Connected()) {
-        std::fprintf(stderr, "the working database did not open (build the program first)\n");
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    {
+        Program made;
+        program = &made;
+        benchmark::RunSpecifiedBenchmarks();
+        program = nullptr;
     }
-    // A test is stored for a client of the list.
-    DataModule1->IBSQL1->setSql(QStringLiteral("UPDATE OR INSERT INTO CLIENTS (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) "
-                                               "VALUES ('Q71', 'Anna', 'Bench', DATE '1980-01-01', DATE '2026-01-01') "
-                                               "MATCHING (CODE_CLIENT)"));
-    DataModule1->IBSQL1->ExecQuery();
-    DataModule1->IBTransaction1->CommitRetaining();
-    // The practitioner opens the measuring page on the client (first in the list) before the
-    // test. The list is read again where it did not show the client yet (the empty database).
-    if (Form1->CurrentClientCode() != QLatin1String("Q71"))
-        DataModule1->ClientIBTable->RefreshFirst();
-    Form1->spSkinSpeedButton9Click();
-    QApplication::processEvents();
-    if (Form1->PageCode != pcMeasuring || Form1->CurrentClientCode() != QLatin1String("Q71")) {
-        std::fprintf(stderr, "the measuring page did not open on client Q71\n");
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    DestroyApplicationForms(); // closes the database before the profile folder goes
-    CloseLog();
     return 0;
 }

@@ -40,6 +40,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -88,17 +89,24 @@ XRun &xRun()
 }
 
 // How long a run is waited for once asked to end (SIGTERM closes the main window by its
-// normal path) before it is killed: a measured run 10 s; a warm-up run two minutes, since the
+// normal path, in the program and in the floor window alike) before it is killed: a measured run 10 s; a warm-up run two minutes, since the
 // work its ending does (the engine writing the pages it changed) would otherwise fall on the
 // next start.
 constexpr int kEndWaitMs = 10000;
 constexpr int kWarmUpEndWaitMs = 120000;
 
+// How long a run is waited for until it reports ready: a measured run two minutes; a warm-up
+// run ten, since the program's first start on the large databases gives 100,000 cards their
+// records and compares both lists in full (one to two minutes at a load of 13, more under a
+// load of twice the cores; once per data folder, see Case).
+constexpr int kReadyWaitMs = 120000;
+constexpr int kWarmUpReadyWaitMs = 600000;
+
 // One process, started on the profile, until it reports ready; then idle for idleMs, its
 // memory read, and ended (waited for up to endWaitMs, then killed). With x, it runs on that
 // display and its time is that of its main window's first drawing.
 Measured runOnce(const QString &program, const QStringList &args, const QString &profile, const QString &lock, int idleMs,
-                 XRun *x = nullptr, int endWaitMs = kEndWaitMs)
+                 XRun *x = nullptr, int endWaitMs = kEndWaitMs, int readyWaitMs = kReadyWaitMs)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -121,8 +129,13 @@ Measured runOnce(const QString &program, const QStringList &args, const QString 
         x->watcher.reset();
 
     const auto t0 = std::chrono::steady_clock::now();
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // It dies with the benchmark, however that ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
         ::close(fds[0]);
         ::setenv("USERPROFILE", profile8.constData(), 1);
         ::setenv("FIREBIRD_LOCK", lock8.constData(), 1);
@@ -140,12 +153,12 @@ Measured runOnce(const QString &program, const QStringList &args, const QString 
     ::close(fds[1]);
     Measured m;
     if (x) {
-        if (const auto drawn = x->watcher.waitForFirstDrawing(pid, std::chrono::seconds(120)))
+        if (const auto drawn = x->watcher.waitForFirstDrawing(pid, std::chrono::milliseconds(readyWaitMs)))
             m.readySeconds = std::chrono::duration<double>(*drawn - t0).count();
     }
     pollfd p{fds[0], POLLIN, 0};
     char buf[16] = {};
-    const bool ready = ::poll(&p, 1, 120000) == 1 && ::read(fds[0], buf, sizeof buf) > 0;
+    const bool ready = ::poll(&p, 1, readyWaitMs) == 1 && ::read(fds[0], buf, sizeof buf) > 0;
     if (!x)
         m.readySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ::close(fds[0]);
@@ -191,30 +204,43 @@ Measured runOnce(const QString &program, const QStringList &args, const QString 
 // seconds under load; it falls on the second start, the warm-up's own. Every start ends
 // normally: the engine writes what it collected when the database is closed, so a start that
 // is killed leaves the working database's collection to be done again by the next.
+//
+// The first start on the large databases is by far the longest of the run (the first
+// comparison: see kWarmUpReadyWaitMs): the databases it leaves, once the warm-up's starts have
+// ended, are kept in the data folder (warmed/) and every later large case, of this run and of
+// the runs after it, starts from them. Their first start is then a start like any other, and
+// the warm-up's two starts still bring them to the steady state. (They go with the data folder
+// after a schema change.)
 struct Case {
     QTemporaryDir profile;
     QTemporaryDir lock;
     QString base;
 
     // language: the value chosen in Options.ini after the first run (empty: English).
-    explicit Case(bool large, const QString &language = {}) : base(q7bench::installDatabases(profile.path(), large))
+    explicit Case(bool large, const QString &language = {})
+        : base(q7bench::installDatabases(profile.path(), large, large && isWarmed() ? warmedDir() : QString()))
     {
+        const bool fromWarmed = large && isWarmed();
         const Measured first = warmUp();
         const Measured second = warmUp();
         runOnce(benchDir() + QStringLiteral("/q7-floor-window"), {base}, profile.path(), lock.path(), 0, nullptr,
-                kWarmUpEndWaitMs);
+                kWarmUpEndWaitMs, kWarmUpReadyWaitMs);
+        if (large && !fromWarmed)
+            keepWarmed();
         if (!language.isEmpty()) {
             plat::IniFile(QFileInfo(base).absolutePath() + QStringLiteral("/Options.ini"))
                 .writeString(QStringLiteral("language"), QStringLiteral("value"), language);
             warmUp();
         }
-        std::fprintf(stderr, "warm-up on the %s database%s: the program's first start %.0f ms, second %.0f ms\n",
-                     large ? "large" : "small", language.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + language + QStringLiteral(")")),
+        std::fprintf(stderr, "warm-up on the %s database%s%s: the program's first start %.0f ms, second %.0f ms\n",
+                     large ? "large" : "small", fromWarmed ? " (kept from an earlier warm-up)" : "",
+                     language.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + language + QStringLiteral(")")),
                      first.readySeconds * 1e3, second.readySeconds * 1e3);
     }
     Measured warmUp()
     {
-        return runOnce(binDir() + QStringLiteral("/q7"), {}, profile.path(), lock.path(), 0, nullptr, kWarmUpEndWaitMs);
+        return runOnce(binDir() + QStringLiteral("/q7"), {}, profile.path(), lock.path(), 0, nullptr, kWarmUpEndWaitMs,
+                       kWarmUpReadyWaitMs);
     }
     Measured program(int idleMs, XRun *x = nullptr)
     {
@@ -223,6 +249,28 @@ struct Case {
     Measured floor(int idleMs, XRun *x = nullptr)
     {
         return runOnce(benchDir() + QStringLiteral("/q7-floor-window"), {base}, profile.path(), lock.path(), idleMs, x);
+    }
+
+    static QString warmedDir() { return q7bench::largeDataDir() + QStringLiteral("/warmed"); }
+    static bool isWarmed()
+    {
+        return QFileInfo::exists(warmedDir() + QStringLiteral("/BASE.fdb")) &&
+               QFileInfo::exists(warmedDir() + QStringLiteral("/Commora.fdb"));
+    }
+    // The warmed databases into the data folder: copied under other names, then renamed,
+    // the shared one last (isWarmed looks for both).
+    void keepWarmed() const
+    {
+        QDir().mkpath(warmedDir());
+        const QString commora = profile.path() + QStringLiteral("/Vantrel/Commora Base/Commora.fdb");
+        for (const auto &[from, name] : {std::pair{base, QStringLiteral("BASE.fdb")}, std::pair{commora, QStringLiteral("Commora.fdb")}}) {
+            const QString to = warmedDir() + u'/' + name;
+            QFile::remove(to + QStringLiteral(".copying"));
+            if (!QFile::copy(from, to + QStringLiteral(".copying")))
+                return;
+            QFile::remove(to);
+            QFile::rename(to + QStringLiteral(".copying"), to);
+        }
     }
 };
 

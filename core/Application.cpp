@@ -6,6 +6,7 @@
 #include "core/Form2.h"
 #include "core/SessionLog.h"
 #include "core/StartupProbe.h"
+#include "core/Synchronization.h"
 #include "core/Form7.h"
 #include "core/WaitForm.h"
 #include "device/ColorSettingsForm.h"
@@ -96,9 +97,10 @@ bool startingUp = true;      // until the main window has been shown
 bool closeAfterStart = false; // a signal came during the start-up
 
 // SIGTERM and SIGINT close the main window through its normal closing path. One that comes
-// during the start-up closes every message box open and answers every later one at once, and
-// the main window closes as soon as it has been shown: before that nothing it would save on
-// closing has been read.
+// during the start-up closes every message box open and answers every later one at once, ends
+// a wait for the shared client database, and the main window closes as soon as it has been
+// shown: before that nothing it would save on closing has been read. Later, the main window's
+// closing ends such a wait itself.
 void watchTerminationSignals()
 {
     if (signalPipe[0] < 0)
@@ -112,6 +114,8 @@ void watchTerminationSignals()
             WriteLog(QStringLiteral("SIGTERM or SIGINT during the start-up: the program closes once started"));
             closeAfterStart = true;
             plat::setDialogsDismissed(true);
+            // A wait for the shared client database ends at once.
+            EndSharedBaseWait(SharedBaseWaitEnd::ProgramCloses);
         } else if (Form1) {
             Form1->close();
         } else {
@@ -177,6 +181,7 @@ void CreateApplicationForms()
 
 void DestroyApplicationForms()
 {
+    WaitForSharedBaseAgain();
     delete Form1; // owns every other window
     Form1 = nullptr;
     DataModule1 = nullptr;

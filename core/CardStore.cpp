@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include <future>
+#include <set>
 
 namespace cardstore {
 
@@ -24,6 +25,17 @@ using cards::Values;
 using plat::db::Cursor;
 
 namespace {
+
+// The transaction that wrote the row of a card last (the client table, quoted; the card's id,
+// then its code, as parameters): positive for a row that holds the card, negative for a
+// row that holds no card and is the card's by its code (a row of an older version, given no
+// card yet): the check of rows and records tells the two apart.
+QString rowTransOf(const QString &quotedTable)
+{
+    return QStringLiteral("COALESCE((SELECT FIRST 1 T.RDB$RECORD_VERSION FROM %1 T WHERE T.CARD_ID = ?), -(SELECT FIRST 1 "
+                          "T.RDB$RECORD_VERSION FROM %1 T WHERE T.CODE_CLIENT = ? AND T.CARD_ID IS NULL))")
+        .arg(quotedTable);
+}
 
 // The rows a first preparation reads ahead while the batch before is worked out (fewer when
 // its parts are smaller).
@@ -95,10 +107,15 @@ qint64 now()
 
 // ---- Values ---------------------------------------------------------------------------------
 
-Columns::Columns(const QStringList &names) : names_(names)
+Columns::Columns(const QStringList &names)
 {
-    for (int i = 1; i < names.size(); ++i) {
-        const QString n = names[i].toUpper();
+    // The card a row holds is not one of its values.
+    for (const QString &n : names)
+        if (n.compare(QLatin1String("CARD_ID"), Qt::CaseInsensitive) != 0)
+            names_ << n;
+    const QStringList &kept = names_;
+    for (int i = 1; i < kept.size(); ++i) {
+        const QString n = kept[i].toUpper();
         if (n == QLatin1String("NAME"))
             name_ = i - 1;
         else if (n == QLatin1String("SURNAME"))
@@ -200,8 +217,7 @@ QString Columns::whoOf(const Values &v) const
 // ---- The store ------------------------------------------------------------------------------
 
 DbStore::DbStore(Database *db, Transaction *tr, bool working, const QString &table, const Columns &columns, const QString &owner)
-    : db_(db), tr_(tr), working_(working), table_(table), quotedTable_(quoted(table)), columns_(columns), owner_(owner),
-      cursor_(std::make_unique<Cursor>(db, tr, owner))
+    : db_(db), tr_(tr), working_(working), table_(table), quotedTable_(quoted(table)), columns_(columns), owner_(owner)
 {
     QStringList cols;
     for (const QString &n : columns_.valueNames())
@@ -224,11 +240,19 @@ plat::db::Query &DbStore::statement(const QString &sql)
     return *q;
 }
 
+Cursor &DbStore::run(const QString &sql, const QVariantList &params)
+{
+    std::unique_ptr<Cursor> &c = cursors_[sql];
+    if (!c)
+        c = std::make_unique<Cursor>(db_, tr_, owner_);
+    c->open(sql, params);
+    return *c;
+}
+
 cards::ReplicaState DbStore::replica()
 {
     cards::ReplicaState r;
-    Cursor c(db_, tr_, owner_);
-    c.open(QStringLiteral("SELECT ID, COUNTER, LEARNT FROM REPLICA"));
+    Cursor &c = run(QStringLiteral("SELECT ID, COUNTER, LEARNT FROM REPLICA"));
     if (c.next()) {
         r.id = Id::fromBytes(c.bytes(0).toByteArray());
         const qint64 n = c.value(1).toLongLong();
@@ -238,10 +262,10 @@ cards::ReplicaState DbStore::replica()
     }
     if (r.id.isNull())
         r.id = Id::random();
-    c.open(QStringLiteral("SELECT ID, COUNTER, HELD FROM REPLICA_PEERS"));
-    while (c.next()) {
-        const qint64 n = c.value(1).toLongLong(), held = c.value(2).toLongLong();
-        r.peers[Id::fromBytes(c.bytes(0).toByteArray())] = {quint64(std::max<qint64>(0, n)), quint64(std::max<qint64>(0, held))};
+    Cursor &p = run(QStringLiteral("SELECT ID, COUNTER, HELD FROM REPLICA_PEERS"));
+    while (p.next()) {
+        const qint64 n = p.value(1).toLongLong(), held = p.value(2).toLongLong();
+        r.peers[Id::fromBytes(p.bytes(0).toByteArray())] = {quint64(std::max<qint64>(0, n)), quint64(std::max<qint64>(0, held))};
     }
     return r;
 }
@@ -265,8 +289,17 @@ void DbStore::setPeer(const Id &replica, const cards::Peer &peer)
 
 QString DbStore::recordColumns() const
 {
-    return QStringLiteral("V.CARD_ID, V.CODE, V.VERSION, V.PERSON, V.ROWS_CODE, "
-                          "IIF(EXISTS (SELECT 1 FROM %1 T WHERE T.CODE_CLIENT = V.CODE), 1, 0), V.DIRTY")
+    // The code of the card's row, where a row holds it (its record's code may be damaged; of two
+    // rows that hold it, the one under its code); a row under the code of a live record that
+    // holds no card, or the card of another row whose record names another code (written past
+    // the triggers), is taken for that record's card.
+    return QStringLiteral("V.CARD_ID, COALESCE((SELECT FIRST 1 TRIM(TRAILING FROM T.CODE_CLIENT) FROM %1 T WHERE T.CARD_ID = "
+                          "V.CARD_ID AND T.CODE_CLIENT = V.CODE), (SELECT FIRST 1 TRIM(TRAILING FROM T.CODE_CLIENT) FROM %1 T "
+                          "WHERE T.CARD_ID = V.CARD_ID), V.CODE), V.VERSION, V.PERSON, NULL, "
+                          "IIF(EXISTS (SELECT 1 FROM %1 T WHERE T.CARD_ID = V.CARD_ID) OR (V.LIVE = 1 AND EXISTS (SELECT 1 FROM %1 T "
+                          "WHERE T.CODE_CLIENT = V.CODE AND (T.CARD_ID IS NULL OR (EXISTS (SELECT 1 FROM %1 T3 WHERE T3.CARD_ID = "
+                          "T.CARD_ID AND T3.CODE_CLIENT <> T.CODE_CLIENT) AND NOT EXISTS (SELECT 1 FROM CARD_VERSIONS V2 WHERE "
+                          "V2.CARD_ID = T.CARD_ID AND V2.CODE = V.CODE))))), 1, 0), V.DIRTY")
         .arg(quotedTable_);
 }
 
@@ -284,8 +317,8 @@ Record DbStore::recordOf(const Cursor &c, int first) const
         QByteArray bytes = c.bytes(first + 2).toByteArray();
         if (bytes.isEmpty()) {
             // Longer than the column: read from where it was put.
-            Cursor more(db_, tr_, owner_);
-            more.open(QStringLiteral("SELECT VERSION_MORE FROM CARD_VERSIONS WHERE CARD_ID = ?"), {r.id.bytes()});
+            Cursor &more = const_cast<DbStore *>(this)->run(QStringLiteral("SELECT VERSION_MORE FROM CARD_VERSIONS WHERE CARD_ID = ?"),
+                                                            {r.id.bytes()});
             if (more.next()) {
                 bytes = more.value(0).toByteArray();
                 more.close();
@@ -298,18 +331,41 @@ Record DbStore::recordOf(const Cursor &c, int first) const
     }
     if (!c.isNull(first + 3))
         r.person = Digest::fromBytes(c.bytes(first + 3).toByteArray());
-    if (!c.isNull(first + 4))
-        r.rowsCode = c.text(first + 4);
-    const bool row = c.value(first + 5).toInt() != 0;
-    r.rowMissing = !r.damaged && !r.version.isEmpty() && !r.version.deleted() && !row;
+    r.hasRow = c.value(first + 5).toInt() != 0;
+    r.rowMissing = !r.damaged && !r.version.isEmpty() && !r.version.deleted() && !r.hasRow;
     return r;
 }
 
 void DbStore::all(const std::function<void(Record &&)> &f)
 {
-    cursor_->open(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.VERSION IS NOT NULL OR V.DIRTY = 0").arg(recordColumns()));
-    while (cursor_->next())
-        f(recordOf(*cursor_, 0));
+    Cursor &c = run(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.VERSION IS NOT NULL OR V.DIRTY = 0").arg(recordColumns()));
+    while (c.next())
+        f(recordOf(c, 0));
+    for (Record &r : rowsWithoutRecord(QStringLiteral("1 = 1"), {}))
+        f(std::move(r));
+}
+
+std::vector<Record> DbStore::rowsWithoutRecord(const QString &where, const QVariantList &params)
+{
+    std::vector<Record> out;
+    Cursor &c = run(QStringLiteral("SELECT TRIM(TRAILING FROM T.CODE_CLIENT), T.CARD_ID, %2 FROM %1 T WHERE T.CARD_ID IS NOT NULL AND NOT "
+                                   "EXISTS (SELECT 1 FROM CARD_VERSIONS V WHERE V.CARD_ID = T.CARD_ID) AND %3")
+                        .arg(quotedTable_, valueSelect_, where),
+                    params);
+    while (c.next()) {
+        const Values v = valuesAt(c, 2);
+        Record r;
+        r.id = Id::fromBytes(c.bytes(1).toByteArray());
+        r.code = c.text(0);
+        r.hasRow = true;
+        r.person = columns_.personOf(v);
+        cards::Sibling origin;
+        origin.code = r.code;
+        origin.digest = columns_.digestOf(v);
+        r.version.siblings.push_back(origin);
+        out.push_back(std::move(r));
+    }
+    return out;
 }
 
 bool DbStore::readsBeside() const
@@ -319,55 +375,69 @@ bool DbStore::readsBeside() const
 
 std::optional<Record> DbStore::byId(const Id &id)
 {
-    cursor_->open(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.CARD_ID = ? AND (V.VERSION IS NOT NULL OR V.DIRTY = 0)")
-                      .arg(recordColumns()),
-                  {id.bytes()});
+    Cursor &c = run(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.CARD_ID = ? AND (V.VERSION IS NOT NULL OR V.DIRTY = 0)")
+                        .arg(recordColumns()),
+                    {id.bytes()});
     std::optional<Record> out;
-    while (cursor_->next())
-        out = recordOf(*cursor_, 0);
+    while (c.next())
+        out = recordOf(c, 0);
+    if (!out)
+        for (Record &r : rowsWithoutRecord(QStringLiteral("T.CARD_ID = ?"), {id.bytes()}))
+            out = std::move(r);
     return out;
 }
 
 std::vector<Record> DbStore::byCode(const QString &code)
 {
+    // The records of that code, and the one of the card of the row under it (whatever code its
+    // record names).
     std::vector<Record> out;
-    cursor_->open(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.CODE = ? AND (V.VERSION IS NOT NULL OR V.DIRTY = 0)")
-                      .arg(recordColumns()),
-                  {cards::withoutTrailingBlanks(code)});
-    while (cursor_->next())
-        out.push_back(recordOf(*cursor_, 0));
+    const QString bare = cards::withoutTrailingBlanks(code);
+    for (const QString &where : {QStringLiteral("V.CODE = ?"),
+                                 QStringLiteral("V.CARD_ID = (SELECT FIRST 1 T.CARD_ID FROM %1 T WHERE T.CODE_CLIENT = ?)").arg(quotedTable_)}) {
+        Cursor &c = run(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE %2 AND (V.VERSION IS NOT NULL OR V.DIRTY = 0)")
+                            .arg(recordColumns(), where),
+                        {bare});
+        while (c.next()) {
+            Record r = recordOf(c, 0);
+            if (std::none_of(out.begin(), out.end(), [&r](const Record &o) { return o.id == r.id; }))
+                out.push_back(std::move(r));
+        }
+    }
+    for (Record &r : rowsWithoutRecord(QStringLiteral("T.CODE_CLIENT = ?"), {bare}))
+        out.push_back(std::move(r));
     return out;
 }
 
 std::vector<Record> DbStore::byPerson(const Digest &person)
 {
     std::vector<Record> out;
-    cursor_->open(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.PERSON = ? AND V.LIVE = 1 AND V.VERSION IS NOT NULL")
-                      .arg(recordColumns()),
-                  {person.bytes()});
-    while (cursor_->next())
-        out.push_back(recordOf(*cursor_, 0));
+    Cursor &c = run(QStringLiteral("SELECT %1 FROM CARD_VERSIONS V WHERE V.PERSON = ? AND V.LIVE = 1 AND V.VERSION IS NOT NULL")
+                        .arg(recordColumns()),
+                    {person.bytes()});
+    while (c.next())
+        out.push_back(recordOf(c, 0));
     return out;
 }
 
 std::vector<cards::Changed> DbStore::changed()
 {
     std::vector<cards::Changed> out;
-    cursor_->open(QStringLiteral("SELECT %1, V.LIVE, V.CHANGED_AT, V.WRITES FROM CARD_VERSIONS V WHERE V.DIRTY = 1").arg(recordColumns()));
-    while (cursor_->next()) {
-        const Record r = recordOf(*cursor_, 0);
+    Cursor &w = run(QStringLiteral("SELECT %1, V.LIVE, V.CHANGED_AT, V.WRITES FROM CARD_VERSIONS V WHERE V.DIRTY = 1").arg(recordColumns()));
+    while (w.next()) {
+        const Record r = recordOf(w, 0);
         cards::Changed c;
         c.id = r.id;
         c.code = r.code;
-        c.live = cursor_->value(7).toInt() != 0 && cursor_->value(5).toInt() != 0;
-        if (!cursor_->isNull(8))
-            c.changedAt = cards::clampStamp(cursor_->value(8).toDateTime().toMSecsSinceEpoch());
-        if (!cursor_->isNull(9)) {
+        c.live = r.hasRow;
+        if (!w.isNull(8))
+            c.changedAt = cards::clampStamp(w.value(8).toDateTime().toMSecsSinceEpoch());
+        if (!w.isNull(9)) {
             // The dots of the writes, 16 bytes each; a damaged tail is left out.
-            const QByteArray writes = cursor_->value(9).toByteArray();
+            const QByteArray writes = w.value(9).toByteArray();
             for (qsizetype at = 0; at + 16 <= writes.size(); at += 16)
-                if (const Id w = Id::fromBytes(writes.mid(at, 16)); !w.isNull())
-                    c.writes.push_back(w);
+                if (const Id dot = Id::fromBytes(writes.mid(at, 16)); !dot.isNull())
+                    c.writes.push_back(dot);
         }
         if (!r.version.isEmpty() || r.damaged)
             c.record = r;
@@ -387,8 +457,7 @@ Values DbStore::valuesAt(Cursor &c, int first) const
 
 Values DbStore::rowValues(const QString &code)
 {
-    Cursor c(db_, tr_, owner_);
-    c.open(QStringLiteral("SELECT %1 FROM %2 WHERE CODE_CLIENT = ?").arg(valueSelect_, quotedTable_), {code});
+    Cursor &c = run(QStringLiteral("SELECT %1 FROM %2 WHERE CODE_CLIENT = ?").arg(valueSelect_, quotedTable_), {code});
     Values v;
     if (c.next()) {
         v = valuesAt(c, 0);
@@ -400,10 +469,9 @@ Values DbStore::rowValues(const QString &code)
 Values DbStore::values(const Record &r, const cards::Sibling &s)
 {
     const cards::Sibling *shown = r.version.shown();
-    if (shown && *shown == s && !r.rowMissing)
+    if (shown && *shown == s && !s.deleted && r.hasRow)
         return rowValues(r.code);
-    Cursor c(db_, tr_, owner_);
-    c.open(QStringLiteral("SELECT SIBLINGS FROM CARD_VERSIONS WHERE CARD_ID = ?"), {r.id.bytes()});
+    Cursor &c = run(QStringLiteral("SELECT SIBLINGS FROM CARD_VERSIONS WHERE CARD_ID = ?"), {r.id.bytes()});
     QByteArray bytes;
     if (c.next()) {
         bytes = c.value(0).toByteArray();
@@ -418,8 +486,17 @@ Values DbStore::values(const Record &r, const cards::Sibling &s)
 
 bool DbStore::hasRow(const QString &code)
 {
-    Cursor c(db_, tr_, owner_);
-    c.open(QStringLiteral("SELECT 1 FROM %1 WHERE CODE_CLIENT = ?").arg(quotedTable_), {code});
+    // A few codes are looked up one by one; many (a first comparison) in the codes read once.
+    if (!clientCodesKnown_ && ++clientRowsAsked_ > 64) {
+        Cursor c(db_, tr_, owner_);
+        c.open(QStringLiteral("SELECT TRIM(TRAILING FROM CODE_CLIENT) FROM %1").arg(quotedTable_));
+        while (c.next())
+            clientCodes_.insert(c.text(0));
+        clientCodesKnown_ = true;
+    }
+    if (clientCodesKnown_)
+        return clientCodes_.contains(cards::withoutTrailingBlanks(code));
+    Cursor &c = run(QStringLiteral("SELECT 1 FROM %1 WHERE CODE_CLIENT = ?").arg(quotedTable_), {code});
     const bool found = c.next();
     c.close();
     return found;
@@ -428,9 +505,10 @@ bool DbStore::hasRow(const QString &code)
 void DbStore::removeRow(const QString &code)
 {
     statement(QStringLiteral("DELETE FROM %1 WHERE CODE_CLIENT = ?").arg(quotedTable_)).ExecQuery({code});
+    clientCodes_.remove(cards::withoutTrailingBlanks(code));
 }
 
-void DbStore::putRow(const QString &code, const Values &v, bool exists)
+void DbStore::putRow(const QString &code, const Id &card, const Values &v, bool exists)
 {
     const QStringList names = columns_.valueNames();
     QVariantList params;
@@ -439,21 +517,25 @@ void DbStore::putRow(const QString &code, const Values &v, bool exists)
         for (const QString &n : names)
             sets << quoted(n) + QStringLiteral(" = ?");
         params = v;
-        params << code;
-        statement(QStringLiteral("UPDATE %1 SET %2 WHERE CODE_CLIENT = ?").arg(quotedTable_, sets.join(QLatin1String(", "))))
+        params << card.bytes() << code;
+        statement(QStringLiteral("UPDATE %1 SET %2, CARD_ID = ? WHERE CODE_CLIENT = ?").arg(quotedTable_, sets.join(QLatin1String(", "))))
             .ExecQuery(params);
     } else {
-        params << code;
+        params << code << card.bytes();
         params += v;
-        statement(QStringLiteral("INSERT INTO %1 (CODE_CLIENT, %2) VALUES (?%3)")
+        statement(QStringLiteral("INSERT INTO %1 (CODE_CLIENT, CARD_ID, %2) VALUES (?, ?%3)")
                       .arg(quotedTable_, valueSelect_, QStringLiteral(", ?").repeated(names.size())))
             .ExecQuery(params);
+        if (clientCodesKnown_)
+            clientCodes_.insert(cards::withoutTrailingBlanks(code));
     }
 }
 
 void DbStore::renameRow(const QString &from, const QString &to)
 {
     statement(QStringLiteral("UPDATE %1 SET CODE_CLIENT = ? WHERE CODE_CLIENT = ?").arg(quotedTable_)).ExecQuery({to, from});
+    if (clientCodesKnown_ && clientCodes_.remove(cards::withoutTrailingBlanks(from)))
+        clientCodes_.insert(cards::withoutTrailingBlanks(to));
     if (!to.startsWith(u'~'))
         plat::checkpoint("client code given");
 }
@@ -464,12 +546,14 @@ void DbStore::writeRecord(const Record &r, const std::map<cards::Dot, Values> &v
     const bool live = shown && !shown->deleted;
     const QByteArray beside = cards::encodeBesideValues(values);
     auto [version, versionMore] = storedVersion(r.version);
+    // The transaction that wrote its row last: that of the row itself.
     statement(QStringLiteral("UPDATE OR INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, VERSION, DIGEST, PERSON, ROWS_CODE, "
-                             "DIRTY, CHANGED_AT, SIBLINGS, VERSION_MORE, WRITES) VALUES (?, ?, ?, ?, ?, ?, ?, 0, NULL, ?, ?, NULL) "
-                             "MATCHING (CARD_ID)"))
+                             "DIRTY, CHANGED_AT, SIBLINGS, VERSION_MORE, WRITES, ROW_TRANS) VALUES (?, ?, ?, ?, ?, ?, NULL, 0, NULL, "
+                             "?, ?, NULL, %1) MATCHING (CARD_ID)")
+                  .arg(rowTransOf(quotedTable_)))
         .ExecQuery({r.id.bytes(), r.code, live ? 1 : 0, std::move(version), live ? bytesOrNull(shown->digest) : QVariant(),
-                    live ? bytesOrNull(r.person) : QVariant(), r.rowsCode.isEmpty() || live ? QVariant() : QVariant(r.rowsCode),
-                    beside.isEmpty() ? QVariant() : QVariant(beside), std::move(versionMore)});
+                    live ? bytesOrNull(r.person) : QVariant(), beside.isEmpty() ? QVariant() : QVariant(beside),
+                    std::move(versionMore), r.id.bytes(), r.code});
 }
 
 void DbStore::dropRecord(const Id &id)
@@ -488,28 +572,30 @@ void DbStore::journal(const QString &code)
         statement(QStringLiteral("INSERT INTO CLIENT_JOURNAL (TRANS, CODE) VALUES (CURRENT_TRANSACTION, ?)")).ExecQuery({code});
 }
 
-void DbStore::moveRows(const QString &from, const QString &to)
-{
-    for (const QString &tableColumn : rowTables()) {
-        const QString table = tableColumn.section(u'.', 0, 0);
-        const QString column = tableColumn.section(u'.', 1);
-        statement(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(quoted(table), quoted(column))).ExecQuery({to, from});
-    }
-    if (rowCodesKnown_ && rowCodes_.remove(from))
-        rowCodes_.insert(to);
-    if (apartCodesKnown_) {
-        // Rows from a client's code may be there (not known here): to is taken to hold some.
-        const bool had = apartCodes_.remove(from) || !from.startsWith(cards::kApartMark);
-        if (had && to.startsWith(cards::kApartMark))
-            apartCodes_.insert(to);
-    }
-}
-
-bool DbStore::hasRows(const QString &code)
+void DbStore::readRowCodes()
 {
     rowTables();
+    if (rowCodesKnown_)
+        return;
+    for (const QString &tableColumn : std::as_const(rowTables_)) {
+        Cursor c(db_, tr_, owner_);
+        c.open(QStringLiteral("SELECT DISTINCT %2 FROM %1").arg(quoted(tableColumn.section(u'.', 0, 0)), quoted(tableColumn.section(u'.', 1))));
+        while (c.next())
+            if (!c.isNull(0))
+                rowCodes_.insert(c.text(0));
+    }
+    rowCodesKnown_ = true;
+}
+
+std::vector<Id> DbStore::cardsOfRowsUnder(const QString &code)
+{
+    std::vector<Id> out;
+    if (code.isEmpty())
+        return out;
+    rowTables();
     // Rows kept apart are asked for by card (one each a synchronisation looks at, found there
-    // or not): read once, through the index of each table's code.
+    // or not): those codes are read once, through the index of each table's code. A few other
+    // codes are looked up one by one; many (a first comparison) in the codes read once.
     if (!rowCodesKnown_ && code.startsWith(cards::kApartMark)) {
         if (!apartCodesKnown_) {
             for (const QString &tableColumn : std::as_const(rowTables_)) {
@@ -519,37 +605,155 @@ bool DbStore::hasRows(const QString &code)
                        {QString(QChar(cards::kApartMark))});
                 while (c.next())
                     if (!c.isNull(0))
-                        apartCodes_.insert(cards::withoutTrailingBlanks(c.text(0)));
+                        apartCodes_.insert(c.text(0));
             }
             apartCodesKnown_ = true;
         }
-        return apartCodes_.contains(code);
+        if (!apartCodes_.contains(code))
+            return out;
+    } else if (!rowCodesKnown_ && ++rowsAsked_ > 64) {
+        readRowCodes();
     }
-    // A few codes are looked up one by one; many (a first comparison) through one walk of each table.
-    if (!rowCodesKnown_ && ++rowsAsked_ > 64) {
-        for (const QString &tableColumn : std::as_const(rowTables_)) {
-            Cursor c(db_, tr_, owner_);
-            c.open(QStringLiteral("SELECT DISTINCT %2 FROM %1").arg(quoted(tableColumn.section(u'.', 0, 0)),
-                                                                     quoted(tableColumn.section(u'.', 1))));
-            while (c.next())
-                if (!c.isNull(0))
-                    rowCodes_.insert(c.text(0));
+    if (rowCodesKnown_ && !rowCodes_.contains(code))
+        return out;
+    // Rows that hold no card (of an older version) are the card's under whose code they are:
+    // they are given it here, before anything moves them.
+    std::set<Id> cards;
+    std::optional<Id> holder;
+    for (const QString &tableColumn : std::as_const(rowTables_)) {
+        const QString table = quoted(tableColumn.section(u'.', 0, 0));
+        const QString column = quoted(tableColumn.section(u'.', 1));
+        Cursor &c = run(QStringLiteral("SELECT DISTINCT CARD_ID FROM %1 WHERE %2 = ?").arg(table, column), {code});
+        bool none = false;
+        while (c.next()) {
+            if (c.isNull(0))
+                none = true;
+            else
+                cards.insert(Id::fromBytes(c.bytes(0).toByteArray()));
         }
-        rowCodesKnown_ = true;
+        if (!none)
+            continue;
+        if (!holder)
+            holder = cardForRowsUnder(code);
+        statement(QStringLiteral("UPDATE %1 SET CARD_ID = ? WHERE %2 = ? AND CARD_ID IS NULL").arg(table, column)).ExecQuery({holder->bytes(), code});
+        cards.insert(*holder);
+    }
+    out.assign(cards.begin(), cards.end());
+    return out;
+}
+
+void DbStore::placeRows(const Id &card, const QString &code)
+{
+    for (const QString &tableColumn : rowTables()) {
+        const QString table = quoted(tableColumn.section(u'.', 0, 0));
+        const QString column = quoted(tableColumn.section(u'.', 1));
+        // Through the index of the rows' card; only the rows not under code yet are written.
+        statement(QStringLiteral("UPDATE %1 SET %2 = ? WHERE CARD_ID = ? AND %2 IS DISTINCT FROM ?").arg(table, column))
+            .ExecQuery({code, card.bytes(), code});
     }
     if (rowCodesKnown_)
-        return rowCodes_.contains(code);
-    for (const QString &tableColumn : std::as_const(rowTables_)) {
-        Cursor c(db_, tr_, owner_);
-        c.open(QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2 = ?").arg(quoted(tableColumn.section(u'.', 0, 0)),
-                                                                            quoted(tableColumn.section(u'.', 1))),
-               {code});
+        rowCodes_.insert(code);
+    if (apartCodesKnown_ && code.startsWith(cards::kApartMark))
+        apartCodes_.insert(code);
+}
+
+Id DbStore::cardForRowsUnder(const QString &code)
+{
+    // The client under that code; else the card that had it last (deleted since); else, for
+    // a code an older version kept rows apart under, the card it kept them for.
+    for (const QString &sql :
+         {QStringLiteral("SELECT FIRST 1 CARD_ID FROM %1 WHERE CODE_CLIENT = ? AND CARD_ID IS NOT NULL").arg(quotedTable_),
+          QStringLiteral("SELECT FIRST 1 CARD_ID FROM CARD_VERSIONS WHERE CODE = ? ORDER BY LIVE DESC, CHANGED_AT DESC NULLS LAST"),
+          QStringLiteral("SELECT FIRST 1 CARD_ID FROM CARD_VERSIONS WHERE ROWS_CODE = ?")}) {
+        Cursor &c = run(sql, {cards::withoutTrailingBlanks(code)});
         if (c.next()) {
+            const Id id = Id::fromBytes(c.bytes(0).toByteArray());
             c.close();
-            return true;
+            if (!id.isNull())
+                return id;
         }
     }
-    return false;
+    // No card is known for them: a card of their own, which no client is, keeps them apart.
+    return Id::fromBytes(QCryptographicHash::hash(QByteArrayLiteral("q7 rows of no card\x1f") + code.toUtf8(), QCryptographicHash::Sha256).left(16));
+}
+
+void DbStore::takeMergedRowNames(std::vector<Id> *adopted)
+{
+    if (plat::db::selectRows(db_, tr_, owner_, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'MERGED_ROWS'"))
+            .value(0)
+            .value(0)
+            .toLongLong() == 0)
+        return;
+    // The card each card went into, as far as the cards go.
+    QHash<QByteArray, QByteArray> into;
+    const auto intoOf = [this, &into](const QByteArray &card) -> QByteArray {
+        const auto it = into.constFind(card);
+        if (it != into.cend())
+            return *it;
+        QByteArray next;
+        const std::optional<Record> r = byId(Id::fromBytes(card));
+        if (r && !r->damaged)
+            next = r->mergedInto().isNull() ? QByteArray() : r->mergedInto().bytes();
+        into.insert(card, next);
+        return next;
+    };
+    for (const QString &tableColumn : rowTables()) {
+        const QString table = tableColumn.section(u'.', 0, 0);
+        const QString column = quoted(tableColumn.section(u'.', 1));
+        const QString key = rowKeyOf(table);
+        // The names of each row that carries no card yet, and the code it stands under.
+        Cursor c(db_, tr_, owner_);
+        c.open(QStringLiteral("SELECT M.ROW_KEY, M.CARD_ID, T.%2 FROM MERGED_ROWS M JOIN %1 T ON %3 = M.ROW_KEY WHERE "
+                              "M.TABLE_NAME = ? AND T.CARD_ID IS NULL")
+                   .arg(quoted(table), column, key),
+               {table});
+        struct Named {
+            QString code;
+            std::vector<QByteArray> names;
+        };
+        std::map<QByteArray, Named> rows;
+        while (c.next()) {
+            Named &n = rows[c.bytes(0).toByteArray()];
+            n.names.push_back(c.bytes(1).toByteArray());
+            n.code = c.text(2);
+        }
+        for (const auto &[rowKey, n] : rows) {
+            // The card it stands under; a name holds where its cards lead there, and the row
+            // was made for the name that leads there the longest way.
+            const QByteArray holder = cardForRowsUnder(n.code).bytes();
+            QByteArray best;
+            int longest = -1;
+            for (const QByteArray &name : n.names) {
+                QByteArray at = name;
+                for (int hops = 0; hops < 64 && !at.isEmpty(); ++hops) {
+                    if (at == holder) {
+                        if (hops > longest) {
+                            longest = hops;
+                            best = name;
+                        }
+                        break;
+                    }
+                    at = intoOf(at);
+                }
+            }
+            if (best.isEmpty())
+                continue;
+            statement(QStringLiteral("UPDATE %1 T SET T.CARD_ID = ? WHERE %2 = ?").arg(quoted(table), key)).ExecQuery({best, rowKey});
+            adopted->push_back(Id::fromBytes(best));
+        }
+    }
+    statement(QStringLiteral("DELETE FROM MERGED_ROWS")).ExecQuery();
+}
+
+std::vector<Id> DbStore::adoptClientRows()
+{
+    std::vector<Id> adopted;
+    if (!working_)
+        return adopted;
+    takeMergedRowNames(&adopted);
+    std::sort(adopted.begin(), adopted.end());
+    adopted.erase(std::unique(adopted.begin(), adopted.end()), adopted.end());
+    return adopted;
 }
 
 std::vector<qint64> DbStore::codeNumbers()
@@ -599,53 +803,17 @@ QString DbStore::rowKeyOf(const QString &table)
     return *it;
 }
 
-void DbStore::moveRowsOfCard(const Id &card, const QString &from, const QString &to)
-{
-    for (const QString &tableColumn : rowTables()) {
-        const QString table = tableColumn.section(u'.', 0, 0);
-        const QString column = quoted(tableColumn.section(u'.', 1));
-        statement(QStringLiteral("INSERT INTO MERGED_ROWS (CARD_ID, TABLE_NAME, ROW_KEY) SELECT ?, ?, %3 FROM %1 T WHERE T.%2 = ?")
-                      .arg(quoted(table), column, rowKeyOf(table)))
-            .ExecQuery({card.bytes(), table, from});
-    }
-    moveRows(from, to);
-}
-
-void DbStore::returnRowsOfCard(const Id &card, const QStringList &from, const QString &to, const std::vector<Id> &later)
-{
-    std::vector<Id> names{card};
-    names.insert(names.end(), later.begin(), later.end());
-    for (const QString &tableColumn : rowTables()) {
-        const QString table = tableColumn.section(u'.', 0, 0);
-        const QString column = quoted(tableColumn.section(u'.', 1));
-        for (const QString &code : from)
-            statement(QStringLiteral("UPDATE %1 T SET T.%2 = ? WHERE T.%2 = ? AND %3 IN (SELECT M.ROW_KEY FROM MERGED_ROWS M "
-                                     "WHERE M.CARD_ID = ? AND M.TABLE_NAME = ?)")
-                          .arg(quoted(table), column, rowKeyOf(table)))
-                .ExecQuery({to, code, card.bytes(), table});
-        // Back with their card: no longer named for it, nor for a card they went with later.
-        QList<QVariantList> keys = plat::db::selectRows(db_, tr_, owner_,
-                                                        QStringLiteral("SELECT ROW_KEY FROM MERGED_ROWS WHERE CARD_ID = ? AND TABLE_NAME = ?"),
-                                                        {card.bytes(), table});
-        for (const QVariantList &k : keys)
-            for (const Id &name : names)
-                statement(QStringLiteral("DELETE FROM MERGED_ROWS WHERE TABLE_NAME = ? AND ROW_KEY = ? AND CARD_ID = ?"))
-                    .ExecQuery({table, k.value(0), name.bytes()});
-    }
-    if (rowCodesKnown_)
-        rowCodes_.insert(to);
-    if (apartCodesKnown_ && to.startsWith(cards::kApartMark))
-        apartCodes_.insert(to);
-}
-
 qint64 DbStore::generator()
 {
     if (!working_)
         return -1;
-    return plat::db::selectRows(db_, tr_, owner_, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE"))
-        .value(0)
-        .value(0)
-        .toLongLong();
+    // Read once: only the synchronisation moves it meanwhile (moveGeneratorTo).
+    if (generator_ < 0)
+        generator_ = plat::db::selectRows(db_, tr_, owner_, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE"))
+                         .value(0)
+                         .value(0)
+                         .toLongLong();
+    return generator_;
 }
 
 void DbStore::moveGeneratorTo(qint64 number)
@@ -653,9 +821,11 @@ void DbStore::moveGeneratorTo(qint64 number)
     if (!working_)
         return;
     const qint64 key = generator();
-    if (number > key)
-        plat::db::selectRows(db_, tr_, owner_, QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, CAST(? AS BIGINT)) FROM RDB$DATABASE"),
-                             {number - key});
+    if (number > key) {
+        Cursor &c = run(QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, CAST(? AS BIGINT)) FROM RDB$DATABASE"), {number - key});
+        generator_ = c.next() ? c.value(0).toLongLong() : number;
+        c.close();
+    }
 }
 
 int DbStore::codeWidth()
@@ -679,39 +849,195 @@ bool rowsMatchRecords(Database *db, Transaction *tr, const QString &owner, const
         const QVariantList r = plat::db::selectRows(db, tr, owner, sql).value(0);
         return std::pair{r.value(0).toLongLong(), r.value(1).toLongLong()};
     };
-    return sums(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(MOD(HASH(TRIM(TRAILING FROM CODE_CLIENT)), 1000000007)), 0) FROM %1").arg(quoted(table))) ==
-           sums(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(MOD(HASH(CODE), 1000000007)), 0) FROM CARD_VERSIONS WHERE LIVE = 1"));
+    // Each row by its card (x: it holds none and is its code's), code and the transaction that
+    // wrote it; each live record by the same as it keeps them (a negative transaction: its row
+    // holds no card; a NULL makes the sums differ).
+    return sums(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(MOD(HASH(COALESCE(CARD_ID, 'x') || '/' || TRIM(TRAILING FROM "
+                               "CODE_CLIENT) || '/' || RDB$RECORD_VERSION), 1000000007)), 0) FROM %1")
+                    .arg(quoted(table))) ==
+           sums(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(MOD(HASH(IIF(ROW_TRANS < 0, 'x', CARD_ID) || '/' || CODE || '/' || "
+                               "ABS(ROW_TRANS)), 1000000007)), 0) - COUNT(*) + COUNT(ROW_TRANS) FROM CARD_VERSIONS WHERE LIVE = 1"));
 }
 
-int DbStore::adoptRows(const std::function<void(qint64, qint64)> &progress)
+int DbStore::mend(const std::function<void(const QString &)> &log)
 {
-    Cursor c(db_, tr_, owner_);
-    c.open(QStringLiteral("SELECT TRIM(TRAILING FROM T.CODE_CLIENT), %2 FROM %1 T WHERE NOT EXISTS (SELECT 1 FROM "
-                          "CARD_VERSIONS V WHERE V.CODE = TRIM(TRAILING FROM T.CODE_CLIENT) AND V.LIVE = 1)")
-               .arg(quotedTable_, valueSelect_));
-    std::vector<std::pair<QString, Values>> rows;
-    while (c.next())
-        rows.emplace_back(c.text(0), valuesAt(c, 1));
-    int adopted = 0;
-    for (const auto &[code, v] : rows) {
+    const QString where = working_ ? QStringLiteral("the working database") : QStringLiteral("the shared client database");
+    int touched = 0;
+    const auto idOf = [this](const QString &code, const Values &v) {
         QStringList parts;
         for (const QVariant &x : v)
             parts << (x.typeId() == QMetaType::QDate ? x.toDate().toString(Qt::ISODate) : x.toString());
         Id id = cards::idFromValues(code, parts);
-        if (plat::db::selectRows(db_, tr_, owner_, QStringLiteral("SELECT COUNT(*) FROM CARD_VERSIONS WHERE CARD_ID = ?"), {id.bytes()})
-                .value(0)
-                .value(0)
-                .toLongLong() > 0)
+        const auto taken = [this](const Id &x) {
+            return plat::db::selectRows(db_, tr_, owner_,
+                                        QStringLiteral("SELECT (SELECT COUNT(*) FROM CARD_VERSIONS WHERE CARD_ID = ?) + (SELECT COUNT(*) "
+                                                       "FROM %1 WHERE CARD_ID = ?) FROM RDB$DATABASE")
+                                            .arg(quotedTable_),
+                                        {x.bytes(), x.bytes()})
+                       .value(0)
+                       .value(0)
+                       .toLongLong() > 0;
+        };
+        if (taken(id))
             id = Id::random();
-        statement(QStringLiteral("INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, DIRTY, CHANGED_AT) VALUES (?, ?, 1, 1, "
-                                 "CURRENT_TIMESTAMP)"))
-            .ExecQuery({id.bytes(), code});
-        journal(code); // the other desks' pulls read it though its row was not written now
-        ++adopted;
-        if (progress && adopted % 1000 == 0)
-            progress(adopted, qint64(rows.size()));
+        return id;
+    };
+
+    // 1. Rows without a card, or with a card another row holds too (all but the row its record
+    // names keep it): each takes a card of its own.
+    {
+        Cursor c(db_, tr_, owner_);
+        c.open(QStringLiteral("SELECT TRIM(TRAILING FROM T.CODE_CLIENT), T.CARD_ID, (SELECT FIRST 1 V.CODE FROM CARD_VERSIONS V WHERE "
+                              "V.CARD_ID = T.CARD_ID), %2 FROM %1 T WHERE T.CARD_ID IS NULL OR EXISTS (SELECT 1 FROM %1 T2 WHERE "
+                              "T2.CARD_ID = T.CARD_ID AND T2.CODE_CLIENT <> T.CODE_CLIENT) ORDER BY 1")
+                   .arg(quotedTable_, valueSelect_));
+        struct Row {
+            QString code;
+            QByteArray card;
+            QString recordCode;
+            Values values;
+        };
+        std::vector<Row> rows;
+        while (c.next())
+            rows.push_back({c.text(0), c.isNull(1) ? QByteArray() : c.bytes(1).toByteArray(), c.isNull(2) ? QString() : c.text(2),
+                            valuesAt(c, 3)});
+        QSet<QByteArray> kept; // cards held by two rows: the one row that keeps each
+        for (const Row &r : rows)
+            if (!r.card.isEmpty() && r.code == r.recordCode)
+                kept.insert(r.card);
+        for (const Row &r : rows) {
+            if (!r.card.isEmpty() && !kept.contains(r.card)) {
+                kept.insert(r.card); // the first of them by code keeps it
+                continue;
+            }
+            if (!r.card.isEmpty() && r.code == r.recordCode)
+                continue;
+            // A row that lost its card: the live record of its code that no row holds.
+            {
+                const QVariant lost = plat::db::selectRows(db_, tr_, owner_,
+                                                           QStringLiteral("SELECT FIRST 1 V.CARD_ID FROM CARD_VERSIONS V WHERE V.CODE = ? AND "
+                                                                          "V.LIVE = 1 AND NOT EXISTS (SELECT 1 FROM %1 T WHERE T.CARD_ID = "
+                                                                          "V.CARD_ID)")
+                                                               .arg(quotedTable_),
+                                                           {r.code})
+                                          .value(0)
+                                          .value(0);
+                if (lost.isValid() && !lost.isNull()) {
+                    statement(QStringLiteral("UPDATE %1 SET CARD_ID = ? WHERE CODE_CLIENT = ?").arg(quotedTable_)).ExecQuery({lost, r.code});
+                    log(QStringLiteral("SYNCHR. %1 in %2 holds %3: it is the card its record names again")
+                            .arg(r.code, where, r.card.isEmpty() ? QStringLiteral("no card") : QStringLiteral("the card of another row")));
+                    ++touched;
+                    continue;
+                }
+            }
+            const Id id = idOf(r.code, r.values);
+            statement(QStringLiteral("UPDATE %1 SET CARD_ID = ? WHERE CODE_CLIENT = ?").arg(quotedTable_)).ExecQuery({id.bytes(), r.code});
+            log(QStringLiteral("SYNCHR. %1 in %2 holds %3: it is a card of its own")
+                    .arg(r.code, where, r.card.isEmpty() ? QStringLiteral("no card") : QStringLiteral("the card of another row")));
+            ++touched;
+        }
     }
-    return adopted;
+
+    // 2. Rows whose card has no record: the record that lost it (live, held by no row, its
+    // version showing the row's code and values), else a record without a history.
+    {
+        Cursor c(db_, tr_, owner_);
+        c.open(QStringLiteral("SELECT TRIM(TRAILING FROM T.CODE_CLIENT), T.CARD_ID, T.RDB$RECORD_VERSION, %2 FROM %1 T WHERE NOT EXISTS "
+                              "(SELECT 1 FROM CARD_VERSIONS V WHERE V.CARD_ID = T.CARD_ID)")
+                   .arg(quotedTable_, valueSelect_));
+        struct Row {
+            QString code;
+            Id card;
+            qint64 trans = 0;
+            Values values;
+        };
+        std::vector<Row> rows;
+        while (c.next())
+            rows.push_back({c.text(0), Id::fromBytes(c.bytes(1).toByteArray()), c.value(2).toLongLong(), valuesAt(c, 3)});
+        std::vector<std::pair<Id, cards::Version>> lost; // records no row holds
+        if (!rows.empty()) {
+            Cursor l(db_, tr_, owner_);
+            l.open(QStringLiteral("SELECT V.CARD_ID, COALESCE(V.VERSION_MORE, V.VERSION) FROM CARD_VERSIONS V WHERE V.VERSION IS NOT "
+                                  "NULL AND NOT EXISTS (SELECT 1 FROM %1 T WHERE T.CARD_ID = V.CARD_ID)")
+                       .arg(quotedTable_));
+            while (l.next())
+                if (const auto v = cards::decode(l.value(1).toByteArray()); v && !v->deleted())
+                    lost.emplace_back(Id::fromBytes(l.bytes(0).toByteArray()), *v);
+        }
+        for (const Row &r : rows) {
+            const Digest digest = columns_.digestOf(r.values);
+            std::vector<Id> found;
+            for (const auto &[id, v] : lost)
+                if (v.shown()->code == r.code && v.shown()->digest == digest)
+                    found.push_back(id);
+            if (found.size() == 1) {
+                statement(QStringLiteral("UPDATE CARD_VERSIONS SET CARD_ID = ?, CODE = ?, LIVE = 1, ROW_TRANS = ? WHERE CARD_ID = ?"))
+                    .ExecQuery({r.card.bytes(), r.code, r.trans, found.front().bytes()});
+                std::erase_if(lost, [&](const auto &x) { return x.first == found.front(); });
+                log(QStringLiteral("SYNCHR. %1 in %2: its record named another card; it is the row's again").arg(r.code, where));
+            } else {
+                cards::Sibling origin;
+                origin.code = r.code;
+                origin.digest = digest;
+                cards::Version v;
+                v.siblings.push_back(origin);
+                auto [version, versionMore] = storedVersion(v);
+                statement(QStringLiteral("INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, VERSION, DIGEST, PERSON, DIRTY, VERSION_MORE, "
+                                         "ROW_TRANS) VALUES (?, ?, 1, ?, ?, ?, 0, ?, ?)"))
+                    .ExecQuery({r.card.bytes(), r.code, std::move(version), digest.bytes(), bytesOrNull(columns_.personOf(r.values)),
+                                std::move(versionMore), r.trans});
+                journal(r.code); // the other desks' pulls read it though its row was not written now
+                log(QStringLiteral("SYNCHR. %1 in %2 has no record: it is taken as it is, without a history").arg(r.code, where));
+            }
+            ++touched;
+        }
+    }
+
+    // 3. Records that do not follow their row: the code and LIVE follow it; a row written past
+    // the triggers with other values than its record shows is a change of this database.
+    {
+        Cursor c(db_, tr_, owner_);
+        c.open(QStringLiteral("SELECT V.CARD_ID, COALESCE(V.VERSION_MORE, V.VERSION), V.DIRTY, TRIM(TRAILING FROM T.CODE_CLIENT), "
+                              "T.RDB$RECORD_VERSION, %2 FROM CARD_VERSIONS V JOIN %1 T ON T.CARD_ID = V.CARD_ID WHERE V.LIVE <> 1 OR "
+                              "V.CODE <> TRIM(TRAILING FROM T.CODE_CLIENT) OR V.ROW_TRANS IS DISTINCT FROM T.RDB$RECORD_VERSION")
+                   .arg(quotedTable_, valueSelect_));
+        struct Row {
+            Id card;
+            std::optional<cards::Version> version;
+            bool dirty = false;
+            QString code;
+            qint64 trans = 0;
+            Values values;
+        };
+        std::vector<Row> rows;
+        while (c.next())
+            rows.push_back({Id::fromBytes(c.bytes(0).toByteArray()), c.isNull(1) ? std::nullopt : cards::decode(c.value(1).toByteArray()),
+                            c.value(2).toInt() != 0, c.text(3), c.value(4).toLongLong(), valuesAt(c, 5)});
+        for (const Row &r : rows) {
+            const cards::Sibling *shown = r.version ? r.version->shown() : nullptr;
+            const bool same = !shown || r.dirty || (!shown->deleted && shown->code == r.code && shown->digest == columns_.digestOf(r.values));
+            if (same) {
+                statement(QStringLiteral("UPDATE CARD_VERSIONS SET CODE = ?, LIVE = 1, ROW_TRANS = ? WHERE CARD_ID = ?"))
+                    .ExecQuery({r.code, r.trans, r.card.bytes()});
+            } else {
+                statement(QStringLiteral("UPDATE CARD_VERSIONS SET CODE = ?, LIVE = 1, ROW_TRANS = ?, DIRTY = 1, CHANGED_AT = "
+                                         "CURRENT_TIMESTAMP, WRITES = ? WHERE CARD_ID = ?"))
+                    .ExecQuery({r.code, r.trans, Id::random().bytes(), r.card.bytes()});
+                journal(r.code);
+                log(QStringLiteral("SYNCHR. %1 was written in %2 past its triggers: its values there are counted as a change of it (%3)")
+                        .arg(r.code, where, columns_.describe(r.values)));
+            }
+            ++touched;
+        }
+    }
+
+    // 4. Records of a card no row holds: LIVE says so (a version that shows the card is then
+    // a row missing here).
+    statement(QStringLiteral("UPDATE CARD_VERSIONS V SET V.LIVE = 0 WHERE V.LIVE = 1 AND NOT EXISTS (SELECT 1 FROM %1 T WHERE "
+                             "T.CARD_ID = V.CARD_ID)")
+                  .arg(quotedTable_))
+        .ExecQuery();
+    return touched;
 }
 
 // ---- Older databases -------------------------------------------------------------------------
@@ -851,8 +1177,11 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
     insert.setObjectName(owner);
     insert.setDatabase(db);
     insert.setTransaction(tr);
-    insert.setSql(QStringLiteral("INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, VERSION, DIGEST, PERSON, DIRTY, VERSION_MORE) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, 0, ?)"));
+    // A row that holds no card (one of an older version) stays as it is: it is its card's by its
+    // code (the record keeps the transaction that wrote it as a negative number).
+    insert.setSql(QStringLiteral("INSERT INTO CARD_VERSIONS (CARD_ID, CODE, LIVE, VERSION, DIGEST, PERSON, DIRTY, VERSION_MORE, "
+                                 "ROW_TRANS) VALUES (?, ?, ?, ?, ?, ?, 0, ?, %1)")
+                      .arg(rowTransOf(quotedTable)));
     insert.setCountsRows(false);
     // The ids in use, and the codes of the cards that have their record already (a preparation
     // that was stopped after some parts): those cards are passed over below.
@@ -892,7 +1221,7 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
     // before (plain computing, no database), and the records are then written in the rows'
     // order: the same records, counters and parts as one row at a time.
     Cursor c(db, tr, owner);
-    c.open(QStringLiteral("SELECT TRIM(TRAILING FROM T.CODE_CLIENT), %2%3 FROM %1 T%4")
+    c.open(QStringLiteral("SELECT TRIM(TRAILING FROM T.CODE_CLIENT), %2, T.CARD_ID%3 FROM %1 T%4")
                .arg(quotedTable, names, stamps ? QStringLiteral(", S.STAMP, S.CARD_ID") : QString(),
                     stamps ? QStringLiteral(" LEFT JOIN CARD_STAMPS S ON S.CODE = TRIM(T.CODE_CLIENT)") : QString()));
     const int valueCount = int(valueNames.size());
@@ -901,6 +1230,7 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
         QString code;
         Values values;
         qint64 stamp = 0;
+        QByteArray rowId;         // the card the row holds already (written since the upgrade)
         QByteArray keptId;        // the id the previous version kept, if any
         bool changedHere = false; // since this desk last agreed with its shared database, or owed
         Digest digest, person;
@@ -919,7 +1249,7 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
         for (Row &r : *rows) {
             r.digest = columns.digestOf(r.values);
             r.person = columns.personOf(r.values);
-            if (r.keptId.size() != 16)
+            if (r.keptId.size() != 16 && r.rowId.size() != 16)
                 r.valuesId = idOfValues(r);
         }
     };
@@ -935,15 +1265,17 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
             r.values.reserve(valueCount);
             for (int i = 1; i <= valueCount; ++i)
                 r.values << (c.isNull(i) ? QVariant() : c.value(i));
+            if (!c.isNull(valueCount + 1))
+                r.rowId = c.bytes(valueCount + 1).toByteArray();
             bool countable = true;
-            if (stamps && !c.isNull(valueCount + 1))
-                r.stamp = fromLegacyStamp(c.value(valueCount + 1).toLongLong(), &countable);
+            if (stamps && !c.isNull(valueCount + 2))
+                r.stamp = fromLegacyStamp(c.value(valueCount + 2).toLongLong(), &countable);
             else if (dateCreate >= 0 && r.values.value(dateCreate).toDate().isValid())
                 r.stamp = createdStamp(r.values.value(dateCreate).toDate());
             if (!countable)
                 WriteLog(QStringLiteral("SYNCHR. The stamp of %1's last change cannot be counted on: it is taken as unknown").arg(r.code));
-            if (stamps && !c.isNull(valueCount + 2))
-                r.keptId = c.bytes(valueCount + 2).toByteArray();
+            if (stamps && !c.isNull(valueCount + 3))
+                r.keptId = c.bytes(valueCount + 3).toByteArray();
             if (working) {
                 if (legacy.owed.contains(r.code)) {
                     r.changedHere = true;
@@ -967,7 +1299,7 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
             computed.get();
         }
         for (Row &r : batch) {
-            QByteArray id = r.keptId;
+            QByteArray id = r.rowId.size() == 16 && !ids.contains(r.rowId) ? r.rowId : r.keptId;
             if (id.size() != 16 || ids.contains(id)) {
                 id = r.valuesId.isEmpty() ? idOfValues(r) : r.valuesId;
                 if (ids.contains(id))
@@ -975,7 +1307,7 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
             }
             ids.insert(id);
             auto [stored, overflow] = storedVersion(version(r.code, r.stamp, false, r.digest, r.changedHere));
-            insert.ExecQuery({id, r.code, 1, std::move(stored), r.digest.bytes(), bytesOrNull(r.person), std::move(overflow)});
+            insert.ExecQuery({id, r.code, 1, std::move(stored), r.digest.bytes(), bytesOrNull(r.person), std::move(overflow), id, r.code});
             ++done;
             if (++inPart >= part) {
                 inPart = 0;
@@ -1003,7 +1335,7 @@ void prepareVersions(Database *db, Transaction *tr, bool working, const QString 
             const qint64 stamp = fromLegacyStamp(legacyStamp, &countable);
             const bool changedHere = working && legacy.anyAgreed && !(legacy.agreed.contains(code) && legacy.agreed.value(code).isEmpty());
             auto [stored, overflow] = storedVersion(version(code, stamp, true, {}, changedHere));
-            insert.ExecQuery({id, code, 0, std::move(stored), QVariant(), QVariant(), std::move(overflow)});
+            insert.ExecQuery({id, code, 0, std::move(stored), QVariant(), QVariant(), std::move(overflow), id, QString()});
         }
     }
     for (const auto &[id, counter] : counted)

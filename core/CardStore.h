@@ -1,8 +1,10 @@
 #pragma once
 // The client cards of a database as the synchronisation's engine reads and writes them
 // (core/CardSync.h): the rows of the client table (CLIENTS in the working database, TABLE1 in a
-// shared one) and their records in CARD_VERSIONS (data/sql/sync-journal.sql):
+// shared one), each holding its card in CARD_ID, and their records in CARD_VERSIONS
+// (data/sql/sync-journal.sql):
 //  - CARD_ID: the card's id (16 bytes), made when the card is made and kept wherever it goes;
+//    the record of a row is the one of its CARD_ID;
 //  - CODE, LIVE: the code of its row, LIVE = 1 while a row holds it (a deleted card keeps the
 //    code it had);
 //  - VERSION: its version (core/CardVersion.h, stored form), NULL for a card another writer
@@ -10,13 +12,19 @@
 //    VERSION_MORE, and VERSION is then empty (a record is built at its columns' declared
 //    widths on every write and read: the column is kept narrow for the usual short version);
 //  - DIGEST, PERSON: the digest of the values of its row and of the person they name;
-//  - DIRTY, CHANGED_AT: a writer other than the synchronisation changed the row (the client
-//    table's trigger marks it) at that time (the writer's wall clock);
-//  - ROWS_CODE: working database, a deleted card: where its tests and other client rows are;
-//  - SIBLINGS: the values of the changes made side by side that are not shown.
+//  - DIRTY, CHANGED_AT, WRITES: a writer other than the synchronisation changed the row (the
+//    client table's trigger marks it) at that time (the writer's wall clock), with the dots
+//    of those writes;
+//  - SIBLINGS: the values kept beside the row (changes made side by side that are not shown,
+//    a deletion into another card, a card's own values from before a merge);
+//  - ROW_TRANS: the transaction that wrote its row last (the row's RDB$RECORD_VERSION): a row
+//    written past the triggers has another one.
+// The rows that follow a client in the working database (tests, points, answers, plans,
+// treatments: clientRowTables) carry the card they were made for in CARD_ID too; their code
+// follows that card (core/CardSync.h).
 // REPLICA holds the database's own replica id and counter, REPLICA_PEERS what it knows of the
 // replicas it has met. The synchronisation writes with the transaction's context variable
-// Q7_SYNC set, so that the trigger leaves its writes alone.
+// Q7_SYNC set, so that the triggers leave its writes alone.
 //
 // A database made by an older version has no records yet: prepareVersions gives every card
 // one, in parts that are committed as they are done (an interruption keeps what was done), and
@@ -31,6 +39,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace plat::db {
 class Cursor;
@@ -69,9 +78,11 @@ private:
     int name_ = -1, surname_ = -1, birthday_ = -1;
 };
 
-// Whether the client table and the records of its cards agree (the count and a check sum of the
-// codes of the rows and of the live records), both read in the transaction tr: a write with the
-// triggers off (a repair, a damage) makes them differ.
+// Whether the client table and the records of its cards agree, both read in the transaction
+// tr: the count, and a check sum of each row's card, code and the transaction that wrote it,
+// against the same of the live records. A write past the triggers (a repair, a damage, a value
+// changed by another program), a record damaged or lost, or a row without a card makes them
+// differ.
 bool rowsMatchRecords(Database *db, Transaction *tr, const QString &owner, const QString &table);
 
 // The card of a database through the transaction tr (with the synchronisation's context set).
@@ -103,17 +114,16 @@ public:
     QString whoOf(const cards::Values &v) override { return columns_.whoOf(v); }
 
     void removeRow(const QString &code) override;
-    void putRow(const QString &code, const cards::Values &v, bool exists) override;
+    void putRow(const QString &code, const cards::Id &card, const cards::Values &v, bool exists) override;
     void renameRow(const QString &from, const QString &to) override;
     void writeRecord(const cards::Record &r, const std::map<cards::Dot, cards::Values> &values) override;
     void dropRecord(const cards::Id &id) override;
     void clearChanged(const cards::Id &id) override;
     void journal(const QString &code) override; // the shared database's CLIENT_JOURNAL
 
-    void moveRows(const QString &from, const QString &to) override;
-    bool hasRows(const QString &code) override;
-    void moveRowsOfCard(const cards::Id &card, const QString &from, const QString &to) override;
-    void returnRowsOfCard(const cards::Id &card, const QStringList &from, const QString &to, const std::vector<cards::Id> &later) override;
+    std::vector<cards::Id> cardsOfRowsUnder(const QString &code) override;
+    void placeRows(const cards::Id &card, const QString &code) override;
+    std::vector<cards::Id> adoptClientRows() override;
 
     std::vector<qint64> codeNumbers() override;
     qint64 generator() override;
@@ -122,17 +132,34 @@ public:
 
     // rowsMatchRecords in this store's transaction.
     bool rowsMatchRecords() { return cardstore::rowsMatchRecords(db_, tr_, owner_, table_); }
-    // Gives a record to every row that has none (written with the triggers off, or before
-    // records were kept: another writer's card, counted by the next settle). Answers how many.
-    int adoptRows(const std::function<void(qint64, qint64)> &progress = {});
+    // Mends what rowsMatchRecords finds, from the rows and the records (log: the session log's
+    // lines of what it found): a row without a card or with another row's card takes a card of
+    // its own; a row whose card has no record takes the record that lost it (one whose version
+    // shows the row's code and values), else a record without a history (any counted change
+    // is written over it); a record's code and LIVE follow its row; a row written past the
+    // triggers with other values than its record's is counted as a change of this database.
+    // Answers how many cards it touched.
+    int mend(const std::function<void(const QString &)> &log);
 
 private:
     plat::db::Query &statement(const QString &sql);
+    // The select run with params on a cursor of its own, prepared once for the store.
+    plat::db::Cursor &run(const QString &sql, const QVariantList &params = {});
     cards::Record recordOf(const plat::db::Cursor &c, int first) const;
+    // The cards of the rows (where: a condition on the table, as T) whose card has no record
+    // here (written past the triggers, or their record lost): as their rows show them, without a
+    // history, so that any counted change is written over them.
+    std::vector<cards::Record> rowsWithoutRecord(const QString &where, const QVariantList &params);
     QString recordColumns() const;
     cards::Values valuesAt(plat::db::Cursor &c, int first) const;
     const QStringList &rowTables(); // "TABLE.COLUMN" of the client rows
     QString rowKeyOf(const QString &table); // the expression of a row's key (T: the table)
+    // The card the rows under code that carry none were made for (rows of an older version).
+    cards::Id cardForRowsUnder(const QString &code);
+    // Rows an older version named for the cards that went into others (MERGED_ROWS): each takes
+    // the card it was made for, where that name still leads to the card it stands under.
+    void takeMergedRowNames(std::vector<cards::Id> *adopted);
+    void readRowCodes(); // rowCodes_ and apartCodes_ (once)
 
     Database *db_;
     Transaction *tr_;
@@ -142,17 +169,21 @@ private:
     Columns columns_;
     QString owner_;
     QString valueSelect_; // the value columns, quoted
-    std::unique_ptr<plat::db::Cursor> cursor_;
     QHash<QString, std::shared_ptr<plat::db::Query>> statements_;
+    std::unordered_map<QString, std::unique_ptr<plat::db::Cursor>> cursors_;
+    qint64 generator_ = -1;
     int codeWidth_ = -1;
     QStringList rowTables_; // "TABLE.COLUMN" of the client rows
     bool rowTablesRead_ = false;
     QHash<QString, QString> rowKeys_;
     int rowsAsked_ = 0;
     bool rowCodesKnown_ = false;
-    QSet<QString> rowCodes_;
+    QSet<QString> rowCodes_;   // every code rows are under (once many are asked for)
     bool apartCodesKnown_ = false;
     QSet<QString> apartCodes_; // the codes beginning with cards::kApartMark that rows are under
+    int clientRowsAsked_ = 0;
+    bool clientCodesKnown_ = false;
+    QSet<QString> clientCodes_; // the codes of the client table's rows (once many are asked for)
 };
 
 // Whether a database's cards all have records (its versions were prepared).

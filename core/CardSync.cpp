@@ -233,9 +233,6 @@ int settle(Store &store, qint64 now)
 {
     int counted = 0;
     const std::vector<Changed> changes = store.changed();
-    std::set<Id> writtenIds;
-    for (const Changed &c : changes)
-        writtenIds.insert(c.id);
     for (const Changed &c : changes) {
         Values values;
         bool live = c.live;
@@ -285,16 +282,9 @@ int settle(Store &store, qint64 now)
         r.version = written(counted_, dot, c.changedAt > 0 ? c.changedAt : now, !live, c.code, digest);
         r.code = c.code;
         r.person = person;
-        if (c.record)
-            r.rowsCode = c.record->rowsCode;
+        r.hasRow = live;
         store.writeRecord(r, {});
         ++counted;
-        // A live record under the same code that no writer wrote lost its row without a
-        // trigger hearing of it (a repair): the row is this card's; the other holds nothing here.
-        if (live)
-            for (const Record &other : store.byCode(c.code))
-                if (other.id != c.id && !other.damaged && other.live() && !writtenIds.contains(other.id))
-                    store.dropRecord(other.id);
     }
     return counted;
 }
@@ -310,17 +300,17 @@ struct Card {
     Version version;            // what both sides hold afterwards
     Version joined;             // ... as their versions joined, before merges and new codes
     Digest person;              // the shown card's person
-    // The values of the siblings of version, by dot, where known already.
+    // The values of the siblings of version, by dot (and of a merge's values before, by
+    // beforeKey), where known already.
     std::map<Dot, Values> values;
     bool madeHere = false;      // version has a dot of this synchronisation
     bool changedInWorking = false, changedInShared = false;
-    bool rowsChain = false;     // its rows move, or rows come into it (write)
+    bool rowsMove = false;      // the rows that follow it move: its record goes with them
+    bool undone = false;        // a merge it took part in was undone here
     std::vector<Sibling> displaced; // changes under a dot the version holds with other values
     std::optional<Digest> personThere; // who it was in the shared database (persons)
     std::optional<Digest> personHere;  // who it was in the working database (persons)
-    // Rows and codes in the working database.
-    QString wRowsCode;
-    QString temp;               // the temporary code of its rows while codes move
+    QString temp;               // the temporary code of its row while codes move
 
     bool live() const { return !version.isEmpty() && !version.deleted(); }
     QString code() const
@@ -341,9 +331,6 @@ const Sibling *findSibling(const Version &v, const Sibling &s)
 // Cards written between two reports of how far a synchronisation is.
 constexpr qint64 kProgressEvery = 1000;
 
-// The rows code of a deleted card that has no client rows in the working database.
-const QString kNoRows = QString(QChar(kApartMark));
-
 // The card a deleted card went into: a deletion that names one among its siblings.
 Id intoOf(const Version &v)
 {
@@ -353,6 +340,11 @@ Id intoOf(const Version &v)
         if (s.deleted && !s.into.isNull())
             return s.into;
     return {};
+}
+
+bool names(const Sibling &s, const Id &card)
+{
+    return std::binary_search(s.took.begin(), s.took.end(), card);
 }
 
 bool sameRecord(const std::optional<Record> &before, const Card &c)
@@ -418,18 +410,25 @@ public:
             for (const auto &[id, peer] : r->peers)
                 know(id, peer.counter);
         }
-        std::vector<Id> settled;
+        std::vector<Id> settled, settledHere;
         for (Store *st : {&w_, &s_})
-            for (const Changed &c : st->changed())
+            for (const Changed &c : st->changed()) {
                 settled.push_back(c.id);
+                if (st == &w_)
+                    settledHere.push_back(c.id);
+            }
         settle(w_, o_.now);
         settle(s_, o_.now);
         wr_ = &wr;
         sr_ = &sr;
+        // The rows that follow the cards the practitioner changed here (a card deleted keeps
+        // them out of sight), and rows that carry no card yet, in the part of those changes.
+        placeRowsOfSettled(settledHere);
         commit();
 
         gather(settled);
         decide();
+        undoMerges();
         for (const auto &[id, c] : cards_) {
             report_.compared.push_back(id);
             if (c.pinned)
@@ -518,6 +517,16 @@ private:
         return it->second;
     }
 
+    // The cards a card's versions name: the card it went into, the cards it took in.
+    static void namedBy(const Version &v, std::vector<Id> *out)
+    {
+        for (const Sibling &s : v.siblings) {
+            if (s.deleted && !s.into.isNull())
+                out->push_back(s.into);
+            out->insert(out->end(), s.took.begin(), s.took.end());
+        }
+    }
+
     // Reads both sides of every card the synchronisation looks at.
     void gather(const std::vector<Id> &settled)
     {
@@ -561,27 +570,24 @@ private:
                     ids.push_back(r.id);
         for (const Id &id : ids)
             complete(id);
-        // The cards that share a code or a person with a card looked at, on either side.
+        // The cards that share a code or a person with a card looked at, on either side, and
+        // those its versions name (the card it went into, the cards it took in).
         for (bool grew = true; grew;) {
             grew = false;
             std::vector<std::pair<QString, Digest>> keys;
-            std::vector<Id> into;
+            std::vector<Id> named;
             for (auto &[id, c] : cards_) {
                 decideOne(c);
-                // The card a deleted card went into: its rows go there.
                 for (const Version *v : {&c.version, c.w ? &c.w->version : nullptr, c.s ? &c.s->version : nullptr})
-                    if (v && !intoOf(*v).isNull())
-                        into.push_back(intoOf(*v));
+                    if (v)
+                        namedBy(*v, &named);
                 if (c.live())
                     keys.emplace_back(c.code(), c.person);
                 for (const std::optional<Record> *r : {&c.w, &c.s})
                     if (*r && (*r)->live())
                         keys.emplace_back((*r)->code, (*r)->person);
-                // A deleted card's rows may be under its code: who holds it now.
-                if (c.w && !c.w->live() && !c.w->damaged && c.w->rowsCode.isEmpty())
-                    keys.emplace_back(c.w->code, Digest{});
             }
-            for (const Id &id : into)
+            for (const Id &id : named)
                 grew = complete(id) || grew;
             for (const auto &[code, person] : keys) {
                 if (!looked_.contains(code)) {
@@ -617,8 +623,6 @@ private:
         if (c.decided)
             return;
         c.decided = true;
-        if (c.w)
-            c.wRowsCode = c.w->rowsCode;
         for (const std::optional<Record> *r : {&c.w, &c.s}) {
             if (!*r)
                 continue;
@@ -682,6 +686,187 @@ private:
         for (auto &[id, c] : cards_)
             decideOne(c);
     }
+
+    // ---- Merges undone ----------------------------------------------------------------------
+
+    // The winner among some siblings (null: none).
+    static const Sibling *winnerOf(const std::vector<const Sibling *> &of)
+    {
+        const Sibling *best = nullptr;
+        for (const Sibling *s : of)
+            if (!best || wins(*s, *best))
+                best = s;
+        return best;
+    }
+
+    // A merge of a card (went) into another (stayed) is undone where a change of either made
+    // without knowledge of it makes them two persons: the card that went has a change beside its
+    // deletion into the other, or the card that stayed has a change that does not name the card
+    // taken in beside one that does. Each then stands with its own values: the card that went
+    // with its change, else the values it had when it went; the card that stayed with its
+    // change, else (its merge's change still shown) its values from before the merge. The
+    // versions written are the same wherever the two versions meet: their dots and stamps come
+    // from what they are written over.
+    void undoMerges()
+    {
+        std::set<std::pair<Id, Id>> pairs; // (went, stayed)
+        for (auto &[id, c] : cards_) {
+            if (c.pinned || c.version.isEmpty())
+                continue;
+            for (const Sibling &s : c.version.siblings) {
+                if (s.deleted && !s.into.isNull())
+                    pairs.insert({id, s.into});
+                for (const Id &t : s.took)
+                    pairs.insert({t, id});
+            }
+        }
+        // Every merge is decided on the versions as they joined; then each card is written once.
+        struct Undone {
+            Id went, stayed;
+            Values xv;
+            QString xCode;
+        };
+        std::vector<Undone> undone;
+        for (const auto &[went, stayed] : pairs) {
+            const auto xi = cards_.find(went), ki = cards_.find(stayed);
+            if (xi == cards_.end() || ki == cards_.end() || went == stayed)
+                continue;
+            Card &x = xi->second, &k = ki->second;
+            if (x.pinned || k.pinned || x.version.isEmpty() || k.version.isEmpty())
+                continue;
+            std::vector<const Sibling *> xMerge, xOwn, kWith, kWithout;
+            for (const Sibling &s : x.version.siblings) {
+                if (!s.deleted)
+                    xOwn.push_back(&s);
+                else if (s.into == stayed)
+                    xMerge.push_back(&s);
+            }
+            for (const Sibling &s : k.version.siblings)
+                if (!s.deleted)
+                    (names(s, went) ? kWith : kWithout).push_back(&s);
+            const bool xChanged = !xMerge.empty() && !xOwn.empty();
+            const bool kChanged = !kWith.empty() && !kWithout.empty();
+            if (!xChanged && !kChanged)
+                continue;
+            // Who each would be without the merge.
+            Undone u{went, stayed, {}, {}};
+            if (const Sibling *own = winnerOf(xOwn)) {
+                u.xv = valuesOf(x, *own);
+                u.xCode = own->code;
+            } else if (const Sibling *m = winnerOf(xMerge); m && !m->digest.isNull()) {
+                u.xv = valuesOf(x, *m);
+                u.xCode = m->code;
+            }
+            Values kv;
+            if (kChanged) {
+                kv = valuesOf(k, *winnerOf(kWithout));
+            } else if (k.live()) {
+                const Sibling &shown = *k.version.shown();
+                kv = names(shown, went) && !shown.before.isNull() ? valuesOfBefore(k, shown) : valuesOf(k, shown);
+            }
+            const Digest px = u.xv.isEmpty() ? Digest{} : w_.personOf(u.xv);
+            const Digest pk = kv.isEmpty() ? Digest{} : w_.personOf(kv);
+            if (!px.isNull() && px == pk)
+                continue; // still one person: the merge holds
+            undone.push_back(std::move(u));
+        }
+        if (undone.empty())
+            return;
+        // The dots and stamps of the versions written here are made of what they are written
+        // over, so that wherever the same versions meet, the same versions come of it.
+        std::map<Id, Version> joined;
+        for (const Undone &u : undone)
+            for (const Id &id : {u.went, u.stayed})
+                joined.emplace(id, cards_.at(id).version);
+        const auto madeOf = [&joined](const char *what, const Id &card, const std::vector<Id> &with) {
+            QCryptographicHash h(QCryptographicHash::Sha256);
+            h.addData(QByteArrayLiteral("q7 merge undone\x1f"));
+            h.addData(QByteArray(what));
+            h.addData(card.bytes());
+            qint64 latest = joined.at(card).latestStamp();
+            h.addData(encode(joined.at(card)));
+            for (const Id &o : with) {
+                h.addData(o.bytes());
+                h.addData(encode(joined.at(o)));
+                latest = std::max(latest, joined.at(o).latestStamp());
+            }
+            return std::pair{Dot{Id::fromBytes(h.result().left(16)), 1}, std::min(kMaxStamp, latest + 1)};
+        };
+        const auto rewrite = [this](Card &c, const std::pair<Dot, qint64> &made, bool deleted, const QString &code, const Values &v,
+                                    const std::vector<Id> &drop) {
+            c.version = written(c.version, made.first, made.second, deleted, code, deleted ? Digest{} : w_.digestOf(v));
+            if (!deleted) {
+                Sibling &s = c.version.siblings.front();
+                for (const Id &d : drop)
+                    std::erase(s.took, d);
+                c.values[made.first] = v;
+                c.person = w_.personOf(v);
+            }
+            c.madeHere = true;
+            c.undone = true;
+            report_.made.push_back({c.id, c.version.siblings.front(), v});
+        };
+        std::map<Id, std::vector<Id>> wentOutOf; // stayed -> the cards that stand again beside it
+        std::set<Id> written_;
+        for (const Undone &u : undone) {
+            wentOutOf[u.stayed].push_back(u.went);
+            Card &x = cards_.at(u.went);
+            const Card &k = cards_.at(u.stayed);
+            const QString staysCode = k.live() ? k.code() : k.version.shown()->code;
+            if (!written_.insert(u.went).second)
+                continue;
+            if (u.xv.isEmpty()) {
+                // A merge of an older version, which kept no values of the card that went: its
+                // rows do not stay with another person; they are kept apart.
+                if (!x.live()) {
+                    rewrite(x, madeOf("went", u.went, {u.stayed}), true, x.version.shown()->code, {}, {});
+                    log_.line(QStringLiteral("SYNCHR. %1 went into %2, which is another person now; its values from before are "
+                                             "not kept: it stays deleted, its tests kept apart")
+                                  .arg(x.version.shown()->code, staysCode));
+                }
+            } else {
+                rewrite(x, madeOf("went", u.went, {u.stayed}), false, u.xCode, u.xv, {});
+            }
+            ++report_.unmerged;
+            log_.line(QStringLiteral("SYNCHR. %1 and %2 were one card (%2); a change made without knowledge of that makes them two "
+                                     "persons: both stand again (%3)")
+                          .arg(u.xCode.isEmpty() ? x.version.shown()->code : u.xCode, staysCode,
+                               u.xv.isEmpty() ? QStringLiteral("-") : w_.describe(u.xv)));
+        }
+        // The card that stays: its own change that does not name the cards that stand again,
+        // else its values from before the merge that took them in, else as it is shown.
+        for (auto &[stayed, wentOut] : wentOutOf) {
+            std::sort(wentOut.begin(), wentOut.end());
+            Card &k = cards_.at(stayed);
+            if (!k.live())
+                continue;
+            const Version &v = joined.at(stayed);
+            std::vector<const Sibling *> kept;
+            bool named = false;
+            for (const Sibling &s : v.siblings) {
+                if (s.deleted)
+                    continue;
+                const bool namesOne = std::any_of(wentOut.begin(), wentOut.end(), [&s](const Id &w) { return names(s, w); });
+                named = named || namesOne;
+                if (!namesOne)
+                    kept.push_back(&s);
+            }
+            if (!named)
+                continue; // no change of it names them: nothing to take back
+            Values kv;
+            if (const Sibling *own = winnerOf(kept)) {
+                kv = valuesOf(k, *own);
+            } else {
+                const Sibling &shown = *v.shown();
+                kv = !shown.before.isNull() ? valuesOfBefore(k, shown) : valuesOf(k, shown);
+            }
+            if (kv.isEmpty())
+                continue;
+            rewrite(k, madeOf("stayed", stayed, wentOut), false, k.code(), kv, wentOut);
+        }
+    }
+
+    // ---- The same person -------------------------------------------------------------------
 
     // Two cards of one person made apart become one (see the top of CardSync.h): the lower id
     // stays, with the values of the later change of the two.
@@ -777,7 +962,9 @@ private:
     }
 
     // The cards of g become its first card: with the values of the change that wins among them
-    // (the later one), the others' values to the log.
+    // (the later one), the others' values to the log. Each card that goes keeps its values
+    // beside its deletion, and the card that stays names the cards it took in and keeps its own
+    // values from before where it takes another's: an undone merge gives each its own.
     void mergeInto(std::vector<Card *> &g)
     {
         Card *stays = g.front();
@@ -789,45 +976,58 @@ private:
         const QString staysCode = stays->pinned ? stays->w->code : stays->code();
         const Values kept = stays->pinned ? w_.values(*stays->w, *stays->w->version.shown()) : valuesOf(*winner, *winner->version.shown());
         // Taken before the winner becomes a deletion.
-        const Digest keptDigest = winner == stays ? Digest{} : winner->version.shown()->digest;
+        const Digest keptDigest = stays->pinned ? Digest{} : winner->version.shown()->digest;
+        std::vector<Id> taken;
         for (Card *c : g) {
             if (c == stays)
                 continue;
+            taken.push_back(c->id);
             const Sibling shown = *c->version.shown();
             const Values v = valuesOf(*c, shown);
-            c->version = written(c->version, newDot(), o_.now, true, shown.code, {}, stays->id);
+            c->version = written(c->version, newDot(), o_.now, true, shown.code, shown.digest, stays->id);
+            c->values[c->version.siblings.front().dot] = v;
             c->madeHere = true;
-            report_.made.push_back({c->id, c->version.siblings.front(), {}});
+            report_.made.push_back({c->id, c->version.siblings.front(), v});
             ++report_.merged;
             log_.line(QStringLiteral("SYNCHR. %1 is the same person as %2 (%3): one card, %2; %4")
                           .arg(shown.code, staysCode, w_.whoOf(v),
                                c == winner ? QStringLiteral("its values are the later change")
                                            : QStringLiteral("the values that went: ") + w_.describe(v)));
         }
-        if (winner == stays)
-            return;
-        // The card that stays takes the later values under its own code: a change of it.
+        if (stays->pinned)
+            return; // left as it is: the cards that went follow it
+        // The card that stays takes the later values under its own code, and names the cards it
+        // took in: a change of it.
         const Sibling was = *stays->version.shown();
-        log_.line(QStringLiteral("SYNCHR. %1 takes the values of the later change of the same person; the values that went: %2")
-                      .arg(was.code, w_.describe(valuesOf(*stays, was))));
+        const Values own = valuesOf(*stays, was);
+        if (winner != stays)
+            log_.line(QStringLiteral("SYNCHR. %1 takes the values of the later change of the same person; the values that went: %2")
+                          .arg(was.code, w_.describe(own)));
         stays->version = written(stays->version, newDot(), o_.now, false, was.code, keptDigest);
-        stays->values[stays->version.siblings.front().dot] = kept;
+        Sibling &s = stays->version.siblings.front();
+        s.took.insert(s.took.end(), taken.begin(), taken.end());
+        std::sort(s.took.begin(), s.took.end());
+        s.took.erase(std::unique(s.took.begin(), s.took.end()), s.took.end());
+        if (winner != stays && keptDigest != was.digest) {
+            s.before = was.digest;
+            stays->values[beforeKey(s)] = own;
+        }
+        stays->values[s.dot] = kept;
         stays->person = w_.personOf(kept);
         stays->madeHere = true;
-        report_.made.push_back({stays->id, stays->version.siblings.front(), kept});
+        report_.made.push_back({stays->id, s, kept});
     }
 
-    // The code of the row a refused card holds on a side (empty: none): its own while it lives
-    // there; under a damaged record, the row under its code that no card read on that side holds.
+    // The code of the row a refused card holds on a side (empty: none).
     QString heldRow(Card &c, bool working)
     {
         const std::optional<Record> &r = working ? c.w : c.s;
-        if (!r || r->rowMissing)
+        if (!r || r->rowMissing || !r->hasRow)
             return QString();
-        if (r->damaged)
-            return store(working).hasRow(r->code) && !occupiedBefore(working, r->code) ? r->code : QString();
-        return r->live() ? r->code : QString();
+        return r->code;
     }
+
+    // ---- Codes ----------------------------------------------------------------------------
 
     // One card per code in each database.
     void codes()
@@ -848,8 +1048,21 @@ private:
                 byCode.add(c.code(), &c);
         }
         byCode.each([this](const QString &held, std::vector<Card *> &group) {
-            if (group.size() < 2)
+            // A card that comes under a code a row of a database holds that no card read there
+            // holds (a row without a record, written past the triggers): the row keeps it.
+            if (group.size() == 1) {
+                Card *c = group.front();
+                if (c->pinned)
+                    return;
+                for (bool working : {false, true})
+                    if (comesUnder(*c, working) && store(working).hasRow(held) && !occupiedBefore(working, held)) {
+                        giveNewCode(*c, held, QStringLiteral("%1 holds a client under %2 that it has no record of")
+                                                  .arg(working ? here() : there(), held),
+                                    false);
+                        return;
+                    }
                 return;
+            }
             const QString &code = held;
             const auto holds = [&code](const std::optional<Record> &r) { return r && r->live() && r->code == code; };
             Card *keeps = nullptr;
@@ -865,22 +1078,35 @@ private:
             for (Card *c : group) {
                 if (c == keeps || c->pinned)
                     continue;
-                const Sibling shown = *c->version.shown();
-                const QString fresh = allocate();
-                const Values v = valuesOf(*c, shown);
-                c->version = written(c->version, newDot(), o_.now, false, fresh, shown.digest);
-                c->values[c->version.siblings.front().dot] = v;
-                c->madeHere = true;
-                report_.made.push_back({c->id, c->version.siblings.front(), v});
-                ++report_.renamed;
-                const QString who = w_.whoOf(v);
-                const QString why = holds(keeps->s) ? QStringLiteral("the shared client database holds another client under %1").arg(code)
-                                                    : QStringLiteral("another client has the code %1").arg(code);
-                log_.line(QStringLiteral("SYNCHR. Code %1 given to %2 as %3: %4").arg(code, who, fresh, why));
-                if (holds(c->w))
-                    report_.renamedHere.append({code, who, fresh});
+                giveNewCode(*c, code,
+                            holds(keeps->s) ? QStringLiteral("the shared client database holds another client under %1").arg(code)
+                                            : QStringLiteral("another client has the code %1").arg(code),
+                            holds(c->w));
             }
         });
+    }
+
+    // Whether the card comes to a side's client table under a code it does not hold there now.
+    bool comesUnder(const Card &c, bool working) const
+    {
+        const std::optional<Record> &r = working ? c.w : c.s;
+        return c.live() && !(r && r->live() && r->code == c.code());
+    }
+
+    void giveNewCode(Card &c, const QString &code, const QString &why, bool here)
+    {
+        const Sibling shown = *c.version.shown();
+        const QString fresh = allocate();
+        const Values v = valuesOf(c, shown);
+        c.version = written(c.version, newDot(), o_.now, false, fresh, shown.digest);
+        c.values[c.version.siblings.front().dot] = v;
+        c.madeHere = true;
+        report_.made.push_back({c.id, c.version.siblings.front(), v});
+        ++report_.renamed;
+        const QString who = w_.whoOf(v);
+        log_.line(QStringLiteral("SYNCHR. Code %1 given to %2 as %3: %4").arg(code, who, fresh, why));
+        if (here)
+            report_.renamedHere.append({code, who, fresh});
     }
 
     // A code no database of the synchronisation holds or has held: above every one and the
@@ -934,34 +1160,168 @@ private:
     QString here() const { return QStringLiteral("the working database"); }
     QString there() const { return QStringLiteral("the shared client database"); }
 
-    // The values of a change sibling of the card, from whichever side holds them.
-    Values valuesOf(Card &c, const Sibling &s)
+    // The values kept under key, from whichever side holds them (s: the sibling of a side's
+    // version they belong to).
+    Values keptValues(Card &c, const Sibling &s, const Dot &key)
     {
-        const auto known = c.values.find(s.dot);
+        const auto known = c.values.find(key);
         if (known != c.values.end())
             return known->second;
         Values v;
         for (auto [side, st] : {std::pair{&c.w, &w_}, std::pair{&c.s, &s_}}) {
             const std::optional<Record> &r = *side;
-            if (!r || r->rowMissing || r->damaged || !findSibling(r->version, s))
+            if (!r || r->damaged || !findSibling(r->version, s))
                 continue;
-            v = st->values(*r, s);
+            if (key == s.dot && r->rowMissing && !s.deleted && r->version.shown() && *r->version.shown() == s)
+                continue; // the row that shows it is missing
+            Sibling asked = s;
+            asked.dot = key;
+            v = key == s.dot ? st->values(*r, s) : st->values(*r, asked);
             if (!v.isEmpty())
                 break;
         }
-        c.values[s.dot] = v;
+        c.values[key] = v;
         return v;
     }
 
-    // The values of the siblings of the card's version that are not shown.
+    // The values of a change sibling of the card (a deletion into another card: those it had).
+    Values valuesOf(Card &c, const Sibling &s) { return keptValues(c, s, s.dot); }
+    // The values a merge's change kept of the card's own values before.
+    Values valuesOfBefore(Card &c, const Sibling &s) { return keptValues(c, s, beforeKey(s)); }
+
+    // The values kept beside the row of the card's version: of the siblings that are not shown,
+    // of a deletion into another card, of a card's own values before a merge.
     std::map<Dot, Values> besideValues(Card &c)
     {
         std::map<Dot, Values> out;
         const Sibling *shown = c.version.shown();
-        for (const Sibling &s : c.version.siblings)
-            if (!s.deleted && !(shown && s == *shown))
+        for (const Sibling &s : c.version.siblings) {
+            if (s.deleted ? !s.digest.isNull() : !(shown && s == *shown))
                 out[s.dot] = valuesOf(c, s);
+            if (!s.before.isNull())
+                out[beforeKey(s)] = valuesOfBefore(c, s);
+        }
+        std::erase_if(out, [](const auto &x) { return x.second.isEmpty(); });
         return out;
+    }
+
+    // ---- Where the rows of a client are ------------------------------------------------------
+    //
+    // Every row that follows a client carries the card it was made for (working database). Its
+    // code is where that card is: under the card while it lives here; under the card it went
+    // into while that merge holds (and on, as far as the cards go); out of sight while the card
+    // is deleted or not known here, under a code no client takes, named after the last card on
+    // the way.
+
+    struct Where {
+        bool known = false;
+        bool live = false;
+        QString code;
+        Id into;
+    };
+
+    static Where whereOf(const std::optional<Record> &r)
+    {
+        Where w;
+        if (!r || r->rowMissing)
+            return w;
+        if (r->damaged) {
+            // Refused: it keeps the row it holds.
+            if (r->hasRow) {
+                w.known = w.live = true;
+                w.code = r->code;
+            }
+            return w;
+        }
+        if (r->version.isEmpty())
+            return w;
+        w.known = true;
+        if (!r->version.deleted()) {
+            w.live = true;
+            w.code = r->code;
+        } else {
+            w.into = intoOf(r->version);
+        }
+        return w;
+    }
+
+    // A card as the working database holds it before the synchronisation writes, or after.
+    Where whereOf(const Id &id, bool after)
+    {
+        if (const auto it = cards_.find(id); it != cards_.end()) {
+            Card &c = it->second;
+            if (after && !c.pinned && !c.version.isEmpty()) {
+                Where w;
+                w.known = true;
+                if (c.live()) {
+                    w.live = true;
+                    w.code = c.code();
+                } else {
+                    w.into = intoOf(c.version);
+                }
+                return w;
+            }
+            return whereOf(c.w);
+        }
+        auto cached = recordsHere_.find(id);
+        if (cached == recordsHere_.end())
+            cached = recordsHere_.emplace(id, w_.byId(id)).first;
+        return whereOf(cached->second);
+    }
+
+    // The code the rows of a card belong under (see above).
+    QString homeOf(const Id &card, bool after)
+    {
+        Id at = card;
+        std::set<Id> seen;
+        for (int depth = 0; depth < 64 && seen.insert(at).second; ++depth) {
+            const Where w = whereOf(at, after);
+            if (w.live)
+                return w.code;
+            if (!w.known || w.into.isNull())
+                break;
+            at = w.into;
+        }
+        return apartCodeOf(at);
+    }
+
+    // Where the rows of a card are kept apart: a code no client takes (a code begins with a
+    // letter or a digit), named after the card.
+    QString apartCodeOf(const Id &card) { return QString(QChar(kApartMark)) + card.hex().left(std::max(1, w_.codeWidth() - 1)); }
+
+    // The cards whose rows are under the codes a card's rows were under (its own and those
+    // of the cards that went into it).
+    void rowsAround(const Id &card, const QString &recordCode, std::set<Id> *out)
+    {
+        QStringList from{homeOf(card, false)};
+        if (!recordCode.isEmpty() && !from.contains(recordCode))
+            from << recordCode;
+        for (const QString &code : from)
+            for (const Id &x : w_.cardsOfRowsUnder(code))
+                out->insert(x);
+    }
+
+    // Each card's rows go where they belong (after: as the synchronisation ends).
+    void place(const std::set<Id> &rowCards, bool after)
+    {
+        for (const Id &x : rowCards)
+            w_.placeRows(x, homeOf(x, after));
+    }
+
+    // The practitioner's changes counted here move the rows that follow them: a card deleted
+    // here keeps its rows out of sight (and those of the cards that went into it). Rows that
+    // carry no card yet are given theirs.
+    void placeRowsOfSettled(const std::vector<Id> &settledHere)
+    {
+        std::set<Id> rowCards;
+        for (const Id &a : w_.adoptClientRows())
+            rowCards.insert(a);
+        for (const Id &z : settledHere) {
+            const std::optional<Record> r = w_.byId(z);
+            rowsAround(z, r ? r->code : QString(), &rowCards);
+        }
+        place(rowCards, false);
+        recordsHere_.clear();
     }
 
     // ---- Writing ----------------------------------------------------------------------------
@@ -972,66 +1332,20 @@ private:
         bool rowBefore = false; QString codeBefore; // the side's row before
         bool rowAfter = false;  QString codeAfter;  // and after
         bool valuesChange = false;                  // the row's values change
-        QString rowsFrom, rowsTo;                   // working: the client rows move
-        bool rowsMerge = false;                     // ... because the card went into another
-        QStringList returnFrom; // working: the card is back; its rows named for it come back from these codes
-        QString returnTo;       // ... to this code (its own, or that of the card it went into since)
-        int returnHops = 0;     // ... the cards it went into in turn before
-        std::vector<Id> returnThrough; // ... and those cards
-        QString nameRows;       // working: it went into the card that takes its code; its rows stay, named for it
-        std::vector<Id> wentWith; // working: the cards on the way that went into another (rows named for each)
-        QString keepApart;        // working: a deleted card's rows left under a code that is no longer its own
-        QString waitingFrom, waitingTo; // working: rows that waited for the card, beside its own, and where they go
     };
-
-    // Where the client rows of a card are in the working database before the synchronisation
-    // (empty: nowhere known): under its code while it lives; a deleted card's where they were
-    // kept apart, else under its code while no other card holds it; none once they went into
-    // another card.
-    QString rowsBefore(const Card &c)
-    {
-        if (!c.w || c.w->damaged)
-            return QString();
-        if (c.w->live())
-            return c.w->code;
-        if (c.w->version.isEmpty() || c.w->rowsCode == kNoRows)
-            return QString();
-        if (!c.w->rowsCode.isEmpty())
-            return c.w->rowsCode;
-        return occupiedBefore(true, c.w->code) ? QString() : c.w->code;
-    }
 
     void write()
     {
-        // Which cards change on which side, and whether their rows move codes.
+        // Which cards change on which side.
         std::vector<Change> all, moving, plain;
-        std::vector<Card *> chain; // the card and those it went into: marked when its rows move
-        // A record whose row went without it (a repair with the triggers off) holds nothing on
-        // that side; once another card takes its code there, it would take that card's row for
-        // its own: it goes.
-        QSet<QString> takenCodes;
-        for (auto &[id, c] : cards_)
-            if (c.live())
-                takenCodes.insert(c.code());
-        for (auto &[id, c] : cards_)
-            if (!c.pinned && c.version.isEmpty())
-                for (bool working : {true, false}) {
-                    const std::optional<Record> &r = working ? c.w : c.s;
-                    if (r && r->rowMissing && takenCodes.contains(r->code))
-                        store(working).dropRecord(c.id);
-                }
-        for (auto &[id, c] : cards_) {
-            if (c.pinned && !heldRow(c, true).isEmpty())
-                staying_.insert(heldRow(c, true));
-            else if (c.w && c.w->live() && c.live() && c.code() == c.w->code)
-                staying_.insert(c.w->code);
-        }
         for (auto &[id, c] : cards_) {
             if (c.pinned || c.version.isEmpty())
                 continue; // left as it is, or held nowhere (a row missing on the only side that had it)
             const bool wSame = sameRecord(c.w, c);
             const bool sSame = sameRecord(c.s, c);
             for (bool working : {true, false}) {
+                if (working ? wSame : sSame)
+                    continue;
                 const std::optional<Record> &before = working ? c.w : c.s;
                 Change ch;
                 ch.card = &c;
@@ -1044,95 +1358,37 @@ private:
                 }
                 if (ch.rowAfter)
                     ch.valuesChange = !ch.rowBefore || before->version.shown()->digest != c.version.shown()->digest;
-                if (working) {
-                    ch.rowsFrom = rowsBefore(c);
-                    // Rows that went into this card while it had no place here wait for it: they
-                    // go where its own go (or are its only rows here).
-                    if ((!c.w || !c.w->live()) && ch.rowsFrom != apartCodeOf(c.id) && w_.hasRows(apartCodeOf(c.id)))
-                        (ch.rowsFrom.isEmpty() ? ch.rowsFrom : ch.waitingFrom) = apartCodeOf(c.id);
-                    const QString rowsAt = ch.rowsFrom;
-                    chain.clear();
-                    ch.rowsTo = c.version.isEmpty() ? QString() : home(c, 0, &chain);
-                    // Gone into a card that has no place here (refused here without a row, held
-                    // nowhere yet, or deleted): its rows wait for that card, named for it.
-                    if (ch.rowsTo.isEmpty() && !c.live() && !intoOf(c.version).isNull() && !chain.empty() && chain.back() != &c &&
-                        awaited(*chain.back()))
-                        ch.rowsTo = apartCodeOf(chain.back()->id);
-                    const QString homeCode = ch.rowsTo;
-                    if (!ch.waitingFrom.isEmpty() && !homeCode.isEmpty())
-                        ch.waitingTo = homeCode;
-                    else
-                        ch.waitingFrom.clear(); // they wait on
-                    const bool rowsGo = !ch.rowsFrom.isEmpty() && !ch.rowsTo.isEmpty();
-                    if (rowsGo || !ch.waitingFrom.isEmpty())
-                        for (Card *x : chain)
-                            x->rowsChain = true;
-                    for (Card *x : chain)
-                        if (!x->pinned && !x->live() && !intoOf(x->version).isNull())
-                            ch.wentWith.push_back(x->id);
-                    if (ch.rowsFrom.isEmpty() || ch.rowsTo.isEmpty()) {
-                        ch.rowsFrom.clear();
-                        ch.rowsTo.clear();
-                    } else if (ch.rowsFrom == ch.rowsTo) {
-                        staying_.insert(ch.rowsTo); // its own rows where it comes to
-                        if (!c.live() && !intoOf(c.version).isNull())
-                            ch.nameRows = ch.rowsTo; // they go back if it comes back
-                        ch.rowsFrom.clear();
-                        ch.rowsTo.clear();
-                    }
-                    ch.rowsMerge = !c.live() && !intoOf(c.version).isNull();
-                    // Back out of the card it went into, or gone into another one since (back and
-                    // gone again elsewhere): the rows named for it follow it.
-                    const Id wasInto = c.w && !c.w->damaged && !c.w->version.isEmpty() ? intoOf(c.w->version) : Id{};
-                    bool keptApart = false;
-                    if (!wasInto.isNull() && (c.live() || (intoOf(c.version) != wasInto && !homeCode.isEmpty()))) {
-                        ch.returnFrom = rowsOfMergeNow(c, &ch.returnHops, &ch.returnThrough);
-                        ch.returnTo = c.live() ? c.code() : homeCode;
-                    } else if (!wasInto.isNull() && intoOf(c.version).isNull()) {
-                        // Back out of the card it went into and deleted since: the rows named for
-                        // it leave that card, kept apart for it in case it comes back again.
-                        ch.returnFrom = rowsOfMergeNow(c, &ch.returnHops, &ch.returnThrough);
-                        if (!ch.returnFrom.isEmpty()) {
-                            ch.returnTo = apartCodeOf(c.id);
-                            keptApart = true;
-                        }
-                    }
-                    if (keptApart)
-                        c.wRowsCode = ch.returnTo;
-                    else if (c.live())
-                        c.wRowsCode.clear(); // its rows are with it
-                    else if (rowsGo || (rowsAt.isEmpty() && (!c.w || c.w->version.isEmpty())))
-                        c.wRowsCode = kNoRows; // it never had rows here, or they went into another card
-                    else if (!rowsAt.isEmpty() && rowsAt != c.code()) {
-                        c.wRowsCode = rowsAt; // they stay where they are, which is no longer under its code
-                        // A code a client may take (here, or at any later synchronisation, when
-                        // this card is not looked at): they go to a code of their own first.
-                        if (!rowsAt.startsWith(kNoRows))
-                            ch.keepApart = rowsAt;
-                    }
-                }
-                if (working ? (wSame && c.wRowsCode == (c.w ? c.w->rowsCode : QString()) && ch.keepApart.isEmpty() && ch.rowsFrom.isEmpty() &&
-                               ch.waitingFrom.isEmpty())
-                            : sSame)
-                    continue;
                 all.push_back(ch);
                 (working ? c.changedInWorking : c.changedInShared) = true;
             }
         }
-        // Rows that move are written in the first part, with the cards they move to: a kill
-        // never leaves client rows under a code whose card has not come yet.
-        QSet<QString> rowTargets;
-        for (const Change &ch : all) {
-            if (ch.working && !ch.rowsTo.isEmpty())
-                rowTargets.insert(ch.rowsTo);
-            if (ch.working && !ch.returnFrom.isEmpty())
-                rowTargets.insert(ch.returnTo);
-            if (ch.working && !ch.waitingFrom.isEmpty())
-                rowTargets.insert(ch.waitingTo);
+        // The rows that follow the cards whose place here changes move with their records, in
+        // the first part: a kill never leaves rows under a code their card's record does not
+        // lead to.
+        std::set<Id> rowCards;
+        for (auto &[id, c] : cards_) {
+            if (!c.changedInWorking && !(c.w && c.w->rowMissing))
+                continue;
+            if (homeOf(id, false) == homeOf(id, true))
+                continue;
+            const size_t had = rowCards.size();
+            rowsAround(id, c.w ? c.w->code : QString(), &rowCards);
+            c.rowsMove = rowCards.size() != had || rowCards.contains(id);
+        }
+        // Rows of no card here under a code a card comes to (a deleted card's, or rows that hold
+        // no card and no client holds any more) leave it first.
+        for (Change &ch : all) {
+            if (!ch.working || !ch.rowAfter || (ch.rowBefore && ch.codeBefore == ch.codeAfter))
+                continue;
+            for (const Id &x : w_.cardsOfRowsUnder(ch.codeAfter))
+                if (x != ch.card->id) {
+                    rowCards.insert(x);
+                    ch.card->rowsMove = true;
+                }
         }
         // A card that another went into is written in the part of that card's deletion, on either
         // side: a kill never leaves a database (which other desks pull) with a deletion naming a
-        // card it does not hold yet, whose rows would not find their way there.
+        // card it does not hold yet.
         std::set<std::pair<bool, Id>> intoTargets, intoDeletions;
         for (const Change &ch : all)
             if (!ch.card->live() && !intoOf(ch.card->version).isNull()) {
@@ -1141,11 +1397,8 @@ private:
             }
         for (const Change &ch : all) {
             const bool occupied = ch.rowAfter && !ch.rowBefore && occupiedBefore(ch.working, ch.codeAfter);
-            if ((ch.rowBefore && (!ch.rowAfter || ch.codeBefore != ch.codeAfter)) || occupied || !ch.rowsTo.isEmpty() ||
-                !ch.returnFrom.isEmpty() || !ch.nameRows.isEmpty() || !ch.keepApart.isEmpty() || !ch.waitingFrom.isEmpty() ||
-                (ch.working && ch.rowAfter && rowTargets.contains(ch.codeAfter)) ||
-                (ch.working && ch.card->rowsChain) || intoTargets.contains({ch.working, ch.card->id}) ||
-                intoDeletions.contains({ch.working, ch.card->id}))
+            if ((ch.rowBefore && (!ch.rowAfter || ch.codeBefore != ch.codeAfter)) || occupied || (ch.working && ch.card->rowsMove) ||
+                intoTargets.contains({ch.working, ch.card->id}) || intoDeletions.contains({ch.working, ch.card->id}))
                 moving.push_back(ch);
             else
                 plain.push_back(ch);
@@ -1159,8 +1412,9 @@ private:
         }
         const qint64 total = qint64(moving.size() + plain.size());
         qint64 done = 0;
-        if (!moving.empty()) {
+        if (!moving.empty() || !rowCards.empty()) {
             writeMoving(moving);
+            place(rowCards, true);
             done += qint64(moving.size());
             commit();
             progress(done, total);
@@ -1179,190 +1433,33 @@ private:
         }
     }
 
-    void progress(qint64 done, qint64 total)
-    {
-        if (o_.progress)
-            o_.progress(done, total);
-    }
-
-    // Whether a row of the side held code before the synchronisation (a card that moves away
-    // from it, or one that stays).
-    bool occupiedBefore(bool working, const QString &code)
-    {
-        if (!occupiedKnown_) {
-            for (const auto &[id, c] : cards_)
-                for (bool w : {true, false}) {
-                    const std::optional<Record> &r = w ? c.w : c.s;
-                    if (r && r->live())
-                        occupied_[w ? 0 : 1].insert(r->code);
-                }
-            occupiedKnown_ = true;
-        }
-        return occupied_[working ? 0 : 1].contains(code);
-    }
-
-    Store &store(bool working) { return working ? w_ : s_; }
-
-    // A code for rows on their way within one part of the writing (never one a card or rows
-    // kept apart take).
-    QString tempCode()
-    {
-        return QStringLiteral("~~%1").arg(++temps_, 0, 36);
-    }
-
-    // Where the rows of a card that went into another card are in the working database before
-    // the synchronisation: under the code of that card, or of the card it went into in turn
-    // (hops, through: how many cards, and which, on the way).
-    QStringList rowsOfMergeNow(const Card &c, int *hops = nullptr, std::vector<Id> *through = nullptr)
-    {
-        QStringList out;
-        Id into = intoOf(c.w->version);
-        for (int depth = 0; depth < 16 && !into.isNull(); ++depth) {
-            if (hops)
-                *hops = depth + 1;
-            if (through)
-                through->push_back(into);
-            // Where they waited for that card while it had no place here.
-            if (w_.hasRows(apartCodeOf(into)))
-                out << apartCodeOf(into);
-            const auto it = cards_.find(into);
-            if (it == cards_.end() || !it->second.w)
-                break;
-            const Record &r = *it->second.w;
-            if (r.damaged) {
-                // A card refused for its record holds the rows under its code: those named for
-                // the card that comes back are its own all the same.
-                if (!r.code.isEmpty())
-                    out << r.code;
-                break;
-            }
-            if (r.live()) {
-                out << r.code;
-                break;
-            }
-            // A deleted card's rows: where they were kept apart, else under its code while no
-            // other card holds it (as rowsBefore finds them).
-            if (r.rowsCode.isEmpty() && !occupiedBefore(true, r.code))
-                out << r.code;
-            else if (!r.rowsCode.isEmpty() && r.rowsCode != kNoRows)
-                out << r.rowsCode;
-            into = intoOf(r.version);
-        }
-        out.removeDuplicates();
-        return out;
-    }
-
-    // Whether the rows of cards that went into this card wait for it: it is refused here
-    // without a row, held nowhere, or deleted (it may come back).
-    bool awaited(Card &c)
-    {
-        if (c.pinned)
-            return heldRow(c, true).isEmpty();
-        return c.version.isEmpty() ? !c.w : !c.live() && intoOf(c.version).isNull();
-    }
-
-    // The code a card's rows belong under at the end: its own, or that of the card it went into
-    // (chain: the cards on the way).
-    QString home(Card &c, int depth, std::vector<Card *> *chain)
-    {
-        if (depth > 16)
-            return QString();
-        chain->push_back(&c);
-        if (c.pinned)
-            return heldRow(c, true);
-        if (c.live())
-            return c.code();
-        const Id into = intoOf(c.version);
-        if (into.isNull())
-            return QString();
-        const auto it = cards_.find(into);
-        return it == cards_.end() ? QString() : home(it->second, depth + 1, chain);
-    }
-
     void writeMoving(std::vector<Change> &changes)
     {
-        // The rows that leave their codes first, under temporary codes; then the client rows
-        // that follow their cards leave theirs; then the rows arrive, and the client rows.
+        // The rows that leave their codes first, under temporary codes; then they arrive.
         for (Change &ch : changes) {
             Store &st = store(ch.working);
             if (!ch.rowBefore || (ch.rowAfter && ch.codeBefore == ch.codeAfter))
                 continue;
             if (ch.rowAfter) {
-                ch.card->temp = ch.card->temp.isEmpty() ? tempCode() : ch.card->temp;
+                if (ch.card->temp.isEmpty())
+                    ch.card->temp = tempCode();
                 st.renameRow(ch.codeBefore, ch.card->temp);
             } else {
                 st.removeRow(ch.codeBefore);
             }
-        }
-        std::vector<std::pair<QString, QString>> rowMoves; // temporary -> final
-        // The rows of a card that comes back out of the card it went into leave first, before
-        // that card's rows follow it anywhere.
-        // A card that went into one that went into another in turn comes back first: the rows
-        // named for both are its own.
-        std::vector<Change *> returning;
-        for (Change &ch : changes)
-            if (ch.working && !ch.returnFrom.isEmpty())
-                returning.push_back(&ch);
-        std::stable_sort(returning.begin(), returning.end(), [](const Change *a, const Change *b) { return a->returnHops > b->returnHops; });
-        for (Change *back : returning) {
-            Change &ch = *back;
-            const QString temp = tempCode();
-            w_.returnRowsOfCard(ch.card->id, ch.returnFrom, temp, ch.returnThrough);
-            if (!ch.card->live()) // it went into another card: named again for it on the way
-                for (const Id &x : ch.wentWith)
-                    w_.moveRowsOfCard(x, temp, temp);
-            rowMoves.emplace_back(temp, ch.returnTo);
-        }
-        // The rows of a deleted card left under a code that is no longer its own, once the rows
-        // of the cards that come back out of it have left.
-        for (Change &ch : changes)
-            if (!ch.keepApart.isEmpty())
-                keepOrphansApart(ch.keepApart, ch.card);
-        // The rows of a card that went into the card taking its code stay under it, named for it
-        // before any other rows come under that code.
-        for (Change &ch : changes)
-            if (ch.working && !ch.nameRows.isEmpty())
-                for (const Id &x : ch.wentWith)
-                    w_.moveRowsOfCard(x, ch.nameRows, ch.nameRows);
-        for (Change &ch : changes) {
-            if (!ch.working)
-                continue;
-            // Under a temporary code on their way: named for every card on the way that went
-            // into another, whichever comes back takes them.
-            const auto leave = [&](const QString &from, const QString &to) {
-                const QString temp = tempCode();
-                if (ch.rowsMerge) {
-                    w_.moveRowsOfCard(ch.card->id, from, temp);
-                    for (const Id &x : ch.wentWith)
-                        if (x != ch.card->id)
-                            w_.moveRowsOfCard(x, temp, temp);
-                } else
-                    w_.moveRows(from, temp);
-                rowMoves.emplace_back(temp, to);
-            };
-            if (!ch.waitingFrom.isEmpty())
-                leave(ch.waitingFrom, ch.waitingTo);
-            if (!ch.rowsTo.isEmpty())
-                leave(ch.rowsFrom, ch.rowsTo);
         }
         for (Change &ch : changes) {
             if (!ch.rowAfter)
                 continue;
             Store &st = store(ch.working);
             Card &c = *ch.card;
-            if (ch.working && !(ch.rowBefore && ch.codeBefore == ch.codeAfter))
-                keepOrphansApart(ch.codeAfter);
             if (ch.rowBefore && ch.codeBefore != ch.codeAfter) {
                 st.renameRow(c.temp, ch.codeAfter);
                 if (ch.valuesChange)
-                    st.putRow(ch.codeAfter, valuesOf(c, *c.version.shown()), true);
+                    st.putRow(ch.codeAfter, c.id, valuesOf(c, *c.version.shown()), true);
             } else if (ch.valuesChange || !ch.rowBefore) {
-                st.putRow(ch.codeAfter, valuesOf(c, *c.version.shown()), ch.rowBefore);
+                st.putRow(ch.codeAfter, c.id, valuesOf(c, *c.version.shown()), ch.rowBefore);
             }
-        }
-        for (const auto &[temp, to] : rowMoves) {
-            keepOrphansApart(to);
-            w_.moveRows(temp, to);
         }
         for (Change &ch : changes)
             writeRecord(ch);
@@ -1372,11 +1469,8 @@ private:
     {
         Store &st = store(ch.working);
         Card &c = *ch.card;
-        if (ch.rowAfter && (ch.valuesChange || !ch.rowBefore)) {
-            if (ch.working && !ch.rowBefore)
-                keepOrphansApart(ch.codeAfter);
-            st.putRow(ch.codeAfter, valuesOf(c, *c.version.shown()), ch.rowBefore);
-        }
+        if (ch.rowAfter && (ch.valuesChange || !ch.rowBefore))
+            st.putRow(ch.codeAfter, c.id, valuesOf(c, *c.version.shown()), ch.rowBefore);
         writeRecord(ch);
     }
 
@@ -1389,86 +1483,16 @@ private:
         r.id = c.id;
         r.version = c.version;
         r.code = c.version.shown()->code;
+        r.hasRow = c.live();
         const bool rowWritten = ch.rowBefore != ch.rowAfter || (ch.rowAfter && (ch.valuesChange || ch.codeBefore != ch.codeAfter));
         r.person = c.live() ? c.person : Digest{};
         // A row written takes the person of its values (a stored one may be damaged).
         if (c.live() && ch.rowAfter && (ch.valuesChange || !ch.rowBefore))
             r.person = store(ch.working).personOf(valuesOf(c, *c.version.shown()));
-        if (ch.working)
-            r.rowsCode = c.wRowsCode;
         store(ch.working).writeRecord(r, besideValues(c));
         // The other desks' pulls hear of a shared record whose row this leaves as it was.
         if (!ch.working && !rowWritten)
             s_.journal(r.code);
-    }
-
-    // Where the rows of a deleted card are kept apart: a code no client takes (a code begins
-    // with a letter or a digit), named after the card.
-    QString apartCodeOf(const Id &card) { return kNoRows + card.hex().left(std::max(1, w_.codeWidth() - 1)); }
-
-    // Rows of the working database under a code no card held (those of a deleted card) go to
-    // a code of their own before a card comes in under it, so that they never show under
-    // another person; the deleted card knows where they are (owner: one whose rows are under a
-    // code it held before its last one).
-    void keepOrphansApart(const QString &code, const Card *owner = nullptr)
-    {
-        if (code.startsWith(kNoRows) || staying_.contains(code) || orphansChecked_.contains(code))
-            return; // a code no client takes
-        orphansChecked_.insert(code);
-        // The deleted cards that held the code last: their rows are under it, if any.
-        std::vector<Record> owners;
-        Id refused; // a card whose record here cannot be counted on: the rows may be its own
-        for (Record &r : w_.byCode(code)) {
-            const auto it = cards_.find(r.id);
-            if (it != cards_.end() && !it->second.pinned && !it->second.version.isEmpty()) {
-                const Card &c = it->second; // as it ends
-                if (!c.live() && (c.wRowsCode.isEmpty() || c.wRowsCode == code))
-                    owners.push_back(r);
-            } else if (!r.damaged && !r.version.isEmpty() && r.version.deleted() && (r.rowsCode.isEmpty() || r.rowsCode == code)) {
-                owners.push_back(r);
-            } else if (r.damaged) {
-                refused = r.id;
-            }
-        }
-        // A deleted card whose rows were left under a code it had before that one.
-        if (owner && owner->w && std::none_of(owners.begin(), owners.end(), [&](const Record &r) { return r.id == owner->id; }))
-            owners.push_back(*owner->w);
-        const bool rows = w_.hasRows(code);
-        if (!rows && owners.empty())
-            return;
-        // They go under a code no card takes (a code begins with a letter or a digit), named
-        // after the deleted card that holds them.
-        QString apart = kNoRows;
-        if (rows) {
-            // Named after the card refused here when no other holds them: they wait for it (see
-            // write()) until its record can be counted on again.
-            const Id name = !owners.empty()     ? owners.front().id
-                            : !refused.isNull() ? refused
-                                                : Id::fromBytes(QCryptographicHash::hash(code.toUtf8(), QCryptographicHash::Sha256).left(16));
-            apart = apartCodeOf(name);
-            w_.moveRows(code, apart);
-            log_.line(QStringLiteral("SYNCHR. The tests and records of the client deleted here under %1 are kept under %2: %3")
-                          .arg(code, apart,
-                               owner ? QStringLiteral("the client's last code is another one, and %1 is free for another client").arg(code)
-                                     : QStringLiteral("another client comes in under %1").arg(code)));
-        }
-        for (Record &r : owners) {
-            const auto it = cards_.find(r.id);
-            if (it != cards_.end() && !it->second.pinned && !it->second.version.isEmpty()) {
-                Card &c = it->second;
-                c.wRowsCode = apart;
-                Record kept;
-                kept.id = c.id;
-                kept.version = c.version;
-                kept.code = c.version.shown()->code;
-                kept.person = c.live() ? c.person : Digest{};
-                kept.rowsCode = apart;
-                w_.writeRecord(kept, besideValues(c));
-            } else {
-                r.rowsCode = apart;
-                w_.writeRecord(r, {});
-            }
-        }
     }
 
     // Changes made side by side: the values that are no longer shown go to the log.
@@ -1485,9 +1509,21 @@ private:
                                      "the other were: %2")
                           .arg(gone.code, w_.describe(valuesOf(c, gone))));
         }
+        // A card a database holds without a history (its record lost, or from before versions
+        // were kept) whose values a counted change elsewhere is written over: the values it had.
+        if (const Sibling *now = c.version.shown(); now && !now->deleted)
+            for (auto [side, st, where] : {std::tuple{&c.w, &w_, QStringLiteral("here")},
+                                           std::tuple{&c.s, &s_, QStringLiteral("in the shared client database")}}) {
+                const std::optional<Record> &r = *side;
+                if (!r || !r->live() || !r->version.vector.isEmpty() || r->version.shown()->digest == now->digest)
+                    continue;
+                log_.line(QStringLiteral("SYNCHR. %1 had no history %2; a change counted elsewhere is shown; the values %2 were: %3")
+                              .arg(r->code, where, st->describe(st->values(*r, *r->version.shown()))));
+            }
         // The changes made side by side as both sides' versions joined: a merge or a new code
-        // written over them afterwards does not keep the values that lost.
-        if (c.joined.siblings.size() < 2)
+        // written over them afterwards does not keep the values that lost (a merge undone says
+        // which values each card took back).
+        if (c.joined.siblings.size() < 2 || c.undone)
             return;
         const Sibling *shown = c.joined.shown();
         for (auto [side, st, where] : {std::tuple{&c.w, &w_, QStringLiteral("here")},
@@ -1505,6 +1541,34 @@ private:
         }
     }
 
+    void progress(qint64 done, qint64 total)
+    {
+        if (o_.progress)
+            o_.progress(done, total);
+    }
+
+    // Whether a row of the side held code before the synchronisation (a card that moves away
+    // from it, or one that stays).
+    bool occupiedBefore(bool working, const QString &code)
+    {
+        if (!occupiedKnown_) {
+            for (const auto &[id, c] : cards_)
+                for (bool w : {true, false}) {
+                    const std::optional<Record> &r = w ? c.w : c.s;
+                    if (r && (r->live() || (r->damaged && r->hasRow)))
+                        occupied_[w ? 0 : 1].insert(r->code);
+                }
+            occupiedKnown_ = true;
+        }
+        return occupied_[working ? 0 : 1].contains(code);
+    }
+
+    Store &store(bool working) { return working ? w_ : s_; }
+
+    // A code for a client row on its way within one part of the writing (never one a card or
+    // rows kept apart take).
+    QString tempCode() { return QStringLiteral("~~%1").arg(++temps_, 0, 36); }
+
     Store &w_;
     Store &s_;
     const Options &o_;
@@ -1513,8 +1577,8 @@ private:
     ReplicaState *sr_ = nullptr;
     std::map<Id, quint64> known_;
     std::map<Id, Card> cards_;
+    std::map<Id, std::optional<Record>> recordsHere_; // working records of cards not read as cards_
     QSet<QString> looked_;
-    QSet<QString> staying_, orphansChecked_;
     QSet<QString> occupied_[2];
     bool occupiedKnown_ = false;
     bool topLogged_ = false;

@@ -16,15 +16,22 @@
 //    merge unless the working or the shared database held both as that person before (a
 //    duplicate the practitioner keeps, or namesakes born on one day: they stay two). The card
 //    with the lower id stays, with the values of the change that wins among them (the rule of
-//    two changes of one card); the other becomes a deletion that names the card it went into,
-//    so that every desk moves its rows there, kept named, and the values that went are logged.
-//    A card that comes back out of another (a change that wins over that deletion) takes back
-//    the rows that went with it.
+//    two changes of one card), and names the cards it took in; the others become deletions that
+//    name the card they went into and keep their values; the values that went are logged.
+//  - A merge is undone where a change of either card, made without knowledge of it (a change
+//    of the card that went beside its deletion, or a change of the card that stays that does
+//    not name the card taken in), makes the two different persons: both cards stand again,
+//    each with its own values.
 //  - Two cards under one code: the card the shared database holds under it keeps it, else the
 //    one the working database holds, else the lower id; the other takes a code no database of
 //    the synchronisation holds or has held: above every one and the client key generator, or,
-//    at the end of the codes, the lowest number free. That is a change of the card: every desk
-//    that holds it moves its rows to the new code.
+//    at the end of the codes, the lowest number free. That is a change of the card. A card does
+//    not come under a code a row of the other database holds that no record names either.
+//  - The rows that follow a client (tests, points, answers, plans, treatments: working
+//    database) carry the card they were made for; their code is where that card is: its own
+//    while it lives here, that of the card it went into while that merge holds (and so on), or
+//    a code no client takes (kept apart, out of sight) while the card is deleted or not known
+//    here. Rows move with the records of the cards they follow, in the same part.
 //  - A card taken into the working database passes the card editor's checks and fits its code
 //    column, and a version that cannot be counted on (damaged, missing where a history is due,
 //    or claiming more changes of a replica than it is known to have counted) is refused: that
@@ -54,18 +61,16 @@ namespace cards {
 using Values = QVariantList;
 
 // What one database holds of one card.
-// The first character of the codes client rows are kept apart under (and moved through) by a
-// synchronisation: no client's code begins with it.
+// The first character of the codes client rows are kept apart under: no client's code begins
+// with it.
 inline constexpr char16_t kApartMark = u'~';
 
 struct Record {
     Id id;
     Version version;
-    QString code;       // the code of its row (a deleted card: the code it had)
+    QString code;       // the code of its row (a card without a row here: the code it had)
     Digest person;      // the shown card's person (null: a blank name, surname or birth date)
-    QString rowsCode;   // working database, a deleted card: where its client rows are (empty:
-                        // under its code; "~": it has none here; a code that begins with
-                        // kApartMark: kept apart there)
+    bool hasRow = false;     // a row of the client table holds this card
     bool rowMissing = false; // the version shows a card, but no row holds it (a damaged table)
     bool damaged = false;    // the stored version cannot be counted on (version left empty)
     bool live() const { return !damaged && !rowMissing && !version.isEmpty() && !version.deleted(); }
@@ -146,12 +151,12 @@ public:
     virtual QString describe(const Values &v) = 0;
     virtual QString whoOf(const Values &v) = 0; // name and surname
 
-    // Writing the rows of cards.
+    // Writing the rows of cards (card: the card the row holds).
     virtual void removeRow(const QString &code) = 0;
-    virtual void putRow(const QString &code, const Values &v, bool exists) = 0;
+    virtual void putRow(const QString &code, const Id &card, const Values &v, bool exists) = 0;
     virtual void renameRow(const QString &from, const QString &to) = 0;
-    // Writing records: values holds the values of the record's change siblings that are not
-    // shown (kept beside the row).
+    // Writing records: values holds the values kept beside the row (of the change siblings that
+    // are not shown, of a deletion into another card, of a card's own values before a merge).
     virtual void writeRecord(const Record &r, const std::map<Dot, Values> &values) = 0;
     virtual void dropRecord(const Id &id) = 0;
     virtual void clearChanged(const Id &id) = 0;
@@ -160,16 +165,16 @@ public:
     // still read it. Nothing to do where there is no journal.
     virtual void journal(const QString &code) { (void)code; }
 
-    // The rows that belong to a client (tests, marks, answers, treatments): working database.
-    virtual void moveRows(const QString &from, const QString &to) = 0;
-    virtual bool hasRows(const QString &code) = 0;
-    // The rows under from go to to as the rows of card, which went into another card of the
-    // same person: they are kept named, so that they go back if card comes back.
-    virtual void moveRowsOfCard(const Id &card, const QString &from, const QString &to) = 0;
-    // The rows named for card that are under one of the codes from go to to, and are no longer
-    // named for it nor for the cards in later (those it went into in turn); the names of cards
-    // that went into it stay, so that those rows go on with them if they come back in turn.
-    virtual void returnRowsOfCard(const Id &card, const QStringList &from, const QString &to, const std::vector<Id> &later) = 0;
+    // The rows that follow a client (tests, points, answers, plans, treatments): working
+    // database. Each carries the card it was made for.
+    // The cards of the rows under code (rows that carry no card, of an older version, are the
+    // card's under whose code they are: they are given it first).
+    virtual std::vector<Id> cardsOfRowsUnder(const QString &code) = 0;
+    // The rows of card go under code.
+    virtual void placeRows(const Id &card, const QString &code) = 0;
+    // Rows an older version named for the cards they went with into others take the card they
+    // were made for; answers those cards.
+    virtual std::vector<Id> adoptClientRows() { return {}; }
 
     // Codes: the numbers n of the codes "Q7<n>" the database holds or has held (rows, records
     // and the rows of clients), the client key generator (working database; -1: none), the
@@ -214,6 +219,7 @@ struct Report {
     int given = 0;    // ... the shared database took
     int renamed = 0;  // cards given new codes
     int merged = 0;   // cards gone into another card of the same person
+    int unmerged = 0; // merges undone: cards that stand again beside the card they went into
     int conflicts = 0; // changes made side by side, one shown
     int refused = 0;  // cards left as they were (damaged, unacceptable)
     bool sharedWentBack = false;  // the shared database holds less than it had of this desk
@@ -222,7 +228,7 @@ struct Report {
     std::vector<Id> compared;     // the cards compared
     std::vector<Id> refusedIds;   // ... of which these were left as they were
     std::vector<Made> made;
-    bool anyWrite() const { return taken + given + renamed + merged > 0; }
+    bool anyWrite() const { return taken + given + renamed + merged + unmerged > 0; }
 };
 
 // Counts the changes of store's writers as new versions, each under the dots of its writes

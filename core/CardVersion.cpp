@@ -139,6 +139,10 @@ bool wins(const Sibling &x, const Sibling &y)
         return x.digest > y.digest;
     if (x.into != y.into)
         return x.into > y.into;
+    if (x.took != y.took)
+        return x.took > y.took;
+    if (x.before != y.before)
+        return x.before > y.before;
     return x.code > y.code;
 }
 
@@ -221,10 +225,15 @@ Version written(const Version &v, const Dot &dot, qint64 now, bool deleted, cons
     s.stamp = std::min(kMaxStamp, std::max(clampStamp(now), v.siblings.empty() ? 0 : v.latestStamp() + 1));
     s.deleted = deleted;
     s.code = code;
-    if (!deleted)
-        s.digest = digest;
-    else
+    s.digest = digest;
+    if (deleted) {
         s.into = into;
+    } else {
+        for (const Sibling &o : v.siblings)
+            s.took.insert(s.took.end(), o.took.begin(), o.took.end());
+        std::sort(s.took.begin(), s.took.end());
+        s.took.erase(std::unique(s.took.begin(), s.took.end()), s.took.end());
+    }
     out.siblings.push_back(s);
     return out;
 }
@@ -238,10 +247,14 @@ qint64 clampStamp(qint64 ms)
 //
 //   byte      format (1)
 //   varint    entries; each: 16 bytes replica id, varint counter (1 .. kMaxCounter), in id order
-//   varint    siblings; each: byte flags (1 deleted, 2 origin, 4 went into another card),
-//             unless origin: varint entry number and varint counter (at most the entry's);
-//             varint stamp; varint code length and its UTF-8 bytes; unless deleted: 16 bytes
-//             digest; with flag 4: 16 bytes the id of the card it went into
+//   varint    siblings; each: byte flags (1 deleted, 2 origin, 4 went into another card,
+//             8 took another card in, 16 with its values before, 32 a deletion with the digest
+//             of the values it had), unless origin: varint entry number and varint counter (at
+//             most the entry's); varint stamp; varint code length and its UTF-8 bytes; unless
+//             deleted, or with flag 32: 16 bytes digest; with flag 4: 16 bytes the id of the
+//             card it went into; with flag 8: the cards it took in (below); with flag
+//             16: 16 bytes the digest of its values before; with flag 8 the cards taken in
+//             come as a varint count (1 or more) and 16 bytes each, in id order
 
 namespace {
 
@@ -268,7 +281,11 @@ QByteArray encode(const Version &v)
     putVarint(out, v.siblings.size());
     for (const Sibling &s : v.siblings) {
         const bool into = s.deleted && !s.into.isNull();
-        out.append(char((s.deleted ? 1 : 0) | (s.dot.origin() ? 2 : 0) | (into ? 4 : 0)));
+        const bool took = !s.deleted && !s.took.empty();
+        const bool before = took && !s.before.isNull();
+        const bool deletedDigest = s.deleted && !s.digest.isNull();
+        out.append(char((s.deleted ? 1 : 0) | (s.dot.origin() ? 2 : 0) | (into ? 4 : 0) | (took ? 8 : 0) | (before ? 16 : 0) |
+                        (deletedDigest ? 32 : 0)));
         if (!s.dot.origin()) {
             const auto at = entryAt(entries, s.dot.replica);
             putVarint(out, quint64(at - entries.begin()));
@@ -278,10 +295,17 @@ QByteArray encode(const Version &v)
         const QByteArray code = s.code.toUtf8();
         putVarint(out, quint64(code.size()));
         out.append(code);
-        if (!s.deleted)
+        if (!s.deleted || deletedDigest)
             out.append(s.digest.bytes());
         if (into)
             out.append(s.into.bytes());
+        if (took) {
+            putVarint(out, s.took.size());
+            for (const Id &t : s.took)
+                out.append(t.bytes());
+        }
+        if (before)
+            out.append(s.before.bytes());
     }
     return out;
 }
@@ -313,7 +337,9 @@ std::optional<Version> decode(const QByteArray &bytes)
     for (quint64 i = 0; i < n; ++i) {
         Sibling s;
         quint8 flags = 0;
-        if (!r.byte(&flags) || flags > 7 || ((flags & 4) && !(flags & 1)))
+        // Into and a digest kept only with a deletion, took only with a card, before only with took.
+        if (!r.byte(&flags) || flags > 63 || ((flags & 4) && !(flags & 1)) || ((flags & 8) && (flags & 1)) ||
+            ((flags & 16) && !(flags & 8)) || ((flags & 32) && !(flags & 1)))
             return std::nullopt;
         s.deleted = flags & 1;
         if (!(flags & 2)) {
@@ -332,17 +358,35 @@ std::optional<Version> decode(const QByteArray &bytes)
             return std::nullopt;
         s.stamp = qint64(stamp);
         s.code = QString::fromUtf8(code);
-        if (!s.deleted) {
-            QByteArray digest;
-            if (!r.bytes(16, &digest))
+        const auto sixteen = [&r](QByteArray *out) { return r.bytes(16, out); };
+        QByteArray raw;
+        if (!s.deleted || (flags & 32)) {
+            if (!sixteen(&raw))
                 return std::nullopt;
-            s.digest = Digest::fromBytes(digest);
+            s.digest = Digest::fromBytes(raw);
         }
         if (flags & 4) {
-            QByteArray into;
-            if (!r.bytes(16, &into))
+            if (!sixteen(&raw))
                 return std::nullopt;
-            s.into = Id::fromBytes(into);
+            s.into = Id::fromBytes(raw);
+        }
+        if (flags & 8) {
+            quint64 count = 0;
+            if (!r.varint(&count) || count == 0 || count > quint64(r.left()) / 16)
+                return std::nullopt;
+            for (quint64 t = 0; t < count; ++t) {
+                if (!sixteen(&raw))
+                    return std::nullopt;
+                const Id id = Id::fromBytes(raw);
+                if (!s.took.empty() && !(s.took.back() < id))
+                    return std::nullopt; // out of order or twice
+                s.took.push_back(id);
+            }
+        }
+        if (flags & 16) {
+            if (!sixteen(&raw))
+                return std::nullopt;
+            s.before = Digest::fromBytes(raw);
         }
         if (!v.siblings.empty() && !(v.siblings.back().dot < s.dot))
             return std::nullopt;

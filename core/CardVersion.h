@@ -99,15 +99,33 @@ private:
 };
 
 // One change of a card: its values (digest, code) or its deletion.
+//
+// A merge of cards of one person (core/CardSync.h) is a change of each: a card that goes
+// becomes a deletion that names the card it went into (into) and keeps the digest of the values
+// it had; the card that stays takes a change that names the cards taken in (took), with the
+// values it keeps and, where those are another card's, the digest of its own values before
+// (before). Both keep the values beside their record, so that a merge that is undone gives each
+// card its own values back. Every later change of the card that stays names the cards taken in
+// as the change it was written over did (written): a change that does not name a card taken in
+// was made without knowledge of that merge.
 struct Sibling {
     Dot dot;
     qint64 stamp = 0; // when it was made (UTC ms)
     bool deleted = false;
     QString code;  // the card's code (a deletion: the code it had)
-    Digest digest; // the values after the code (a card)
+    Digest digest; // the values after the code (a card; a deletion into another card: those it had)
     Id into;       // a deletion: the card of the same person it went into (null: none)
+    std::vector<Id> took; // a card: the cards of the same person taken into it, in id order
+    Digest before; // a card's change that took another's values: its own values before (null: none)
     friend bool operator==(const Sibling &, const Sibling &) = default;
 };
+
+// Where the values a merge's change kept of the card's own values before are kept beside its
+// record (a key no change's dot has: counted changes count from 1).
+inline Dot beforeKey(const Sibling &s)
+{
+    return {s.dot.replica, 0};
+}
 
 struct Version {
     VersionVector vector;
@@ -130,7 +148,8 @@ Version merge(const Version &x, const Version &y, std::vector<Sibling> *displace
 
 // A change written at replica over version v: the next dot, the only sibling. Its stamp is
 // now, but never earlier than a sibling it is written over (so that a change is always later
-// than what it follows, whatever a clock says).
+// than what it follows, whatever a clock says). A card's change names the cards taken in that
+// the changes it is written over name (took).
 Version written(const Version &v, const Dot &dot, qint64 now, bool deleted, const QString &code, const Digest &digest,
                 const Id &into = {});
 

@@ -415,10 +415,11 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
         }
         const auto taken = [&](const QString &code) { return cardCodes.contains(code) || oldClientCodes.contains(code); };
 
-        // The columns both tables have.
+        // The columns both tables have; the card a row holds is not taken along: here a row holds
+        // the card it comes to (a new one, or the one of its client here).
         QStringList names;
         for (const QString &n : old->fieldNames())
-            if (target->FindField(n).isValid())
+            if (target->FindField(n).isValid() && n.compare(QLatin1String("CARD_ID"), Qt::CaseInsensitive) != 0)
                 names << n;
 
         old->First();

@@ -21,6 +21,7 @@
 #include "platform/Process.h"
 #include "platform/db/EngineFiles.h"
 #include "platform/db/EngineWarmUp.h"
+#include "platform/db/PageCache.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -29,10 +30,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
 #include <memory>
+#include <utility>
 
 TForm1 *Form1 = nullptr;
 
@@ -170,6 +174,20 @@ void TForm1::FormCreate()
         return;
     }
 
+    // The page caches of the working and the shared client database as the warm-up opens them:
+    // their pages stay resident while the file is open (platform/db/PageCache.h), and the
+    // start-up's check of the client rows reads every page of the client table and of the card
+    // records in both, more than the engine's default cache holds. A small one keeps that scan
+    // from filling megabytes: the working database's for the whole run, the shared one's while
+    // the check runs on into the first minutes. A page not in it is read again from the
+    // system's file cache, which holds the file anyway. Not for a start that gives the cards
+    // their records (a database of an older version, whose first synchronisation writes a
+    // record for every card: cardstore::versionsPrepared answers no): that one keeps the
+    // engine's default, as does a shared database the start copies or starts anew.
+    for (const QString &file : {DataDir + QStringLiteral("/BASE.fdb"), SharedBaseDir + QStringLiteral("/Commora.fdb")})
+        plat::db::setPageCache(file, plat::db::kSmallPageCache,
+                               QByteArrayLiteral("SELECT COUNT(*) FROM REPLICA WHERE PREPARED = 1"));
+
     // The working and the shared client database are attached on a thread of its own while
     // the windows are built (on the embedded road): the start-up's connections take them over.
     {
@@ -268,6 +286,12 @@ void TForm1::showEvent(QShowEvent *e)
 
 void TForm1::FormShow()
 {
+    startingUp_ = true;
+    const auto started = qScopeGuard([this] {
+        startingUp_ = false;
+        if (std::exchange(closeOnceStarted_, false) && !TerminateRequested)
+            QTimer::singleShot(0, this, [this] { close(); });
+    });
     // 1-2. The box speaks the practitioner's language from its first paint, while the
     // synchronisation (7) runs: the language's texts are read now, the windows take them at
     // 11-12.
@@ -362,6 +386,18 @@ void TForm1::FormShow()
 
 void TForm1::closeEvent(QCloseEvent *e)
 {
+    // Asked while the first showing's steps or a synchronisation run (a wait for the shared
+    // client database runs the event loop inside them): the wait ends, and the window closes
+    // once that work is over.
+    if (!closing_ && (startingUp_ || SynchronisationRunning())) {
+        e->ignore();
+        EndSharedBaseWait(SharedBaseWaitEnd::ProgramCloses);
+        if (startingUp_)
+            closeOnceStarted_ = true;
+        else
+            AfterSynchronisation([this] { close(); });
+        return;
+    }
     if (!closing_ && !ZonesQueryClose()) {
         e->ignore();
         return;

@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <vector>
 #include <memory>
 
 class QButtonGroup;
@@ -172,6 +173,9 @@ public:
     // (both lists compared in full) and reads the client list anew. While a box is open or a
     // card is being edited, it comes back later.
     void FinishStartupRowsCheck();
+    // Calls done once the start-up's check is over: its answer taken and the second pull it
+    // asked for made (at once when it is over already).
+    void WhenStartupRowsCheckOver(std::function<void()> done);
     // Reads the client list anew after a synchronisation brought clients in (not under a card
     // being edited), on current when given and still there. Errors are logged.
     void ReadClientListAnew(const QString &current = {});
@@ -803,7 +807,12 @@ private:
     bool created_ = false;
     bool shown_ = false;
     bool startedUp_ = false;  // the first showing's steps are done
+    bool startingUp_ = false; // the first showing's steps run
+    bool closeOnceStarted_ = false; // a close asked while they ran: made once they are done
     bool rowsToMend_ = false; // the start-up's check found client rows no journal saw
+    bool mending_ = false;    // the second pull that mends them runs
+    std::vector<std::function<void()>> afterRowsCheck_; // WhenStartupRowsCheckOver
+    void tellIfRowsCheckOver();
     bool closing_ = false;
     bool resultsDataConnected_ = false;
     bool choosingResultsRows_ = false; // ShowResultsPage moves TESTS, then draws itself

@@ -8,6 +8,7 @@
 #include "core/SessionLog.h"
 #include "core/Synchronization.h"
 #include "core/WaitForm.h"
+#include "platform/Checkpoint.h"
 #include "zones/TemplateBox.h"
 
 #include <QApplication>
@@ -41,22 +42,42 @@ void TForm1::FinishStartupRowsCheck()
     // The check's connections go at once: a shared database left attached would keep the other
     // desks waiting.
     rowsToMend_ = EndRowsCheck() || rowsToMend_;
-    if (!rowsToMend_)
+    if (!rowsToMend_ || mending_) {
+        tellIfRowsCheckOver();
         return;
-    if (!startedUp_ || QApplication::activeModalWidget() ||
+    }
+    if (!startedUp_ || QApplication::activeModalWidget() || SynchronisationRunning() ||
         (DataModule1 && DataModule1->ClientIBTable->state() != plat::db::DataSet::dsBrowse)) {
         QTimer::singleShot(500, this, &TForm1::FinishStartupRowsCheck);
         return;
     }
     rowsToMend_ = false;
+    mending_ = true;
     const QString current = CurrentClientCode();
     if (WaitForm)
-        WaitForm->ShowWaiting(this);
+        WaitForm->ShowWaiting(this); // runs the events that wait: this call may come again
+    plat::checkpoint("second pull starts");
     SynchronizeClients();
     ReleaseWorkingDatabase(); // held for the start-up's own connection, made long since
     ReadClientListAnew(current);
     if (WaitForm)
         WaitForm->close();
+    mending_ = false;
+    tellIfRowsCheckOver();
+}
+
+void TForm1::WhenStartupRowsCheckOver(std::function<void()> done)
+{
+    afterRowsCheck_.push_back(std::move(done));
+    tellIfRowsCheckOver();
+}
+
+void TForm1::tellIfRowsCheckOver()
+{
+    if (RowsCheckRunning() || rowsToMend_ || mending_)
+        return;
+    for (const std::function<void()> &done : std::exchange(afterRowsCheck_, {}))
+        done();
 }
 
 void TForm1::ReadClientListAnew(const QString &current)

@@ -48,9 +48,22 @@ struct AddedColumn {
     const char *column;
     const char *type;
 };
+constexpr const char *kCardIdType = "CHAR(16) CHARACTER SET OCTETS";
 constexpr AddedColumn kAddedColumns[] = {{"CARD_VERSIONS", "VERSION_MORE", "BLOB SUB_TYPE BINARY"},
                                          {"CARD_VERSIONS", "WRITES", "BLOB SUB_TYPE BINARY"},
-                                         {"REPLICA", "LEARNT", "SMALLINT"}};
+                                         {"CARD_VERSIONS", "ROW_TRANS", "BIGINT"},
+                                         {"REPLICA", "LEARNT", "SMALLINT"},
+                                         // The card every row holds: the client tables' and the rows that follow a client.
+                                         {"CLIENTS", "CARD_ID", kCardIdType},
+                                         {"TABLE1", "CARD_ID", kCardIdType},
+                                         {"DOTS", "CARD_ID", kCardIdType},
+                                         {"TESTS", "CARD_ID", kCardIdType},
+                                         {"INQUIRER_CLIENT", "CARD_ID", kCardIdType},
+                                         {"TEST_RESULTS", "CARD_ID", kCardIdType},
+                                         {"COLOR", "CARD_ID", kCardIdType},
+                                         {"NEEDLE", "CARD_ID", kCardIdType},
+                                         {"INQUIRER_BUFER", "CARD_ID", kCardIdType},
+                                         {"INQUIRER_TREATMENT", "CARD_ID", kCardIdType}};
 
 // The condition on RDB$RELATION_FIELDS that reads the added columns a database has.
 QString addedColumnsThere()
@@ -104,11 +117,19 @@ Present presentObjects(Database *db, Transaction *tr)
 
 // Older versions' triggers: the one that kept the stamps of its rules (whose counting could
 // overflow on a damaged stamp), which the versions of core/CardStore.h replaced; the one that
-// marked a card's writes without a dot of each write, which the trigger of its writes replaced.
+// marked a card's writes without a dot of each write, which the trigger of its writes replaced;
+// and that one, which found a row's card by its code, which the trigger of a row's writes (by
+// the card the row holds) replaced.
 QStringList obsoleteTriggers(Side side)
 {
     const QString table = side == Side::Working ? QStringLiteral("CLIENTS") : QStringLiteral("TABLE1");
-    return {table + QStringLiteral("_STAMPS"), table + QStringLiteral("_VERSIONS")};
+    return {table + QStringLiteral("_STAMPS"), table + QStringLiteral("_VERSIONS"), table + QStringLiteral("_CARD_WRITES")};
+}
+
+// What ensure gives a database of the side.
+QList<Statement> objectsOf(Side side)
+{
+    return side == Side::Shared ? statements(side) + lockStatements() : statements(side);
 }
 
 QList<Statement> missingOf(Database *db, Side side)
@@ -120,15 +141,15 @@ QList<Statement> missingOf(Database *db, Side side)
         const Present present = presentObjects(db, &tr);
         tr.Commit();
         QList<Statement> missing;
-        for (const Statement &s : statements(side)) {
+        for (const Statement &s : objectsOf(side)) {
             const bool there = s.kind == QLatin1String("TABLE") ? present.tables.contains(s.name)
                                : s.kind == QLatin1String("INDEX") ? present.indexes.contains(s.name)
                                                                   : present.activeTriggers.contains(s.name + u' ' + s.table);
             if (!there)
                 missing << s;
         }
-        // Added columns before the triggers, which may write them.
-        auto at = std::find_if(missing.begin(), missing.end(), [](const Statement &s) { return s.kind == QLatin1String("TRIGGER"); });
+        // Added columns first: the indexes and triggers made after them may use them.
+        auto at = missing.begin();
         for (const AddedColumn &a : kAddedColumns) {
             const QString table = QString::fromLatin1(a.table);
             const QString column = QString::fromLatin1(a.column);
@@ -162,6 +183,11 @@ void make(Database *db, const QList<Statement> &missing, const QStringList &writ
             plat::db::execute(db, &tr, kOwner, s.sql);
         plat::checkpoint("sync schema committing");
         tr.Commit();
+        // The writes fill in what the new objects keep, as the synchronisation's own: no
+        // writer's change of a card.
+        if (!writes.isEmpty())
+            plat::db::selectRows(db, &tr, kOwner,
+                                 QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'Q7_SYNC', '1') FROM RDB$DATABASE"));
         for (const QString &sql : writes)
             plat::db::execute(db, &tr, kOwner, sql);
         tr.Commit();
@@ -188,6 +214,14 @@ bool soleAttachment(Database *db)
                               .toLongLong();
     tr.Commit();
     return others == 0;
+}
+
+// Whether the error of a statement that makes an object says that another connection has
+// made the same object, or is making it now: a row of the system tables (or of the lock)
+// under the same name, committed or not.
+bool madeByAnother(const plat::db::Error &e)
+{
+    return e.inUseByAnother() || e.alreadyThere();
 }
 
 // The objects made in place, in one transaction (see the header).
@@ -520,6 +554,11 @@ QList<Statement> parseScript(const QString &script)
     return out;
 }
 
+QList<Statement> lockStatements()
+{
+    return parseScript(QString::fromUtf8(kSyncLockSql));
+}
+
 QList<Statement> statements(Side side)
 {
     const QString table = side == Side::Working ? QStringLiteral("CLIENTS") : QStringLiteral("TABLE1");
@@ -547,10 +586,13 @@ QStringList removeLeftovers(const QString &file)
     return removed;
 }
 
-bool ensure(Database *db, Side side, const QString &file, QString *why, bool *added)
+bool ensure(Database *db, Side side, const QString &file, QString *why, bool *added, bool *madeElsewhere)
 {
     *added = false;
+    if (madeElsewhere)
+        *madeElsewhere = false;
     removeLeftovers(file);
+    bool inPlace = false;
     try {
         const QList<Statement> missing = missingOf(db, side);
         if (missing.isEmpty())
@@ -564,6 +606,19 @@ bool ensure(Database *db, Side side, const QString &file, QString *why, bool *ad
         if (side == Side::Working && names.contains(QLatin1String("SHARED_BASES")) &&
             !names.contains(QLatin1String("CLIENT_JOURNAL")))
             writes << QStringLiteral("INSERT INTO SHARED_BASES (IDENTITY, LAST_MET) VALUES ('', 1)");
+        // Each record the transaction that wrote its row: a row of an older version holds no card
+        // and is its card's by its code (a negative transaction says so; the synchronisation
+        // writes the card into the row when it writes the row).
+        const QString table = side == Side::Working ? QStringLiteral("CLIENTS") : QStringLiteral("TABLE1");
+        if (std::any_of(missing.begin(), missing.end(), [](const Statement &s) {
+                return s.kind == QLatin1String("COLUMN") && s.name == QLatin1String("ROW_TRANS");
+            }))
+            writes << QStringLiteral("UPDATE CARD_VERSIONS V SET V.ROW_TRANS = -(SELECT FIRST 1 C.RDB$RECORD_VERSION FROM %1 C WHERE "
+                                     "C.CODE_CLIENT = V.CODE AND C.CARD_ID IS NULL) WHERE V.ROW_TRANS IS NULL AND V.LIVE = 1")
+                          .arg(table);
+        // The lock's one row, which every synchronisation updates.
+        if (names.contains(QLatin1String("SYNC_LOCK")))
+            writes << QStringLiteral("INSERT INTO SYNC_LOCK (ONE) VALUES (1)");
         // On the embedded road the connection's name is the file itself.
         if (db->databaseName() == file && soleAttachment(db)) {
             db->Close();
@@ -573,6 +628,7 @@ bool ensure(Database *db, Side side, const QString &file, QString *why, bool *ad
                 break;
             case OnCopy::InPlace:
                 WriteLog(QStringLiteral("SYNCHR. %1 is given the synchronisation's tables in place: %2").arg(file, notOnACopy));
+                inPlace = true;
                 makeInPlace(db, missing, writes);
                 break;
             case OnCopy::Failed:
@@ -580,6 +636,7 @@ bool ensure(Database *db, Side side, const QString &file, QString *why, bool *ad
                 return false;
             }
         } else {
+            inPlace = true;
             makeInPlace(db, missing, writes);
         }
         plat::checkpoint("sync schema committed");
@@ -594,6 +651,21 @@ bool ensure(Database *db, Side side, const QString &file, QString *why, bool *ad
             } catch (const plat::db::Error &) {
             }
         }
+        if (!inPlace || !madeByAnother(e))
+            return false;
+        // Another connection made them meanwhile, or makes them now (its transaction not yet
+        // committed): they are there, or will be at a later try.
+        try {
+            if (missingOf(db, side).isEmpty()) {
+                WriteLog(QStringLiteral("SYNCHR. %1 was given the synchronisation's tables by another connection meanwhile").arg(file));
+                *added = true;
+                why->clear();
+                return true;
+            }
+        } catch (const plat::db::Error &) {
+        }
+        if (madeElsewhere)
+            *madeElsewhere = true;
         return false;
     }
 }

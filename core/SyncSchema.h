@@ -51,6 +51,9 @@ QList<Statement> parseScript(const QString &script);
 // Every object of the side, in the order they are made: the journal of CLIENTS and the
 // shared databases met (working), the journal of TABLE1 and the identity (shared).
 QList<Statement> statements(Side side);
+// The shared database's synchronisation lock (data/sql/sync-lock.sql, core/SharedBaseLock.h),
+// which ensure gives a shared database after the statements of its side.
+QList<Statement> lockStatements();
 
 // Removes what an interrupted copy left beside file: this program's temporary files (the
 // copies of an upgrade and the bytes of a new file, plat::removeLeftovers) that no live
@@ -60,9 +63,13 @@ QList<Statement> statements(Side side);
 QStringList removeLeftovers(const QString &file);
 
 // Gives the connected database (file: its path, for the copy) the objects of side it lacks.
-// True when it has them all afterwards (*added: some were made now, and db is connected
-// again); false with *why when they could not be made (the database is left as it was and
-// connected).
-bool ensure(plat::db::Database *db, Side side, const QString &file, QString *why, bool *added);
+// True when it has them all afterwards (*added: some were made now, or by another connection
+// while this one tried, and db is connected again); false with *why when they could not be
+// made (the database is left as it was and connected). Made in place, they can meet another
+// desk's connection making the same objects at that moment (two desks on an older shared
+// database through a server): *madeElsewhere, when given, says so, and a later try finds
+// them made.
+bool ensure(plat::db::Database *db, Side side, const QString &file, QString *why, bool *added,
+            bool *madeElsewhere = nullptr);
 
 } // namespace syncschema

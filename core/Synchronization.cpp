@@ -7,6 +7,7 @@
 #include "core/Form1.h"
 #include "core/PullJournal.h"
 #include "core/SessionLog.h"
+#include "core/SharedBaseLock.h"
 #include "core/SharedIdentity.h"
 #include "core/SyncSchema.h"
 #include "core/UserFolders.h"
@@ -17,6 +18,7 @@
 #include "platform/IniFile.h"
 #include "platform/db/Cursor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +26,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
-#include <QThread>
 #include <QUuid>
 
 #include <atomic>
@@ -121,7 +122,14 @@ int cardsPerPart = 25000;
 std::chrono::milliseconds inUseWait = kSharedBaseInUseWait;
 constexpr int kFirstPauseMs = 25;
 constexpr int kLongestPauseMs = 500;
-std::function<void(int)> inUsePause; // tests: in place of the sleep
+std::function<void(int)> inUsePause; // tests: in place of the time between two attempts
+// How a wait was ended (EndSharedBaseWait): from then on no synchronisation of this run waits.
+std::optional<SharedBaseWaitEnd> waitEnded;
+
+// Synchronisations running (one asked for while another waits does not run), and what runs once
+// none does (AfterSynchronisation).
+int running = 0;
+std::vector<std::function<void()>> afterRunning;
 
 void abandon(plat::db::Transaction *tr, plat::db::Database *db)
 {
@@ -137,10 +145,33 @@ void abandon(plat::db::Transaction *tr, plat::db::Database *db)
 
 // ---- The synchronisation ---------------------------------------------------------------------
 
-// The log of the engine: the session log.
-class SessionLogLines : public cards::Log {
+// What an attempt says it decided and did (the engine's lines and the synchronisation's own),
+// held until the work they tell of has committed: an attempt that is rolled back (an error, a
+// wait for another desk) never names a code it did not give. They go to the session log (which
+// writes each line straight to its file) right after each commit of the working database, a
+// part's or the last, before anything else runs: from then on that work holds (what the shared
+// database then lacks, the next synchronisation gives again).
+class AttemptLines : public cards::Log {
 public:
-    void line(const QString &text) override { WriteLog(text); }
+    void line(const QString &text) override { held_ << text; }
+    void committed()
+    {
+        for (const QString &text : std::exchange(held_, {}))
+            WriteLog(text);
+    }
+    // The attempt was rolled back: its lines go, the log saying only how many.
+    void rolledBack()
+    {
+        if (held_.isEmpty())
+            return;
+        WriteLog(QStringLiteral("SYNCHR. The attempt was rolled back: %1 lines of what it had decided are left out, the "
+                                "next attempt decides anew")
+                     .arg(held_.size()));
+        held_.clear();
+    }
+
+private:
+    QStringList held_;
 };
 
 // The synchronisation's own writes are not changes of a card's writers: the triggers leave
@@ -343,6 +374,31 @@ std::chrono::milliseconds SetSharedBaseInUseWait(std::chrono::milliseconds wait)
     return std::exchange(inUseWait, wait);
 }
 
+void EndSharedBaseWait(SharedBaseWaitEnd end)
+{
+    if (!waitEnded || end == SharedBaseWaitEnd::ProgramCloses)
+        waitEnded = end;
+    EndEventLoopWait();
+}
+
+void WaitForSharedBaseAgain()
+{
+    waitEnded.reset();
+}
+
+bool SynchronisationRunning()
+{
+    return running > 0;
+}
+
+void AfterSynchronisation(std::function<void()> then)
+{
+    if (running > 0)
+        afterRunning.push_back(std::move(then));
+    else if (qApp)
+        QMetaObject::invokeMethod(qApp, std::move(then), Qt::QueuedConnection);
+}
+
 void SetSharedBaseWaitPause(std::function<void(int)> pause)
 {
     inUsePause = std::move(pause);
@@ -536,10 +592,14 @@ struct Call {
     QString sharedTable;
     std::optional<cardstore::DbStore> working, shared;
     cards::Options options;
+    SharedBaseLock lock; // held from before anything is read to after both commits
+    AttemptLines lines;  // what the attempt decided, for the log once it committed
 
     // An attempt (again after a wait) begins with nothing found and nothing decided.
     void beginAttempt()
     {
+        lines.rolledBack();
+        lock.release();
         lastReport() = cards::Report{};
         working.reset();
         shared.reset();
@@ -592,10 +652,16 @@ bool reachSharedFile(Call &c)
     return true;
 }
 
+// A shared database another desk's synchronisation holds (its lock), or gives the
+// synchronisation's tables now: waited for, as a file another desk's engine holds.
+struct HeldByAnotherDesk {
+    QString message;
+};
+
 // 2. Both databases connected, a database made by an older version given the
 // synchronisation's tables first, both transactions started (the journals' facts read before
 // anything else) and marked as the synchronisation's, the shared database met and its key
-// widened where it is narrow.
+// widened where it is narrow. Before anything is read, the shared database's lock.
 void connectBoth(Call &c)
 {
     TData *d = c.d;
@@ -613,9 +679,18 @@ void connectBoth(Call &c)
     for (auto [db, side, path, added] : {std::tuple{d->LokalDatabase, syncschema::Side::Working, c.localPath, &localAdded},
                                          std::tuple{d->GeneralDatabase, syncschema::Side::Shared, sharedBasePath(), &generalAdded}}) {
         QString why;
-        if (!syncschema::ensure(db, side, path, &why, added))
-            throw plat::db::Error(QStringLiteral("%1 cannot be given the synchronisation's tables: %2").arg(path, why));
+        bool madeElsewhere = false;
+        if (syncschema::ensure(db, side, path, &why, added, &madeElsewhere))
+            continue;
+        // Another desk gives an older shared database the same tables at this moment.
+        if (madeElsewhere)
+            throw HeldByAnotherDesk{QStringLiteral("%1 is given the synchronisation's tables by another desk: %2").arg(path, why)};
+        throw plat::db::Error(QStringLiteral("%1 cannot be given the synchronisation's tables: %2").arg(path, why));
     }
+
+    // One synchronisation at a time: the shared database's lock, before anything is read.
+    if (!c.lock.take(d->GeneralDatabase))
+        throw HeldByAnotherDesk{QStringLiteral("%1 is in use by another desk's synchronisation").arg(sharedBasePath())};
 
     // A pull reads only what the journals name since the last pull, when it can.
     if (c.pull && c.clients)
@@ -653,10 +728,12 @@ void prepareVersions(Call &c)
 {
     TData *d = c.d;
     Journals &journals = c.journals;
-    c.options.commit = [d, &journals] {
+    c.options.commit = [d, &journals, &lines = c.lines] {
         if (journals.usable)
             journals.ownTransactions << pulljournal::transactionNumber(d->LokalDatabase, d->LokalTransaction);
+        plat::checkpoint("working part committing");
         d->LokalTransaction->CommitRetaining();
+        lines.committed();
         markSynchronising(d->LokalDatabase, d->LokalTransaction);
         plat::checkpoint("working part committed");
         d->GeneralTransaction->CommitRetaining();
@@ -771,10 +848,10 @@ void narrow(Call &c)
                                              std::tuple{&shared, QStringLiteral("The shared client database"), sharedMatches}}) {
             if (matches)
                 continue;
-            WriteLog(QStringLiteral("SYNCHR. %1 holds client rows written where its journal does not show them: the "
-                                    "client lists are compared in full")
+            WriteLog(QStringLiteral("SYNCHR. %1 holds client rows written where its journal does not show them, or card "
+                                    "records that do not follow them: the client lists are compared in full")
                          .arg(where));
-            store->adoptRows();
+            store->mend([](const QString &line) { WriteLog(line); });
             incremental = false;
         }
     }
@@ -811,8 +888,7 @@ void narrowTo(Call &c, bool incremental, const QStringList &localJournal, const 
 // 5. The engine decides for every card and writes (core/CardSync.h).
 void runEngine(Call &c)
 {
-    SessionLogLines lines;
-    cards::synchronise(*c.working, *c.shared, c.options, lines, lastReport());
+    cards::synchronise(*c.working, *c.shared, c.options, c.lines, lastReport());
 }
 
 // The codes of cards on either side (false when a card has a code on neither).
@@ -842,16 +918,16 @@ void logAndMark(Call &c)
     TData *d = c.d;
     const cards::Report &report = lastReport();
     if (report.sharedWentBack && report.given > 0)
-        WriteLog(QStringLiteral("SYNCHR. %1 went back since the last synchronisation: %2 clients given back to it")
-                     .arg(sharedBasePath())
-                     .arg(report.given));
+        c.lines.line(QStringLiteral("SYNCHR. %1 went back since the last synchronisation: %2 clients given back to it")
+                         .arg(sharedBasePath())
+                         .arg(report.given));
     if (report.anyWrite())
-        WriteLog(QStringLiteral("SYNCHR. %1 clients taken from the shared client database, %2 given to it, %3 given new codes, "
-                                "%4 gone into another card of the same person")
-                     .arg(report.taken)
-                     .arg(report.given)
-                     .arg(report.renamed)
-                     .arg(report.merged));
+        c.lines.line(QStringLiteral("SYNCHR. %1 clients taken from the shared client database, %2 given to it, %3 given new "
+                                    "codes, %4 gone into another card of the same person")
+                         .arg(report.taken)
+                         .arg(report.given)
+                         .arg(report.renamed)
+                         .arg(report.merged));
     plat::checkpoint(c.pull ? "shared merge written" : "shared push written");
 
     // New cards take codes above every code that came in.
@@ -874,13 +950,32 @@ void commitInOrder(Call &c)
 {
     TData *d = c.d;
     d->LokalTransaction->Commit();
+    c.lines.committed();
     plat::checkpoint("working committed");
     d->GeneralTransaction->Commit();
     plat::checkpoint("shared committed");
+    // Both have committed: the lock goes before the journals are pruned, so that the engine
+    // frees the pruned rows at once (a transaction still open holds them).
+    c.lock.release();
     if (c.journals.marked) {
         pulljournal::prune(d->LokalDatabase, c.journals.local.mark, false);
         pulljournal::prune(d->GeneralDatabase, 0, true);
     }
+}
+
+// The owed-push record without what the call found in it, now given: what was owed meanwhile
+// (while the synchronisation waited, the event loop ran) stays, and so does an entry of a code
+// whose kind changed meanwhile.
+bool clearOwed(const Call &c, QString *error)
+{
+    OwedRecord left = ReadOwedRecord(c.localPath, error);
+    if (!error->isEmpty())
+        return false;
+    const OwedRecord before = left;
+    if (c.owed.merge)
+        left.merge = false;
+    left.pushes.removeIf([&c](const OwedPush &p) { return c.owed.pushes.contains(p); });
+    return left == before || WriteOwedRecord(c.localPath, left, error);
 }
 
 // 8. Both connections closed (but for the working one a start-up pull holds), the owed-push
@@ -896,7 +991,7 @@ void cleanUpAndReport(Call &c)
         d->LokalDatabase->Close();
     d->GeneralDatabase->Close();
     QString error;
-    if (!c.owed.isEmpty() && !WriteOwedRecord(c.localPath, {}, &error))
+    if (!c.owed.isEmpty() && !clearOwed(c, &error))
         ReportSharedBaseProblem({"OwedRecordNotCleared",
                                  "The record of pushes owed to the shared client database %1 cannot be cleared: %2",
                                  {OwedRecordPath(c.localPath), error}});
@@ -909,7 +1004,9 @@ void cleanUpAndReport(Call &c)
 }
 
 // The wait for a shared database in use by another desk's synchronisation (its embedded engine
-// has the file open while it works), said in the wait box while it lasts.
+// has the file open while it works, or its synchronisation holds the lock), said in the wait
+// box while it lasts, with the time waited. Between two attempts the event loop runs: the
+// windows are drawn, the box's button (or the program's closing) can end the wait.
 class SharedBaseWait {
 public:
     SharedBaseWait() = default;
@@ -918,9 +1015,11 @@ public:
     ~SharedBaseWait() { over(); }
 
     // After an attempt found the shared database in use: pauses and answers true, or answers
-    // false once the wait has lasted its limit.
+    // false once the wait has lasted its limit or was ended (EndSharedBaseWait).
     bool again()
     {
+        if (waitEnded)
+            return false;
         const qint64 now = plat::Clock::monotonicMs();
         if (since_ < 0)
             since_ = now;
@@ -929,16 +1028,20 @@ public:
             WriteLog(QStringLiteral("SYNCHR. %1 is in use by another desk: waiting for it (at most %2 s)")
                          .arg(sharedBasePath())
                          .arg(inUseWait.count() / 1000));
-            ShowSharedBaseInUse(true);
+            plat::checkpoint("shared base waited for");
         }
         if (now - since_ >= inUseWait.count())
             return false;
-        if (inUsePause)
-            inUsePause(pauseMs_);
-        else
-            QThread::msleep(ulong(pauseMs_));
+        ShowSharedBaseInUse(true, now - since_);
+        if (inUsePause) {
+            WaitInEventLoop(0);
+            if (!waitEnded)
+                inUsePause(pauseMs_);
+        } else {
+            WaitInEventLoop(pauseMs_);
+        }
         pauseMs_ = std::min(2 * pauseMs_, kLongestPauseMs);
-        return true;
+        return !waitEnded;
     }
 
     // The shared database is this desk's now (or the wait has ended): the wait box says so no
@@ -949,9 +1052,19 @@ public:
             return;
         said_ = false;
         ShowSharedBaseInUse(false);
-        WriteLog(QStringLiteral("SYNCHR. The wait for %1 ended after %2 ms")
-                     .arg(sharedBasePath())
-                     .arg(plat::Clock::monotonicMs() - since_));
+        const qint64 waited = plat::Clock::monotonicMs() - since_;
+        if (waitEnded == SharedBaseWaitEnd::GoOnWithout)
+            WriteLog(QStringLiteral("SYNCHR. The practitioner went on without %1 after %2 ms of waiting: what this desk owes it "
+                                    "is given at the next start")
+                         .arg(sharedBasePath())
+                         .arg(waited));
+        else if (waitEnded == SharedBaseWaitEnd::ProgramCloses)
+            WriteLog(QStringLiteral("SYNCHR. The wait for %1 ended after %2 ms: the program closes; what this desk owes it is "
+                                    "given at the next start")
+                         .arg(sharedBasePath())
+                         .arg(waited));
+        else
+            WriteLog(QStringLiteral("SYNCHR. The wait for %1 ended after %2 ms").arg(sharedBasePath()).arg(waited));
     }
 
 private:
@@ -982,25 +1095,77 @@ std::optional<Failure> attempt(Call &c, SharedBaseWait &wait)
         commitInOrder(c);
         cleanUpAndReport(c);
         return std::nullopt;
+    } catch (const HeldByAnotherDesk &e) {
+        failure = {e.message, true};
     } catch (const plat::db::Error &e) {
         failure = {e.message(), e.inUseByAnother()};
     } catch (const std::exception &e) {
         failure = {QString::fromLocal8Bit(e.what()), false};
     }
+    // The shared database's work rolled back first, then its lock let go (a close would commit
+    // it), then the working database's.
+    try {
+        c.d->GeneralTransaction->Rollback();
+    } catch (const std::exception &) {
+    }
+    c.lock.release();
     abandon(c.d->GeneralTransaction, c.d->GeneralDatabase);
     abandon(c.d->LokalTransaction, c.d->LokalDatabase);
+    c.lines.rolledBack();
     return failure;
 }
 
-// An attempt failed for good: reported, and a push stays owed. A shared file copied by this
-// call goes again, so that the next call copies it anew (unless another desk uses it now).
+// An attempt failed for good: logged with the error as it came, shown in the status bar in the
+// practitioner's words, and a push stays owed. A shared file copied by this call goes again, so
+// that the next call copies it anew (unless another desk uses it now).
 void fail(Call &c, const Failure &failure)
 {
     lastRenamed.clear();
-    ReportSharedBaseProblem(failure.message);
+    if (failure.inUse && waitEnded) {
+        // The practitioner went on without it, or the program closes: no error, a choice.
+        WriteLog(QStringLiteral("SYNCHR. Not synchronised with %1, in use by another desk: %2")
+                     .arg(sharedBasePath(), failure.message));
+        const LanguageText shown("SharedBaseLeftInUse",
+                                 "Working without the shared client database, which another desk has in use: what this "
+                                 "desk owes it is given at the next start.");
+        lastProblem = shown.text();
+        if (Form1)
+            Form1->ShowSharedBaseStatus(shown);
+    } else {
+        WriteLog(QStringLiteral("ERROR DURING SYNCHR. ") + failure.message);
+        const LanguageText shown =
+            failure.inUse ? LanguageText("SharedBaseStayedInUse",
+                                         "The shared client database stayed in use by another desk for longer than the "
+                                         "desk waits: the client list is not brought in step with it. What this desk owes "
+                                         "it is given at the next start.")
+                          : LanguageText("SynchronisationFailed",
+                                         "The client list could not be brought in step with the shared client database (the "
+                                         "session log says why). What this desk owes it is given at the next start.");
+        lastProblem = shown.text();
+        if (Form1)
+            Form1->ShowSharedBaseStatus(shown);
+    }
     if (c.copied && !failure.inUse)
         QFile::remove(sharedBasePath());
     oweThePush(c);
+}
+
+// A synchronisation asked for while another one runs (from the event loop its wait runs): it
+// does not run inside that one. A push stays owed, for the next synchronisation to make.
+void leaveForLater(const QString &localPath, const QString &code)
+{
+    const bool pull = code.trimmed().isEmpty() || code.trimmed() == QLatin1String("0");
+    WriteLog(QStringLiteral("SYNCHR. A synchronisation asked for while another one runs is left for later%1")
+                 .arg(pull ? QString() : QStringLiteral(": the push of %1 stays owed").arg(code)));
+    if (pull)
+        return;
+    QString error;
+    OwedRecord record = ReadOwedRecord(localPath, &error);
+    if (error.isEmpty() && record.owes(code))
+        return;
+    record.owe(code, OwedPush::Sync);
+    if (!error.isEmpty() || !WriteOwedRecord(localPath, record, &error))
+        ReportSharedBaseProblem(owedRecordNotWritten(localPath, error));
 }
 
 } // namespace
@@ -1010,6 +1175,17 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
     TData *d = Data;
     if (!d)
         return;
+    if (running > 0) {
+        leaveForLater(localPath, cards::withoutTrailingBlanks(clientCode));
+        return;
+    }
+    ++running;
+    const auto ran = qScopeGuard([] {
+        if (--running > 0)
+            return;
+        for (std::function<void()> &then : std::exchange(afterRunning, {}))
+            QMetaObject::invokeMethod(qApp, std::move(then), Qt::QueuedConnection);
+    });
     held = false;
     lastRenamed.clear();
     lastReport() = cards::Report{};
@@ -1074,6 +1250,11 @@ bool EndRowsCheck()
         }
     }
     return differs;
+}
+
+bool RowsCheckRunning()
+{
+    return runningRowsCheck != nullptr;
 }
 
 bool IsInGeneralTable(const QString &code)

@@ -15,9 +15,18 @@
 // cards it left as they were are named in the journal again for the next pull. A push
 // compares its card, and the owed ones. After a pull new codes count on past every code that
 // came in.
-// A shared database in use by another desk's synchronisation (its embedded engine holds the
-// file) is waited for, the wait box saying so, up to kSharedBaseInUseWait; then it is reported
-// as any error: logged ("ERROR DURING SYNCHR. " + the message) and shown in the status bar.
+// One synchronisation at a time for each shared database, on every road: before it reads
+// anything, a synchronisation takes the shared database's lock (core/SharedBaseLock.h), which
+// it holds until its work has committed or rolled back; where desks open the file themselves,
+// another desk's embedded engine holding the file keeps it out before that. A shared database
+// in use by another desk's synchronisation is waited for in the event loop (the windows drawn,
+// the wait box saying for how long and offering to go on without it, nothing else taking
+// input), up to kSharedBaseInUseWait; then it is reported as any error: logged ("ERROR DURING
+// SYNCHR. " + the message) and shown in the status bar in the practitioner's words. The
+// practitioner going on without it, or the program closing, ends the wait at once: the
+// synchronisation ends as one that failed, and the later ones of this run do not wait.
+// What an attempt decided reaches the session log only once its work has committed: an
+// attempt that is rolled back (an error, a wait for another desk) leaves none of it there.
 // The owed-push record (core/OwedPushes.h) is written by the callers before the local commit
 // that needs it (OweClientPushes); every synchronisation makes the owed pushes, a push that
 // fails stays owed, and the record is cleared only after both databases committed.
@@ -70,6 +79,8 @@ void CheckRowsBesideNextPull(std::function<void()> done = {});
 // rows no journal shows, or could not look: then a pull (which checks again, in its own
 // transaction) compares both lists in full and gives those rows their cards.
 bool EndRowsCheck();
+// Whether a pull left a check running whose answer EndRowsCheck has not taken yet.
+bool RowsCheckRunning();
 
 // True when TABLE1 holds the client code (compared without surrounding blanks). Uses the
 // shared database the last synchronisation connected, else the one in SharedBaseDir; false
@@ -146,9 +157,30 @@ void SetSynchronisationProgress(std::function<void(qint64, qint64)> progress);
 inline constexpr std::chrono::milliseconds kSharedBaseInUseWait = std::chrono::minutes(5);
 // Sets the wait (tests); answers the one before.
 std::chrono::milliseconds SetSharedBaseInUseWait(std::chrono::milliseconds wait);
-// What the synchronisation does between two attempts while it waits, in place of sleeping for
-// ms milliseconds (tests: they move plat::Clock on, which measures the wait); empty: it sleeps.
+// What stands for the ms milliseconds between two attempts while the synchronisation waits
+// (tests: they move plat::Clock on, which measures the wait): the event loop then runs only for
+// what is pending (WaitInEventLoop for no time) before it is called. Empty: the event loop runs
+// for ms milliseconds (WaitInEventLoop, core/WaitForm.h).
 void SetSharedBaseWaitPause(std::function<void(int ms)> pause);
+
+// How a wait for a shared database in use ends before that database is free: the practitioner
+// goes on without it (the wait box's button), or the program closes (its window closed,
+// SIGTERM or SIGINT).
+enum class SharedBaseWaitEnd { GoOnWithout, ProgramCloses };
+// Ends the wait of the synchronisation that waits, at once: it ends as one that could not
+// reach the shared database (a push stays owed, given at the next start). From then on the
+// synchronisations of this run of the program do not wait: a shared database in use is given
+// up at once, and what is owed stays owed.
+void EndSharedBaseWait(SharedBaseWaitEnd end);
+// The synchronisations wait again (a new run of the program's windows,
+// DestroyApplicationForms).
+void WaitForSharedBaseAgain();
+// Whether a synchronisation runs (one that waits lets the event loop run meanwhile). One asked
+// for meanwhile does not run inside it: a push stays owed, for the next synchronisation.
+bool SynchronisationRunning();
+// Calls then once no synchronisation runs: from the event loop, at once or after the one
+// that runs has ended.
+void AfterSynchronisation(std::function<void()> then);
 
 // Cards written between two commits of a long synchronisation (tests make it small); answers
 // the size before.

@@ -1,17 +1,24 @@
 #include "core/WaitForm.h"
 
 #include "core/LanguageTexts.h"
+#include "core/Synchronization.h"
 #include "localisation/QtTranslations.h"
 #include "platform/Clock.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+#include <utility>
 
 FormOnFirstUse<TWaitForm> WaitForm("WaitForm");
 
@@ -41,6 +48,79 @@ protected:
     }
 };
 
+// A time waited as minutes and seconds: "0:07", "4:59", "12:00".
+QString minutesAndSeconds(qint64 ms)
+{
+    const qint64 seconds = std::max<qint64>(ms, 0) / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Whether o is the wait box or one of its controls, or the box's window.
+bool ofTheWaitBox(QObject *o)
+{
+    TWaitForm *box = WaitForm.existing();
+    if (!box)
+        return false;
+    if (auto *w = qobject_cast<QWidget *>(o))
+        return w == box || box->isAncestorOf(w);
+    if (auto *window = qobject_cast<QWindow *>(o))
+        return window == box->windowHandle();
+    return false;
+}
+
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::NativeGesture:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// While a wait runs the event loop (WaitInEventLoop): the practitioner's input reaches the
+// wait box alone, and the program's timers but the wait's own are held as in a paint.
+class WaitEvents : public QObject {
+public:
+    explicit WaitEvents(const QTimer *own) : own_(own) { qApp->installEventFilter(this); }
+    ~WaitEvents() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Timer)
+            return watched != own_ && qobject_cast<QTimer *>(watched);
+        return isInput(e->type()) && !ofTheWaitBox(watched);
+    }
+
+private:
+    const QTimer *own_;
+};
+
+// The event loop of the wait that runs.
+QEventLoop *waitLoop = nullptr;
+
 } // namespace
 
 TWaitForm::TWaitForm(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
@@ -68,8 +148,21 @@ TWaitForm::TWaitForm(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint 
     LabelProgress->setAlignment(Qt::AlignCenter);
     LabelProgress->hide();
     inner->addWidget(LabelProgress);
-    // A line shown while the language changes is said again in the new one.
+    LabelGoOn = new QLabel(WaitPanel);
+    LabelGoOn->setObjectName(QStringLiteral("LabelGoOn"));
+    LabelGoOn->setAlignment(Qt::AlignCenter);
+    LabelGoOn->hide();
+    inner->addWidget(LabelGoOn);
+    GoOnButton = new QPushButton(WaitPanel);
+    GoOnButton->setObjectName(QStringLiteral("GoOnButton"));
+    GoOnButton->setAutoDefault(false);
+    GoOnButton->hide();
+    inner->addWidget(GoOnButton, 0, Qt::AlignHCenter);
+    connect(GoOnButton, &QPushButton::clicked, this, [] { EndSharedBaseWait(SharedBaseWaitEnd::GoOnWithout); });
+    // The button says what it does in the language shown, shown or not; a line shown while the
+    // language changes is said again in the new one.
     FollowLanguage(this, [this] {
+        GoOnButton->setText(LangText("SharedBaseGoOn", "Go on without the shared database"));
         if (line_ != Line::None) {
             setLineText();
             fitToText();
@@ -109,14 +202,20 @@ void TWaitForm::ShowProgress(qint64 done, qint64 total)
     paintNow();
 }
 
-void TWaitForm::ShowSharedBaseInUse(QWidget *over)
+void TWaitForm::ShowSharedBaseInUse(QWidget *over, qint64 waitedMs)
 {
     if (!isVisible())
         placeOver(over);
+    const bool first = line_ != Line::SharedBaseInUse;
     line_ = Line::SharedBaseInUse;
+    waitedMs_ = waitedMs;
     setLineText();
     fitToText();
-    paintNow();
+    if (first) {
+        // The keyboard goes to the box, whose button the practitioner may want.
+        activateWindow();
+        GoOnButton->setFocus();
+    }
 }
 
 void TWaitForm::ClearLine()
@@ -124,7 +223,18 @@ void TWaitForm::ClearLine()
     line_ = Line::None;
     LabelProgress->clear();
     LabelProgress->hide();
+    LabelGoOn->clear();
+    LabelGoOn->hide();
+    GoOnButton->hide();
     painted_ = false;
+}
+
+void TWaitForm::reject()
+{
+    if (line_ == Line::SharedBaseInUse)
+        EndSharedBaseWait(SharedBaseWaitEnd::GoOnWithout);
+    else
+        QDialog::reject();
 }
 
 void TWaitForm::paintNow()
@@ -141,7 +251,12 @@ void TWaitForm::setLineText()
                                    .arg(locale.toString(done_), locale.toString(total_)));
     } else {
         LabelProgress->setText(
-            LangText("SharedBaseInUse", "The shared client database is in use by another desk: waiting..."));
+            LangText("SharedBaseInUseWaiting", "The shared client database is in use by another desk: waiting for it (%1)")
+                .arg(minutesAndSeconds(waitedMs_)));
+        LabelGoOn->setText(LangText("SharedBaseGoOnNote",
+                                    "You can go on without it: what this desk owes it is given at the next start."));
+        LabelGoOn->show();
+        GoOnButton->show();
     }
     LabelProgress->show();
 }
@@ -182,7 +297,7 @@ void ShowSynchronisationProgress(qint64 done, qint64 total)
     box->ShowProgress(done, total);
 }
 
-void ShowSharedBaseInUse(bool waiting)
+void ShowSharedBaseInUse(bool waiting, qint64 waitedMs)
 {
     if (!qApp || QThread::currentThread() != qApp->thread())
         return;
@@ -193,13 +308,36 @@ void ShowSharedBaseInUse(bool waiting)
         if (!box)
             return;
         shownForTheWait = shownForTheWait || !box->isVisible();
-        box->ShowSharedBaseInUse(FormOnFirstUseBase::owner());
+        box->ShowSharedBaseInUse(FormOnFirstUseBase::owner(), waitedMs);
         return;
     }
     TWaitForm *box = WaitForm.existing();
+    if (box)
+        box->ClearLine(); // first: a box that offers to go on takes its closing for going on
     if (box && shownForTheWait)
         box->close();
-    else if (box)
-        box->ClearLine();
     shownForTheWait = false;
+}
+
+void WaitInEventLoop(int ms)
+{
+    if (!qApp) {
+        QThread::msleep(ulong(std::max(ms, 0)));
+        return;
+    }
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const WaitEvents held(&timer);
+    QEventLoop *const outer = std::exchange(waitLoop, &loop);
+    timer.start(std::max(ms, 0));
+    loop.exec();
+    waitLoop = outer;
+}
+
+void EndEventLoopWait()
+{
+    if (waitLoop)
+        waitLoop->quit();
 }

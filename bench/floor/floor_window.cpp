@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QSocketNotifier>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QTableWidget>
@@ -18,8 +19,11 @@
 #include <QFile>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,12 +43,21 @@ bool failed(const ISC_STATUS *status)
     return false;
 }
 
-// The first rows of CLIENTS in code order: code, name, surname.
-std::vector<std::array<QString, 3>> firstClients(const QByteArray &path)
+sigset_t terminationSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
+// The first rows of CLIENTS in code order: code, name, surname. The database stays attached
+// (db) while the window runs, as the program's connection does.
+std::vector<std::array<QString, 3>> firstClients(const QByteArray &path, isc_db_handle &db)
 {
     std::vector<std::array<QString, 3>> rows;
     ISC_STATUS_ARRAY st;
-    isc_db_handle db = 0;
     const char dpb[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A',
                         isc_dpb_lc_ctype, 4, 'U', 'T', 'F', '8', isc_dpb_utf8_filename, 0};
     if (isc_attach_database(st, short(path.size()), path.constData(), &db, short(sizeof dpb), dpb), failed(st))
@@ -111,6 +124,11 @@ private:
 
 int main(int argc, char **argv)
 {
+    // Blocked before any thread starts (Qt's, the engine's): they inherit the mask, and a
+    // signal waits for the main thread's signalfd.
+    const sigset_t both = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &both, nullptr);
+    const int signalFd = ::signalfd(-1, &both, SFD_CLOEXEC | SFD_NONBLOCK);
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: q7-floor-window BASE.fdb\n");
@@ -119,7 +137,15 @@ int main(int argc, char **argv)
     QMainWindow window;
     auto *table = new QTableWidget(kScreenRows, 3, &window);
     table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Surname"), QStringLiteral("Code")});
-    const auto rows = firstClients(QFile::encodeName(QString::fromLocal8Bit(argv[1])));
+    isc_db_handle db = 0;
+    const auto rows = firstClients(QFile::encodeName(QString::fromLocal8Bit(argv[1])), db);
+    if (signalFd >= 0) {
+        auto *notifier = new QSocketNotifier(signalFd, QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [notifier, &window] {
+            notifier->setEnabled(false);
+            window.close(); // the last window: the event loop ends
+        });
+    }
     table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         table->setItem(r, 0, new QTableWidgetItem(rows[size_t(r)][1]));
@@ -133,5 +159,11 @@ int main(int argc, char **argv)
     if (ok && fd >= 0)
         new ReadyProbe(table->viewport(), fd);
     window.show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    if (db) {
+        ISC_STATUS_ARRAY st;
+        isc_detach_database(st, &db);
+    }
+    fb_shutdown(3000, fb_shutrsn_app_stopped);
+    return code;
 }

@@ -208,7 +208,7 @@ void Database::Open()
             detail::appendDpb(dpb, isc_dpb_auth_plugin_list, QByteArrayLiteral("Srp256,Srp"));
         } else {
             // A file of this machine: the embedded engine alone (FbInternal.h).
-            detail::appendDpb(dpb, isc_dpb_config, detail::embeddedConfig());
+            detail::appendDpb(dpb, isc_dpb_config, detail::embeddedConfig(name_));
         }
 
         const QByteArray path = name_.toUtf8();

@@ -50,6 +50,9 @@ public:
     // conflict, an update conflict with a concurrent transaction, as through a server). Such an
     // error passes when the other process is done.
     bool inUseByAnother() const;
+    // Whether the statement met what it would make already there under the same key or name,
+    // committed or not: a row under a unique key, a table or an index of the database.
+    bool alreadyThere() const;
 
 private:
     QString message_;

@@ -109,6 +109,48 @@ private:
         isc_db_handle handle = 0;
     };
 
+    // An attachment of path with dpb and, last, the configuration of that file (its cache).
+    static isc_db_handle attach(const QByteArray &path, const QByteArray &dpb, ISC_STATUS *status)
+    {
+        QByteArray withConfig = dpb;
+        const QByteArray config = detail::embeddedConfig(QString::fromUtf8(path), true);
+        withConfig.append(char(isc_dpb_config)).append(char(config.size())).append(config);
+        isc_db_handle h = 0;
+        isc_attach_database(status, 0, path.constData(), &h, short(withConfig.size()), withConfig.constData());
+        return detail::failed(status) ? 0 : h;
+    }
+
+    // Whether sql, asked in a transaction of its own, answers a number above 0 (an error: no).
+    static bool answersMoreThanNothing(isc_db_handle db, const QByteArray &sql)
+    {
+        ISC_STATUS_ARRAY st;
+        isc_tr_handle tr = 0;
+        if (isc_start_transaction(st, &tr, 1, &db, 0, nullptr), detail::failed(st))
+            return false;
+        isc_stmt_handle stmt = 0;
+        ISC_INT64 value = 0;
+        short null = 0;
+        bool answered = false;
+        alignas(XSQLDA) char daBuf[XSQLDA_LENGTH(1)] = {};
+        auto *da = reinterpret_cast<XSQLDA *>(daBuf);
+        da->version = SQLDA_VERSION1;
+        da->sqln = 1;
+        if (isc_dsql_allocate_statement(st, &db, &stmt), !detail::failed(st)) {
+            if (isc_dsql_prepare(st, &tr, &stmt, 0, sql.constData(), 3, da), !detail::failed(st) && da->sqld == 1) {
+                da->sqlvar[0].sqltype = SQL_INT64 + 1;
+                da->sqlvar[0].sqlscale = 0;
+                da->sqlvar[0].sqllen = sizeof value;
+                da->sqlvar[0].sqldata = reinterpret_cast<char *>(&value);
+                da->sqlvar[0].sqlind = &null;
+                if (isc_dsql_execute(st, &tr, &stmt, SQLDA_VERSION1, nullptr), !detail::failed(st))
+                    answered = isc_dsql_fetch(st, &stmt, SQLDA_VERSION1, da) == 0 && null == 0;
+            }
+            isc_dsql_free_statement(st, &stmt, DSQL_drop);
+        }
+        isc_rollback_transaction(st, &tr);
+        return answered && value > 0;
+    }
+
     void run()
     {
         // The parameters of the program's own embedded connections (Database::Open).
@@ -120,8 +162,6 @@ private:
         dpb.append(char(isc_dpb_lc_ctype)).append(char(charset.size())).append(charset);
         dpb.append(char(isc_dpb_sql_dialect)).append(char(1)).append(char(3));
         dpb.append(char(isc_dpb_utf8_filename)).append(char(0));
-        const QByteArray config = detail::embeddedConfig();
-        dpb.append(char(isc_dpb_config)).append(char(config.size())).append(config);
         ISC_STATUS_ARRAY status;
         prepareEngineIcuLookup();
         for (size_t i = 0; i < attachments_.size(); ++i) {
@@ -132,14 +172,23 @@ private:
                     break;
                 path = attachments_[i].path.toUtf8();
             }
-            isc_db_handle h = 0;
-            isc_attach_database(status, 0, path.constData(), &h, short(dpb.size()), dpb.constData());
+            const QString file = QString::fromUtf8(path);
+            isc_db_handle h = attach(path, dpb, status);
             // The engine has started, with signal handlers of its own in place of the program's;
             // those come back when the main thread has seen this attempt (wait).
             if (i == 0)
                 plat::checkpoint("engine started");
+            // A file whose own cache holds only while a statement says so (PageCache.h): opened
+            // again with the cache for every file when it does not.
+            if (const QByteArray keepWhile = detail::pageCacheCondition(file);
+                h && !keepWhile.isEmpty() && !answersMoreThanNothing(h, keepWhile)) {
+                isc_detach_database(status, &h);
+                h = 0;
+                detail::dropPageCache(file);
+                h = attach(path, dpb, status);
+            }
             std::lock_guard lock(mutex_);
-            attachments_[i].handle = detail::failed(status) ? 0 : h;
+            attachments_[i].handle = h;
             attachments_[i].attempted = true;
             changed_.notify_all();
         }

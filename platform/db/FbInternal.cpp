@@ -1,6 +1,7 @@
 #include "platform/db/FbInternal.h"
 
 #include "platform/db/EngineFiles.h"
+#include "platform/db/PageCache.h"
 
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
@@ -8,10 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <sys/statvfs.h>
 
 namespace plat::db::detail {
@@ -108,7 +112,30 @@ bool ownLockFolder = false;
 
 } // namespace
 
-QByteArray embeddedConfig()
+namespace {
+
+QString fileKey(const QString &file)
+{
+    return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+}
+
+struct PageCache {
+    int pages = 0;
+    QByteArray keepWhile;
+};
+
+// The files given a cache of their own, by fileKey.
+std::map<QString, PageCache> &pageCaches()
+{
+    static std::map<QString, PageCache> caches;
+    return caches;
+}
+
+std::mutex pageCachesMutex;
+
+} // namespace
+
+QByteArray embeddedConfig(const QString &file, bool warmUp)
 {
     static const QByteArray config = [] {
         QByteArray text(kEmbeddedProviders);
@@ -118,7 +145,27 @@ QByteArray embeddedConfig()
             text += "\nDefaultDbCachePages = " + QByteArray::number(pages);
         return text;
     }();
-    return config;
+    if (file.isEmpty())
+        return config;
+    std::lock_guard lock(pageCachesMutex);
+    const auto it = pageCaches().find(fileKey(file));
+    if (it == pageCaches().end() || (!it->second.keepWhile.isEmpty() && !warmUp))
+        return config;
+    // The file's own cache in place of the one for every file.
+    return QByteArray(kEmbeddedProviders) + "\nDefaultDbCachePages = " + QByteArray::number(it->second.pages);
+}
+
+QByteArray pageCacheCondition(const QString &file)
+{
+    std::lock_guard lock(pageCachesMutex);
+    const auto it = pageCaches().find(fileKey(file));
+    return it == pageCaches().end() ? QByteArray() : it->second.keepWhile;
+}
+
+void dropPageCache(const QString &file)
+{
+    std::lock_guard lock(pageCachesMutex);
+    pageCaches().erase(fileKey(file));
 }
 
 void appendDpb(QByteArray &block, char item, const QByteArray &value)
@@ -158,6 +205,17 @@ bool Error::inUseByAnother() const
         return true;
     const StatusCode *io = find(isc_io_error);
     return io && io->texts.value(0) == QLatin1String("lock");
+}
+
+void setPageCache(const QString &file, int pages, const QByteArray &keepWhile)
+{
+    std::lock_guard lock(detail::pageCachesMutex);
+    detail::pageCaches()[detail::fileKey(file)] = {std::clamp(pages, 50, 65536), keepWhile};
+}
+
+bool Error::alreadyThere() const
+{
+    return find(isc_unique_key_violation) || find(isc_no_dup) || find(isc_dyn_dup_table) || find(isc_dyn_dup_index);
 }
 
 void removeStaleEngineFiles()

@@ -44,8 +44,14 @@ inline constexpr char kEmbeddedProviders[] = "Providers = Engine12";
 // when Q7_DB_CACHE_PAGES names a number of pages (50 to 65536), the page cache the engine
 // gives a file it opens. Left unset, the engine's own default (2048 pages). The cache is
 // made and freed whenever a file's first attachment opens it and its last one closes it: the
-// tests, which open small files thousands of times, set a small one.
-QByteArray embeddedConfig();
+// tests, which open small files thousands of times, set a small one. A file given a cache of
+// its own (PageCache.h) has that one in either case; one given it with a statement to ask, only
+// on the engine's warm-up's attachment (warmUp).
+QByteArray embeddedConfig(const QString &file = {}, bool warmUp = false);
+// The statement a file's own cache holds only while (PageCache.h); empty when none.
+QByteArray pageCacheCondition(const QString &file);
+// Drops a file's own cache: it is opened with the one for every file from now on.
+void dropPageCache(const QString &file);
 
 // Appends a parameter with a value of up to 255 bytes (a longer one is cut) to a parameter
 // block: of an attachment (isc_dpb_*) or of a service manager's attachment (isc_spb_*).

@@ -522,7 +522,7 @@ TEST(DataSets, FieldsReadAndWriteEachKind)
     EXPECT_THROW(t->FieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("x")), Error); // not editing
     EXPECT_THROW(t->FieldByName(QStringLiteral("NO_SUCH")), Error);
     EXPECT_FALSE(t->FindField(QStringLiteral("NO_SUCH")).isValid());
-    EXPECT_EQ(t->FieldCount(), 22);
+    EXPECT_EQ(t->FieldCount(), 23); // the client's values and the card the row holds
     EXPECT_EQ(t->Fields(3).fieldName(), QStringLiteral("BIRTHDAY"));
     EXPECT_EQ(t->FieldByName(QStringLiteral("CODE_CLIENT")).size(), 10);
     EXPECT_TRUE(t->FieldByName(QStringLiteral("NAME")).required());

@@ -69,7 +69,7 @@ const char *const kClients =
     "BIRTHDAY DATE NOT NULL, WEIGHT VARCHAR(4), HEIGHT VARCHAR(4), SEX VARCHAR(10), CITY VARCHAR(30),"
     "ADRESS VARCHAR(30), ADRESS2 VARCHAR(30), INDEX1 VARCHAR(30), SAIT VARCHAR(30), E_MAIL VARCHAR(30),"
     "TEL1 VARCHAR(15), TEL2 VARCHAR(15), TEL3 VARCHAR(15), FOTO BLOB, DATECREATE DATE NOT NULL, COMMENT BLOB,"
-    "COUNTRY VARCHAR(30), SKYPE VARCHAR(30), SKYPETYPE INTEGER";
+    "COUNTRY VARCHAR(30), SKYPE VARCHAR(30), SKYPETYPE INTEGER, CARD_ID CHAR(16)";
 
 QMap<QString, QStringList> expectedSchema()
 {
@@ -79,17 +79,17 @@ QMap<QString, QStringList> expectedSchema()
     for (const char *v : {"LLU", "LPC", "LHT", "LSI", "LTH", "LLI", "LSP", "LLV", "LKI", "LBL", "LGB", "LST",
                           "RLU", "RPC", "RHT", "RSI", "RTH", "RLI", "RSP", "RLV", "RKI", "RBL", "RGB", "RST"})
         tests << QLatin1String(v) + QStringLiteral(" INTEGER NOT NULL");
-    tests << split("RESULT BLOB, RECOMENDATION BLOB, TYPEZONE VARCHAR(52)");
+    tests << split("RESULT BLOB, RECOMENDATION BLOB, TYPEZONE VARCHAR(52), CARD_ID CHAR(16)");
     s[QStringLiteral("TESTS")] = tests;
     QStringList dots = {QStringLiteral("CODE_DOT INTEGER NOT NULL")};
     for (int i = 1; i <= 120; ++i)
         dots << QStringLiteral("DOT%1 VARCHAR(20)").arg(i);
-    dots << split("TEST_DATE TIMESTAMP, CODE_CLIENT VARCHAR(10) NOT NULL");
+    dots << split("TEST_DATE TIMESTAMP, CODE_CLIENT VARCHAR(10) NOT NULL, CARD_ID CHAR(16)");
     s[QStringLiteral("DOTS")] = dots;
     s[QStringLiteral("TEST_RESULTS")] = split(
-        "TEST_DATE TIMESTAMP NOT NULL, RESULTS TEXT BLOB NOT NULL, ID_CLIENT VARCHAR(10) NOT NULL, RECOMENDATION BLOB");
-    s[QStringLiteral("COLOR")] = split("ID_CLIENT VARCHAR(10) NOT NULL, DATE TIMESTAMP NOT NULL, RESULTS_COLOR VARCHAR(1000)");
-    s[QStringLiteral("NEEDLE")] = split("ID_CLIENT VARCHAR(10) NOT NULL, DATE TIMESTAMP NOT NULL, RESULTS_NEEDLE VARCHAR(1000)");
+        "TEST_DATE TIMESTAMP NOT NULL, RESULTS TEXT BLOB NOT NULL, ID_CLIENT VARCHAR(10) NOT NULL, RECOMENDATION BLOB, CARD_ID CHAR(16)");
+    s[QStringLiteral("COLOR")] = split("ID_CLIENT VARCHAR(10) NOT NULL, DATE TIMESTAMP NOT NULL, RESULTS_COLOR VARCHAR(1000), CARD_ID CHAR(16)");
+    s[QStringLiteral("NEEDLE")] = split("ID_CLIENT VARCHAR(10) NOT NULL, DATE TIMESTAMP NOT NULL, RESULTS_NEEDLE VARCHAR(1000), CARD_ID CHAR(16)");
     s[QStringLiteral("REMINDER")] = split(
         "ID INTEGER NOT NULL, VARIANT VARCHAR(100), BTIME VARCHAR(20), LTIME VARCHAR(10), MESS VARCHAR(1), SOUND VARCHAR(1)");
     s[QStringLiteral("PASSWORD")] = split("TEXT VARCHAR(255)");
@@ -104,13 +104,13 @@ QMap<QString, QStringList> expectedSchema()
     s[QStringLiteral("INQUIRER1")] = q1;
     s[QStringLiteral("INQUIRER_CLIENT")] = split(
         "ID INTEGER NOT NULL, ID_CLIENT VARCHAR(10), ID_INQUIRER INTEGER, DATE_INQUIRER TIMESTAMP, SIDE VARCHAR(2),"
-        "POWER VARCHAR(2), DEGREE VARCHAR(3), LANGUAGE VARCHAR(50)");
+        "POWER VARCHAR(2), DEGREE VARCHAR(3), LANGUAGE VARCHAR(50), CARD_ID CHAR(16)");
     s[QStringLiteral("INQUIRER_BUFER")] = split(
         "ID_INQUIRER INTEGER, ID_CLIENT VARCHAR(10), DATE_INQUIRER TIMESTAMP, DEGREE VARCHAR(3), POWER VARCHAR(2),"
-        "SIDE VARCHAR(2), LANGUAGE VARCHAR(50)");
+        "SIDE VARCHAR(2), LANGUAGE VARCHAR(50), CARD_ID CHAR(16)");
     s[QStringLiteral("INQUIRER_TREATMENT")] = split(
         "ID_CLIENT VARCHAR(10), DATE_INQUIRER TIMESTAMP, LANGUAGE VARCHAR(50), ZONE VARCHAR(255), POINT VARCHAR(1000),"
-        "NEED VARCHAR(1000)");
+        "NEED VARCHAR(1000), CARD_ID CHAR(16)");
     s[QStringLiteral("STENCIL")] = split(
         "STENCIL_NAME VARCHAR(30) NOT NULL, HEADER BLOB, FOOTER BLOB, QUEUE VARCHAR(500) NOT NULL, PRIORITY INTEGER,"
         "LANGUAGE VARCHAR(50), FONT_NAME VARCHAR(50), FONT_SIZE INTEGER, FONT_COLOR INTEGER");
@@ -121,10 +121,14 @@ QMap<QString, QStringList> expectedSchema()
     return s;
 }
 
-// The tables of the program with the synchronisation's own (core/SyncSchema.h), by name.
+// The tables of the program with the synchronisation's own (core/SyncSchema.h), by name: a
+// shared database has the synchronisation's lock too.
 QStringList withSyncTables(QStringList tables, syncschema::Side side)
 {
-    for (const syncschema::Statement &st : syncschema::statements(side))
+    QList<syncschema::Statement> sync = syncschema::statements(side);
+    if (side == syncschema::Side::Shared)
+        sync += syncschema::lockStatements();
+    for (const syncschema::Statement &st : std::as_const(sync))
         if (st.kind == QLatin1String("TABLE"))
             tables << st.name;
     tables.sort();
@@ -243,6 +247,8 @@ TEST(SharedDatabaseSchema, Table1HasTheClientColumnsAndItsKey)
                   .toInt(),
               1);
     EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM TABLE1")).toInt(), 0);
+    // The synchronisation's lock has its one row, for every synchronisation to update.
+    EXPECT_EQ(t.scalar(QStringLiteral("SELECT COUNT(*) FROM SYNC_LOCK")).toInt(), 1);
 }
 
 TEST(WorkingDatabaseSchema, DatabasesUseUtf8AndDialect3)

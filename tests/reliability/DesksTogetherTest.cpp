@@ -16,248 +16,83 @@
 #include "core/WaitForm.h"
 #include "platform/Clock.h"
 #include "platform/db/Db.h"
+#include "tests/reliability/DeskSupport.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/DbSupport.h"
-#include "tests/support/DbValidation.h"
 #include "tests/support/TestSupport.h"
 #include "tests/sync/SyncSupport.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
-#include <vector>
 
 using synctest::codes;
 
 namespace {
 
-const QString kClients = QStringLiteral("CLIENTS");
 const QString kTable1 = QStringLiteral("TABLE1");
-
-// One desk: a profile folder (USERPROFILE) whose Commora Base/Commora.fdb is a link to the
-// practice's shared database, or to nothing while the share is away; an engine lock folder of
-// its own, as on a computer of its own.
-class Desk {
-public:
-    explicit Desk(const QString &shared) : shared_(shared)
-    {
-        QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QDir().mkpath(path() + QStringLiteral("/Vantrel/Commora Base"));
-        QDir().mkpath(path() + QStringLiteral("/lock"));
-        reach(true);
-    }
-    QString path() const { return dir_.path(); }
-    QString local() const { return path() + QStringLiteral("/Vantrel/Q7/BASE.fdb"); }
-    QString owedRecord() const { return path() + QStringLiteral("/Vantrel/Q7/PendingPushes.txt"); }
-    QString logs() const { return path() + QStringLiteral("/Vantrel/Q7/logs"); }
-    void reach(bool reachable) const
-    {
-        const QString link = path() + QStringLiteral("/Vantrel/Commora Base/Commora.fdb");
-        QFile::remove(link);
-        QFile::link(reachable ? shared_ : shared_ + QStringLiteral(".away"), link);
-    }
-    // The session log's lines since the logs were last cleared.
-    QStringList logLines() const
-    {
-        QStringList lines;
-        QDirIterator it(logs(), QDir::Files);
-        while (it.hasNext())
-            lines << QString::fromUtf8(q7test::readFile(it.next())).split(QStringLiteral("\r\n"));
-        return lines;
-    }
-    void clearLogs() const { QDir(logs()).removeRecursively(); }
-
-private:
-    QTemporaryDir dir_;
-    QString shared_;
-};
-
-// The program of a desk, started: q7-kill-child <scenario> <checkpoint> [argument].
-class DeskRun {
-public:
-    DeskRun(const Desk &desk, const QString &scenario, const QString &argument = QString(), const QString &gate = QString(),
-            const QString &stopAt = QString())
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("USERPROFILE"), desk.path());
-        env.insert(QStringLiteral("FIREBIRD_LOCK"), desk.path() + QStringLiteral("/lock"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("Q7_KILL_INSTALLED_SHARED"), QString());
-        env.remove(QStringLiteral("Q7_PROBE_SCRIPT"));
-        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        if (!gate.isEmpty())
-            env.insert(QStringLiteral("Q7_KILL_GATE"), gate);
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        QStringList args{scenario, stopAt.isEmpty() ? QStringLiteral("-") : stopAt};
-        if (!argument.isEmpty())
-            args << argument;
-        process_.start(QStringLiteral(Q7_KILL_CHILD), args);
-    }
-    ~DeskRun()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(10000);
-        }
-    }
-    DeskRun(const DeskRun &) = delete;
-    DeskRun &operator=(const DeskRun &) = delete;
-
-    // Reads the output until a line starts with word (false when the program ended first or
-    // after three minutes).
-    bool reached(const QByteArray &word)
-    {
-        QElapsedTimer t;
-        t.start();
-        for (;;) {
-            out_ += process_.readAllStandardOutput();
-            if (out_.startsWith(word) || out_.contains('\n' + word))
-                return true;
-            if (process_.state() == QProcess::NotRunning || t.elapsed() > 180000)
-                return false;
-            process_.waitForReadyRead(50);
-        }
-    }
-    // Waits for the normal end; true when it ended by itself with exit code 0 after "DONE".
-    bool finished()
-    {
-        if (!process_.waitForFinished(180000))
-            process_.kill();
-        process_.waitForFinished(10000);
-        out_ += process_.readAllStandardOutput();
-        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0 && out_.contains("\nDONE ");
-    }
-    void kill()
-    {
-        process_.kill();
-        process_.waitForFinished(10000);
-    }
-    std::string output() { return (QString::fromUtf8(out_) + QString::fromUtf8(process_.readAllStandardError())).toStdString(); }
-
-private:
-    QProcess process_;
-    QByteArray out_;
-};
-
-// The clients of a database: code -> name.
-QMap<QString, QString> namesByCode(const QString &db, const QString &table)
-{
-    QMap<QString, QString> out;
-    for (const QVariantList &r : synctest::rows(db, QStringLiteral("SELECT TRIM(CODE_CLIENT), NAME FROM %1").arg(table)))
-        out.insert(r.value(0).toString(), r.value(1).toString());
-    return out;
-}
-
-// count desks on one shared database, started together for rounds rounds; before each, the
-// share is away while each desk accepts a new card (odd rounds) or edits its first client,
-// the card every desk holds under the lowest code (even rounds).
-void startTogether(int count, int rounds)
-{
-    QTemporaryDir share;
-    QFile::setPermissions(share.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString shared = q7test::freshSharedDatabase(share.path());
-    ASSERT_FALSE(shared.isEmpty());
-    std::vector<std::unique_ptr<Desk>> desks;
-    for (int i = 0; i < count; ++i)
-        desks.push_back(std::make_unique<Desk>(shared));
-
-    // Each desk's first start, one after the other, accepts a card: desk 1's has the lowest code.
-    QStringList accepted, lastEdits;
-    for (int i = 0; i < count; ++i) {
-        const QString name = QStringLiteral("Setup%1").arg(i + 1);
-        DeskRun run(*desks[size_t(i)], QStringLiteral("add"), name);
-        ASSERT_TRUE(run.finished()) << run.output();
-        accepted << name;
-    }
-    const QString first = codes(shared, kTable1).value(0);
-    ASSERT_EQ(namesByCode(shared, kTable1).value(first), "Setup1");
-    accepted.removeAll(QStringLiteral("Setup1")); // renamed by the edits
-
-    int waits = 0;
-    const auto together = [&](const QString &what) {
-        SCOPED_TRACE(what.toStdString());
-        QTemporaryDir gateDir;
-        const QString gate = gateDir.path() + QStringLiteral("/open");
-        std::vector<std::unique_ptr<DeskRun>> runs;
-        for (const auto &desk : desks) {
-            desk->reach(true);
-            desk->clearLogs();
-        }
-        for (const auto &desk : desks)
-            runs.push_back(std::make_unique<DeskRun>(*desk, QStringLiteral("start"), QString(), gate));
-        // All at the start of their synchronisation, then on together.
-        for (const auto &run : runs)
-            ASSERT_TRUE(run->reached("GATE")) << run->output();
-        ASSERT_TRUE(q7test::writeFile(gate, ""));
-        for (size_t i = 0; i < runs.size(); ++i) {
-            SCOPED_TRACE(i + 1);
-            EXPECT_TRUE(runs[i]->finished()) << runs[i]->output();
-            const QStringList log = desks[i]->logLines();
-            EXPECT_TRUE(log.filter(QStringLiteral("ERROR")).isEmpty()) << log.join(u'\n').toStdString();
-            waits += int(log.filter(QStringLiteral("is in use by another desk: waiting for it")).size());
-            EXPECT_FALSE(QFileInfo::exists(desks[i]->owedRecord())) << "every owed push was made";
-        }
-    };
-
-    for (int round = 1; round <= rounds; ++round) {
-        SCOPED_TRACE(round);
-        // The share away: every desk's change is owed.
-        std::vector<std::unique_ptr<DeskRun>> away;
-        QStringList names;
-        for (int i = 0; i < count; ++i) {
-            desks[size_t(i)]->reach(false);
-            names << QStringLiteral("%1%2R%3").arg(QLatin1String(round % 2 ? "Added" : "Edited")).arg(i + 1).arg(round);
-            away.push_back(std::make_unique<DeskRun>(*desks[size_t(i)], QLatin1String(round % 2 ? "add" : "edit"), names.last()));
-        }
-        for (int i = 0; i < count; ++i) {
-            ASSERT_TRUE(away[size_t(i)]->finished()) << away[size_t(i)]->output();
-            ASSERT_TRUE(QFileInfo::exists(desks[size_t(i)]->owedRecord()));
-        }
-        if (round % 2)
-            accepted << names;
-        else
-            lastEdits = names;
-        together(QStringLiteral("round %1").arg(round));
-        if (::testing::Test::HasFatalFailure())
-            return;
-    }
-    // One more start of all: each desk takes what the others gave after its start.
-    together(QStringLiteral("the last start"));
-
-    const QMap<QString, QString> list = namesByCode(shared, kTable1);
-    for (const auto &desk : desks)
-        EXPECT_EQ(namesByCode(desk->local(), kClients), list);
-    for (const QString &name : std::as_const(accepted))
-        EXPECT_EQ(QStringList(list.values()).count(name), 1) << name.toStdString() << " is not there once";
-    EXPECT_TRUE(lastEdits.contains(list.value(first))) << list.value(first).toStdString();
-    EXPECT_EQ(list.size(), accepted.size() + 1);
-    QStringList files{shared};
-    for (const auto &desk : desks)
-        files << desk->local();
-    EXPECT_EQ(q7test::validationComplaints(files), QString());
-    std::printf("[ desks   ] %d of the starts waited for another desk\n", waits);
-}
 
 } // namespace
 
 TEST(DesksTogether, TwoDesksStartingTogetherRoundAfterRoundEndWithOneListAndNothingOwed)
 {
-    startTogether(2, 4);
+    desks::startTogether({}, 2, 4);
 }
 
 TEST(DesksTogether, ThreeDesksStartingTogetherRoundAfterRoundEndWithOneListAndNothingOwed)
 {
-    startTogether(3, 4);
+    desks::startTogether({}, 3, 4);
+}
+
+// A desk whose start waits for the shared database (another desk's program holds it, stopped
+// inside its synchronisation) is sent SIGTERM, as a logout sends it: the wait ends and the
+// program closes through its normal path within seconds, what it owes still owed; the next
+// start, the other desk gone, gives it.
+TEST(DesksTogether, SigtermWhileADeskWaitsEndsItsProgramWithinSecondsAndLosesNothing)
+{
+    QTemporaryDir share;
+    QFile::setPermissions(share.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString shared = q7test::freshSharedDatabase(share.path());
+    ASSERT_FALSE(shared.isEmpty());
+    desks::Desk holder(shared), waiter(shared);
+    {
+        // A card accepted while the share is away: owed.
+        waiter.reach(false);
+        desks::DeskRun run(waiter, QStringLiteral("add"), QStringLiteral("Owed"));
+        ASSERT_TRUE(run.finished()) << run.output();
+        waiter.reach(true);
+    }
+    const QByteArray owed = q7test::readFile(waiter.owedRecord());
+    ASSERT_FALSE(owed.isEmpty());
+
+    desks::DeskRun holding(holder, QStringLiteral("start"), QString(), QString(), QStringLiteral("shared merge written"));
+    ASSERT_TRUE(holding.reached("AT ")) << holding.output();
+    waiter.clearLogs();
+    desks::DeskRun waiting(waiter, QStringLiteral("start"));
+    ASSERT_TRUE(waiting.reached("PASS shared base waited for")) << waiting.output();
+    QElapsedTimer t;
+    t.start();
+    waiting.terminate();
+    EXPECT_TRUE(waiting.endedWithin(10000)) << waiting.output();
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_EQ(q7test::readFile(waiter.owedRecord()), owed) << "what was owed stays owed";
+    const QStringList log = waiter.logLines();
+    EXPECT_EQ(log.filter(QStringLiteral("the program closes; what this desk owes it is given at the next start")).size(), 1)
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("Closing form:")).size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("ERROR")).isEmpty()) << log.join(u'\n').toStdString();
+
+    holding.kill();
+    desks::DeskRun next(waiter, QStringLiteral("start"));
+    ASSERT_TRUE(next.finished()) << next.output();
+    EXPECT_FALSE(QFileInfo::exists(waiter.owedRecord()));
+    EXPECT_TRUE(desks::namesByCode({}, shared, kTable1).values().contains(QStringLiteral("Owed")));
 }
 
 // ---- One desk in this process, another desk's program holding the shared database -----------
@@ -292,8 +127,8 @@ protected:
     void anotherDeskHoldsIt()
     {
         if (!otherDesk_)
-            otherDesk_ = std::make_unique<Desk>(shared());
-        other_ = std::make_unique<DeskRun>(*otherDesk_, QStringLiteral("start"), QString(), QString(),
+            otherDesk_ = std::make_unique<desks::Desk>(shared());
+        other_ = std::make_unique<desks::DeskRun>(*otherDesk_, QStringLiteral("start"), QString(), QString(),
                                            QStringLiteral("shared merge written"));
         ASSERT_TRUE(other_->reached("AT ")) << other_->output();
     }
@@ -310,8 +145,8 @@ protected:
     }
     QStringList logSince(qsizetype line) const { return logLines().mid(line); }
 
-    std::unique_ptr<Desk> otherDesk_;
-    std::unique_ptr<DeskRun> other_;
+    std::unique_ptr<desks::Desk> otherDesk_;
+    std::unique_ptr<desks::DeskRun> other_;
 };
 
 } // namespace
@@ -327,13 +162,9 @@ TEST_F(SharedBaseInUse, TheWaitBoxSaysSoWhileTheSynchronisationWaits)
         bool atStartUp;
         const char *text;
     } cases[] = {
-        {"a push, English", "default", false, "The shared client database is in use by another desk: waiting..."},
-        {"a push, Russian", "Russian", false,
-         "\xD0\x9E\xD0\xB1\xD1\x89\xD0\xB0\xD1\x8F \xD0\xB1\xD0\xB0\xD0\xB7\xD0\xB0 \xD0\xBA\xD0\xBB\xD0\xB8\xD0\xB5\xD0\xBD"
-         "\xD1\x82\xD0\xBE\xD0\xB2 \xD0\xB7\xD0\xB0\xD0\xBD\xD1\x8F\xD1\x82\xD0\xB0 \xD0\xB4\xD1\x80\xD1\x83\xD0\xB3\xD0\xB8"
-         "\xD0\xBC \xD1\x80\xD0\xB0\xD0\xB1\xD0\xBE\xD1\x87\xD0\xB8\xD0\xBC \xD0\xBC\xD0\xB5\xD1\x81\xD1\x82\xD0\xBE\xD0\xBC: "
-         "\xD0\xBE\xD0\xB6\xD0\xB8\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xB8\xD0\xB5..."},
-        {"the start-up's pull", "default", true, "The shared client database is in use by another desk: waiting..."},
+        {"a push, English", "default", false, "The shared client database is in use by another desk: waiting for it (0:00)"},
+        {"a push, Russian", "Russian", false, "Общая база клиентов занята другим рабочим местом: ожидание (0:00)"},
+        {"the start-up's pull", "default", true, "The shared client database is in use by another desk: waiting for it (0:00)"},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -403,6 +234,9 @@ TEST_F(SharedBaseInUse, PastItsLimitTheWaitEndsInTheErrorAndThePushStaysOwed)
     EXPECT_LT(log.indexOf(log.filter(QStringLiteral("waiting for it")).value(0)), log.indexOf(errors[0]));
     EXPECT_EQ(PendingPushes(local()), QStringList{code});
     EXPECT_EQ(ctl<QLabel>("spSkinStatusPanel2")->text(), "Shared client database not reached");
+    EXPECT_EQ(ctl<QLabel>("spSkinStatusPanel2")->toolTip(),
+              "The shared client database stayed in use by another desk for longer than the desk waits: the client list is "
+              "not brought in step with it. What this desk owes it is given at the next start.");
 
     // The other desk done: the next start's pull makes the owed push, without a wait.
     otherDeskDone();

@@ -3,7 +3,9 @@
 // platform/Checkpoint.h), says so on its standard output and waits there to be killed.
 //
 //   q7-kill-child <scenario> <checkpoint or "-"> [argument]
-//     start            only the start (its synchronisation) and a normal close
+//     start            only the start and a normal close: its pull, and once the client list
+//                      is shown the answer of the check for client rows no journal saw that
+//                      ran beside it, and the second pull that mends what it found
 //     add NAME         a new client card NAME accepted
 //     add-many N       N new client cards accepted, one after the other
 //     edit NAME        the first client's first name becomes NAME
@@ -12,6 +14,8 @@
 //     term-at-start    SIGTERM sent while the database engine starts (at "engine started"):
 //                      the program's own handler must close it through the normal path
 //     newshared        a new shared client database started on the maintenance tab
+// A checkpoint "second pull:NAME" stops at NAME only after the start-up's second pull has
+// started ("second pull starts"), not in the pull before the client list is shown.
 // Lines on standard output: "PASS <checkpoint> <current client>" at every checkpoint,
 // "AT <checkpoint> <current client>" where it stops, "DONE" before a normal close.
 // term-at-start adds "BLOCKED <checkpoint>|<thread> <both|not>" (whether SIGTERM and SIGINT
@@ -56,6 +60,7 @@ namespace {
 
 QByteArray killAt;
 bool armed = false; // the checkpoint stops the program only while its scenario runs
+bool inSecondPull = false; // killAt is armed only once the start-up's second pull starts
 
 std::thread::id mainThread;
 
@@ -259,6 +264,11 @@ int main(int argc, char **argv)
     mainThread = std::this_thread::get_id();
     const QString scenario = QString::fromLocal8Bit(argv[1]);
     killAt = argv[2];
+    constexpr char kSecondPull[] = "second pull:";
+    if (killAt.startsWith(kSecondPull)) {
+        killAt = killAt.mid(int(sizeof kSecondPull) - 1);
+        inSecondPull = true;
+    }
     const QString argument = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     plat::setProgramDir(QStringLiteral(Q7_BIN_DIR));
@@ -277,6 +287,8 @@ int main(int argc, char **argv)
             sayBlocked(name, QStringLiteral("/proc/thread-self"));
         if (termAtStart && qstrcmp(name, "engine started") == 0)
             termWhileTheEngineStarts();
+        if (inSecondPull && qstrcmp(name, "second pull starts") == 0)
+            armed = true;
         if (!armed || killAt != name) {
             say("PASS", name);
             return;
@@ -286,12 +298,24 @@ int main(int argc, char **argv)
             ::pause(); // here the kill test kills the program
     });
     // The start itself is the scenario "start" (its synchronisation may be the moment).
-    armed = scenario == QLatin1String("start");
+    armed = scenario == QLatin1String("start") && !inSecondPull;
     char *args[] = {argv[0], nullptr};
     return RunApplication(1, args, [scenario, argument] {
         if (Form1->TerminateRequested)
             return; // the start failed: the program ends by itself
-        armed = true;
+        armed = armed || !inSecondPull;
+        if (scenario == QLatin1String("start")) {
+            // The start ends once the check beside its pull is over: its answer, taken now
+            // rather than whenever its thread is done, and the second pull where it found rows
+            // to mend (which may be running already: this call may be one of the events its
+            // wait box runs).
+            Form1->WhenStartupRowsCheckOver([] {
+                say("DONE", "-");
+                Form1->close(); // the normal close ends the process
+            });
+            Form1->FinishStartupRowsCheck();
+            return;
+        }
         run(scenario, argument);
         if (scenario == QLatin1String("term-at-start"))
             return; // the signal closes it

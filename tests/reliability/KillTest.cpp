@@ -1,6 +1,7 @@
 // The kill test: the real program with the simulated probe (q7-kill-child) is killed with
 // SIGKILL at the riskiest moments: right after a card is accepted or deleted, during the
-// push to the shared client database and after its commit, during the first-start merge, at
+// push to the shared client database and after its commit, during the first-start merge and
+// inside the start-up's second pull (which mends client rows no journal saw), at
 // every step of starting a new shared database in place of one gone for good,
 // inside the commits that give older databases the synchronisation's tables, during and after a test
 // save. After a restart nothing accepted is missing, nothing deleted is back, no committed
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -54,12 +56,13 @@ public:
     QString shared() const { return path() + QStringLiteral("/Vantrel/Commora Base/Commora.fdb"); }
     QString owedRecord() const { return path() + QStringLiteral("/Vantrel/Q7/PendingPushes.txt"); }
     // Copies every file of another profile (no program is attached to its databases).
-    void copyFrom(const Profile &other) const
+    void copyFrom(const Profile &other) const { copyFrom(other.path()); }
+    void copyFrom(const QString &other) const
     {
-        QDirIterator it(other.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(other, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString src = it.next();
-            const QString dst = path() + src.mid(other.path().size());
+            const QString dst = path() + src.mid(other.size());
             QDir().mkpath(QFileInfo(dst).absolutePath());
             QFile::copy(src, dst);
         }
@@ -135,15 +138,44 @@ int testsOf(const Profile &p, const QString &code)
     return synctest::scalar(p.local(), QStringLiteral("SELECT COUNT(*) FROM TESTS WHERE CODE_CLIENT = ?"), {code}).toInt();
 }
 
+// The profile every kill test starts from: one that has run twice, two clients accepted, both
+// in the shared database. Made here, or copied from Q7_KILL_STARTED_PROFILE when that folder
+// holds one (ctest makes it once for every part that runs the kill tests: "kill test's started
+// profile", which runs MakeStartedProfile below and leaves it there).
+// Answers what went wrong, or nothing.
+QString makeStartedProfile(const Profile &p)
+{
+    for (const char *who : {"Anna", "Berta"}) {
+        const Outcome o = runChild(p, QStringLiteral("add"), QString(), QLatin1String(who));
+        if (!o.finished)
+            return QStringLiteral("adding %1 did not end normally:\n").arg(QLatin1String(who)) + o.output;
+    }
+    return {};
+}
+
+QString keptStartedProfile()
+{
+    return qEnvironmentVariable("Q7_KILL_STARTED_PROFILE");
+}
+
+// The file whose presence says the kept profile is whole (written last).
+QString wholeMark(const QString &dir)
+{
+    return dir + QStringLiteral("/.whole");
+}
+
 class KillTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // A profile that has run once: two clients accepted, both in the shared database.
         base_ = new Profile;
-        for (const char *who : {"Anna", "Berta"}) {
-            const Outcome o = runChild(*base_, QStringLiteral("add"), QString(), QLatin1String(who));
-            ASSERT_TRUE(o.finished) << o.output.toStdString();
+        const QString kept = keptStartedProfile();
+        if (!kept.isEmpty() && QFileInfo::exists(wholeMark(kept))) {
+            base_->copyFrom(kept);
+            QFile::remove(wholeMark(base_->path()));
+        } else {
+            const QString failed = makeStartedProfile(*base_);
+            ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
         }
         ASSERT_EQ(codes(base_->local(), kClients).size(), 2);
         ASSERT_EQ(codes(base_->shared(), kTable1), codes(base_->local(), kClients));
@@ -262,6 +294,53 @@ TEST_F(KillTest, AKillWhileANewSharedDatabaseIsStartedCostsNoClientAndNoOwedPush
         const Outcome o = runChild(p, QStringLiteral("newshared"), QLatin1String(checkpoint));
         ASSERT_TRUE(o.killed) << o.output.toStdString();
         restartAndValidate(p);
+        EXPECT_EQ(codes(p.local(), kClients), all);
+        EXPECT_EQ(codes(p.shared(), kTable1), all);
+    }
+}
+
+TEST_F(KillTest, AKillInsideTheStartUpsSecondPullLosesNoClient)
+{
+    // Rows of the shared client table written where its journal did not see them (a repair
+    // with the triggers off): a client added there, and Anna's row removed. The start-up's pull
+    // goes by the journals; the check beside it finds them, and the second pull, once the list
+    // is shown, takes the new client in and gives Anna back. Killed at each of its commits.
+    Profile unseen;
+    unseen.copyFrom(*base_);
+    const QStringList before = codes(unseen.local(), kClients);
+    ASSERT_EQ(before.size(), 2);
+    for (const char *sql : {"ALTER TRIGGER TABLE1_JOURNAL INACTIVE", "ALTER TRIGGER TABLE1_ROW_WRITES INACTIVE", "ALTER TRIGGER TABLE1_CARD_ID INACTIVE",
+                            "INSERT INTO TABLE1 (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q7900', 'Dora', "
+                            "'Unseen', DATE '1970-01-01', DATE '2024-01-01')",
+                            "ALTER TRIGGER TABLE1_JOURNAL ACTIVE", "ALTER TRIGGER TABLE1_ROW_WRITES ACTIVE", "ALTER TRIGGER TABLE1_CARD_ID ACTIVE"})
+        synctest::exec(unseen.shared(), QLatin1String(sql));
+    for (const char *sql : {"ALTER TRIGGER TABLE1_JOURNAL INACTIVE", "ALTER TRIGGER TABLE1_ROW_WRITES INACTIVE", "ALTER TRIGGER TABLE1_CARD_ID INACTIVE",
+                            "DELETE FROM TABLE1 WHERE NAME = 'Anna'", "ALTER TRIGGER TABLE1_JOURNAL ACTIVE",
+                            "ALTER TRIGGER TABLE1_ROW_WRITES ACTIVE", "ALTER TRIGGER TABLE1_CARD_ID ACTIVE"})
+        synctest::exec(unseen.shared(), QLatin1String(sql));
+    ASSERT_EQ(name(unseen.local(), kClients, before[0]), "Anna");
+    const QStringList all = QStringList(before) << QStringLiteral("Q7900");
+
+    for (const char *checkpoint : {"synchronisation starts", "working committed", "shared committed"}) {
+        SCOPED_TRACE(checkpoint);
+        Profile p;
+        p.copyFrom(unseen);
+        const Outcome o = runChild(p, QStringLiteral("start"), QStringLiteral("second pull:") + QLatin1String(checkpoint));
+        ASSERT_TRUE(o.killed) << o.output.toStdString();
+        ASSERT_FALSE(o.passed.filter(QRegularExpression(QStringLiteral("^second pull starts\\|"))).isEmpty())
+            << "killed inside the second pull\n"
+            << o.output.toStdString();
+        restartAndValidate(p);
+        EXPECT_EQ(codes(p.local(), kClients), all);
+        EXPECT_EQ(codes(p.shared(), kTable1), all);
+        EXPECT_EQ(name(p.local(), kClients, QStringLiteral("Q7900")), "Dora");
+        EXPECT_EQ(name(p.shared(), kTable1, before[0]), "Anna");
+        // The start after that finds nothing left to mend.
+        const Outcome next = runChild(p, QStringLiteral("start"), QString());
+        ASSERT_TRUE(next.finished) << next.output.toStdString();
+        EXPECT_EQ(next.exitCode, 0);
+        EXPECT_TRUE(next.passed.filter(QRegularExpression(QStringLiteral("^second pull starts\\|"))).isEmpty())
+            << next.output.toStdString();
         EXPECT_EQ(codes(p.local(), kClients), all);
         EXPECT_EQ(codes(p.shared(), kTable1), all);
     }
@@ -582,4 +661,28 @@ TEST_F(KillTest, UpgradeOfOlderDatabasesWhereTheExchangeIsRefusedIsMadeInPlace)
         EXPECT_EQ(copiesBeside(p.shared()), QStringList());
         EXPECT_EQ(q7test::validationComplaints({p.local(), p.shared()}), QString());
     }
+}
+
+// Makes the started profile once for the kill tests that ctest runs side by side, into
+// Q7_KILL_STARTED_PROFILE (emptied first); they copy it from there.
+TEST(KillTestsStartedProfile, MakeStartedProfile)
+{
+    const QString kept = keptStartedProfile();
+    ASSERT_FALSE(kept.isEmpty()) << "Q7_KILL_STARTED_PROFILE names no folder";
+    QDir(kept).removeRecursively();
+    Profile p;
+    const QString failed = makeStartedProfile(p);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    ASSERT_EQ(codes(p.local(), kClients).size(), 2);
+    ASSERT_EQ(codes(p.shared(), kTable1), codes(p.local(), kClients));
+    ASSERT_TRUE(QDir().mkpath(kept));
+    QDirIterator it(p.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = kept + src.mid(p.path().size());
+        QDir().mkpath(QFileInfo(dst).absolutePath());
+        ASSERT_TRUE(QFile::copy(src, dst)) << src.toStdString();
+    }
+    QFile whole(wholeMark(kept));
+    ASSERT_TRUE(whole.open(QIODevice::WriteOnly));
 }

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QWidget>
 #include <QProcess>
 #include <QFileInfo>
 #include <QThread>
@@ -222,6 +224,18 @@ ProgramFolder::ProgramFolder(const QList<std::pair<QString, QByteArray>> &files)
         if (data.startsWith("#!"))
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+}
+
+PaintCounter::PaintCounter(QWidget *w)
+{
+    w->installEventFilter(this);
+}
+
+bool PaintCounter::eventFilter(QObject *, QEvent *e)
+{
+    if (e->type() == QEvent::Paint)
+        ++paints;
+    return false;
 }
 
 } // namespace q7test

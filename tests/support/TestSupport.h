@@ -24,6 +24,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 
 class QProcess;
+class QWidget;
+class QEvent;
 
 namespace q7test {
 
@@ -69,6 +71,16 @@ public:
 
 private:
     QTimer timer_;
+};
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *w);
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override;
 };
 
 // Holds back every timer that has an interval, for its lifetime: the program's clocks, device

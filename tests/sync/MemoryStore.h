@@ -1,8 +1,8 @@
 #pragma once
 // A client database in memory for the synchronisation's engine (core/CardSync.h): the rows of
-// the client table by code, the cards' records, the rows that belong to a client (tests), the
-// client key generator, and what its writers changed since the last count, as the triggers of
-// the real databases keep it. Writes go to a live state that commit() keeps and rollback()
+// the client table by code (each holding its card), the cards' records, the rows that belong to
+// a client (tests, each carrying the card it was made for), the client key generator, and what
+// its writers changed since the last count, as the triggers of the real databases keep it. Writes go to a live state that commit() keeps and rollback()
 // drops, as a transaction does; a write that breaks the table's rules (two rows under one
 // code, a row renamed onto another) throws, as the database refuses it.
 //
@@ -40,10 +40,29 @@ struct DbState {
     std::set<Id> changed;
     std::map<Id, qint64> changedAt;
     std::map<Id, std::vector<Id>> writes; // the dots of the writes since the last count
-    std::map<int, std::set<Id>> mergedTests; // tests that went with a card into another card
     std::map<QString, Values> rows;
-    std::multimap<QString, int> tests; // code -> test
+    std::map<QString, Id> rowCard; // the card each row holds
+    struct Test {
+        QString code;
+        Id card; // the card it was made for (null: none known)
+    };
+    std::map<int, Test> tests;
     qint64 generator = 0;
+    // The code of the row that holds card (empty: none).
+    QString rowOf(const Id &card) const
+    {
+        for (const auto &[code, id] : rowCard)
+            if (id == card && rows.contains(code))
+                return code;
+        return QString();
+    }
+    std::multimap<QString, int> testsByCode() const
+    {
+        std::multimap<QString, int> out;
+        for (const auto &[test, t] : tests)
+            out.emplace(t.code, test);
+        return out;
+    }
 };
 
 struct Broken : std::runtime_error {
@@ -69,6 +88,7 @@ public:
         if (live.rows.contains(code))
             throw Broken("insert onto an existing code " + code.toStdString());
         live.rows[code] = v;
+        live.rowCard[code] = id;
         Record r;
         r.id = id;
         r.code = code;
@@ -86,18 +106,27 @@ public:
     }
     void remove(const QString &code, qint64 at)
     {
-        live.rows.erase(code);
         const Id id = liveRecordAt(code);
+        live.rows.erase(code);
+        live.rowCard.erase(code);
         live.rowLive[id] = false;
         mark(id, at);
         commit();
     }
+    // The card of the row under code (as the row holds it).
     Id liveRecordAt(const QString &code) const
     {
-        for (const auto &[id, r] : live.records)
-            if (r.code == code && live.rowLive.at(id))
-                return id;
-        throw Broken("no record of the row " + code.toStdString());
+        const auto it = live.rowCard.find(code);
+        if (it == live.rowCard.end() || !live.rows.contains(code))
+            throw Broken("no row under " + code.toStdString());
+        return it->second;
+    }
+    // A test measured for the client under code (the card its row holds).
+    void measure(const QString &code, int test)
+    {
+        const auto it = live.rowCard.find(code);
+        live.tests[test] = {code, it == live.rowCard.end() ? Id{} : it->second};
+        commit();
     }
     // The last dot the writes of a card made (the trigger's).
     Id lastWrite(const Id &card) const { return committed.writes.at(card).back(); }
@@ -143,7 +172,7 @@ public:
     {
         std::vector<Record> out;
         for (const auto &[id, r] : s_.records)
-            if (r.code == code && (!r.version.isEmpty() || r.damaged))
+            if ((r.code == code || s_.rowOf(id) == code) && (!r.version.isEmpty() || r.damaged))
                 out.push_back(withRow(r));
         return out;
     }
@@ -151,7 +180,7 @@ public:
     {
         std::vector<Record> out;
         for (const auto &[id, r] : s_.records)
-            if (r.person == person && !r.version.isEmpty() && s_.rowLive.at(id))
+            if (r.person == person && !r.version.isEmpty() && !s_.rowOf(id).isEmpty())
                 out.push_back(withRow(r));
         return out;
     }
@@ -162,8 +191,9 @@ public:
             const Record &r = s_.records.at(id);
             cards::Changed c;
             c.id = id;
-            c.code = r.code;
-            c.live = s_.rowLive.at(id) && s_.rows.contains(r.code);
+            const QString row = s_.rowOf(id);
+            c.code = row.isEmpty() ? r.code : row;
+            c.live = !row.isEmpty();
             c.changedAt = s_.changedAt.at(id);
             if (const auto w = s_.writes.find(id); w != s_.writes.end())
                 c.writes = w->second;
@@ -177,8 +207,8 @@ public:
     {
         const Record &stored = s_.records.at(r.id);
         const cards::Sibling *shown = stored.version.shown();
-        if (shown && *shown == s && s_.rows.contains(stored.code) && s_.rowLive.at(r.id))
-            return s_.rows.at(stored.code);
+        if (const QString row = s_.rowOf(r.id); shown && *shown == s && !s.deleted && !row.isEmpty())
+            return s_.rows.at(row);
         const auto it = s_.beside.find(r.id);
         if (it == s_.beside.end() || !it->second.contains(s.dot))
             return {};
@@ -217,14 +247,16 @@ public:
     {
         if (!s_.rows.erase(code))
             throw Broken("no row to remove under " + code.toStdString());
+        s_.rowCard.erase(code);
     }
-    void putRow(const QString &code, const Values &v, bool exists) override
+    void putRow(const QString &code, const Id &card, const Values &v, bool exists) override
     {
         if (s_.rows.contains(code) != exists)
             throw Broken((exists ? "no row to update under " : "a row already under ") + code.toStdString());
         if (v.size() != kColumns)
             throw Broken("a row without its values under " + code.toStdString());
         s_.rows[code] = v;
+        s_.rowCard[code] = card;
     }
     void renameRow(const QString &from, const QString &to) override
     {
@@ -232,6 +264,10 @@ public:
             throw Broken("a row renamed from " + from.toStdString() + " onto " + to.toStdString());
         s_.rows[to] = s_.rows.at(from);
         s_.rows.erase(from);
+        if (const auto it = s_.rowCard.find(from); it != s_.rowCard.end()) {
+            s_.rowCard[to] = it->second;
+            s_.rowCard.erase(from);
+        }
     }
     void writeRecord(const Record &r, const std::map<Dot, Values> &values) override
     {
@@ -259,43 +295,19 @@ public:
         s_.writes.erase(id);
     }
 
-    void moveRows(const QString &from, const QString &to) override
+    std::vector<Id> cardsOfRowsUnder(const QString &code) override
     {
-        std::vector<int> moved;
-        for (auto it = s_.tests.lower_bound(from); it != s_.tests.end() && it->first == from;)
-            moved.push_back(it->second), it = s_.tests.erase(it);
-        for (int t : moved)
-            s_.tests.emplace(to, t);
+        std::set<Id> out;
+        for (const auto &[test, t] : s_.tests)
+            if (t.code == code && !t.card.isNull())
+                out.insert(t.card);
+        return {out.begin(), out.end()};
     }
-    bool hasRows(const QString &code) override { return s_.tests.contains(code); }
-    void moveRowsOfCard(const Id &card, const QString &from, const QString &to) override
+    void placeRows(const Id &card, const QString &code) override
     {
-        for (auto it = s_.tests.lower_bound(from); it != s_.tests.end() && it->first == from; ++it)
-            s_.mergedTests[it->second].insert(card);
-        moveRows(from, to);
-    }
-    void returnRowsOfCard(const Id &card, const QStringList &from, const QString &to, const std::vector<Id> &later) override
-    {
-        std::vector<int> back;
-        for (auto it = s_.tests.begin(); it != s_.tests.end();) {
-            const auto named = s_.mergedTests.find(it->second);
-            if (named != s_.mergedTests.end() && named->second.contains(card) && from.contains(it->first)) {
-                back.push_back(it->second);
-                it = s_.tests.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (int t : back)
-            s_.tests.emplace(to, t);
-        // Back with their card: no longer named for it, nor for a card they went with later.
-        for (auto &[test, names] : s_.mergedTests)
-            if (names.contains(card))
-                for (const Id &name : later)
-                    names.erase(name);
-        for (auto &[test, names] : s_.mergedTests)
-            names.erase(card);
-        std::erase_if(s_.mergedTests, [](const auto &x) { return x.second.empty(); });
+        for (auto &[test, t] : s_.tests)
+            if (t.card == card)
+                t.code = code;
     }
 
     std::vector<qint64> codeNumbers() override
@@ -303,12 +315,10 @@ public:
         std::vector<qint64> out;
         for (const auto &[code, v] : s_.rows)
             out.push_back(cards::codeNumber(code));
-        for (const auto &[id, r] : s_.records) {
+        for (const auto &[id, r] : s_.records)
             out.push_back(cards::codeNumber(r.code));
-            out.push_back(cards::codeNumber(r.rowsCode));
-        }
-        for (const auto &[code, t] : s_.tests)
-            out.push_back(cards::codeNumber(code));
+        for (const auto &[test, t] : s_.tests)
+            out.push_back(cards::codeNumber(t.code));
         std::erase_if(out, [](qint64 n) { return n < 0; });
         return out;
     }
@@ -320,7 +330,11 @@ private:
     Record withRow(const Record &r) const
     {
         Record out = r;
-        out.rowMissing = !r.damaged && !r.version.deleted() && !(s_.rowLive.at(r.id) && s_.rows.contains(r.code));
+        const QString row = s_.rowOf(r.id);
+        out.hasRow = !row.isEmpty();
+        if (out.hasRow)
+            out.code = row;
+        out.rowMissing = !r.damaged && !r.version.isEmpty() && !r.version.deleted() && !out.hasRow;
         return out;
     }
     static cards::Digest digest(const QString &kind, const Values &v)

@@ -1040,10 +1040,8 @@ private:
         std::set<qint64> out;
         for (const auto &[code, v] : s.rows)
             out.insert(numberOf(code));
-        for (const auto &[id, r] : s.records) {
+        for (const auto &[id, r] : s.records)
             out.insert(numberOf(r.code));
-            out.insert(numberOf(r.rowsCode));
-        }
         if (model(db).working)
             for (const auto &[code, t] : d_.tests(db))
                 out.insert(numberOf(code));
@@ -1395,7 +1393,9 @@ private:
                 if (evs_[size_t(e)].origin == Ev::Takes)
                     takes = e;
             const bool due = winner != pk && !x.refused.contains(k);
-            if (takes >= 0 && !due)
+            // (A merge is written into the card that stays too, with the values it shows: its
+            // own, where they are the later change.)
+            if (takes >= 0 && !due && !sameValues(evs_[size_t(takes)].values, evs_[size_t(pk)].values))
                 return fail(QStringLiteral("card %1 took other values though its own are the later change").arg(shortId(k)));
             if (takes < 0 && due && x.ended)
                 return fail(QStringLiteral("card %1 did not take the values of the later change (%2) of its person")
@@ -1777,7 +1777,7 @@ private:
             return false;
         for (auto i = a.records.begin(), j = b.records.begin(); i != a.records.end(); ++i, ++j)
             if (i->first != j->first || i->second.version != j->second.version || i->second.code != j->second.code ||
-                i->second.rowsCode != j->second.rowsCode || i->second.rowMissing != j->second.rowMissing)
+                i->second.rowMissing != j->second.rowMissing)
                 return false;
         for (auto i = a.rows.begin(), j = b.rows.begin(); i != a.rows.end(); ++i, ++j)
             if (i->first != j->first || !sameValues(i->second, j->second))

@@ -363,13 +363,14 @@ public:
     {
         std::vector<cards::Record> out;
         for (const QVariantList &r : files_.rows(
-                 path(db), QStringLiteral("SELECT V.CARD_ID, V.CODE, V.VERSION, V.VERSION_MORE, V.DIRTY, V.ROWS_CODE, "
-                                          "IIF(EXISTS (SELECT 1 FROM %1 T WHERE T.CODE_CLIENT = V.CODE), 1, 0) FROM CARD_VERSIONS V")
+                 path(db), QStringLiteral("SELECT V.CARD_ID, COALESCE((SELECT FIRST 1 TRIM(T.CODE_CLIENT) FROM %1 T WHERE T.CARD_ID = "
+                                          "V.CARD_ID), V.CODE), V.VERSION, V.VERSION_MORE, V.DIRTY, NULL, "
+                                          "IIF(EXISTS (SELECT 1 FROM %1 T WHERE T.CARD_ID = V.CARD_ID), 1, 0) FROM CARD_VERSIONS V")
                                .arg(table(db)))) {
             cards::Record rec;
             rec.id = Id::fromBytes(r[0].toByteArray());
             rec.code = r[1].toString();
-            rec.rowsCode = r[5].toString();
+            rec.hasRow = r[6].toInt() != 0;
             if (r[2].isNull()) {
                 if (r[4].toInt() != 0)
                     continue; // a card not counted yet
@@ -405,16 +406,11 @@ public:
             return -1;
         return files_.rows(path(db), QStringLiteral("SELECT GEN_ID(GEN_CLIENTS_ID, 0) FROM RDB$DATABASE")).value(0).value(0).toLongLong();
     }
-    // The card of a row: its live record (the one a writer wrote last, where a record whose row
-    // was removed with the triggers off still claims the code).
+    // The card of a row: the one it holds.
     Id idAt(int db, const QString &code) override
     {
-        return Id::fromBytes(files_
-                                 .rows(path(db), QStringLiteral("SELECT CARD_ID FROM CARD_VERSIONS WHERE CODE = ? AND LIVE = 1 ORDER BY DIRTY DESC"),
-                                       {code})
-                                 .value(0)
-                                 .value(0)
-                                 .toByteArray());
+        return Id::fromBytes(
+            files_.rows(path(db), QStringLiteral("SELECT CARD_ID FROM %1 WHERE CODE_CLIENT = ?").arg(table(db)), {code}).value(0).value(0).toByteArray());
     }
 
     bool noting() const override { return noting_; }

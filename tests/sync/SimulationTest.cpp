@@ -87,9 +87,7 @@ public:
     {
         if (noting_)
             note(QStringLiteral("database %1: %2 measured, test %3").arg(db).arg(code).arg(test));
-        MemoryDb &m = *dbs_[size_t(db)];
-        m.live.tests.emplace(code, test);
-        m.commit();
+        dbs_[size_t(db)]->measure(code, test);
     }
 
     void damage(int db, const Id &card, Damage how) override
@@ -204,41 +202,40 @@ public:
             if (r.version.isEmpty() && !r.damaged)
                 continue; // not counted yet
             Record x = r;
-            x.rowMissing = !r.damaged && !r.version.deleted() && !(st.rowLive.at(id) && st.rows.contains(r.code));
+            const QString row = st.rowOf(id);
+            x.hasRow = !row.isEmpty();
+            if (x.hasRow)
+                x.code = row;
+            x.rowMissing = !r.damaged && !r.version.deleted() && !x.hasRow;
             out.push_back(x);
         }
         return out;
     }
     std::map<QString, Values> rows(int db) override { return dbs_[size_t(db)]->committed.rows; }
-    std::multimap<QString, int> tests(int db) override { return dbs_[size_t(db)]->committed.tests; }
+    std::multimap<QString, int> tests(int db) override { return dbs_[size_t(db)]->committed.testsByCode(); }
     qint64 generator(int db) override { return dbs_[size_t(db)]->committed.generator; }
     Id idAt(int db, const QString &code) override
     {
         const DbState &st = dbs_[size_t(db)]->committed;
-        for (const auto &[id, r] : st.records)
-            if (r.code == code && st.rowLive.at(id))
-                return id;
-        return {};
+        const auto it = st.rowCard.find(code);
+        return it == st.rowCard.end() || !st.rows.contains(code) ? Id{} : it->second;
     }
 
     // What a database's tables always hold after a synchronisation: one live record per row,
     // a row per live record (but for the writes not counted yet).
     static void checkTables(const DbState &st)
     {
-        std::map<QString, int> live;
         for (const auto &[id, r] : st.records) {
             if (r.version.isEmpty() || r.version.deleted() || st.changed.contains(id))
                 continue;
-            if (!st.rows.contains(r.code))
+            if (st.rowOf(id).isEmpty())
                 throw Broken("a live card without its row: " + r.code.toStdString());
-            if (++live[r.code] > 1)
-                throw Broken("two live cards under " + r.code.toStdString());
         }
-        for (const auto &[code, v] : st.rows)
-            if (!live.contains(code) && !std::any_of(st.records.begin(), st.records.end(), [&](const auto &x) {
-                    return x.second.code == code && (x.second.version.isEmpty() || st.changed.contains(x.first));
-                }))
+        for (const auto &[code, v] : st.rows) {
+            const auto card = st.rowCard.find(code);
+            if (card == st.rowCard.end() || !st.records.contains(card->second))
                 throw Broken("a row of no card: " + code.toStdString());
+        }
     }
 
     // What a database holds, in the log (Q7_SIM_DUMP set).
@@ -250,16 +247,13 @@ public:
             for (const cards::Sibling &s : r.version.siblings)
                 sibs << QStringLiteral("%1@%2%3%4").arg(s.dot.replica.hex().left(8)).arg(s.stamp).arg(s.deleted ? QStringLiteral(" deleted") : QString(), s.code);
             if (noting_)
-                note(QStringLiteral("   %1: %2 %3 [%4] %5 entries%6%7").arg(db).arg(id.hex().left(8), r.code, sibs.join(u' ')).arg(r.version.vector.entries().size()).arg(r.damaged ? QStringLiteral(" damaged") : QString(), r.rowsCode.isEmpty() ? QString() : QStringLiteral(" rows under ") + r.rowsCode));
+                note(QStringLiteral("   %1: %2 %3 [%4] %5 entries%6%7").arg(db).arg(id.hex().left(8), r.code, sibs.join(u' ')).arg(r.version.vector.entries().size()).arg(r.damaged ? QStringLiteral(" damaged") : QString(), QString()));
         }
         for (const auto &[code, v] : st.rows)
             if (noting_)
                 note(QStringLiteral("   %1: row %2 %3").arg(db).arg(code, text(v)));
-        for (const auto &[code, t] : st.tests)
-            note(QStringLiteral("   %1: test %2 under %3").arg(db).arg(t).arg(code));
-        for (const auto &[t, named] : st.mergedTests)
-            for (const Id &card : named)
-                note(QStringLiteral("   %1: test %2 named for %3").arg(db).arg(t).arg(card.hex().left(8)));
+        for (const auto &[test, t] : st.tests)
+            note(QStringLiteral("   %1: test %2 of %3 under %4").arg(db).arg(test).arg(t.card.hex().left(8), t.code));
     }
     bool noting() const override { return noting_; }
     QStringList notes() const override { return log_.lines; }

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -97,9 +98,14 @@ protected:
     // A test of the client, marked with the client's name.
     void measure(int n, const QString &name)
     {
-        static int key = 0;
         const QString code = codeOf(n, name);
         ASSERT_FALSE(code.isEmpty()) << name.toStdString();
+        addTest(n, code, name);
+    }
+    // A test under code at desk n, marked so.
+    void addTest(int n, const QString &code, const QString &marker)
+    {
+        static int key = 0;
         QStringList columns, values;
         for (const char *side : {"L", "R"})
             for (const char *m : {"LU", "PC", "HT", "SI", "TH", "LI", "SP", "LV", "KI", "BL", "GB", "ST"}) {
@@ -110,7 +116,7 @@ protected:
                        QStringLiteral("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE, TYPEZONE, %1) VALUES (?, ?, "
                                       "CURRENT_TIMESTAMP, ?, %2)")
                            .arg(columns.join(u','), values.join(u',')),
-                       {++key, code, name});
+                       {++key, code, marker});
     }
     // Another desk, outside the case's desks, writes to a shared database file.
     static void elsewhere(const QString &file, const QString &sql, const QVariantList &params = {})
@@ -229,7 +235,7 @@ protected:
     // The card of a client not counted yet at the desk takes the id given.
     void giveId(int n, const QString &name, const QByteArray &id)
     {
-        synctest::exec(desk(n), QStringLiteral("UPDATE CARD_VERSIONS SET CARD_ID = ? WHERE CODE = ? AND LIVE = 1"), {id, codeOf(n, name)});
+        synctest::giveCardId(desk(n), kClients, codeOf(n, name), id);
     }
     // The files of every desk and the shared database, to start again from.
     QStringList everyFile() const
@@ -731,6 +737,43 @@ protected:
             out << r[0].toString();
         return out;
     }
+    // Rows of a client marked with marker, in a table with a key of its own (tests) and in
+    // tables without one (results, colour plans, answers kept for the treatment).
+    void rowsFor(int n, const QString &name, const QString &marker)
+    {
+        const QString code = codeOf(n, name);
+        ASSERT_FALSE(code.isEmpty()) << name.toStdString();
+        addTest(n, code, marker);
+        synctest::exec(desk(n), QStringLiteral("INSERT INTO TEST_RESULTS (TEST_DATE, RESULTS, ID_CLIENT) VALUES (CURRENT_TIMESTAMP, ?, ?)"),
+                       {marker, code});
+        synctest::exec(desk(n), QStringLiteral("INSERT INTO COLOR (ID_CLIENT, \"DATE\", RESULTS_COLOR) VALUES (?, CURRENT_TIMESTAMP, ?)"),
+                       {code, marker});
+        synctest::exec(desk(n), QStringLiteral("INSERT INTO INQUIRER_BUFER (ID_INQUIRER, ID_CLIENT, DATE_INQUIRER, LANGUAGE) VALUES (1, ?, "
+                                               "CURRENT_TIMESTAMP, ?)"),
+                       {code, marker});
+    }
+    // The rows marked so removed (as the program deletes a result).
+    void removeRowsMarked(int n, const QString &marker)
+    {
+        synctest::exec(desk(n), QStringLiteral("DELETE FROM TESTS WHERE TYPEZONE = ?"), {marker});
+        synctest::exec(desk(n), QStringLiteral("DELETE FROM TEST_RESULTS WHERE CAST(RESULTS AS VARCHAR(100)) = ?"), {marker});
+        synctest::exec(desk(n), QStringLiteral("DELETE FROM COLOR WHERE RESULTS_COLOR = ?"), {marker});
+        synctest::exec(desk(n), QStringLiteral("DELETE FROM INQUIRER_BUFER WHERE LANGUAGE = ?"), {marker});
+    }
+    // For each marker of a desk's rows, the name of the client each of its rows is under ("-":
+    // under no client), in the tables' order.
+    QMap<QString, QStringList> rowsUnder(int n) const
+    {
+        QMap<QString, QStringList> out;
+        for (const char *sql : {"SELECT T.TYPEZONE, C.NAME FROM TESTS T LEFT JOIN CLIENTS C ON C.CODE_CLIENT = T.CODE_CLIENT",
+                                "SELECT CAST(T.RESULTS AS VARCHAR(100)), C.NAME FROM TEST_RESULTS T LEFT JOIN CLIENTS C ON C.CODE_CLIENT = "
+                                "T.ID_CLIENT",
+                                "SELECT T.RESULTS_COLOR, C.NAME FROM COLOR T LEFT JOIN CLIENTS C ON C.CODE_CLIENT = T.ID_CLIENT",
+                                "SELECT T.LANGUAGE, C.NAME FROM INQUIRER_BUFER T LEFT JOIN CLIENTS C ON C.CODE_CLIENT = T.ID_CLIENT"})
+            for (const QVariantList &r : synctest::rows(desk(n), QLatin1String(sql)))
+                out[r[0].toString()] << (r[1].isNull() ? QStringLiteral("-") : r[1].toString());
+        return out;
+    }
     // The version of a shared card, changed by f, written back as another program would.
     void forgeSharedVersion(const QString &code, const std::function<void(cards::Version &)> &f)
     {
@@ -743,6 +786,8 @@ protected:
         synctest::exec(shared(), QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = ? WHERE CODE = ? AND LIVE = 1"), {cards::encode(*v), code});
     }
 };
+
+class SyncRows : public SyncHistory {};
 
 const QByteArray kLowId = QByteArray(15, '\0') + '\x01';
 const QByteArray kHighId = QByteArray(15, '\xfe') + '\x01';
@@ -948,6 +993,277 @@ TEST_F(SyncHistory, ACardThatComesBackOutOfAMergeTakesItsTestsBack)
     EXPECT_EQ(names(shared(), kTable1), (QStringList{"Zoe", "Zoey"}));
 }
 
+// The rows that follow a client (tests, results, plans, answers) carry the card they were made
+// for. The same person accepted at two desks apart is one card; a third desk, away, corrects the
+// card it holds, which undoes the merge: both cards stand again, each with its own values, and
+// every row is under the card it was made for: also after the working database was put back
+// from a gbak backup (every row placed anew in the file) with rows written and deleted
+// meanwhile; whichever card has the lower id, and whether the desk away corrects the card that
+// stays or the one that goes.
+TEST_F(SyncRows, ACorrectionUndoesAMergeAndEveryRowStaysWithItsCard)
+{
+    for (const bool bLower : {true, false}) {
+        SCOPED_TRACE(bLower ? "desk 2's card has the lower id" : "desk 1's card has the lower id");
+        fresh(3);
+        for (int n = 1; n <= 3; ++n)
+            start(n);
+        accept(2, "Q75", "Bob");
+        rowsFor(2, "Bob", "bob-old");
+        rowsFor(2, "Bob", "bob-kept");
+        awayFor([&] {
+            accept(2, "Q71", "Zoe");
+            giveId(2, "Zoe", bLower ? kLowId : kHighId);
+            update(2, "Zoe", "CITY", "Riga");
+        });
+        start(2);
+        rowsFor(2, "Zoe", "measured-at-2");
+        start(3); // desk 3 takes desk 2's Zoe and goes away
+        awayFor([&] {
+            accept(1, "Q72", "Zoe");
+            giveId(1, "Zoe", bLower ? kHighId : kLowId);
+            update(1, "Zoe", "CITY", "Oslo");
+            rowsFor(1, "Zoe", "measured-at-1");
+        });
+        start(1); // one person: the cards merge
+        start(2);
+        ASSERT_EQ(names(desk(2), kClients), (QStringList{"Bob", "Zoe"}));
+        ASSERT_EQ(rowsUnder(2).value("measured-at-2"), QStringList(4, QStringLiteral("Zoe")));
+        rowsFor(2, "Zoe", "after-the-merge-at-2");
+        removeRowsMarked(2, "bob-old");
+        ASSERT_TRUE(gbak({"-b", desk(2), aside("desk2.fbk")}));
+        ASSERT_TRUE(gbak({"-c", aside("desk2.fbk"), aside("desk2.fdb")}));
+        QFile::remove(desk(2));
+        ASSERT_TRUE(QFile::rename(aside("desk2.fdb"), desk(2)));
+        QFile::remove(aside("desk2.fbk"));
+        awayFor([&] { edit(3, "Zoe", "Zoey"); }); // it has not heard of the merge
+        const qsizetype from = logText().size();
+        for (int round = 0; round < 2; ++round)
+            for (int n = 1; n <= 3; ++n)
+                start(n);
+        for (const QString &path : {shared(), desk(1), desk(2), desk(3)}) {
+            SCOPED_TRACE(path.toStdString());
+            const QString table = path == shared() ? kTable1 : kClients;
+            EXPECT_EQ(names(path, table), (QStringList{"Bob", "Zoe", "Zoey"}));
+            EXPECT_EQ(column(path, table, QStringLiteral("CITY")).value("Zoe"), "Oslo") << "desk 1's card keeps its own values";
+            EXPECT_EQ(column(path, table, QStringLiteral("CITY")).value("Zoey"), "Riga") << "desk 2's card keeps its own values";
+        }
+        const QStringList zoe(4, QStringLiteral("Zoe")), zoey(4, QStringLiteral("Zoey"));
+        const QMap<QString, QStringList> atTwo = rowsUnder(2);
+        EXPECT_EQ(atTwo.value("measured-at-2"), zoey);
+        // Made for the card that stayed: desk 2's where its id is the lower.
+        EXPECT_EQ(atTwo.value("after-the-merge-at-2"), bLower ? zoey : zoe);
+        EXPECT_EQ(atTwo.value("bob-kept"), QStringList(4, QStringLiteral("Bob")));
+        EXPECT_FALSE(atTwo.contains("bob-old"));
+        EXPECT_EQ(rowsUnder(1).value("measured-at-1"), zoe);
+        const QString log = logText().mid(from);
+        EXPECT_TRUE(log.contains(QLatin1String("both stand again"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QLatin1String("ERROR"))) << log.toStdString();
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_TRUE(PendingPushes(desk(n)).isEmpty());
+    }
+}
+
+// A working database of the version whose rows did not hold their cards, upgraded: its rows
+// take the card that holds their code, or the card that version named them for (rows that went
+// with a card into another, MERGED_ROWS) where that name still leads to the card they are
+// under; when the merge is undone afterwards, they go back with their own card.
+TEST_F(SyncRows, AnUpgradedWorkingDatabaseGivesEachRowTheCardItWasMadeFor)
+{
+    fresh(3);
+    for (int n = 1; n <= 3; ++n)
+        start(n);
+    awayFor([&] {
+        accept(2, "Q71", "Zoe");
+        giveId(2, "Zoe", kHighId);
+        update(2, "Zoe", "CITY", "Riga");
+    });
+    start(2);
+    rowsFor(2, "Zoe", "measured-at-2");
+    start(3);
+    awayFor([&] {
+        accept(1, "Q72", "Zoe");
+        giveId(1, "Zoe", kLowId);
+        update(1, "Zoe", "CITY", "Oslo");
+    });
+    start(1);
+    start(2); // desk 2's Zoe went into desk 1's: her rows are under Q72 here
+    rowsFor(2, "Zoe", "after-the-merge-at-2");
+    // Desk 2's database as that version left it: its rows carry no card, and those that went
+    // with desk 2's card are named for it.
+    synctest::asMadeBeforeRowsHeldTheirCards(desk(2), kClients);
+    const QByteArray went = kHighId;
+    synctest::exec(desk(2), QStringLiteral("INSERT INTO MERGED_ROWS (CARD_ID, TABLE_NAME, ROW_KEY) SELECT ?, 'TESTS', CAST(CAST(CODE_TEST AS "
+                                           "VARCHAR(60)) AS VARCHAR(64) CHARACTER SET OCTETS) FROM TESTS WHERE TYPEZONE = 'measured-at-2'"),
+                   {went});
+    for (const auto &[table, marker] : {std::pair{"TEST_RESULTS", "CAST(RESULTS AS VARCHAR(100))"}, {"COLOR", "RESULTS_COLOR"},
+                                        {"INQUIRER_BUFER", "LANGUAGE"}})
+        synctest::exec(desk(2),
+                       QStringLiteral("INSERT INTO MERGED_ROWS (CARD_ID, TABLE_NAME, ROW_KEY) SELECT ?, '%1', CAST(RDB$DB_KEY AS "
+                                      "VARCHAR(64) CHARACTER SET OCTETS) FROM %1 WHERE %2 = 'measured-at-2'")
+                           .arg(QLatin1String(table), QLatin1String(marker)),
+                       {went});
+    start(2); // upgraded
+    const QStringList zoe(4, QStringLiteral("Zoe")), zoey(4, QStringLiteral("Zoey"));
+    EXPECT_EQ(rowsUnder(2).value("measured-at-2"), zoe);
+    EXPECT_EQ(synctest::rows(desk(2), QStringLiteral("SELECT COUNT(*) FROM TESTS WHERE TYPEZONE = 'measured-at-2' AND CARD_ID = ?"), {went}),
+              (QList<QVariantList>{{1}}));
+    EXPECT_TRUE(synctest::rows(desk(2), QStringLiteral("SELECT 1 FROM MERGED_ROWS")).isEmpty());
+    awayFor([&] { edit(3, "Zoe", "Zoey"); }); // desk 3 has not heard of the merge
+    const qsizetype from = logText().size();
+    for (int round = 0; round < 2; ++round)
+        for (int n = 1; n <= 3; ++n)
+            start(n);
+    EXPECT_EQ(names(desk(2), kClients), (QStringList{"Zoe", "Zoey"}));
+    EXPECT_EQ(rowsUnder(2).value("measured-at-2"), zoey);
+    EXPECT_EQ(rowsUnder(2).value("after-the-merge-at-2"), zoe);
+    EXPECT_FALSE(logText().mid(from).contains(QLatin1String("ERROR"))) << logText().mid(from).toStdString();
+}
+
+// A correction made knowing of the merge keeps it: the one card takes the new name, with the
+// rows of both.
+TEST_F(SyncRows, ACorrectionMadeKnowingOfAMergeKeepsIt)
+{
+    fresh(2);
+    start(1);
+    start(2);
+    awayFor([&] {
+        accept(1, "Q71", "Zoe");
+        giveId(1, "Zoe", kLowId);
+        rowsFor(1, "Zoe", "of-1");
+        accept(2, "Q72", "Zoe");
+        giveId(2, "Zoe", kHighId);
+        rowsFor(2, "Zoe", "of-2");
+    });
+    start(1);
+    start(2); // desk 2's card went into desk 1's
+    edit(2, "Zoe", "Zoey");
+    for (int round = 0; round < 2; ++round)
+        for (int n = 1; n <= 2; ++n)
+            start(n);
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_EQ(names(desk(n), kClients), QStringList{"Zoey"});
+    EXPECT_EQ(rowsUnder(1).value("of-1"), QStringList(4, QStringLiteral("Zoey")));
+    EXPECT_EQ(rowsUnder(2).value("of-2"), QStringList(4, QStringLiteral("Zoey")));
+}
+
+namespace {
+
+// One damaged record, and what a desk does after it (see the tests below).
+class SyncDamage : public SyncHistory {
+protected:
+    struct Case {
+        const char *what;
+        bool working;  // desk 1's working database, else the shared one
+        bool heldBack; // Ann's card stays as it is on both sides until mended
+        QStringList sql; // run with the triggers as they are
+        // The rename was made where the records and their triggers were gone: without a
+        // history, it is written over by the change the shared database counted, and logged.
+        bool unrecorded = false;
+    };
+    QStringList quietly(const QString &table, const QString &sql) const
+    {
+        const QString off = QStringLiteral("ALTER TRIGGER %1_ROW_WRITES INACTIVE;ALTER TRIGGER %1_CARD_ID INACTIVE;ALTER TRIGGER %1_JOURNAL INACTIVE");
+        const QString on = QStringLiteral("ALTER TRIGGER %1_ROW_WRITES ACTIVE;ALTER TRIGGER %1_CARD_ID ACTIVE;ALTER TRIGGER %1_JOURNAL ACTIVE");
+        return (off + u';' + sql + u';' + on).arg(table).split(u';');
+    }
+    void run(const QList<Case> &cases)
+    {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            fresh(2);
+            accept(1, "Q71", "Ann");
+            measure(1, "Ann");
+            accept(1, "Q72", "Bob");
+            accept(1, "Q73", "Cleo");
+            start(2);
+            start(1);
+            for (const QString &sql : c.sql)
+                synctest::exec(c.working ? desk(1) : shared(), sql);
+            const qsizetype from = logText().size();
+            edit(1, "Ann", "Annabel");
+            accept(1, "Q74", "Nia");
+            for (int round = 0; round < 2; ++round)
+                for (int n = 1; n <= 2; ++n)
+                    start(n);
+            const QString log = logText().mid(from);
+            EXPECT_FALSE(log.contains(QLatin1String("ERROR"))) << log.toStdString();
+            const QString ann = c.unrecorded ? QStringLiteral("Ann") : QStringLiteral("Annabel");
+            const QStringList all{ann, "Bob", "Cleo", "Nia"};
+            if (c.unrecorded) {
+                EXPECT_TRUE(log.contains(QLatin1String("had no history here")) && log.contains(QLatin1String("NAME=Annabel")))
+                    << log.toStdString();
+            }
+            for (const QString &path : {desk(1), desk(2), shared()}) {
+                SCOPED_TRACE(path.toStdString());
+                const QStringList there = names(path, path == shared() ? kTable1 : kClients);
+                if (!c.heldBack) {
+                    EXPECT_EQ(there, all);
+                    continue;
+                }
+                // Ann's card as each side had it; the others everywhere.
+                EXPECT_EQ(there.filter(QRegularExpression(QStringLiteral("^Ann"))).size(), 1) << there.join(u' ').toStdString();
+                for (const char *name : {"Bob", "Cleo", "Nia"})
+                    EXPECT_TRUE(there.contains(QLatin1String(name))) << name;
+            }
+            EXPECT_EQ(synctest::rows(desk(1), QStringLiteral("SELECT C.NAME FROM TESTS T JOIN CLIENTS C ON C.CODE_CLIENT = T.CODE_CLIENT")),
+                      (QList<QVariantList>{{ann}}));
+            EXPECT_TRUE(PendingPushes(desk(1)).isEmpty()) << "nothing owed";
+        }
+    }
+};
+
+} // namespace
+
+// One damaged record of the shared database holds back at most the card it names, or is mended
+// from the rows and the desks' own records: every other card goes on, later changes reach the
+// other desk, no synchronisation ends in an error (a unique key of a client code above all), and
+// no person stands twice. Desk 1 renames Ann (who has a test) and accepts Nia after each damage.
+TEST_F(SyncDamage, OfTheSharedDatabaseHoldsBackAtMostItsCardAndNeverMakesOnePersonTwo)
+{
+    run({
+        {"Ann's record takes Bob's code", false, false, {"UPDATE CARD_VERSIONS SET CODE = 'Q72' WHERE CODE = 'Q71'"}},
+        {"Ann's record takes a code no row has", false, false, {"UPDATE CARD_VERSIONS SET CODE = 'Q799' WHERE CODE = 'Q71'"}},
+        {"Ann's record names another card", false, false,
+         {"UPDATE CARD_VERSIONS SET CARD_ID = GEN_UUID() WHERE CODE = 'Q71'"}},
+        {"Ann's record gone", false, false, {"DELETE FROM CARD_VERSIONS WHERE CODE = 'Q71'"}},
+        {"Ann's record without its row", false, false, quietly(kTable1, QStringLiteral("DELETE FROM TABLE1 WHERE CODE_CLIENT = 'Q71'"))},
+        {"Ann's row without its card", false, false, quietly(kTable1, QStringLiteral("UPDATE TABLE1 SET CARD_ID = NULL WHERE CODE_CLIENT = 'Q71'"))},
+        {"Ann's row with Bob's card", false, false,
+         quietly(kTable1, QStringLiteral("UPDATE TABLE1 SET CARD_ID = (SELECT CARD_ID FROM TABLE1 WHERE CODE_CLIENT = 'Q72') WHERE "
+                                         "CODE_CLIENT = 'Q71'"))},
+        {"Ann's person", false, false, {"UPDATE CARD_VERSIONS SET PERSON = (SELECT PERSON FROM CARD_VERSIONS WHERE CODE = 'Q72') WHERE CODE = 'Q71'"}},
+        {"Ann's writes", false, false, {"UPDATE CARD_VERSIONS SET WRITES = x'0102030405' WHERE CODE = 'Q71'"}},
+        {"Ann's kept values", false, false, {"UPDATE CARD_VERSIONS SET SIBLINGS = x'ff00ff' WHERE CODE = 'Q71'"}},
+        {"Ann's rows code", false, false, {"UPDATE CARD_VERSIONS SET ROWS_CODE = 'Q72' WHERE CODE = 'Q71'"}},
+        {"Ann's LIVE", false, false, {"UPDATE CARD_VERSIONS SET LIVE = 0 WHERE CODE = 'Q71'"}},
+        {"Ann's changed-at", false, false, {"UPDATE CARD_VERSIONS SET CHANGED_AT = TIMESTAMP '0001-01-01 00:00:00' WHERE CODE = 'Q71'"}},
+        {"Ann's version of bytes that are no version", false, true, {"UPDATE CARD_VERSIONS SET VERSION = x'0102' WHERE CODE = 'Q71'"}},
+        {"Ann's version NULL", false, true, {"UPDATE CARD_VERSIONS SET VERSION = NULL WHERE CODE = 'Q71'"}},
+        {"the records emptied", false, false, {"DELETE FROM CARD_VERSIONS"}},
+        {"the records and their triggers dropped", false, false,
+         {"DROP TRIGGER TABLE1_ROW_WRITES", "DROP TRIGGER TABLE1_CARD_ID", "DROP TABLE CARD_VERSIONS"}},
+        {"the trigger of the records dropped", false, false, {"DROP TRIGGER TABLE1_ROW_WRITES", "DROP TRIGGER TABLE1_CARD_ID"}},
+    });
+}
+
+// The same of a desk's working database.
+TEST_F(SyncDamage, OfAWorkingDatabaseHoldsBackAtMostItsCardAndNeverMakesOnePersonTwo)
+{
+    run({
+        {"desk 1's record of Ann takes Bob's code", true, false, {"UPDATE CARD_VERSIONS SET CODE = 'Q72' WHERE CODE = 'Q71'"}},
+        {"desk 1's record of Ann names another card", true, false, {"UPDATE CARD_VERSIONS SET CARD_ID = GEN_UUID() WHERE CODE = 'Q71'"}},
+        {"desk 1's record of Ann gone", true, false, {"DELETE FROM CARD_VERSIONS WHERE CODE = 'Q71'"}},
+        {"desk 1's record of Ann without LIVE", true, false, {"UPDATE CARD_VERSIONS SET LIVE = 0 WHERE CODE = 'Q71'"}},
+        {"desk 1's row of Ann without its card", true, false,
+         quietly(kClients, QStringLiteral("UPDATE CLIENTS SET CARD_ID = NULL WHERE CODE_CLIENT = 'Q71'"))},
+        {"desk 1's version of Ann NULL", true, true, {"UPDATE CARD_VERSIONS SET VERSION = NULL WHERE CODE = 'Q71'"}},
+        {"desk 1's records emptied", true, false, {"DELETE FROM CARD_VERSIONS"}},
+        {"desk 1's records and their triggers dropped", true, false,
+         {"DROP TRIGGER CLIENTS_ROW_WRITES", "DROP TRIGGER CLIENTS_CARD_ID", "DROP TABLE CARD_VERSIONS"},
+         true},
+    });
+}
+
 // Two cards one desk holds as one person (a duplicate the practitioner keeps, or namesakes born
 // on one day, accepted or corrected so there) stay two at every desk.
 TEST_F(SyncHistory, TwoCardsOneDeskHoldsAsOnePersonStayTwo)
@@ -1061,38 +1377,6 @@ TEST_F(SyncHistory, TestsOfACardThatWentIntoACardRefusedHereFollowItOnceItIsMend
     EXPECT_EQ(testedUnder(1), QStringList{"Q71"});
     accepted_ = {{"Cleo", true}};
     expectOneListWithEveryoneInPlace();
-}
-
-// Tests that went with a card into another, and on with that one into a third, are that
-// card's again when the second comes back: the second takes them with it, and the first, when
-// it comes back in turn (or goes into another card since), takes them from there.
-TEST_F(SyncHistory, RowsBackWithTheirCardStayNamedForTheCardThatWentIntoIt)
-{
-    fresh(1);
-    accept(1, "Q71", "Ann");
-    measure(1, "Ann");
-    const cards::Id first = cards::Id::random(), second = cards::Id::random();
-    {
-        plat::db::Database db;
-        ApplyDatabaseLogin(&db);
-        db.setDatabaseName(desk(1));
-        plat::db::Transaction tr;
-        tr.setDefaultDatabase(&db);
-        db.Open();
-        QStringList columns;
-        for (const QVariantList &r : synctest::rows(desk(1), QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
-                                                                            "RDB$RELATION_NAME = 'CLIENTS' ORDER BY RDB$FIELD_POSITION")))
-            columns << r[0].toString();
-        cardstore::DbStore store(&db, &tr, true, kClients, cardstore::Columns(columns), QStringLiteral("RowsBack"));
-        store.moveRowsOfCard(first, QStringLiteral("Q71"), QStringLiteral("Q72"));
-        store.moveRowsOfCard(second, QStringLiteral("Q72"), QStringLiteral("Q73"));
-        store.returnRowsOfCard(second, {QStringLiteral("Q73")}, QStringLiteral("Q72"), {});
-        store.returnRowsOfCard(first, {QStringLiteral("Q72")}, QStringLiteral("Q71"), {second});
-        tr.Commit();
-        db.Close();
-    }
-    EXPECT_EQ(testedUnder(1), QStringList{"Q71"});
-    EXPECT_TRUE(synctest::rows(desk(1), QStringLiteral("SELECT 1 FROM MERGED_ROWS")).isEmpty());
 }
 
 // A card at the end of the code space (Q799999999 in a column of ten) never stops the

@@ -104,11 +104,25 @@ TEST_F(SyncSchema, TheScriptsNameEveryObjectAndTheShippedDatabasesHaveThemAll)
     const QStringList both{"CLIENT_JOURNAL",        "CLIENT_JOURNAL_TRANS", "PULL_MARKS", "CARD_VERSIONS",
                            "CARD_VERSIONS_CODE",    "CARD_VERSIONS_PERSON", "CARD_VERSIONS_DIRTY",
                            "REPLICA",               "REPLICA_PEERS"};
-    EXPECT_EQ(names(Side::Working), (both + QStringList{"CLIENTS_JOURNAL", "CLIENTS_CARD_WRITES", "SHARED_BASES", "SHARED_OWED",
-                                                        "MERGED_ROWS", "MERGED_ROWS_CARD", "MERGED_ROWS_KEY", "CLIENTS_CODE_NUMBER"}));
-    EXPECT_EQ(names(Side::Shared), (both + QStringList{"TABLE1_JOURNAL", "TABLE1_CARD_WRITES", "SHARED_IDENTITY"}));
-    EXPECT_TRUE(syncschema::statements(Side::Working)[9].sql.endsWith(QLatin1String("END")));
-    EXPECT_TRUE(syncschema::statements(Side::Working)[10].sql.endsWith(QLatin1String("END")));
+    const auto withCards = [&both](const QString &table) {
+        QStringList out = both;
+        out.insert(7, table + QStringLiteral("_CARD"));
+        return out + QStringList{table + QStringLiteral("_JOURNAL"), table + QStringLiteral("_CARD_ID"), table + QStringLiteral("_ROW_WRITES")};
+    };
+    QStringList rowTables{"DOTS", "TESTS", "INQUIRER_CLIENT", "TEST_RESULTS", "COLOR", "NEEDLE", "INQUIRER_BUFER", "INQUIRER_TREATMENT"};
+    QStringList working = withCards(QStringLiteral("CLIENTS")) +
+                          QStringList{"SHARED_BASES", "SHARED_OWED", "INQUIRER_CLIENT_CODE", "INQUIRER_BUFER_CODE", "INQUIRER_TREATMENT_CODE"};
+    for (const QString &t : rowTables)
+        working << t + QStringLiteral("_CARD");
+    for (const QString &t : rowTables)
+        working << t + QStringLiteral("_CARD_ID");
+    working << QStringLiteral("CLIENTS_CODE_NUMBER");
+    EXPECT_EQ(names(Side::Working), working);
+    EXPECT_EQ(names(Side::Shared), withCards(QStringLiteral("TABLE1")) + QStringList{"SHARED_IDENTITY"});
+    for (int i : {11, 12})
+        EXPECT_TRUE(syncschema::statements(Side::Working)[i].sql.endsWith(QLatin1String("END")));
+    EXPECT_TRUE(syncschema::statements(Side::Working).last().sql.contains(QLatin1String("COMPUTED BY")));
+    EXPECT_TRUE(syncschema::statements(Side::Working)[syncschema::statements(Side::Working).size() - 2].sql.endsWith(QLatin1String("END")));
     for (const Case &c : kSides) {
         SCOPED_TRACE(c.what);
         const QString path = fresh(c.side);

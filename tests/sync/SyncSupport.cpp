@@ -8,8 +8,66 @@
 
 namespace synctest {
 
+namespace {
+
+const char *const kRowTables[] = {"DOTS", "TESTS", "INQUIRER_CLIENT", "TEST_RESULTS", "COLOR", "NEEDLE", "INQUIRER_BUFER", "INQUIRER_TREATMENT"};
+
+QString dataScript(const char *name)
+{
+    QFile f(q7test::sourceDir() + QStringLiteral("/tests/sync/data/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+void asMadeBeforeRowsHeldTheirCards(const QString &path, const QString &table)
+{
+    QStringList sql;
+    if (table == QLatin1String("CLIENTS")) {
+        for (const char *t : kRowTables)
+            sql << QStringLiteral("DROP TRIGGER %1_CARD_ID").arg(QLatin1String(t)) << QStringLiteral("DROP INDEX %1_CARD").arg(QLatin1String(t))
+                << QStringLiteral("ALTER TABLE %1 DROP CARD_ID").arg(QLatin1String(t));
+        for (const char *index : {"INQUIRER_CLIENT_CODE", "INQUIRER_BUFER_CODE", "INQUIRER_TREATMENT_CODE"})
+            sql << QStringLiteral("DROP INDEX ") + QLatin1String(index);
+    }
+    sql << QStringLiteral("DROP TRIGGER %1_ROW_WRITES").arg(table) << QStringLiteral("DROP TRIGGER %1_CARD_ID").arg(table)
+        << QStringLiteral("DROP INDEX %1_CARD").arg(table) << QStringLiteral("ALTER TABLE %1 DROP CARD_ID").arg(table)
+        << QStringLiteral("ALTER TABLE CARD_VERSIONS DROP ROW_TRANS");
+    for (const QString &s : sql)
+        exec(path, s);
+    QString text = dataScript("cards-by-code-trigger.sql").replace(QLatin1String("%TABLE%"), table);
+    if (table == QLatin1String("CLIENTS"))
+        text += QStringLiteral("\nCREATE TABLE MERGED_ROWS (CARD_ID CHAR(16) CHARACTER SET OCTETS NOT NULL, TABLE_NAME VARCHAR(63) NOT "
+                               "NULL, ROW_KEY VARCHAR(64) CHARACTER SET OCTETS NOT NULL);");
+    for (const syncschema::Statement &s : syncschema::parseScript(text))
+        exec(path, s.sql);
+}
+
+void giveCardId(const QString &path, const QString &table, const QString &code, const QByteArray &id)
+{
+    // As the synchronisation writes (the triggers keep a row's card otherwise).
+    QString rows;
+    if (table == QLatin1String("CLIENTS"))
+        for (const char *t : kRowTables)
+            rows += QStringLiteral("  UPDATE %1 SET CARD_ID = :ID WHERE CARD_ID = :WAS;\n").arg(QLatin1String(t));
+    exec(path,
+         QStringLiteral("EXECUTE BLOCK (ID CHAR(16) CHARACTER SET OCTETS = ?, CODE VARCHAR(100) = ?) AS\n"
+                        "DECLARE WAS CHAR(16) CHARACTER SET OCTETS;\n"
+                        "BEGIN\n"
+                        "  RDB$SET_CONTEXT('USER_TRANSACTION', 'Q7_SYNC', '1');\n"
+                        "  SELECT CARD_ID FROM %1 WHERE CODE_CLIENT = :CODE INTO :WAS;\n"
+                        "  UPDATE CARD_VERSIONS SET CARD_ID = :ID WHERE CARD_ID = :WAS;\n"
+                        "  UPDATE %1 SET CARD_ID = :ID WHERE CODE_CLIENT = :CODE;\n"
+                        "  UPDATE CARD_VERSIONS SET ROW_TRANS = (SELECT RDB$RECORD_VERSION FROM %1 WHERE CARD_ID = :ID) WHERE CARD_ID = :ID;\n"
+                        "%2"
+                        "END")
+             .arg(table, rows),
+         {id, code});
+}
+
 void asMadeBeforeTheJournal(const QString &path, const QString &table)
 {
+    asMadeBeforeRowsHeldTheirCards(path, table);
     QStringList drops{QStringLiteral("DROP TRIGGER %1_JOURNAL").arg(table), QStringLiteral("DROP TRIGGER %1_CARD_WRITES").arg(table),
                       QStringLiteral("DROP TABLE CLIENT_JOURNAL"),           QStringLiteral("DROP TABLE PULL_MARKS"),
                       QStringLiteral("DROP TABLE CARD_VERSIONS"),            QStringLiteral("DROP TABLE REPLICA"),
@@ -24,16 +82,14 @@ void asMadeBeforeTheJournal(const QString &path, const QString &table)
 
 void asMadeByThePreviousVersion(const QString &path, const QString &table)
 {
+    asMadeBeforeRowsHeldTheirCards(path, table);
     QStringList drops{QStringLiteral("DROP TRIGGER %1_CARD_WRITES").arg(table), QStringLiteral("DROP TABLE CARD_VERSIONS"),
                       QStringLiteral("DROP TABLE REPLICA"), QStringLiteral("DROP TABLE REPLICA_PEERS")};
     if (table == QLatin1String("CLIENTS"))
         drops << QStringLiteral("DROP TABLE MERGED_ROWS");
     for (const QString &drop : drops)
         exec(path, drop);
-    const auto script = [](const char *name) {
-        QFile f(q7test::sourceDir() + QStringLiteral("/tests/sync/data/") + QLatin1String(name));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    };
+    const auto script = dataScript;
     QString text = script("previous-sync-journal.sql").replace(QLatin1String("%TABLE%"), table);
     if (table == QLatin1String("CLIENTS"))
         text += u'\n' + script("previous-sync-working.sql");
@@ -58,6 +114,7 @@ void addClient(const QString &path, const QString &table, const Client &c)
 
 void asMadeBeforeWritesHadDots(const QString &path, const QString &table)
 {
+    asMadeBeforeRowsHeldTheirCards(path, table);
     QStringList drops{QStringLiteral("DROP TRIGGER %1_CARD_WRITES").arg(table), QStringLiteral("ALTER TABLE CARD_VERSIONS DROP WRITES"),
                       QStringLiteral("ALTER TABLE REPLICA DROP LEARNT")};
     if (table == QLatin1String("CLIENTS"))

@@ -36,6 +36,16 @@ inline void forgetSharedBases(const QString &path)
     exec(path, QStringLiteral("DELETE FROM SHARED_BASES"));
 }
 
+// Gives the card of the client under code in table (CLIENTS or TABLE1) another id: its record,
+// its row and, in a working database, the rows that follow it.
+void giveCardId(const QString &path, const QString &table, const QString &code, const QByteArray &id);
+
+// Makes a database one of the version whose rows did not hold their cards: no CARD_ID in the
+// client table and the rows that follow a client, no ROW_TRANS in the records, the trigger that
+// found a row's card by its code and, in a working database, the rows kept named for merged
+// cards (MERGED_ROWS). The other helpers below start with it.
+void asMadeBeforeRowsHeldTheirCards(const QString &path, const QString &table = QStringLiteral("CLIENTS"));
+
 // Makes a database one of an older version, without the synchronisation's tables (their
 // triggers on table): a working database (CLIENTS), or a shared one (TABLE1).
 void asMadeBeforeTheJournal(const QString &path, const QString &table = QStringLiteral("CLIENTS"));

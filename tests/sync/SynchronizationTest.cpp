@@ -705,11 +705,11 @@ TEST_F(SyncAtStartUp, RowsNoJournalSawAreFoundBesideTheStartUpPullAndMendedAfter
     }
     ASSERT_EQ(codes(shared, kTable1), (QStringList{"Q71", "Q72", "Q73"}));
 
-    for (const char *sql : {"ALTER TRIGGER TABLE1_JOURNAL INACTIVE", "ALTER TRIGGER TABLE1_CARD_WRITES INACTIVE",
+    for (const char *sql : {"ALTER TRIGGER TABLE1_JOURNAL INACTIVE", "ALTER TRIGGER TABLE1_ROW_WRITES INACTIVE", "ALTER TRIGGER TABLE1_CARD_ID INACTIVE",
                             "DELETE FROM TABLE1 WHERE CODE_CLIENT = 'Q72'",
                             "INSERT INTO TABLE1 (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q79', 'Eve', "
                             "'S', DATE '1970-01-01', DATE '2024-01-01')",
-                            "ALTER TRIGGER TABLE1_JOURNAL ACTIVE", "ALTER TRIGGER TABLE1_CARD_WRITES ACTIVE"})
+                            "ALTER TRIGGER TABLE1_JOURNAL ACTIVE", "ALTER TRIGGER TABLE1_ROW_WRITES ACTIVE", "ALTER TRIGGER TABLE1_CARD_ID ACTIVE"})
         synctest::exec(shared, QLatin1String(sql));
     const QString found = QStringLiteral("The shared client database holds client rows written where its journal does not show them");
     Form1->show(); // the first showing, its events not run yet
@@ -743,6 +743,68 @@ TEST_F(SyncAtStartUp, RowsNoJournalSawAreFoundBesideTheStartUpPullAndMendedAfter
     Form1->FinishStartupRowsCheck();
     EXPECT_TRUE(LastPullIncremental());
     EXPECT_TRUE(logLines().filter(QStringLiteral("compared in full")).isEmpty()) << logLines().join(u'\n').toStdString();
+}
+
+// A value written into the shared table past its triggers (a repair with the triggers off, or
+// a writer that sets the context the triggers leave alone) is a change of the shared database:
+// the start-up's check finds it (it covers what each row was written by), the second pull
+// counts it as a change and logs it, and every desk ends with it, a desk that joins later too.
+TEST_F(SyncAtStartUp, AValueWrittenPastTheTriggersIsAChangeEveryDeskTakes)
+{
+    struct Case {
+        const char *what;
+        QStringList sql;
+    };
+    const QList<Case> cases = {
+        {"with the triggers off",
+         {"ALTER TRIGGER TABLE1_JOURNAL INACTIVE", "ALTER TRIGGER TABLE1_ROW_WRITES INACTIVE", "ALTER TRIGGER TABLE1_CARD_ID INACTIVE",
+          "UPDATE TABLE1 SET NAME = 'Robert' WHERE CODE_CLIENT = 'Q72'", "ALTER TRIGGER TABLE1_JOURNAL ACTIVE",
+          "ALTER TRIGGER TABLE1_ROW_WRITES ACTIVE", "ALTER TRIGGER TABLE1_CARD_ID ACTIVE"}},
+        {"by a writer that sets the synchronisation's context",
+         {"EXECUTE BLOCK AS BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', 'Q7_SYNC', '1'); UPDATE TABLE1 SET NAME = 'Robert' WHERE "
+          "CODE_CLIENT = 'Q72'; END"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSystemSharedBaseSource(QString());
+        const QString local = profile.dataDir() + QStringLiteral("/BASE.fdb");
+        const QString shared = profile.makerDir() + QStringLiteral("/Commora Base/Commora.fdb");
+        QFile::remove(local);
+        QFile::remove(shared);
+        QFile::remove(OwedRecordPath(local));
+        createForms();
+        for (const auto &[code, name] : {std::pair{"Q71", "Ann"}, {"Q72", "Bob"}})
+            addClient(local, kClients, {QLatin1String(code), QLatin1String(name)});
+        for (int start = 0; start < 2; ++start) { // the second start's pull sets the journals' marks
+            showMainWindow();
+            DestroyApplicationForms();
+            createForms();
+        }
+        for (const QString &sql : c.sql)
+            synctest::exec(shared, sql);
+        const qsizetype from = logLines().size();
+        Form1->show();
+        Form1->FinishStartupRowsCheck();
+        const QStringList log = logLines().mid(from);
+        EXPECT_EQ(synctest::client(local, kClients, "Q72").name, "Robert") << log.join(u'\n').toStdString();
+        EXPECT_EQ(synctest::client(shared, kTable1, "Q72").name, "Robert");
+        EXPECT_EQ(log.filter(QStringLiteral("Q72 was written in the shared client database past its triggers")).size(), 1)
+            << log.join(u'\n').toStdString();
+        DestroyApplicationForms();
+        // A desk that joins now takes Robert; the next start finds nothing more.
+        QFile::remove(local);
+        QFile::remove(OwedRecordPath(local));
+        createForms();
+        showMainWindow();
+        Form1->FinishStartupRowsCheck();
+        EXPECT_EQ(synctest::client(local, kClients, "Q72").name, "Robert");
+        DestroyApplicationForms();
+        createForms();
+        Form1->show();
+        Form1->FinishStartupRowsCheck();
+        EXPECT_TRUE(LastPullIncremental());
+        DestroyApplicationForms();
+    }
 }
 
 TEST_F(SyncAtStartUp, AnUnreachableSharedDatabaseIsShownInTheStatusBar)
@@ -863,6 +925,32 @@ TEST_F(Sync, TheHeldPullConnectionBecomesTheMainConnection)
 
 // A value that cannot be counted on stops its card alone, with a log line; every other card,
 // and every later synchronisation, goes on.
+// A card left as it is (its shared version cannot be counted on) holds back nothing else: a
+// pull that meets it still sets the journals' marks, naming that card for the next pull to look
+// at again, so that the next pull compares it alone, not every card changed since.
+TEST_F(Sync, ARefusedCardNeverHoldsTheJournalsMarksBack)
+{
+    addLocal({{"Q71", "A"}, {"Q72", "B"}, {"Q73", "C"}});
+    pull();
+    pull();
+    ASSERT_TRUE(LastPullIncremental());
+    const auto token = [this] { return synctest::scalar(local(), QStringLiteral("SELECT TOKEN FROM PULL_MARKS")).toString(); };
+    synctest::exec(shared(), QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = X'01FF' WHERE CODE = 'Q71'"));
+    synctest::exec(local(), QStringLiteral("UPDATE CLIENTS SET NAME = 'A2' WHERE CODE_CLIENT = 'Q71'"));
+    synctest::exec(local(), QStringLiteral("UPDATE CLIENTS SET NAME = 'B2' WHERE CODE_CLIENT = 'Q72'"));
+    const QString before = token();
+    pull();
+    EXPECT_TRUE(LastPullIncremental());
+    EXPECT_EQ(LastSynchronisationReport().refusedIds.size(), 1u);
+    EXPECT_NE(token(), before) << "the marks moved";
+    EXPECT_EQ(synctest::client(shared(), QStringLiteral("TABLE1"), "Q72").name, "B2");
+    pull(); // (looks again at what the last pull wrote)
+    pull();
+    EXPECT_TRUE(LastPullIncremental());
+    EXPECT_EQ(LastSynchronisationReport().compared.size(), 1u) << "only the card left as it is is looked at again";
+    EXPECT_EQ(LastSynchronisationReport().refusedIds.size(), 1u);
+}
+
 TEST_F(Sync, AValueThatCannotBeCountedOnStopsOnlyItsCard)
 {
     const auto logSince = [](qsizetype from) { return QString::fromUtf8(q7test::readFile(SessionLogPath()).mid(from)); };
@@ -972,9 +1060,9 @@ TEST_F(Sync, SharedRowsRemovedWhereNoTriggerSawThemAreGivenBack)
     pull();
     pull();
     ASSERT_TRUE(LastPullIncremental());
-    for (const char *sql : {"ALTER TRIGGER TABLE1_JOURNAL INACTIVE", "ALTER TRIGGER TABLE1_CARD_WRITES INACTIVE",
+    for (const char *sql : {"ALTER TRIGGER TABLE1_JOURNAL INACTIVE", "ALTER TRIGGER TABLE1_ROW_WRITES INACTIVE", "ALTER TRIGGER TABLE1_CARD_ID INACTIVE",
                             "DELETE FROM TABLE1 WHERE CODE_CLIENT IN ('Q72', 'Q73')", "ALTER TRIGGER TABLE1_JOURNAL ACTIVE",
-                            "ALTER TRIGGER TABLE1_CARD_WRITES ACTIVE"})
+                            "ALTER TRIGGER TABLE1_ROW_WRITES ACTIVE", "ALTER TRIGGER TABLE1_CARD_ID ACTIVE"})
         synctest::exec(shared(), QLatin1String(sql));
     pull();
     EXPECT_FALSE(LastPullIncremental());
@@ -985,10 +1073,10 @@ TEST_F(Sync, SharedRowsRemovedWhereNoTriggerSawThemAreGivenBack)
     pull();
     EXPECT_EQ(codes(local(), QStringLiteral("CLIENTS")), (QStringList{"Q71", "Q72", "Q73", "Q74"}));
     // A row added to the shared table where no trigger saw it comes in too.
-    for (const char *sql : {"ALTER TRIGGER TABLE1_CARD_WRITES INACTIVE",
+    for (const char *sql : {"ALTER TRIGGER TABLE1_ROW_WRITES INACTIVE", "ALTER TRIGGER TABLE1_CARD_ID INACTIVE",
                             "INSERT INTO TABLE1 (CODE_CLIENT, NAME, SURNAME, BIRTHDAY, DATECREATE) VALUES ('Q79', 'E', 'S', "
                             "DATE '1970-01-01', DATE '2024-01-01')",
-                            "ALTER TRIGGER TABLE1_CARD_WRITES ACTIVE"})
+                            "ALTER TRIGGER TABLE1_ROW_WRITES ACTIVE", "ALTER TRIGGER TABLE1_CARD_ID ACTIVE"})
         synctest::exec(shared(), QLatin1String(sql));
     pull();
     EXPECT_EQ(codes(local(), QStringLiteral("CLIENTS")), (QStringList{"Q71", "Q72", "Q73", "Q74", "Q79"}));

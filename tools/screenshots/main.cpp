@@ -545,10 +545,10 @@ QLabel *waitingWithProgress()
 }
 
 // The same box while the start-up waits for the shared client database, which another desk's
-// synchronisation has in use.
+// synchronisation has in use: for how long so far, and the button that goes on without it.
 QLabel *waitingForSharedBase()
 {
-    return waitBoxOverClientPage([] { WaitForm->ShowSharedBaseInUse(Form1); });
+    return waitBoxOverClientPage([] { WaitForm->ShowSharedBaseInUse(Form1, 12000); });
 }
 
 QLabel *waitBoxOverClientPage(const std::function<void()> &show)
