@@ -744,7 +744,9 @@ private:
             for (const Sibling &s : k.version.siblings)
                 if (!s.deleted)
                     (names(s, went) ? kWith : kWithout).push_back(&s);
-            const bool xChanged = !xMerge.empty() && !xOwn.empty();
+            if (xMerge.empty())
+                continue; // given back already, or gone on into another card since
+            const bool xChanged = !xOwn.empty();
             const bool kChanged = !kWith.empty() && !kWithout.empty();
             if (!xChanged && !kChanged)
                 continue;
@@ -763,6 +765,18 @@ private:
             } else if (k.live()) {
                 const Sibling &shown = *k.version.shown();
                 kv = names(shown, went) && !shown.before.isNull() ? valuesOfBefore(k, shown) : valuesOf(k, shown);
+            } else {
+                // The card that stayed went on into another card since: who that card is.
+                Card *end = &k;
+                for (int depth = 0; end && !end->live() && depth < 16; ++depth) {
+                    const Sibling *shown = end->version.shown();
+                    const auto next = shown && !shown->into.isNull() ? cards_.find(shown->into) : cards_.end();
+                    end = next == cards_.end() || next->second.pinned ? nullptr : &next->second;
+                }
+                if (end && end->live())
+                    kv = valuesOf(*end, *end->version.shown());
+                else if (const Sibling *shown = k.version.shown(); shown && !shown->into.isNull())
+                    continue; // not compared here: decided where it is
             }
             const Digest px = u.xv.isEmpty() ? Digest{} : w_.personOf(u.xv);
             const Digest pk = kv.isEmpty() ? Digest{} : w_.personOf(kv);
@@ -794,6 +808,14 @@ private:
         };
         const auto rewrite = [this](Card &c, const std::pair<Dot, qint64> &made, bool deleted, const QString &code, const Values &v,
                                     const std::vector<Id> &drop) {
+            // Changes side by side that it is written over: their values are not kept.
+            const Digest keeps = deleted ? Digest{} : w_.digestOf(v);
+            for (const Sibling &s : c.version.siblings)
+                if (!s.deleted && s.digest != keeps)
+                    if (const Values gone = valuesOf(c, s); !gone.isEmpty())
+                        log_.line(QStringLiteral("SYNCHR. %1: a change made beside the merge that is undone is written over; its "
+                                                 "values were: %2")
+                                      .arg(s.code, w_.describe(gone)));
             c.version = written(c.version, made.first, made.second, deleted, code, deleted ? Digest{} : w_.digestOf(v));
             if (!deleted) {
                 Sibling &s = c.version.siblings.front();

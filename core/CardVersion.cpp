@@ -226,14 +226,14 @@ Version written(const Version &v, const Dot &dot, qint64 now, bool deleted, cons
     s.deleted = deleted;
     s.code = code;
     s.digest = digest;
-    if (deleted) {
+    if (deleted)
         s.into = into;
-    } else {
-        for (const Sibling &o : v.siblings)
-            s.took.insert(s.took.end(), o.took.begin(), o.took.end());
-        std::sort(s.took.begin(), s.took.end());
-        s.took.erase(std::unique(s.took.begin(), s.took.end()), s.took.end());
-    }
+    // The cards taken in stay named through a deletion too: a change written over it later was
+    // made knowing of those merges.
+    for (const Sibling &o : v.siblings)
+        s.took.insert(s.took.end(), o.took.begin(), o.took.end());
+    std::sort(s.took.begin(), s.took.end());
+    s.took.erase(std::unique(s.took.begin(), s.took.end()), s.took.end());
     out.siblings.push_back(s);
     return out;
 }
@@ -281,7 +281,7 @@ QByteArray encode(const Version &v)
     putVarint(out, v.siblings.size());
     for (const Sibling &s : v.siblings) {
         const bool into = s.deleted && !s.into.isNull();
-        const bool took = !s.deleted && !s.took.empty();
+        const bool took = !s.took.empty();
         const bool before = took && !s.before.isNull();
         const bool deletedDigest = s.deleted && !s.digest.isNull();
         out.append(char((s.deleted ? 1 : 0) | (s.dot.origin() ? 2 : 0) | (into ? 4 : 0) | (took ? 8 : 0) | (before ? 16 : 0) |
@@ -337,9 +337,9 @@ std::optional<Version> decode(const QByteArray &bytes)
     for (quint64 i = 0; i < n; ++i) {
         Sibling s;
         quint8 flags = 0;
-        // Into and a digest kept only with a deletion, took only with a card, before only with took.
-        if (!r.byte(&flags) || flags > 63 || ((flags & 4) && !(flags & 1)) || ((flags & 8) && (flags & 1)) ||
-            ((flags & 16) && !(flags & 8)) || ((flags & 32) && !(flags & 1)))
+        // Into and a digest kept only with a deletion, before only with a card that took others.
+        if (!r.byte(&flags) || flags > 63 || ((flags & 4) && !(flags & 1)) || ((flags & 16) && ((flags & 1) || !(flags & 8))) ||
+            ((flags & 32) && !(flags & 1)))
             return std::nullopt;
         s.deleted = flags & 1;
         if (!(flags & 2)) {

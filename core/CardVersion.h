@@ -115,7 +115,7 @@ struct Sibling {
     QString code;  // the card's code (a deletion: the code it had)
     Digest digest; // the values after the code (a card; a deletion into another card: those it had)
     Id into;       // a deletion: the card of the same person it went into (null: none)
-    std::vector<Id> took; // a card: the cards of the same person taken into it, in id order
+    std::vector<Id> took; // the cards of the same person taken into it (kept through a deletion), in id order
     Digest before; // a card's change that took another's values: its own values before (null: none)
     friend bool operator==(const Sibling &, const Sibling &) = default;
 };

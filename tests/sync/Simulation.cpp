@@ -181,7 +181,7 @@ qint64 numberOf(const QString &code)
 // One change of a card as the world made it.
 struct Ev {
     enum Kind { Change, Delete } kind = Change;
-    enum Origin { Practitioner, OtherProgram, Import, Repair, Merged, Takes, Renamed } origin = Practitioner;
+    enum Origin { Practitioner, OtherProgram, Import, Repair, Merged, Takes, Renamed, Undone } origin = Practitioner;
     Id card;
     Values values; // a change
     QString code;
@@ -884,7 +884,7 @@ private:
         if (!d_.noting())
             return;
         const Ev &e = evs_[size_t(n)];
-        static const char *const origins[] = {"practitioner", "other program", "import", "repair", "merged", "takes", "renamed"};
+        static const char *const origins[] = {"practitioner", "other program", "import", "repair", "merged", "takes", "renamed", "undone"};
         QStringList past;
         for (int p : e.past)
             past << QString::number(p);
@@ -1273,7 +1273,8 @@ private:
         };
         std::vector<Id> order(unknown.begin(), unknown.end());
         std::stable_partition(order.begin(), order.end(), [&](const Id &d) { return siblingOf(d) == nullptr; });
-        if (order.size() > 2 || (order.size() == 2 && siblingOf(order[0])))
+        // (A merge undone, a merge and a new code: three at most, one after the other.)
+        if (order.size() > 3 || std::any_of(order.begin(), order.end() - 1, [&](const Id &d) { return siblingOf(d) != nullptr; }))
             return fail(QStringLiteral("card %1 holds %2 changes no one made").arg(shortId(card)).arg(order.size()));
         std::set<int> join = x.T[0][card];
         join.insert(x.T[1][card].begin(), x.T[1][card].end());
@@ -1330,6 +1331,202 @@ private:
         }
     }
 
+    // Whether a change of the card that stayed in a merge was made knowing that the card went
+    // into it: it is, or has seen, a change that took it in, and no change it has seen since
+    // gave it back.
+    bool knowsMerge(int e, const Id &went) const
+    {
+        std::set<int> upTo = evs_[size_t(e)].past;
+        upTo.insert(e);
+        for (int t : upTo) {
+            const auto took = tookBy_.find(t);
+            if (took == tookBy_.end() || std::find(took->second.begin(), took->second.end(), went) == took->second.end())
+                continue;
+            bool gaveBack = false;
+            for (int u : upTo)
+                if (const auto g = gaveBackBy_.find(u); g != gaveBackBy_.end() && evs_[size_t(u)].past.contains(t) &&
+                                                         std::find(g->second.begin(), g->second.end(), went) != g->second.end())
+                    gaveBack = true;
+            if (!gaveBack)
+                return true;
+        }
+        return false;
+    }
+
+    int winnerAmong(const std::vector<int> &of) const
+    {
+        int best = -1;
+        for (int e : of)
+            if (best < 0 || beats(e, best))
+                best = e;
+        return best;
+    }
+
+    // Merges a change made without knowledge of them undoes. A card that went into another is
+    // one person with it no longer where the card that went, or the card that stayed, has a
+    // change beside the merge that was made without knowledge of it, and the two are then two
+    // persons: the card that went by that change (else by the values it had when it went), the
+    // card that stayed by its own change (else by its values from before the merge). Both then
+    // stand: the card that went with those values, the card that stayed with its change made
+    // without knowledge of the merge, else with its values from before it. A pull that ended
+    // must have undone every such merge; a push, those of the cards it pushed.
+    void checkUndone(Step &x)
+    {
+        const auto joinedOf = [&](const Id &card) {
+            std::set<int> j = x.T[0][card];
+            j.insert(x.T[1][card].begin(), x.T[1][card].end());
+            return j;
+        };
+        std::set<Id> cards;
+        for (int side : {0, 1})
+            for (const auto &[card, k] : x.T[side])
+                cards.insert(card);
+        struct Pair {
+            Id went, stayed;
+            int carries = -1; // the change whose values the card that went stands with
+        };
+        std::vector<Pair> due;
+        std::set<std::pair<Id, Id>> pairs;
+        for (const Id &card : cards) {
+            if (x.refused.contains(card))
+                continue;
+            for (int e : frontier(joinedOf(card))) {
+                const Ev &ev = evs_[size_t(e)];
+                if (ev.kind == Ev::Delete && !ev.into.isNull())
+                    pairs.insert({card, ev.into});
+                if (ev.kind == Ev::Change)
+                    for (const auto &[t, took] : tookBy_)
+                        for (const Id &w : took)
+                            if (knowsMerge(e, w))
+                                pairs.insert({w, card});
+            }
+        }
+        for (const auto &[went, stayed] : pairs) {
+            if (went == stayed || x.refused.contains(went) || x.refused.contains(stayed))
+                continue;
+            const std::set<int> jx = joinedOf(went), jk = joinedOf(stayed);
+            if (jx.empty() || jk.empty())
+                continue;
+            std::vector<int> xMerge, xOwn, kWith, kWithout;
+            for (int e : frontier(jx)) {
+                if (evs_[size_t(e)].kind == Ev::Change)
+                    xOwn.push_back(e);
+                else if (evs_[size_t(e)].into == stayed)
+                    xMerge.push_back(e);
+            }
+            for (int e : frontier(jk))
+                if (evs_[size_t(e)].kind == Ev::Change)
+                    (knowsMerge(e, went) ? kWith : kWithout).push_back(e);
+            if (xMerge.empty())
+                continue; // given back already, or gone on into another card since
+            const bool xChanged = !xOwn.empty();
+            const bool kChanged = !kWith.empty() && !kWithout.empty();
+            if (!xChanged && !kChanged)
+                continue;
+            int carries = winnerAmong(xOwn);
+            if (carries < 0)
+                carries = pickOf(evs_[size_t(winnerAmong(xMerge))].past);
+            if (carries >= 0 && evs_[size_t(carries)].kind != Ev::Change)
+                carries = -1;
+            QString kPerson;
+            if (kChanged) {
+                kPerson = evs_[size_t(winnerAmong(kWithout))].person;
+            } else if (const int shown = pickOf(jk); shown >= 0 && evs_[size_t(shown)].kind == Ev::Change) {
+                const int own = tookBy_.contains(shown) ? pickOf(evs_[size_t(shown)].past) : shown;
+                kPerson = own >= 0 ? evs_[size_t(own)].person : QString();
+            } else {
+                // The card that stayed went on into another since: who that one is.
+                int at = shown;
+                for (int depth = 0; at >= 0 && evs_[size_t(at)].kind == Ev::Delete && !evs_[size_t(at)].into.isNull() && depth < 16; ++depth)
+                    at = pickOf(joinedOf(evs_[size_t(at)].into));
+                if (at >= 0 && evs_[size_t(at)].kind == Ev::Change)
+                    kPerson = evs_[size_t(at)].person;
+            }
+            if (carries >= 0 && !kPerson.isEmpty() && evs_[size_t(carries)].person == kPerson)
+                continue; // still one person
+            due.push_back({went, stayed, carries});
+        }
+        // A version that undoes a merge is stamped after the last changes of both cards (so
+        // that whichever desk undoes it, it is the same version); what was made of the card
+        // after it, after it.
+        const auto stampAfter = [&](const Id &card, const std::vector<Id> &with) {
+            qint64 latest = latestStamp(joinedOf(card));
+            for (const Id &o : with)
+                latest = std::max(latest, latestStamp(joinedOf(o)));
+            const std::vector<int> &made = x.made.at(card);
+            evs_[size_t(made.front())].stamp = latest + 1;
+            for (size_t i = 1; i < made.size(); ++i)
+                evs_[size_t(made[i])].stamp = std::max(x.now, latestStamp(evs_[size_t(made[i])].past) + 1);
+        };
+        // The versions made for them: the first version made of each card.
+        std::map<Id, std::vector<Id>> gaveBack;
+        for (const Pair &p : due) {
+            const bool demanded = x.ended && (x.pull || (x.pushed.contains(p.went) && x.pushed.contains(p.stayed)));
+            const auto made = x.made.find(p.went);
+            const bool madeOne = made != x.made.end() && !made->second.empty();
+            gaveBack[p.stayed].push_back(p.went);
+            if (!madeOne) {
+                if (demanded && p.carries >= 0)
+                    return fail(QStringLiteral("card %1 went into %2, which a change made without knowledge of that makes another person: the "
+                                               "merge holds")
+                                    .arg(shortId(p.went), shortId(p.stayed)));
+                continue;
+            }
+            Ev &ev = evs_[size_t(made->second.front())];
+            if (ev.origin == Ev::Undone)
+                continue; // undone with another card that stayed
+            if (p.carries < 0) {
+                if (ev.kind != Ev::Delete)
+                    return fail(QStringLiteral("card %1 stands again with values it no longer had").arg(shortId(p.went)));
+            } else {
+                if (ev.kind != Ev::Change)
+                    return fail(QStringLiteral("card %1 stays deleted though the merge into %2 is undone").arg(shortId(p.went), shortId(p.stayed)));
+                ev.values = evs_[size_t(p.carries)].values;
+                ev.person = evs_[size_t(p.carries)].person;
+                ev.source = p.carries;
+            }
+            ev.origin = Ev::Undone;
+            if (made->second.size() > 2) // (the last one is shown: the others come in no order)
+                unordered_.insert(made->second.front());
+            stampAfter(p.went, {p.stayed});
+        }
+        for (const auto &[stayed, wentOut] : gaveBack) {
+            const std::set<int> jk = joinedOf(stayed);
+            const int shown = pickOf(jk);
+            if (shown < 0 || evs_[size_t(shown)].kind != Ev::Change)
+                continue;
+            std::vector<int> kept;
+            bool named = false;
+            for (int e : frontier(jk)) {
+                if (evs_[size_t(e)].kind != Ev::Change)
+                    continue;
+                const bool namesOne = std::any_of(wentOut.begin(), wentOut.end(), [&](const Id &w) { return knowsMerge(e, w); });
+                named = named || namesOne;
+                if (!namesOne)
+                    kept.push_back(e);
+            }
+            if (!named)
+                continue;
+            int carries = winnerAmong(kept);
+            if (carries < 0)
+                carries = tookBy_.contains(shown) ? pickOf(evs_[size_t(shown)].past) : shown;
+            const auto made = x.made.find(stayed);
+            if ((made == x.made.end() || made->second.empty()) && !(x.ended && x.pull))
+                continue; // cut short before it was written, or a push that did not meet it
+            if (made == x.made.end() || made->second.empty() || evs_[size_t(made->second.front())].kind != Ev::Change)
+                return fail(QStringLiteral("card %1 kept what %2 brought in, though that merge was undone").arg(shortId(stayed), shortId(wentOut.front())));
+            Ev &ev = evs_[size_t(made->second.front())];
+            ev.origin = Ev::Undone;
+            if (carries >= 0) {
+                ev.values = evs_[size_t(carries)].values;
+                ev.person = evs_[size_t(carries)].person;
+                ev.source = carries;
+            }
+            gaveBackBy_[made->second.front()] = wentOut;
+            stampAfter(stayed, wentOut);
+        }
+    }
+
     // The cards of one person that this synchronisation made one, and the new codes it gave,
     // against the rules.
     void checkMerges(Step &x)
@@ -1349,11 +1546,18 @@ private:
                 const int there = shownBefore(1, card);
                 return there >= 0 && evs_[size_t(there)].person == evs_[size_t(here)].person ? here : -1;
             }
+            // A card a merge undone here gave back stands with what it was given.
+            if (const auto made = x.made.find(card); made != x.made.end() && !made->second.empty() &&
+                                                     evs_[size_t(made->second.front())].origin == Ev::Undone)
+                return evs_[size_t(made->second.front())].kind == Ev::Change ? made->second.front() : -1;
             std::set<int> j = x.T[0][card];
             j.insert(x.T[1][card].begin(), x.T[1][card].end());
             const int p = pickOf(j);
             return p >= 0 && evs_[size_t(p)].kind == Ev::Change ? p : -1;
         };
+        checkUndone(x);
+        if (!failure_.isEmpty())
+            return;
         std::map<Id, std::vector<Id>> groups;
         for (const auto &[c, k] : x.mergedInto)
             groups[k].push_back(c);
@@ -1381,6 +1585,26 @@ private:
                 if (beats(pc, winner))
                     winner = pc;
             }
+            // Versions made in one synchronisation one after another hold no order of their own:
+            // where a merge undone and a merge wrote one card, which of the two marks the undoing
+            // took cannot be told. Between such a version and another stamped alike the mark
+            // decides; the one the database shows is then the later change.
+            if (!x.refused.contains(k)) {
+                std::vector<int> top;
+                bool unsure = false;
+                for (const Id &c : members)
+                    if (const int pc = c == k ? pk : joined(c); pc >= 0 && evs_[size_t(pc)].stamp == evs_[size_t(winner)].stamp) {
+                        top.push_back(pc);
+                        unsure = unsure || unordered_.contains(pc);
+                    }
+                if (unsure && top.size() > 1)
+                    for (int side : {0, 1})
+                        for (const auto &[code, card] : x.after[side].rowCard)
+                            if (card == k)
+                                for (int t : top)
+                                    if (sameValues(evs_[size_t(t)].values, x.after[side].rows.at(code)))
+                                        winner = t;
+            }
             for (size_t i = 0; i < members.size(); ++i)
                 for (size_t j = i + 1; j < members.size(); ++j)
                     if (sideBySide(x, members[i], members[j]))
@@ -1395,11 +1619,19 @@ private:
             const bool due = winner != pk && !x.refused.contains(k);
             // (A merge is written into the card that stays too, with the values it shows: its
             // own, where they are the later change.)
-            if (takes >= 0 && !due && !sameValues(evs_[size_t(takes)].values, evs_[size_t(pk)].values))
-                return fail(QStringLiteral("card %1 took other values though its own are the later change").arg(shortId(k)));
+            // (What it shows is checked against the database's rows: checkState.)
+            if (takes >= 0 && !due) {
+                evs_[size_t(takes)].values = evs_[size_t(pk)].values;
+                evs_[size_t(takes)].person = evs_[size_t(pk)].person;
+                evs_[size_t(takes)].source = pk;
+            }
             if (takes < 0 && due && x.ended)
                 return fail(QStringLiteral("card %1 did not take the values of the later change (%2) of its person")
                                 .arg(shortId(k), describe(evs_[size_t(winner)].values)));
+            if (takes >= 0)
+                for (const Id &c : members)
+                    if (c != k)
+                        tookBy_[takes].push_back(c);
             if (takes >= 0) {
                 evs_[size_t(takes)].values = evs_[size_t(winner)].values;
                 evs_[size_t(takes)].person = evs_[size_t(winner)].person;
@@ -1483,6 +1715,10 @@ private:
                 if (const auto s = x.before[1].rowCard.find(from); s != x.before[1].rowCard.end() && s->second == card && !refusedHolds)
                     return fail(QStringLiteral("card %1 lost its code %2 that the shared database holds it under").arg(shortId(card), from));
                 bool clash = refusedHolds;
+                // (A row another card held it under before: that card may not have been compared.)
+                for (int side : {0, 1})
+                    if (const auto h = x.before[side].rowCard.find(from); h != x.before[side].rowCard.end() && h->second != card)
+                        clash = true;
                 for (const auto &[other, t] : x.T[0])
                     clash = clash || (other != card && joined(other) >= 0 && evs_[size_t(joined(other))].code == from &&
                                       !x.mergedInto.contains(other));
@@ -1535,6 +1771,9 @@ private:
                     for (size_t j = i + 1; j < same.size(); ++j) {
                         const Id &a = same[i], &b = same[j];
                         if (x.refused.contains(a) || x.refused.contains(b))
+                            continue;
+                        // (Kept side by side by a writer once: a merge undone brings them back so.)
+                        if (legit_.contains(pairOf(a, b)))
                             continue;
                         if (!x.pull && !x.touched.contains(a) && !x.touched.contains(b))
                             continue;
@@ -1882,6 +2121,11 @@ private:
     std::vector<Ev> evs_;
     std::map<Id, int> byDot_;
     std::set<std::pair<Id, Id>> legit_;
+    // The merges the oracle has taken in: the cards each change of a card that stayed took in,
+    // and the cards each change that undid merges gave back.
+    std::map<int, std::vector<Id>> tookBy_, gaveBackBy_;
+    // Versions that undid a merge, made in a synchronisation that wrote their card again.
+    std::set<int> unordered_;
     std::set<int> overwritten_;
     QStringList logLines_;
     qint64 time_ = 0;
