@@ -767,16 +767,24 @@ private:
                 kv = names(shown, went) && !shown.before.isNull() ? valuesOfBefore(k, shown) : valuesOf(k, shown);
             } else {
                 // The card that stayed went on into another card since: who that card is.
+                // (One not compared here, or a chain too long to follow: decided where it is.)
                 Card *end = &k;
-                for (int depth = 0; end && !end->live() && depth < 16; ++depth) {
+                bool known = false;
+                for (int depth = 0; depth < 16; ++depth) {
                     const Sibling *shown = end->version.shown();
-                    const auto next = shown && !shown->into.isNull() ? cards_.find(shown->into) : cards_.end();
-                    end = next == cards_.end() || next->second.pinned ? nullptr : &next->second;
+                    if (end->live() || !shown || shown->into.isNull()) {
+                        known = true;
+                        break;
+                    }
+                    const auto next = cards_.find(shown->into);
+                    if (next == cards_.end() || next->second.pinned || next->second.version.isEmpty())
+                        break;
+                    end = &next->second;
                 }
-                if (end && end->live())
+                if (!known)
+                    continue;
+                if (end->live())
                     kv = valuesOf(*end, *end->version.shown());
-                else if (const Sibling *shown = k.version.shown(); shown && !shown->into.isNull())
-                    continue; // not compared here: decided where it is
             }
             const Digest px = u.xv.isEmpty() ? Digest{} : w_.personOf(u.xv);
             const Digest pk = kv.isEmpty() ? Digest{} : w_.personOf(kv);

@@ -1154,9 +1154,13 @@ private:
                 DbModel &m = model(dbOf(x, side));
                 next[side] = knownOf(dbOf(x, side), card);
                 std::set<Id> dots;
-                if (valid(x.after[side], card))
+                if (valid(x.after[side], card)) {
                     for (const auto &e : x.after[side].records.at(card).version.vector.entries())
                         dots.insert(e.replica);
+                    // (Any version holds a card's origin, which has no dot: a change is written
+                    // over it.)
+                    dots.insert(Id{});
+                }
                 const std::set<int> &mine = x.T[side][card], &theirs = x.T[1 - side][card];
                 std::vector<int> news;
                 std::set_difference(theirs.begin(), theirs.end(), mine.begin(), mine.end(), std::back_inserter(news));
@@ -1261,8 +1265,42 @@ private:
                     unknown.insert(e.replica);
             }
         }
-        if (unknown.empty())
+        if (unknown.empty()) {
+            // A row added with the triggers off that the program took in as it is: a card
+            // without a history (an origin), under its own code.
+            if (!knownOf(x.W, card).empty() || !knownOf(x.S, card).empty())
+                return;
+            for (int side : {0, 1}) {
+                if (!valid(x.after[side], card))
+                    continue;
+                const cards::Version &v = x.after[side].records.at(card).version;
+                if (!v.vector.isEmpty() || v.siblings.size() != 1 || !v.siblings.front().dot.origin() || v.siblings.front().deleted)
+                    continue;
+                const cards::Sibling &o = v.siblings.front();
+                int where = -1;
+                for (int s2 : {0, 1})
+                    if (model(dbOf(x, s2)).quietRows.contains(o.code) && x.before[s2].rows.contains(o.code))
+                        where = s2;
+                if (where < 0)
+                    return fail(QStringLiteral("card %1 (%2) is one no one made").arg(shortId(card), o.code));
+                Ev e;
+                e.card = card;
+                e.origin = Ev::Repair;
+                e.code = o.code;
+                e.values = x.before[where].rows.at(o.code);
+                e.person = personOf(e.values);
+                e.stamp = o.stamp;
+                e.at = x.now;
+                e.db = dbOf(x, where);
+                e.made = x.firstLine;
+                model(dbOf(x, where)).quietRows.erase(o.code);
+                evs_.push_back(e);
+                x.made[card].push_back(int(evs_.size()) - 1);
+                noteEvent(int(evs_.size()) - 1);
+                return;
+            }
             return;
+        }
         const auto siblingOf = [&](const Id &dot) -> const cards::Sibling * {
             for (int side : {0, 1})
                 if (valid(x.after[side], card))
@@ -1868,7 +1906,10 @@ private:
             for (const auto &e : r.version.vector.entries())
                 dots.insert(e.replica);
             for (int e : k)
-                expected.insert(evs_[size_t(e)].dot);
+                if (!evs_[size_t(e)].dot.isNull() || r.version.vector.isEmpty())
+                    expected.insert(evs_[size_t(e)].dot);
+            if (r.version.vector.isEmpty())
+                dots.insert(Id{}); // its origin
             if (dots != expected)
                 return fail(QStringLiteral("database %1 holds card %2 (%3) with %4 changes seen, not the %5 it has seen")
                                 .arg(db)

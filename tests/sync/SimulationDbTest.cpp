@@ -505,6 +505,7 @@ const std::uint64_t kSeedsThatFailed[] = {
     2,  // a row added with the triggers off and taken in by the shared database: no journal line, other desks missed it
     3,  // (some runs) after a row removed with the triggers off, a client written under its code and deleted deleted the repaired card too
     16, // a record whose row was removed with the triggers off took the row of the card that came in under its code
+    18, // (oracle) a row added with the triggers off is taken in as it is, without a history: it has no mark of its own
 };
 
 } // namespace

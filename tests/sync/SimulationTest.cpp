@@ -360,6 +360,14 @@ const std::uint64_t kSeedsThatFailed[] = {
     2579398, // as 2304513, the card it went into deleted here and back since
     2800820, // a card that came back took the tests of the cards that had gone into it without their names: one of them, gone into a third card since, left its test behind
     2055559, // a deleted card's rows left under the code it had before its deletion's: a client who took that code later gave it their tests when the card came back
+    122,   // a merge undone wrote over a change made beside it knowing of the merge: its values were in no log line
+    387,   // (oracle) a merge undone, a merge and a new code of one card in one synchronisation
+    1073,  // a deletion of the card that stayed forgot the cards it had taken in: a change written over it later undid the merge
+    2917,  // (oracle) a card given back takes a new code where another card's row held its code before, compared or not
+    5356,  // (oracle) the versions one synchronisation writes of a card one after another hold no order of their own
+    5865,  // a merge into a card that went on into one deleted since held, though the card that went was corrected
+    8180,  // a merge into a card that went on into another was undone though the correction kept the person of that card
+    9337,  // (oracle) cards a practitioner kept side by side come back so when a merge is undone
 };
 
 void expectSeedPasses(std::uint64_t seed)
