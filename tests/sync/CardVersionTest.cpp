@@ -123,7 +123,14 @@ TEST(CardVersions, StoredFormKeepsEveryValue)
     Version v = changeAt({}, kA, 7, 1234567, kOne);
     v = merge(v, deletionAt(changeAt({}, kB, 3, 99, kTwo), kB, 4, 100));
     Version into = written(v, {kC, 9}, 5000, true, QStringLiteral("Q72"), {}, kA);
-    for (const Version &x : {v, into, origin(42, kTwo), origin(43, {}, true)}) {
+    // A card that took another in and was deleted since keeps naming it: a change written over
+    // the deletion later was made knowing of that merge.
+    Version took = changeAt({}, kA, 8, 2000, kOne);
+    took.siblings.front().took = {kB};
+    const Version tookThenDeleted = written(took, {kC, 10}, 6000, true, QStringLiteral("Q71"), {});
+    EXPECT_EQ(tookThenDeleted.siblings.front().took, std::vector<Id>{kB});
+    EXPECT_EQ(written(tookThenDeleted, {kC, 11}, 7000, false, QStringLiteral("Q71"), kTwo).siblings.front().took, std::vector<Id>{kB});
+    for (const Version &x : {v, into, tookThenDeleted, origin(42, kTwo), origin(43, {}, true)}) {
         const std::optional<Version> back = decode(encode(x));
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(*back, x);
