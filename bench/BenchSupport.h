@@ -62,15 +62,24 @@ inline QString binDir()
 // it ends (even by SIGKILL): the watchdog waits on a pipe whose writing end only the benchmark
 // holds, and reading its end of file kills the group. No process of the script outlives the
 // benchmark.
-inline int runScript(const QString &script, const QStringList &args)
+// The arguments of a program as exec takes them, ended by a null; their bytes are kept in *keep
+// (made before fork: nothing is allocated in the child).
+inline std::vector<char *> execArgs(const QString &program, const QStringList &args, QList<QByteArray> *keep)
 {
-    QList<QByteArray> argv8{QByteArrayLiteral("sh"), QFile::encodeName(script)};
+    *keep = {QFile::encodeName(program)};
     for (const QString &a : args)
-        argv8 << QFile::encodeName(a);
+        *keep << QFile::encodeName(a);
     std::vector<char *> argv;
-    for (QByteArray &a : argv8)
+    for (QByteArray &a : *keep)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    return argv;
+}
+
+inline int runScript(const QString &script, const QStringList &args)
+{
+    QList<QByteArray> argv8;
+    std::vector<char *> argv = execArgs(QStringLiteral("sh"), QStringList{script} + args, &argv8);
     int alive[2];
     if (::pipe2(alive, O_CLOEXEC) != 0)
         return -1;

@@ -111,13 +111,8 @@ Measured runOnce(const QString &program, const QStringList &args, const QString 
     int fds[2];
     if (::pipe(fds) != 0)
         throw std::runtime_error("pipe");
-    QList<QByteArray> argv8{QFile::encodeName(program)};
-    for (const QString &a : args)
-        argv8 << QFile::encodeName(a);
-    std::vector<char *> argv;
-    for (QByteArray &a : argv8)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    QList<QByteArray> argv8;
+    std::vector<char *> argv = q7bench::execArgs(program, args, &argv8);
     const QByteArray profile8 = QFile::encodeName(profile);
     const QByteArray lock8 = QFile::encodeName(lock);
     const QByteArray fd8 = QByteArray::number(fds[1]);
