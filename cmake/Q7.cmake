@@ -49,6 +49,16 @@ function(q7_test_run)
   set_tests_properties("${T_NAME}" PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;Q7_PROGRAM_DIR=${Q7_BIN_DIR};Q7_SOURCE_DIR=${CMAKE_SOURCE_DIR};QTWEBENGINE_DISABLE_SANDBOX=1"
     TIMEOUT 300)
+  # Its cost when Q7_TEST_COSTS ("name|seconds", tests/CMakeLists.txt) names it: the longest start first.
+  foreach(_entry IN LISTS Q7_TEST_COSTS)
+    string(FIND "${_entry}" "|" _bar REVERSE)
+    string(SUBSTRING "${_entry}" 0 ${_bar} _name)
+    if(_name STREQUAL T_NAME)
+      math(EXPR _from "${_bar} + 1")
+      string(SUBSTRING "${_entry}" ${_from} -1 _cost)
+      set_tests_properties("${T_NAME}" PROPERTIES COST ${_cost})
+    endif()
+  endforeach()
 endfunction()
 
 # A long test program run as PARTS ctest tests that ctest runs side by side, each with a

@@ -182,8 +182,45 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        delete older_;
+        older_ = nullptr;
+        delete olderInstalled_;
+        olderInstalled_ = nullptr;
         delete base_;
         base_ = nullptr;
+    }
+
+    // The started profile with both databases as a version before the synchronisation's tables
+    // made them, and a fresh shared database of that version: made at their first use, once for
+    // every test of this program (a run of metadata changes on each file), and copied from here.
+    static const Profile &olderBase()
+    {
+        if (!older_) {
+            older_ = new Profile;
+            older_->copyFrom(*base_);
+            synctest::asMadeBeforeTheJournal(older_->local());
+            synctest::asMadeBeforeTheJournal(older_->shared(), kTable1);
+        }
+        return *older_;
+    }
+    static QString olderInstalled()
+    {
+        if (!olderInstalled_) {
+            olderInstalled_ = new QTemporaryDir;
+            synctest::asMadeBeforeTheJournal(q7test::freshSharedDatabase(olderInstalled_->path()), kTable1);
+        }
+        return olderInstalled_->path() + QStringLiteral("/Commora.fdb");
+    }
+    // Kills at each moment of the upgrade of the older working database (else the older shared
+    // one); each start after it leaves no copy beside either database.
+    void upgradeKilledLeavesNoCopy(bool working);
+
+    // A database file copied over another (the helpers let go of theirs first).
+    static void copyDatabase(const QString &from, const QString &to)
+    {
+        q7test::releaseAttachments();
+        QFile::remove(to);
+        ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString() << " -> " << to.toStdString();
     }
 
     // After a kill: a normal restart, then both databases validated.
@@ -197,9 +234,13 @@ protected:
     }
 
     static Profile *base_;
+    static Profile *older_;
+    static QTemporaryDir *olderInstalled_;
 };
 
 Profile *KillTest::base_ = nullptr;
+Profile *KillTest::older_ = nullptr;
+QTemporaryDir *KillTest::olderInstalled_ = nullptr;
 
 } // namespace
 
@@ -395,10 +436,7 @@ TEST_F(KillTest, AKillInsideTheCommitThatGivesOlderDatabasesTheSynchronisationsT
     // Both databases made by an older version: the start gives each the synchronisation's
     // tables in one commit. First how many pages those commits write, then a kill at some of
     // those writes, over both databases.
-    Profile older;
-    older.copyFrom(*base_);
-    synctest::asMadeBeforeTheJournal(older.local());
-    synctest::asMadeBeforeTheJournal(older.shared(), kTable1);
+    const Profile &older = olderBase();
     long total = 0;
     {
         Profile p;
@@ -555,22 +593,22 @@ bool hasJournal(const QString &db, const QString &table)
 // A profile whose shared database is missing and has never been met, with an older shared
 // database installed for the computer: its start copies that one and upgrades the copy.
 struct FirstStart {
-    explicit FirstStart(const Profile &from)
+    // olderShared: a fresh shared database of the older version, copied as the installed one.
+    FirstStart(const Profile &from, const QString &olderShared)
     {
         p.copyFrom(from);
         synctest::forgetSharedBases(p.local());
         QFile::remove(p.shared());
-        installed = q7test::freshSharedDatabase(installedDir.path());
-        synctest::asMadeBeforeTheJournal(installed, kTable1);
+        installed = installedDir.path() + QStringLiteral("/Commora.fdb");
+        q7test::releaseAttachments();
+        QFile::copy(olderShared, installed);
     }
     Profile p;
     QTemporaryDir installedDir;
     QString installed;
 };
 
-} // namespace
-
-TEST_F(KillTest, UpgradeOfOlderDatabasesLeavesNoCopyAfterAKill)
+void KillTest::upgradeKilledLeavesNoCopy(bool working)
 {
     const QStringList clients = codes(base_->local(), kClients);
     const struct {
@@ -586,12 +624,14 @@ TEST_F(KillTest, UpgradeOfOlderDatabasesLeavesNoCopyAfterAKill)
         {"shared database, just after the exchange", "sync schema exchanged", false},
     };
     for (const auto &c : cases) {
+        if (c.working != working)
+            continue;
         SCOPED_TRACE(c.what);
         Profile p;
         p.copyFrom(*base_);
         const QString older = c.working ? p.local() : p.shared();
         const QString table = c.working ? kClients : kTable1;
-        synctest::asMadeBeforeTheJournal(older, table);
+        copyDatabase(c.working ? olderBase().local() : olderBase().shared(), older);
         const Outcome o = runChild(p, QStringLiteral("start"), QLatin1String(c.checkpoint));
         ASSERT_TRUE(o.killed) << o.output.toStdString();
         ASSERT_EQ(copiesBeside(older).size(), 1) << "no copy beside it when it was killed";
@@ -608,9 +648,26 @@ TEST_F(KillTest, UpgradeOfOlderDatabasesLeavesNoCopyAfterAKill)
         EXPECT_EQ(q7test::validationComplaints({p.local(), p.shared()}), QString());
         EXPECT_FALSE(QFileInfo::exists(p.owedRecord()));
     }
+}
+
+} // namespace
+
+TEST_F(KillTest, UpgradeOfOlderDatabasesLeavesNoCopyAfterAKillInTheWorkingDatabase)
+{
+    upgradeKilledLeavesNoCopy(true);
+}
+
+TEST_F(KillTest, UpgradeOfOlderDatabasesLeavesNoCopyAfterAKillInTheSharedDatabase)
+{
+    upgradeKilledLeavesNoCopy(false);
+}
+
+TEST_F(KillTest, UpgradeOfOlderDatabasesLeavesNoCopyAfterAKillInANewSharedDatabaseCopied)
+{
+    const QStringList clients = codes(base_->local(), kClients);
     for (const char *refused : {"", "all"}) {
         SCOPED_TRACE(std::string("a new shared database copied, its bytes synced; renameat2's flags refused: ") + refused);
-        FirstStart f(*base_);
+        FirstStart f(*base_, olderInstalled());
         std::optional<RefusedRenameFlags> shim;
         if (*refused)
             shim.emplace(refused);
@@ -640,9 +697,7 @@ TEST_F(KillTest, UpgradeOfOlderDatabasesWhereTheExchangeIsRefusedIsMadeInPlace)
         SCOPED_TRACE(refused);
         // Both databases older: a card accepted is pushed, not owed for ever.
         Profile p;
-        p.copyFrom(*base_);
-        synctest::asMadeBeforeTheJournal(p.local());
-        synctest::asMadeBeforeTheJournal(p.shared(), kTable1);
+        p.copyFrom(olderBase());
         const ino_t local = inodeOf(p.local()), shared = inodeOf(p.shared());
         {
             RefusedRenameFlags shim(refused);

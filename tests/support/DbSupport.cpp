@@ -360,6 +360,41 @@ void attachedExec(const QString &database, const QString &sql, const QVariantLis
     });
 }
 
+void attachedExecEach(const QString &database, const QStringList &statements, const QString &password)
+{
+    watchAttachments();
+    releaseMoved();
+    releaseFile(fileIdOf(database));
+    held().erase(database);
+    ownAttachment = true;
+    std::unique_ptr<Attached> a;
+    try {
+        a = std::make_unique<Attached>(database, password);
+    } catch (...) {
+        ownAttachment = false;
+        throw;
+    }
+    ownAttachment = false;
+    for (const QString &sql : statements) {
+        try {
+            a->tr.StartTransaction();
+            plat::db::Query q;
+            q.setDatabase(&a->db);
+            q.setTransaction(&a->tr);
+            q.setSql(sql);
+            q.ExecQuery();
+            q.Close();
+            a->tr.Commit();
+        } catch (...) {
+            try {
+                a->tr.Rollback();
+            } catch (const plat::db::Error &) {
+            }
+            throw;
+        }
+    }
+}
+
 QList<QVariantList> attachedRows(const QString &database, const QString &sql, const QVariantList &params,
                                  const QString &password)
 {

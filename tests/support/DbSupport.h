@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QVariantMap>
@@ -68,6 +69,12 @@ QString freshSharedDatabase(const QString &folder, const QString &name = QString
 //     helpers' (plat::db::Database::takeAttachmentOf) or not through plat::db.
 void attachedExec(const QString &database, const QString &sql, const QVariantList &params = {},
                   const QString &password = QString());
+// Statements on a database one after the other, each in a transaction of its own (committed),
+// all on one attachment made for them and let go of at the end: a run of metadata changes opens
+// the file once, not once per statement. The helpers let go of theirs to the file first, as
+// before a single statement that changes metadata. Throws plat::db::Error (what the statements
+// before the failing one did stays committed).
+void attachedExecEach(const QString &database, const QStringList &statements, const QString &password = QString());
 // The rows of a select, each as its column values.
 QList<QVariantList> attachedRows(const QString &database, const QString &sql, const QVariantList &params = {},
                                  const QString &password = QString());

@@ -1168,15 +1168,26 @@ protected:
     }
     void run(const QList<Case> &cases)
     {
+        // Every case starts from the same practice: made once, then its files put back.
+        std::optional<Snapshot> practice;
         for (const Case &c : cases) {
             SCOPED_TRACE(c.what);
-            fresh(2);
-            accept(1, "Q71", "Ann");
-            measure(1, "Ann");
-            accept(1, "Q72", "Bob");
-            accept(1, "Q73", "Cleo");
-            start(2);
-            start(1);
+            q7test::releaseAttachments();
+            if (practice) {
+                practice->restore();
+            } else {
+                fresh(2);
+                accept(1, "Q71", "Ann");
+                measure(1, "Ann");
+                accept(1, "Q72", "Bob");
+                accept(1, "Q73", "Cleo");
+                start(2);
+                start(1);
+                if (HasFatalFailure())
+                    return;
+                q7test::releaseAttachments();
+                practice.emplace(everyFile());
+            }
             for (const QString &sql : c.sql)
                 synctest::exec(c.working ? desk(1) : shared(), sql);
             const qsizetype from = logText().size();

@@ -18,9 +18,8 @@ QString dataScript(const char *name)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-} // namespace
-
-void asMadeBeforeRowsHeldTheirCards(const QString &path, const QString &table)
+// The statements that make a database one of the version whose rows did not hold their cards.
+QStringList beforeRowsHeldTheirCards(const QString &table)
 {
     QStringList sql;
     if (table == QLatin1String("CLIENTS")) {
@@ -33,14 +32,20 @@ void asMadeBeforeRowsHeldTheirCards(const QString &path, const QString &table)
     sql << QStringLiteral("DROP TRIGGER %1_ROW_WRITES").arg(table) << QStringLiteral("DROP TRIGGER %1_CARD_ID").arg(table)
         << QStringLiteral("DROP INDEX %1_CARD").arg(table) << QStringLiteral("ALTER TABLE %1 DROP CARD_ID").arg(table)
         << QStringLiteral("ALTER TABLE CARD_VERSIONS DROP ROW_TRANS");
-    for (const QString &s : sql)
-        exec(path, s);
     QString text = dataScript("cards-by-code-trigger.sql").replace(QLatin1String("%TABLE%"), table);
     if (table == QLatin1String("CLIENTS"))
         text += QStringLiteral("\nCREATE TABLE MERGED_ROWS (CARD_ID CHAR(16) CHARACTER SET OCTETS NOT NULL, TABLE_NAME VARCHAR(63) NOT "
                                "NULL, ROW_KEY VARCHAR(64) CHARACTER SET OCTETS NOT NULL);");
     for (const syncschema::Statement &s : syncschema::parseScript(text))
-        exec(path, s.sql);
+        sql << s.sql;
+    return sql;
+}
+
+} // namespace
+
+void asMadeBeforeRowsHeldTheirCards(const QString &path, const QString &table)
+{
+    execEach(path, beforeRowsHeldTheirCards(table));
 }
 
 void giveCardId(const QString &path, const QString &table, const QString &code, const QByteArray &id)
@@ -67,7 +72,6 @@ void giveCardId(const QString &path, const QString &table, const QString &code, 
 
 void asMadeBeforeTheJournal(const QString &path, const QString &table)
 {
-    asMadeBeforeRowsHeldTheirCards(path, table);
     QStringList drops{QStringLiteral("DROP TRIGGER %1_JOURNAL").arg(table), QStringLiteral("DROP TRIGGER %1_CARD_WRITES").arg(table),
                       QStringLiteral("DROP TABLE CLIENT_JOURNAL"),           QStringLiteral("DROP TABLE PULL_MARKS"),
                       QStringLiteral("DROP TABLE CARD_VERSIONS"),            QStringLiteral("DROP TABLE REPLICA"),
@@ -76,19 +80,17 @@ void asMadeBeforeTheJournal(const QString &path, const QString &table)
         drops << QStringLiteral("DROP TABLE SHARED_OWED") << QStringLiteral("DROP TABLE SHARED_BASES") << QStringLiteral("DROP TABLE MERGED_ROWS");
     else
         drops << QStringLiteral("DROP TABLE SHARED_IDENTITY");
-    for (const QString &drop : drops)
-        exec(path, drop);
+    execEach(path, beforeRowsHeldTheirCards(table) + drops);
 }
 
 void asMadeByThePreviousVersion(const QString &path, const QString &table)
 {
-    asMadeBeforeRowsHeldTheirCards(path, table);
+    QStringList sql = beforeRowsHeldTheirCards(table);
     QStringList drops{QStringLiteral("DROP TRIGGER %1_CARD_WRITES").arg(table), QStringLiteral("DROP TABLE CARD_VERSIONS"),
                       QStringLiteral("DROP TABLE REPLICA"), QStringLiteral("DROP TABLE REPLICA_PEERS")};
     if (table == QLatin1String("CLIENTS"))
         drops << QStringLiteral("DROP TABLE MERGED_ROWS");
-    for (const QString &drop : drops)
-        exec(path, drop);
+    sql += drops;
     const auto script = dataScript;
     QString text = script("previous-sync-journal.sql").replace(QLatin1String("%TABLE%"), table);
     if (table == QLatin1String("CLIENTS"))
@@ -99,8 +101,9 @@ void asMadeByThePreviousVersion(const QString &path, const QString &table)
             s.name == QLatin1String("PULL_MARKS") || s.name == table + QLatin1String("_JOURNAL") ||
             s.name == QLatin1String("SHARED_BASES") || s.name == QLatin1String("SHARED_OWED"))
             continue;
-        exec(path, s.sql);
+        sql << s.sql;
     }
+    execEach(path, sql);
 }
 
 void addClient(const QString &path, const QString &table, const Client &c)
@@ -114,17 +117,17 @@ void addClient(const QString &path, const QString &table, const Client &c)
 
 void asMadeBeforeWritesHadDots(const QString &path, const QString &table)
 {
-    asMadeBeforeRowsHeldTheirCards(path, table);
+    QStringList sql = beforeRowsHeldTheirCards(table);
     QStringList drops{QStringLiteral("DROP TRIGGER %1_CARD_WRITES").arg(table), QStringLiteral("ALTER TABLE CARD_VERSIONS DROP WRITES"),
                       QStringLiteral("ALTER TABLE REPLICA DROP LEARNT")};
     if (table == QLatin1String("CLIENTS"))
         drops << QStringLiteral("DROP TABLE MERGED_ROWS");
-    for (const QString &drop : drops)
-        exec(path, drop);
+    sql += drops;
     QFile f(q7test::sourceDir() + QStringLiteral("/tests/sync/data/versions-trigger-before-writes.sql"));
     const QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).replace(QLatin1String("%TABLE%"), table) : QString();
     for (const syncschema::Statement &s : syncschema::parseScript(text))
-        exec(path, s.sql);
+        sql << s.sql;
+    execEach(path, sql);
 }
 
 QStringList codes(const QString &path, const QString &table)

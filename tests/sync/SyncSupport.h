@@ -19,6 +19,12 @@ inline void exec(const QString &path, const QString &sql, const QVariantList &pa
 {
     q7test::attachedExec(path, sql, params);
 }
+// Statements one after the other, each committed, on one attachment made for them (a run of
+// metadata changes opens the file once).
+inline void execEach(const QString &path, const QStringList &statements)
+{
+    q7test::attachedExecEach(path, statements);
+}
 inline QList<QVariantList> rows(const QString &path, const QString &sql, const QVariantList &params = {})
 {
     return q7test::attachedRows(path, sql, params);
