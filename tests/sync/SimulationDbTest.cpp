@@ -173,14 +173,50 @@ public:
         files_.exec(base, QStringLiteral("DELETE FROM %1 WHERE CODE_CLIENT = ?").arg(table(db)), {code});
         return written(db, card, at);
     }
-    void measure(int db, const QString &code, int test) override
+    QStringList followingTables() const override
+    {
+        return {QStringLiteral("TESTS"),         QStringLiteral("TEST_RESULTS"),       QStringLiteral("COLOR"),
+                QStringLiteral("NEEDLE"),        QStringLiteral("INQUIRER_BUFER"),     QStringLiteral("INQUIRER_TREATMENT"),
+                QStringLiteral("INQUIRER_CLIENT"), QStringLiteral("DOTS")};
+    }
+    // A row in each table, as the program's forms write them (the table's trigger gives it the
+    // card of the client under its code), the number of the measurement in a column of its own.
+    void measure(int db, const QString &code, int test, const QStringList &tables) override
     {
         if (noting_)
-            note(QStringLiteral("database %1: %2 measured, test %3").arg(db).arg(code).arg(test));
-        files_.exec(path(db),
-                    QStringLiteral("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE, TYPEZONE, %1) VALUES (?, ?, CURRENT_TIMESTAMP, ?, %2)")
-                        .arg(kTestColumns, QStringList(24, QStringLiteral("50")).join(u',')),
-                    {test + 1, code, QString::number(test)});
+            note(QStringLiteral("database %1: %2 measured, test %3 (%4)").arg(db).arg(code).arg(test).arg(tables.join(u' ')));
+        const QString number = QString::number(test);
+        for (const QString &table : tables) {
+            if (table == QLatin1String("TESTS"))
+                files_.exec(path(db),
+                            QStringLiteral("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE, TYPEZONE, %1) VALUES (?, ?, CURRENT_TIMESTAMP, ?, %2)")
+                                .arg(kTestColumns, QStringList(24, QStringLiteral("50")).join(u',')),
+                            {test + 1, code, number});
+            else if (table == QLatin1String("TEST_RESULTS"))
+                files_.exec(path(db), QStringLiteral("INSERT INTO TEST_RESULTS (TEST_DATE, RESULTS, ID_CLIENT) VALUES (CURRENT_TIMESTAMP, ?, ?)"),
+                            {number, code});
+            else if (table == QLatin1String("COLOR") || table == QLatin1String("NEEDLE"))
+                files_.exec(path(db), QStringLiteral("INSERT INTO %1 (ID_CLIENT, \"DATE\", RESULTS_%1) VALUES (?, CURRENT_TIMESTAMP, ?)").arg(table),
+                            {code, number});
+            else if (table == QLatin1String("INQUIRER_BUFER"))
+                files_.exec(path(db),
+                            QStringLiteral("INSERT INTO INQUIRER_BUFER (ID_INQUIRER, ID_CLIENT, DATE_INQUIRER, DEGREE, POWER, SIDE, LANGUAGE) "
+                                           "VALUES (?, ?, CURRENT_TIMESTAMP, '1', '2', 'L', 'en')"),
+                            {test, code});
+            else if (table == QLatin1String("INQUIRER_TREATMENT"))
+                files_.exec(path(db),
+                            QStringLiteral("INSERT INTO INQUIRER_TREATMENT (ID_CLIENT, DATE_INQUIRER, LANGUAGE, ZONE, POINT, NEED) "
+                                           "VALUES (?, CURRENT_TIMESTAMP, 'en', 'A', 'B', ?)"),
+                            {code, number});
+            else if (table == QLatin1String("INQUIRER_CLIENT"))
+                files_.exec(path(db),
+                            QStringLiteral("INSERT INTO INQUIRER_CLIENT (ID, ID_CLIENT, ID_INQUIRER, DATE_INQUIRER, SIDE, POWER, DEGREE, LANGUAGE) "
+                                           "VALUES (?, ?, ?, CURRENT_TIMESTAMP, 'R', '1', '2', 'en')"),
+                            {test + 1, code, test});
+            else if (table == QLatin1String("DOTS"))
+                files_.exec(path(db), QStringLiteral("INSERT INTO DOTS (CODE_DOT, DOT1, TEST_DATE, CODE_CLIENT) VALUES (?, ?, CURRENT_TIMESTAMP, ?)"),
+                            {test + 1, number, code});
+        }
     }
 
     void damage(int db, const Id &card, Damage how) override
@@ -393,11 +429,20 @@ public:
             out[r[0].toString()] = {r[1], r[2], r[3].toDate(), r[4]};
         return out;
     }
-    std::multimap<QString, int> tests(int db) override
+    std::multimap<QString, FollowingRow> following(int db) override
     {
-        std::multimap<QString, int> out;
-        for (const QVariantList &r : files_.rows(path(db), QStringLiteral("SELECT TRIM(CODE_CLIENT), TYPEZONE FROM TESTS")))
-            out.emplace(r[0].toString(), r[1].toInt());
+        static const QString sql = QStringLiteral(
+            "SELECT 'TESTS', TRIM(CODE_CLIENT), CAST(TYPEZONE AS VARCHAR(52)) FROM TESTS "
+            "UNION ALL SELECT 'TEST_RESULTS', TRIM(ID_CLIENT), CAST(RESULTS AS VARCHAR(52)) FROM TEST_RESULTS "
+            "UNION ALL SELECT 'COLOR', TRIM(ID_CLIENT), CAST(RESULTS_COLOR AS VARCHAR(52)) FROM COLOR "
+            "UNION ALL SELECT 'NEEDLE', TRIM(ID_CLIENT), CAST(RESULTS_NEEDLE AS VARCHAR(52)) FROM NEEDLE "
+            "UNION ALL SELECT 'INQUIRER_BUFER', TRIM(ID_CLIENT), CAST(ID_INQUIRER AS VARCHAR(52)) FROM INQUIRER_BUFER "
+            "UNION ALL SELECT 'INQUIRER_TREATMENT', TRIM(ID_CLIENT), CAST(NEED AS VARCHAR(52)) FROM INQUIRER_TREATMENT "
+            "UNION ALL SELECT 'INQUIRER_CLIENT', TRIM(ID_CLIENT), CAST(ID_INQUIRER AS VARCHAR(52)) FROM INQUIRER_CLIENT "
+            "UNION ALL SELECT 'DOTS', TRIM(CODE_CLIENT), CAST(DOT1 AS VARCHAR(52)) FROM DOTS");
+        std::multimap<QString, FollowingRow> out;
+        for (const QVariantList &r : files_.rows(path(db), sql))
+            out.emplace(r[1].toString(), FollowingRow{r[0].toString().trimmed(), r[2].toInt()});
         return out;
     }
     qint64 generator(int db) override

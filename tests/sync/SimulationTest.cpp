@@ -83,7 +83,9 @@ public:
         m.remove(code, at);
         return m.lastWrite(id);
     }
-    void measure(int db, const QString &code, int test) override
+    // The store in memory keeps the tests alone of the rows that follow a client.
+    QStringList followingTables() const override { return {QStringLiteral("TESTS")}; }
+    void measure(int db, const QString &code, int test, const QStringList &) override
     {
         if (noting_)
             note(QStringLiteral("database %1: %2 measured, test %3").arg(db).arg(code).arg(test));
@@ -212,7 +214,13 @@ public:
         return out;
     }
     std::map<QString, Values> rows(int db) override { return dbs_[size_t(db)]->committed.rows; }
-    std::multimap<QString, int> tests(int db) override { return dbs_[size_t(db)]->committed.testsByCode(); }
+    std::multimap<QString, FollowingRow> following(int db) override
+    {
+        std::multimap<QString, FollowingRow> out;
+        for (const auto &[code, test] : dbs_[size_t(db)]->committed.testsByCode())
+            out.emplace(code, FollowingRow{QStringLiteral("TESTS"), test});
+        return out;
+    }
     qint64 generator(int db) override { return dbs_[size_t(db)]->committed.generator; }
     Id idAt(int db, const QString &code) override
     {
