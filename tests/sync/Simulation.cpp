@@ -439,7 +439,8 @@ private:
             editTogether(desk, e);
             break;
         case Event::WorkingCopy: {
-            Snapshot c{copy(W, false), W, -1, -1};
+            // Now and then through gbak (a backup restored: every row in another place).
+            Snapshot c{copy(W, e.a % 2 == 1), W, -1, -1};
             if (e.b % 2) {
                 c.sharedOf = shares_[size_t(desks_[size_t(desk)].share)];
                 c.sharedCopy = copy(c.sharedOf, false);
@@ -463,7 +464,7 @@ private:
         case Event::NewDesk: {
             if (int(desks_.size()) >= kMostDesks)
                 return;
-            const int c = copy(W, false);
+            const int c = copy(W, e.a % 2 == 1);
             const int db = d_.workingFrom(c);
             take(db, c);
             addDesk(db, desks_[size_t(desk)].share);

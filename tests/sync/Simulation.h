@@ -67,9 +67,9 @@ struct Event {
         ClockBack,
         Correct,      // desk corrects card a's name, surname or birth date (b)
         EditTogether, // desk and another desk edit card a at the same moment
-        WorkingCopy,  // a copy of desk's working database (b odd: with its shared database)
+        WorkingCopy,  // a copy of desk's working database (a odd: with gbak; b odd: with its shared database)
         WorkingBack,  // desk's working database put back from a copy (with its shared one, if taken so)
-        NewDesk,      // a second computer starts with a copy of desk's working database
+        NewDesk,      // a second computer starts with a copy of desk's working database (a odd: through gbak)
         OtherProgram, // another program writes into a shared database (b: insert, update, delete, end code)
         Repair,       // a row removed or added with the triggers off (databases only)
         Damage,       // a record of card a damaged (b: where and how)

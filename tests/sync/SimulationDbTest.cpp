@@ -3,8 +3,8 @@
 // a file, the cards written as the card editor writes them (the owed record first, then the
 // row) and as another program writes into a shared database (the triggers make the dots),
 // every synchronisation the program's own (SynchronizeTable: the start-up pull, the push of a
-// card), kills between the commits of a synchronisation, copies of files put back (a shared
-// database also through gbak), a working database copied to a second computer, records
+// card), kills between the commits of a synchronisation, copies of files put back (a shared or a
+// working database also through gbak), a working database copied to a second computer, records
 // damaged and mended, rows removed and added with the triggers off, and imports of another
 // desk's working database through the program's import. A failing seed prints its shortest
 // scenario and its log.
