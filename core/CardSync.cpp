@@ -429,6 +429,10 @@ public:
         gather(settled);
         decide();
         undoMerges();
+        // A card a merge undone gives back is a person again: the cards of that person (and
+        // code) are looked at too, as for a card changed.
+        if (!o_.full)
+            grow();
         for (const auto &[id, c] : cards_) {
             report_.compared.push_back(id);
             if (c.pinned)
@@ -570,8 +574,13 @@ private:
                     ids.push_back(r.id);
         for (const Id &id : ids)
             complete(id);
-        // The cards that share a code or a person with a card looked at, on either side, and
-        // those its versions name (the card it went into, the cards it took in).
+        grow();
+    }
+
+    // The cards that share a code or a person with a card looked at, on either side, and
+    // those its versions name (the card it went into, the cards it took in), each decided.
+    void grow()
+    {
         for (bool grew = true; grew;) {
             grew = false;
             std::vector<std::pair<QString, Digest>> keys;

@@ -498,7 +498,12 @@ private:
         }
     }
 
-    static int kill(const Event &e) { return (e.a * 31 + e.b) % 9 == 0 ? e.b % 6 : -1; }
+    // A synchronisation now and then killed at a commit, or failing at a write.
+    static int kill(const Event &e)
+    {
+        const int dice = (e.a * 31 + e.b) % 9;
+        return dice == 0 ? e.b % 6 : dice == 1 && e.a % 2 ? kFailAtWrite + (e.b / 7) % 40 : -1;
+    }
 
     static Values withCity(Values v, int city)
     {

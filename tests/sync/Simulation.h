@@ -109,6 +109,8 @@ enum class Damage {
 // treatment, points): its table and the number of the measurement that wrote it.
 using FollowingRow = std::pair<QString, int>;
 
+constexpr int kFailAtWrite = 100;
+
 // How the world reaches the databases. Databases are numbered in the order they are made.
 class Driver {
 public:
@@ -147,7 +149,9 @@ public:
 
     // A synchronisation as the program makes it: the start-up pull (push empty) or the push of a
     // card. killAt: the commit it is killed at (-1: none; even: after the working database's
-    // commit, odd: before it).
+    // commit, odd: before it); from kFailAtWrite on, the write it fails at (killAt - kFailAtWrite
+    // writes of either database done; 0: after its first reads, before any write), as a
+    // database refuses a statement: nothing since its last commit stays.
     struct Outcome {
         bool settledWorking = false; // each database's changes were counted (committed)
         bool settledShared = false;
@@ -178,7 +182,9 @@ protected:
             .arg(working)
             .arg(push.isEmpty() ? QStringLiteral("starts") : QStringLiteral("pushes ") + push)
             .arg(shared)
-            .arg(killAt >= 0 ? QStringLiteral(", killed at commit %1").arg(killAt) : QString());
+            .arg(killAt >= kFailAtWrite ? QStringLiteral(", failing at write %1").arg(killAt - kFailAtWrite)
+                 : killAt >= 0       ? QStringLiteral(", killed at commit %1").arg(killAt)
+                                     : QString());
     }
 };
 

@@ -1,7 +1,7 @@
 // The synchronisation's rules proven by simulation, in memory: random scenarios of 2 to 5 desks
 // and 1 to 3 shared databases (tests/sync/Simulation.h), each run through the real engine
 // (core/CardSync.h) against stores in memory (tests/sync/MemoryStore.h), with kills between
-// the commits of a synchronisation, and checked by the oracle after every synchronisation and
+// the commits of a synchronisation and failures at a write, and checked by the oracle after every synchronisation and
 // at the end. A failing seed prints its shortest scenario and its log; every seed that ever
 // failed is kept in the table below and runs first.
 
@@ -18,6 +18,37 @@ using namespace simtest;
 namespace {
 
 struct Killed {};
+struct Failed {};
+
+// A store whose write fails from the n-th one of a synchronisation on (the count shared by
+// both sides), as a database refuses a statement: the synchronisation stops there.
+class FailingStore : public MemoryStore {
+public:
+    FailingStore(MemoryDb &db, int *writesLeft) : MemoryStore(db), left_(writesLeft) {}
+
+    void setReplica(const Id &id, quint64 counter) override { wrote(); MemoryStore::setReplica(id, counter); }
+    void setPeer(const Id &replica, const cards::Peer &peer) override { wrote(); MemoryStore::setPeer(replica, peer); }
+    void setLearnt() override { wrote(); MemoryStore::setLearnt(); }
+    void removeRow(const QString &code) override { wrote(); MemoryStore::removeRow(code); }
+    void putRow(const QString &code, const Id &card, const Values &v, bool exists) override
+    {
+        wrote(); MemoryStore::putRow(code, card, v, exists);
+    }
+    void renameRow(const QString &from, const QString &to) override { wrote(); MemoryStore::renameRow(from, to); }
+    void writeRecord(const Record &r, const std::map<cards::Dot, Values> &values) override { wrote(); MemoryStore::writeRecord(r, values); }
+    void dropRecord(const Id &id) override { wrote(); MemoryStore::dropRecord(id); }
+    void clearChanged(const Id &id) override { wrote(); MemoryStore::clearChanged(id); }
+    void placeRows(const Id &card, const QString &code) override { wrote(); MemoryStore::placeRows(card, code); }
+    void moveGeneratorTo(qint64 number) override { wrote(); MemoryStore::moveGeneratorTo(number); }
+
+private:
+    void wrote()
+    {
+        if (*left_ >= 0 && (*left_)-- == 0)
+            throw Failed{};
+    }
+    int *left_;
+};
 
 class Lines : public cards::Log {
 public:
@@ -148,7 +179,9 @@ public:
         MemoryDb &s = *dbs_[size_t(shared)];
         if (noting_)
             note(syncNote(working, shared, push, killAt));
-        MemoryStore ws(w), ss(s);
+        // A failure at a write (killAt from kFailAtWrite on): nothing since the last commit stays.
+        int writesLeft = killAt >= kFailAtWrite ? killAt - kFailAtWrite : -1;
+        FailingStore ws(w, &writesLeft), ss(s, &writesLeft);
         cards::Options o;
         o.full = push.isEmpty();
         if (!o.full)
@@ -159,7 +192,7 @@ public:
         // working database's (killAt even) or before it (odd).
         int commits = 0;
         const auto commit = [&] {
-            const bool killed = killAt >= 0 && commits++ == killAt / 2;
+            const bool killed = killAt >= 0 && killAt < kFailAtWrite && commits++ == killAt / 2;
             if (killed && killAt % 2 == 1)
                 throw Killed{};
             w.commit();
@@ -184,6 +217,11 @@ public:
             commit();
             out.ended = true;
         } catch (const Killed &) {
+            w.rollback();
+            s.rollback();
+        } catch (const Failed &) {
+            if (noting_)
+                note(QStringLiteral("the synchronisation failed at a write"));
             w.rollback();
             s.rollback();
         }
@@ -376,6 +414,7 @@ const std::uint64_t kSeedsThatFailed[] = {
     5865,  // a merge into a card that went on into one deleted since held, though the card that went was corrected
     8180,  // a merge into a card that went on into another was undone though the correction kept the person of that card
     9337,  // (oracle) cards a practitioner kept side by side come back so when a merge is undone
+    4609,  // a card a push's undone merge gave back stayed beside a card of its person made apart: the person was not looked up
 };
 
 void expectSeedPasses(std::uint64_t seed)
