@@ -3,7 +3,7 @@
 // a file, the cards written as the card editor writes them (the owed record first, then the
 // row) and as another program writes into a shared database (the triggers make the dots),
 // every synchronisation the program's own (SynchronizeTable: the start-up pull, the push of a
-// card), kills between the commits of a synchronisation, copies of files put back (a shared or a
+// card), kills between the commits of a synchronisation and failures at a write, copies of files put back (a shared or a
 // working database also through gbak), a working database copied to a second computer, records
 // damaged and mended, rows removed and added with the triggers off, and imports of another
 // desk's working database through the program's import. A failing seed prints its shortest
@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -362,19 +363,38 @@ public:
             const QByteArray name(reached);
             if (name == "working part committed" || name == "working committed") {
                 out.settledWorking = true;
-                if (killAt >= 0 && killAt % 2 == 0 && parts == killAt / 2)
+                if (killAt >= 0 && killAt < kFailAtWrite && killAt % 2 == 0 && parts == killAt / 2)
                     throw Killed{};
             } else if (name == "shared part committed" || name == "shared committed") {
                 out.settledShared = true;
-                if (killAt >= 0 && killAt % 2 == 1 && parts == killAt / 2)
+                if (killAt >= 0 && killAt < kFailAtWrite && killAt % 2 == 1 && parts == killAt / 2)
                     throw Killed{};
                 ++parts;
             }
         });
+        // A failure at a write (killAt from kFailAtWrite on): the statement refused before it
+        // runs, as a database refuses one; the program rolls back and owes the push.
+        int writesLeft = killAt >= kFailAtWrite ? killAt - kFailAtWrite : -1;
+        bool failed = false;
+        std::unique_ptr<plat::db::SqlMonitor> refusing;
+        if (writesLeft >= 0) {
+            refusing = std::make_unique<plat::db::SqlMonitor>();
+            refusing->setTraceFlags(plat::db::TraceFlag::Execute);
+            refusing->OnSQL = [&](const QString &event, const QDateTime &) {
+                static const QRegularExpression write(QStringLiteral("\\[Execute\\]\\s*(INSERT|UPDATE|DELETE|MERGE|EXECUTE\\s+BLOCK)\\b"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+                if (failed || !write.match(event).hasMatch() || writesLeft-- > 0)
+                    return;
+                failed = true;
+                throw std::runtime_error("the simulation refuses this write");
+            };
+        }
+        for (plat::db::Database *db : {Data->LokalDatabase, Data->GeneralDatabase})
+            db->setTraceFlags(refusing ? plat::db::TraceFlags(plat::db::TraceFlag::Execute) : plat::db::TraceFlags());
         const qsizetype logFrom = QFile(SessionLogPath()).size();
         try {
             SynchronizeTable(path(working), QStringLiteral("CLIENTS"), push);
-            out.ended = true;
+            out.ended = !failed;
         } catch (const Killed &) {
             // As a killed process leaves it: nothing more committed, both connections gone.
             Data->GeneralTransaction->Rollback();
@@ -382,6 +402,9 @@ public:
             Data->GeneralDatabase->Close();
             Data->LokalDatabase->Close();
         }
+        refusing.reset();
+        for (plat::db::Database *db : {Data->LokalDatabase, Data->GeneralDatabase})
+            db->setTraceFlags({});
         plat::setCheckpointHook({});
         plat::Clock::reset();
         SetAppFolders(folders_);
@@ -390,7 +413,9 @@ public:
         if (noting_)
             for (const QString &line : out.log)
                 note(line);
-        if (log.contains(QLatin1String("ERROR")))
+        if (failed && noting_)
+            note(QStringLiteral("the synchronisation failed at a write"));
+        if (log.contains(QLatin1String("ERROR")) && !(failed && log.count(QLatin1String("ERROR")) == 1 && log.contains(QLatin1String("the simulation refuses this write"))))
             throw std::runtime_error(("the synchronisation failed: " + log).toStdString());
         return out;
     }
