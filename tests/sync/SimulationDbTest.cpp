@@ -576,6 +576,7 @@ const std::uint64_t kSeedsThatFailed[] = {
     3,  // (some runs) after a row removed with the triggers off, a client written under its code and deleted deleted the repaired card too
     16, // a record whose row was removed with the triggers off took the row of the card that came in under its code
     18, // (oracle) a row added with the triggers off is taken in as it is, without a history: it has no mark of its own
+    67, // a shared row removed with the triggers off, found by one desk's pull, went unjournaled: the other desks' pulls never gave it back
 };
 
 } // namespace
