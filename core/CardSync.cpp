@@ -1255,6 +1255,7 @@ private:
     struct Where {
         bool known = false;
         bool live = false;
+        bool refused = false; // a record that cannot be counted on, without a row
         QString code;
         Id into;
     };
@@ -1265,10 +1266,12 @@ private:
         if (!r || r->rowMissing)
             return w;
         if (r->damaged) {
-            // Refused: it keeps the row it holds.
+            // Refused: it keeps the row it holds; without one, its rows stay where they are.
             if (r->hasRow) {
                 w.known = w.live = true;
                 w.code = r->code;
+            } else {
+                w.refused = true;
             }
             return w;
         }
@@ -1308,7 +1311,8 @@ private:
         return whereOf(cached->second);
     }
 
-    // The code the rows of a card belong under (see above).
+    // The code the rows of a card belong under (see above); empty where a record on the way
+    // cannot be counted on: they stay where they are until it is mended.
     QString homeOf(const Id &card, bool after)
     {
         Id at = card;
@@ -1317,6 +1321,8 @@ private:
             const Where w = whereOf(at, after);
             if (w.live)
                 return w.code;
+            if (w.refused)
+                return QString();
             if (!w.known || w.into.isNull())
                 break;
             at = w.into;
@@ -1344,7 +1350,8 @@ private:
     void place(const std::set<Id> &rowCards, bool after)
     {
         for (const Id &x : rowCards)
-            w_.placeRows(x, homeOf(x, after));
+            if (const QString home = homeOf(x, after); !home.isEmpty())
+                w_.placeRows(x, home);
     }
 
     // The practitioner's changes counted here move the rows that follow them: a card deleted

@@ -415,6 +415,7 @@ const std::uint64_t kSeedsThatFailed[] = {
     8180,  // a merge into a card that went on into another was undone though the correction kept the person of that card
     9337,  // (oracle) cards a practitioner kept side by side come back so when a merge is undone
     4609,  // a card a push's undone merge gave back stayed beside a card of its person made apart: the person was not looked up
+    19880, // tests of a card whose record here could not be counted on were kept apart under its own code when the card it went into was deleted: nothing brought them back once it was mended
 };
 
 void expectSeedPasses(std::uint64_t seed)
