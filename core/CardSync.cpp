@@ -1434,7 +1434,9 @@ private:
         }
         // A card that another went into is written in the part of that card's deletion, on either
         // side: a kill never leaves a database (which other desks pull) with a deletion naming a
-        // card it does not hold yet.
+        // card it does not hold yet. The cards of a merge undone are written in one part too: a
+        // kill never leaves the card given back beside the card it went into, both still one
+        // person (which would then count as kept side by side).
         std::set<std::pair<bool, Id>> intoTargets, intoDeletions;
         for (const Change &ch : all)
             if (!ch.card->live() && !intoOf(ch.card->version).isNull()) {
@@ -1444,7 +1446,7 @@ private:
         for (const Change &ch : all) {
             const bool occupied = ch.rowAfter && !ch.rowBefore && occupiedBefore(ch.working, ch.codeAfter);
             if ((ch.rowBefore && (!ch.rowAfter || ch.codeBefore != ch.codeAfter)) || occupied || (ch.working && ch.card->rowsMove) ||
-                intoTargets.contains({ch.working, ch.card->id}) || intoDeletions.contains({ch.working, ch.card->id}))
+                intoTargets.contains({ch.working, ch.card->id}) || intoDeletions.contains({ch.working, ch.card->id}) || ch.card->undone)
                 moving.push_back(ch);
             else
                 plain.push_back(ch);

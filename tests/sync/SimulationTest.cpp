@@ -416,6 +416,7 @@ const std::uint64_t kSeedsThatFailed[] = {
     9337,  // (oracle) cards a practitioner kept side by side come back so when a merge is undone
     4609,  // a card a push's undone merge gave back stayed beside a card of its person made apart: the person was not looked up
     19880, // tests of a card whose record here could not be counted on were kept apart under its own code when the card it went into was deleted: nothing brought them back once it was mended
+    27562, // a merge undone by a push that failed between its parts left the card given back beside the card it went into, both one person: kept side by side for good
 };
 
 void expectSeedPasses(std::uint64_t seed)
