@@ -1032,7 +1032,21 @@ int DbStore::mend(const std::function<void(const QString &)> &log)
     }
 
     // 4. Records of a card no row holds: LIVE says so (a version that shows the card is then
-    // a row missing here).
+    // a row missing here). The other desks' pulls read such a card of the shared database
+    // through its journal: a row they hold is what it lacks now.
+    if (!working_) {
+        QStringList codes;
+        {
+            Cursor c(db_, tr_, owner_);
+            c.open(QStringLiteral("SELECT V.CODE FROM CARD_VERSIONS V WHERE V.LIVE = 1 AND NOT EXISTS (SELECT 1 FROM %1 T WHERE "
+                                  "T.CARD_ID = V.CARD_ID)")
+                       .arg(quotedTable_));
+            while (c.next())
+                codes << c.text(0);
+        }
+        for (const QString &code : std::as_const(codes))
+            journal(code);
+    }
     statement(QStringLiteral("UPDATE CARD_VERSIONS V SET V.LIVE = 0 WHERE V.LIVE = 1 AND NOT EXISTS (SELECT 1 FROM %1 T WHERE "
                              "T.CARD_ID = V.CARD_ID)")
                   .arg(quotedTable_))

@@ -429,6 +429,10 @@ public:
         gather(settled);
         decide();
         undoMerges();
+        // A card a merge undone gives back is a person again: the cards of that person (and
+        // code) are looked at too, as for a card changed.
+        if (!o_.full)
+            grow();
         for (const auto &[id, c] : cards_) {
             report_.compared.push_back(id);
             if (c.pinned)
@@ -570,8 +574,13 @@ private:
                     ids.push_back(r.id);
         for (const Id &id : ids)
             complete(id);
-        // The cards that share a code or a person with a card looked at, on either side, and
-        // those its versions name (the card it went into, the cards it took in).
+        grow();
+    }
+
+    // The cards that share a code or a person with a card looked at, on either side, and
+    // those its versions name (the card it went into, the cards it took in), each decided.
+    void grow()
+    {
         for (bool grew = true; grew;) {
             grew = false;
             std::vector<std::pair<QString, Digest>> keys;
@@ -1246,6 +1255,7 @@ private:
     struct Where {
         bool known = false;
         bool live = false;
+        bool refused = false; // a record that cannot be counted on, without a row
         QString code;
         Id into;
     };
@@ -1256,10 +1266,12 @@ private:
         if (!r || r->rowMissing)
             return w;
         if (r->damaged) {
-            // Refused: it keeps the row it holds.
+            // Refused: it keeps the row it holds; without one, its rows stay where they are.
             if (r->hasRow) {
                 w.known = w.live = true;
                 w.code = r->code;
+            } else {
+                w.refused = true;
             }
             return w;
         }
@@ -1299,7 +1311,8 @@ private:
         return whereOf(cached->second);
     }
 
-    // The code the rows of a card belong under (see above).
+    // The code the rows of a card belong under (see above); empty where a record on the way
+    // cannot be counted on: they stay where they are until it is mended.
     QString homeOf(const Id &card, bool after)
     {
         Id at = card;
@@ -1308,6 +1321,8 @@ private:
             const Where w = whereOf(at, after);
             if (w.live)
                 return w.code;
+            if (w.refused)
+                return QString();
             if (!w.known || w.into.isNull())
                 break;
             at = w.into;
@@ -1335,7 +1350,8 @@ private:
     void place(const std::set<Id> &rowCards, bool after)
     {
         for (const Id &x : rowCards)
-            w_.placeRows(x, homeOf(x, after));
+            if (const QString home = homeOf(x, after); !home.isEmpty())
+                w_.placeRows(x, home);
     }
 
     // The practitioner's changes counted here move the rows that follow them: a card deleted
@@ -1418,7 +1434,9 @@ private:
         }
         // A card that another went into is written in the part of that card's deletion, on either
         // side: a kill never leaves a database (which other desks pull) with a deletion naming a
-        // card it does not hold yet.
+        // card it does not hold yet. The cards of a merge undone are written in one part too: a
+        // kill never leaves the card given back beside the card it went into, both still one
+        // person (which would then count as kept side by side).
         std::set<std::pair<bool, Id>> intoTargets, intoDeletions;
         for (const Change &ch : all)
             if (!ch.card->live() && !intoOf(ch.card->version).isNull()) {
@@ -1428,7 +1446,7 @@ private:
         for (const Change &ch : all) {
             const bool occupied = ch.rowAfter && !ch.rowBefore && occupiedBefore(ch.working, ch.codeAfter);
             if ((ch.rowBefore && (!ch.rowAfter || ch.codeBefore != ch.codeAfter)) || occupied || (ch.working && ch.card->rowsMove) ||
-                intoTargets.contains({ch.working, ch.card->id}) || intoDeletions.contains({ch.working, ch.card->id}))
+                intoTargets.contains({ch.working, ch.card->id}) || intoDeletions.contains({ch.working, ch.card->id}) || ch.card->undone)
                 moving.push_back(ch);
             else
                 plain.push_back(ch);

@@ -213,7 +213,7 @@ struct DbModel {
     std::map<Id, Pending> pending;
     std::map<Id, Damage> damaged;      // records that cannot be counted on
     bool personDamaged = false;
-    std::map<int, Id> tests;           // working: test -> the card it was measured for (null: none)
+    std::map<FollowingRow, Id> following; // working: a row that follows a client -> the card it was measured for (null: none)
     std::set<QString> quietRows;       // rows added with the triggers off, not taken in yet
     std::set<Id> waiting;              // working: cards refused by a synchronisation since the last pull that ended
     bool synced = false;               // it took part in a synchronisation (its cards have records)
@@ -378,8 +378,16 @@ private:
                 return;
             const QString code = codes[e.a % codes.size()];
             const int test = nextTest_++;
-            model(W).tests[test] = d_.idAt(W, code);
-            d_.measure(W, code, test);
+            // The test, and now and then what is written with it.
+            const QStringList all = d_.followingTables();
+            QStringList tables;
+            for (int i = 0; i < int(all.size()); ++i)
+                if (i == 0 || (e.b >> (i - 1)) % 2)
+                    tables << all[i];
+            const Id card = d_.idAt(W, code);
+            for (const QString &table : tables)
+                model(W).following[{table, test}] = card;
+            d_.measure(W, code, test, tables);
             break;
         }
         case Event::Start:
@@ -431,7 +439,8 @@ private:
             editTogether(desk, e);
             break;
         case Event::WorkingCopy: {
-            Snapshot c{copy(W, false), W, -1, -1};
+            // Now and then through gbak (a backup restored: every row in another place).
+            Snapshot c{copy(W, e.a % 2 == 1), W, -1, -1};
             if (e.b % 2) {
                 c.sharedOf = shares_[size_t(desks_[size_t(desk)].share)];
                 c.sharedCopy = copy(c.sharedOf, false);
@@ -455,7 +464,7 @@ private:
         case Event::NewDesk: {
             if (int(desks_.size()) >= kMostDesks)
                 return;
-            const int c = copy(W, false);
+            const int c = copy(W, e.a % 2 == 1);
             const int db = d_.workingFrom(c);
             take(db, c);
             addDesk(db, desks_[size_t(desk)].share);
@@ -489,7 +498,12 @@ private:
         }
     }
 
-    static int kill(const Event &e) { return (e.a * 31 + e.b) % 9 == 0 ? e.b % 6 : -1; }
+    // A synchronisation now and then killed at a commit, or failing at a write.
+    static int kill(const Event &e)
+    {
+        const int dice = (e.a * 31 + e.b) % 9;
+        return dice == 0 ? e.b % 6 : dice == 1 && e.a % 2 ? kFailAtWrite + (e.b / 7) % 40 : -1;
+    }
 
     static Values withCity(Values v, int city)
     {
@@ -779,7 +793,8 @@ private:
 
     // A desk imports the working database of another desk (a copy of it) while it reaches no
     // shared database: a client of a person it holds joins that card with its tests, any other
-    // becomes a card of its own; the desk's tests are those of the imported database.
+    // becomes a card of its own; the desk's tests, result texts, colour and needle plans and
+    // points are those of the imported database, its answers and treatments stay.
     void importAt(int desk, const Event &e)
     {
         if (!d_.throughDatabases() || desks_.size() < 2)
@@ -790,7 +805,7 @@ private:
             return;
         // What the imported file holds.
         const std::map<QString, Values> oldClients = d_.rows(E);
-        const std::multimap<QString, int> oldTests = d_.tests(E);
+        const std::multimap<QString, FollowingRow> oldRows = d_.following(E);
         const std::map<QString, Values> rowsBefore = d_.rows(W);
         std::map<QString, std::vector<Id>> heldHere; // person -> the live cards here
         for (const auto &[code, v] : rowsBefore)
@@ -833,29 +848,38 @@ private:
         for (const auto &[person, codes] : byPerson)
             if (!person.isEmpty() && !heldHere.contains(person) && !madeFor.contains(person))
                 return fail(QStringLiteral("the import lost the client %1").arg(describe(oldClients.at(codes.front()))));
-        // The tests: under the card their client is here; a test of no client under no card.
-        std::map<int, Id> tests;
-        for (const auto &[oldCode, test] : oldTests) {
+        // The rows of the tables it takes: under the card their client is here; a row of no
+        // client under no card. The rows of the other tables stay as they were.
+        static const QStringList taken{QStringLiteral("TESTS"), QStringLiteral("TEST_RESULTS"), QStringLiteral("COLOR"),
+                                       QStringLiteral("NEEDLE"), QStringLiteral("DOTS")};
+        std::map<FollowingRow, Id> rows;
+        for (const auto &[row, card] : model(W).following)
+            if (!taken.contains(row.first))
+                rows[row] = card;
+        const std::multimap<QString, FollowingRow> rowsHere = d_.following(W);
+        for (const auto &[oldCode, row] : oldRows) {
+            if (!taken.contains(row.first))
+                continue;
             const auto client = oldClients.find(oldCode);
             if (client == oldClients.end()) {
-                tests[test] = Id{};
+                rows[row] = Id{};
                 continue;
             }
             const QString person = personOf(client->second);
             if (madeFor.contains(person)) {
-                tests[test] = madeFor.at(person);
+                rows[row] = madeFor.at(person);
             } else if (heldHere.contains(person)) {
                 // Any card of the person here (one kept twice: either).
                 const std::vector<Id> &cards = heldHere.at(person);
                 Id under;
-                for (const auto &[code, t] : d_.tests(W))
-                    if (t == test)
+                for (const auto &[code, r] : rowsHere)
+                    if (r == row)
                         under = d_.idAt(W, code);
-                tests[test] = std::find(cards.begin(), cards.end(), under) != cards.end() ? under : cards.front();
+                rows[row] = std::find(cards.begin(), cards.end(), under) != cards.end() ? under : cards.front();
             }
         }
-        model(W).tests = tests;
-        checkTests(W);
+        model(W).following = rows;
+        checkFollowing(W);
     }
 
     // Two or three desks start at the same moment: the program lets one synchronisation have
@@ -960,7 +984,7 @@ private:
         return it == model(db).known.end() ? none : it->second;
     }
 
-    // Where the tests of a card belong in a database: under one of the live cards in *out
+    // Where the rows that follow a card belong in a database: under one of the live cards in *out
     // (Known), anywhere (Free: a practitioner deleted the card), or not known there.
     enum class Home { Known, Free, Unknown };
     Home homeOf(int db, const Id &card, std::set<Id> *out, const std::set<Id> &refused = {}, int depth = 0)
@@ -968,7 +992,7 @@ private:
         const std::set<int> &k = knownOf(db, card);
         if (k.empty() || depth > 16)
             return Home::Unknown;
-        // A card left as it is: its tests stay where they are or are kept apart.
+        // A card left as it is: its rows stay where they are or are kept apart.
         if (refused.contains(card) && !live(k))
             return Home::Free;
         if (live(k)) {
@@ -1043,7 +1067,7 @@ private:
         for (const auto &[id, r] : s.records)
             out.insert(numberOf(r.code));
         if (model(db).working)
-            for (const auto &[code, t] : d_.tests(db))
+            for (const auto &[code, row] : d_.following(db))
                 out.insert(numberOf(code));
         // Cards written and not counted yet have records too.
         for (const auto &[card, p] : model(db).pending)
@@ -1198,13 +1222,13 @@ private:
         for (int side : {0, 1})
             checkState(dbOf(x, side), x.after[side]);
         checkApart(x);
-        // The tests of a card refused here wait until a pull that ends compares it again (a
+        // The rows that follow a card refused here wait until a pull that ends compares it again (a
         // card refused at an earlier synchronisation too, whatever this one met).
         DbModel &w = model(x.W);
         std::set<Id> leave = x.refused;
         leave.insert(w.waiting.begin(), w.waiting.end());
         if (failure_.isEmpty())
-            checkTests(x.W, x.after[0], leave);
+            checkFollowing(x.W, x.after[0], leave);
         if (x.pull && x.ended)
             w.waiting = x.refused;
         else
@@ -1974,26 +1998,27 @@ private:
                 return fail(QStringLiteral("database %1 lost card %2, which it had seen").arg(db).arg(shortId(card)));
     }
 
-    // Every test of a desk is there, under the card it was measured for or the card that card
-    // went into (a test of no card: under no live card).
-    void checkTests(int W) { checkTests(W, read(W), {}); }
-    void checkTests(int W, const Side &s, const std::set<Id> &refused)
+    // Every row that follows a client at a desk is there, under the card it was measured for
+    // or the card that card went into (a row of no card: under no live card).
+    void checkFollowing(int W) { checkFollowing(W, read(W), {}); }
+    void checkFollowing(int W, const Side &s, const std::set<Id> &refused)
     {
         if (!failure_.isEmpty())
             return;
         DbModel &m = model(W);
-        const std::multimap<QString, int> tests = d_.tests(W);
-        std::set<int> seen;
-        for (const auto &[code, test] : tests) {
-            if (!seen.insert(test).second)
-                return fail(QStringLiteral("desk database %1 holds test %2 twice").arg(W).arg(test));
-            if (!m.tests.contains(test))
-                return fail(QStringLiteral("desk database %1 holds test %2, which no one measured there").arg(W).arg(test));
-            const Id card = m.tests.at(test);
+        const std::multimap<QString, FollowingRow> rows = d_.following(W);
+        std::set<FollowingRow> seen;
+        for (const auto &[code, row] : rows) {
+            const QString what = QStringLiteral("%1 row %2").arg(row.first).arg(row.second);
+            if (!seen.insert(row).second)
+                return fail(QStringLiteral("desk database %1 holds the %2 twice").arg(W).arg(what));
+            if (!m.following.contains(row))
+                return fail(QStringLiteral("desk database %1 holds the %2, which no one measured there").arg(W).arg(what));
+            const Id card = m.following.at(row);
             const auto under = s.rowCard.find(code);
             if (card.isNull()) {
                 if (under != s.rowCard.end())
-                    return fail(QStringLiteral("desk database %1: test %2 of no card is under %3's card").arg(W).arg(test).arg(code));
+                    return fail(QStringLiteral("desk database %1: the %2 of no card is under %3's card").arg(W).arg(what, code));
                 continue;
             }
             std::set<Id> homes;
@@ -2007,14 +2032,13 @@ private:
                 fits = fits || evs_[size_t(p)].code == code;
             }
             if (!fits)
-                return fail(QStringLiteral("desk database %1: test %2 of card %3 is under %4, not under %5")
+                return fail(QStringLiteral("desk database %1: the %2 of card %3 is under %4, not under %5")
                                 .arg(W)
-                                .arg(test)
-                                .arg(shortId(card), code, where.join(QLatin1String(" or "))));
+                                .arg(what, shortId(card), code, where.join(QLatin1String(" or "))));
         }
-        for (const auto &[test, card] : m.tests)
-            if (!seen.contains(test))
-                return fail(QStringLiteral("desk database %1 lost test %2 of card %3").arg(W).arg(test).arg(shortId(card)));
+        for (const auto &[row, card] : m.following)
+            if (!seen.contains(row))
+                return fail(QStringLiteral("desk database %1 lost the %2 row %3 of card %4").arg(W).arg(row.first).arg(row.second).arg(shortId(card)));
     }
 
     // ---- The end --------------------------------------------------------------------------
@@ -2083,7 +2107,7 @@ private:
             const Side s = read(db);
             checkState(db, s);
             if (model(db).working)
-                checkTests(db);
+                checkFollowing(db);
             if (!failure_.isEmpty())
                 return;
             std::map<Id, std::pair<QString, QString>> mine;

@@ -26,8 +26,9 @@
 // seen, shows the change the rules pick among the last ones (a change over a deletion, the
 // later stamp, the higher dot), with its values and code; a damaged record keeps its card as
 // it is on both sides; no merge of cards a database held side by side, no two cards of one
-// person left apart that were made apart; a new code no database held; every test under the
-// card it was measured for (or the card that card went into). At the end: the same list
+// person left apart that were made apart; a new code no database held; every row that follows
+// a client (a test and what was written with it) under the card it was measured for (or the
+// card that card went into). At the end: the same list
 // everywhere; no person twice unless a practitioner kept both side by side; nothing accepted
 // lost (what no card shows any more was written over by someone who saw it, or is in the log).
 //
@@ -53,7 +54,7 @@ struct Event {
         SamePerson,   // desk and desk b accept the person a (the same desk: a duplicate kept)
         Edit,         // desk edits card a: its city
         Delete,       // desk deletes card a
-        Measure,      // desk measures card a
+        Measure,      // desk measures card a (b: which of the rows that follow a client it writes besides the test)
         Start,        // desk starts (the pull; a kill now and then)
         DeskAway,     // desk loses the network
         DeskBack,
@@ -66,9 +67,9 @@ struct Event {
         ClockBack,
         Correct,      // desk corrects card a's name, surname or birth date (b)
         EditTogether, // desk and another desk edit card a at the same moment
-        WorkingCopy,  // a copy of desk's working database (b odd: with its shared database)
+        WorkingCopy,  // a copy of desk's working database (a odd: with gbak; b odd: with its shared database)
         WorkingBack,  // desk's working database put back from a copy (with its shared one, if taken so)
-        NewDesk,      // a second computer starts with a copy of desk's working database
+        NewDesk,      // a second computer starts with a copy of desk's working database (a odd: through gbak)
         OtherProgram, // another program writes into a shared database (b: insert, update, delete, end code)
         Repair,       // a row removed or added with the triggers off (databases only)
         Damage,       // a record of card a damaged (b: where and how)
@@ -104,6 +105,12 @@ enum class Damage {
     Person,      // every PERSON of the database set to one value (a digest that only narrows)
 };
 
+// A row that follows a client (a test, a result text, a colour or needle plan, answers, a
+// treatment, points): its table and the number of the measurement that wrote it.
+using FollowingRow = std::pair<QString, int>;
+
+constexpr int kFailAtWrite = 100;
+
 // How the world reaches the databases. Databases are numbered in the order they are made.
 class Driver {
 public:
@@ -126,7 +133,10 @@ public:
     virtual Written accept(int db, const cards::Values &v, qint64 at, const QString &code = QString()) = 0;
     virtual cards::Id edit(int db, const QString &code, const cards::Values &v, qint64 at) = 0;
     virtual cards::Id remove(int db, const QString &code, qint64 at) = 0;
-    virtual void measure(int db, const QString &code, int test) = 0;
+    // The tables of the rows that follow a client a measurement can write (the first: the test,
+    // always written); a measurement writes a row numbered test in each of tables.
+    virtual QStringList followingTables() const = 0;
+    virtual void measure(int db, const QString &code, int test, const QStringList &tables) = 0;
 
     virtual void damage(int db, const cards::Id &card, Damage how) = 0;
     virtual void mend(int db, const cards::Id &card, Damage how) = 0;
@@ -139,7 +149,9 @@ public:
 
     // A synchronisation as the program makes it: the start-up pull (push empty) or the push of a
     // card. killAt: the commit it is killed at (-1: none; even: after the working database's
-    // commit, odd: before it).
+    // commit, odd: before it); from kFailAtWrite on, the write it fails at (killAt - kFailAtWrite
+    // writes of either database done; 0: after its first reads, before any write), as a
+    // database refuses a statement: nothing since its last commit stays.
     struct Outcome {
         bool settledWorking = false; // each database's changes were counted (committed)
         bool settledShared = false;
@@ -149,11 +161,11 @@ public:
     virtual Outcome sync(int working, int shared, const QString &push, qint64 now, int killAt) = 0;
 
     // What a database holds: its records (damaged and rowMissing set; cards not counted yet left
-    // out), its rows by code (name, surname, birth date, city), its tests by code, the client key
-    // generator of a working database.
+    // out), its rows by code (name, surname, birth date, city), the rows that follow a client by
+    // the code they stand under, the client key generator of a working database.
     virtual std::vector<cards::Record> records(int db) = 0;
     virtual std::map<QString, cards::Values> rows(int db) = 0;
-    virtual std::multimap<QString, int> tests(int db) = 0;
+    virtual std::multimap<QString, FollowingRow> following(int db) = 0;
     virtual qint64 generator(int db) = 0;
     virtual cards::Id idAt(int db, const QString &code) = 0; // the card of a row
     // The world's notes and the synchronisations' log lines so far (what a failing seed prints),
@@ -170,7 +182,9 @@ protected:
             .arg(working)
             .arg(push.isEmpty() ? QStringLiteral("starts") : QStringLiteral("pushes ") + push)
             .arg(shared)
-            .arg(killAt >= 0 ? QStringLiteral(", killed at commit %1").arg(killAt) : QString());
+            .arg(killAt >= kFailAtWrite ? QStringLiteral(", failing at write %1").arg(killAt - kFailAtWrite)
+                 : killAt >= 0       ? QStringLiteral(", killed at commit %1").arg(killAt)
+                                     : QString());
     }
 };
 

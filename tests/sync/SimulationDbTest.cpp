@@ -3,8 +3,8 @@
 // a file, the cards written as the card editor writes them (the owed record first, then the
 // row) and as another program writes into a shared database (the triggers make the dots),
 // every synchronisation the program's own (SynchronizeTable: the start-up pull, the push of a
-// card), kills between the commits of a synchronisation, copies of files put back (a shared
-// database also through gbak), a working database copied to a second computer, records
+// card), kills between the commits of a synchronisation and failures at a write, copies of files put back (a shared or a
+// working database also through gbak), a working database copied to a second computer, records
 // damaged and mended, rows removed and added with the triggers off, and imports of another
 // desk's working database through the program's import. A failing seed prints its shortest
 // scenario and its log.
@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -173,14 +174,50 @@ public:
         files_.exec(base, QStringLiteral("DELETE FROM %1 WHERE CODE_CLIENT = ?").arg(table(db)), {code});
         return written(db, card, at);
     }
-    void measure(int db, const QString &code, int test) override
+    QStringList followingTables() const override
+    {
+        return {QStringLiteral("TESTS"),         QStringLiteral("TEST_RESULTS"),       QStringLiteral("COLOR"),
+                QStringLiteral("NEEDLE"),        QStringLiteral("INQUIRER_BUFER"),     QStringLiteral("INQUIRER_TREATMENT"),
+                QStringLiteral("INQUIRER_CLIENT"), QStringLiteral("DOTS")};
+    }
+    // A row in each table, as the program's forms write them (the table's trigger gives it the
+    // card of the client under its code), the number of the measurement in a column of its own.
+    void measure(int db, const QString &code, int test, const QStringList &tables) override
     {
         if (noting_)
-            note(QStringLiteral("database %1: %2 measured, test %3").arg(db).arg(code).arg(test));
-        files_.exec(path(db),
-                    QStringLiteral("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE, TYPEZONE, %1) VALUES (?, ?, CURRENT_TIMESTAMP, ?, %2)")
-                        .arg(kTestColumns, QStringList(24, QStringLiteral("50")).join(u',')),
-                    {test + 1, code, QString::number(test)});
+            note(QStringLiteral("database %1: %2 measured, test %3 (%4)").arg(db).arg(code).arg(test).arg(tables.join(u' ')));
+        const QString number = QString::number(test);
+        for (const QString &table : tables) {
+            if (table == QLatin1String("TESTS"))
+                files_.exec(path(db),
+                            QStringLiteral("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE, TYPEZONE, %1) VALUES (?, ?, CURRENT_TIMESTAMP, ?, %2)")
+                                .arg(kTestColumns, QStringList(24, QStringLiteral("50")).join(u',')),
+                            {test + 1, code, number});
+            else if (table == QLatin1String("TEST_RESULTS"))
+                files_.exec(path(db), QStringLiteral("INSERT INTO TEST_RESULTS (TEST_DATE, RESULTS, ID_CLIENT) VALUES (CURRENT_TIMESTAMP, ?, ?)"),
+                            {number, code});
+            else if (table == QLatin1String("COLOR") || table == QLatin1String("NEEDLE"))
+                files_.exec(path(db), QStringLiteral("INSERT INTO %1 (ID_CLIENT, \"DATE\", RESULTS_%1) VALUES (?, CURRENT_TIMESTAMP, ?)").arg(table),
+                            {code, number});
+            else if (table == QLatin1String("INQUIRER_BUFER"))
+                files_.exec(path(db),
+                            QStringLiteral("INSERT INTO INQUIRER_BUFER (ID_INQUIRER, ID_CLIENT, DATE_INQUIRER, DEGREE, POWER, SIDE, LANGUAGE) "
+                                           "VALUES (?, ?, CURRENT_TIMESTAMP, '1', '2', 'L', 'en')"),
+                            {test, code});
+            else if (table == QLatin1String("INQUIRER_TREATMENT"))
+                files_.exec(path(db),
+                            QStringLiteral("INSERT INTO INQUIRER_TREATMENT (ID_CLIENT, DATE_INQUIRER, LANGUAGE, ZONE, POINT, NEED) "
+                                           "VALUES (?, CURRENT_TIMESTAMP, 'en', 'A', 'B', ?)"),
+                            {code, number});
+            else if (table == QLatin1String("INQUIRER_CLIENT"))
+                files_.exec(path(db),
+                            QStringLiteral("INSERT INTO INQUIRER_CLIENT (ID, ID_CLIENT, ID_INQUIRER, DATE_INQUIRER, SIDE, POWER, DEGREE, LANGUAGE) "
+                                           "VALUES (?, ?, ?, CURRENT_TIMESTAMP, 'R', '1', '2', 'en')"),
+                            {test + 1, code, test});
+            else if (table == QLatin1String("DOTS"))
+                files_.exec(path(db), QStringLiteral("INSERT INTO DOTS (CODE_DOT, DOT1, TEST_DATE, CODE_CLIENT) VALUES (?, ?, CURRENT_TIMESTAMP, ?)"),
+                            {test + 1, number, code});
+        }
     }
 
     void damage(int db, const Id &card, Damage how) override
@@ -326,19 +363,38 @@ public:
             const QByteArray name(reached);
             if (name == "working part committed" || name == "working committed") {
                 out.settledWorking = true;
-                if (killAt >= 0 && killAt % 2 == 0 && parts == killAt / 2)
+                if (killAt >= 0 && killAt < kFailAtWrite && killAt % 2 == 0 && parts == killAt / 2)
                     throw Killed{};
             } else if (name == "shared part committed" || name == "shared committed") {
                 out.settledShared = true;
-                if (killAt >= 0 && killAt % 2 == 1 && parts == killAt / 2)
+                if (killAt >= 0 && killAt < kFailAtWrite && killAt % 2 == 1 && parts == killAt / 2)
                     throw Killed{};
                 ++parts;
             }
         });
+        // A failure at a write (killAt from kFailAtWrite on): the statement refused before it
+        // runs, as a database refuses one; the program rolls back and owes the push.
+        int writesLeft = killAt >= kFailAtWrite ? killAt - kFailAtWrite : -1;
+        bool failed = false;
+        std::unique_ptr<plat::db::SqlMonitor> refusing;
+        if (writesLeft >= 0) {
+            refusing = std::make_unique<plat::db::SqlMonitor>();
+            refusing->setTraceFlags(plat::db::TraceFlag::Execute);
+            refusing->OnSQL = [&](const QString &event, const QDateTime &) {
+                static const QRegularExpression write(QStringLiteral("\\[Execute\\]\\s*(INSERT|UPDATE|DELETE|MERGE|EXECUTE\\s+BLOCK)\\b"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+                if (failed || !write.match(event).hasMatch() || writesLeft-- > 0)
+                    return;
+                failed = true;
+                throw std::runtime_error("the simulation refuses this write");
+            };
+        }
+        for (plat::db::Database *db : {Data->LokalDatabase, Data->GeneralDatabase})
+            db->setTraceFlags(refusing ? plat::db::TraceFlags(plat::db::TraceFlag::Execute) : plat::db::TraceFlags());
         const qsizetype logFrom = QFile(SessionLogPath()).size();
         try {
             SynchronizeTable(path(working), QStringLiteral("CLIENTS"), push);
-            out.ended = true;
+            out.ended = !failed;
         } catch (const Killed &) {
             // As a killed process leaves it: nothing more committed, both connections gone.
             Data->GeneralTransaction->Rollback();
@@ -346,6 +402,9 @@ public:
             Data->GeneralDatabase->Close();
             Data->LokalDatabase->Close();
         }
+        refusing.reset();
+        for (plat::db::Database *db : {Data->LokalDatabase, Data->GeneralDatabase})
+            db->setTraceFlags({});
         plat::setCheckpointHook({});
         plat::Clock::reset();
         SetAppFolders(folders_);
@@ -354,7 +413,9 @@ public:
         if (noting_)
             for (const QString &line : out.log)
                 note(line);
-        if (log.contains(QLatin1String("ERROR")))
+        if (failed && noting_)
+            note(QStringLiteral("the synchronisation failed at a write"));
+        if (log.contains(QLatin1String("ERROR")) && !(failed && log.count(QLatin1String("ERROR")) == 1 && log.contains(QLatin1String("the simulation refuses this write"))))
             throw std::runtime_error(("the synchronisation failed: " + log).toStdString());
         return out;
     }
@@ -393,11 +454,20 @@ public:
             out[r[0].toString()] = {r[1], r[2], r[3].toDate(), r[4]};
         return out;
     }
-    std::multimap<QString, int> tests(int db) override
+    std::multimap<QString, FollowingRow> following(int db) override
     {
-        std::multimap<QString, int> out;
-        for (const QVariantList &r : files_.rows(path(db), QStringLiteral("SELECT TRIM(CODE_CLIENT), TYPEZONE FROM TESTS")))
-            out.emplace(r[0].toString(), r[1].toInt());
+        static const QString sql = QStringLiteral(
+            "SELECT 'TESTS', TRIM(CODE_CLIENT), CAST(TYPEZONE AS VARCHAR(52)) FROM TESTS "
+            "UNION ALL SELECT 'TEST_RESULTS', TRIM(ID_CLIENT), CAST(RESULTS AS VARCHAR(52)) FROM TEST_RESULTS "
+            "UNION ALL SELECT 'COLOR', TRIM(ID_CLIENT), CAST(RESULTS_COLOR AS VARCHAR(52)) FROM COLOR "
+            "UNION ALL SELECT 'NEEDLE', TRIM(ID_CLIENT), CAST(RESULTS_NEEDLE AS VARCHAR(52)) FROM NEEDLE "
+            "UNION ALL SELECT 'INQUIRER_BUFER', TRIM(ID_CLIENT), CAST(ID_INQUIRER AS VARCHAR(52)) FROM INQUIRER_BUFER "
+            "UNION ALL SELECT 'INQUIRER_TREATMENT', TRIM(ID_CLIENT), CAST(NEED AS VARCHAR(52)) FROM INQUIRER_TREATMENT "
+            "UNION ALL SELECT 'INQUIRER_CLIENT', TRIM(ID_CLIENT), CAST(ID_INQUIRER AS VARCHAR(52)) FROM INQUIRER_CLIENT "
+            "UNION ALL SELECT 'DOTS', TRIM(CODE_CLIENT), CAST(DOT1 AS VARCHAR(52)) FROM DOTS");
+        std::multimap<QString, FollowingRow> out;
+        for (const QVariantList &r : files_.rows(path(db), sql))
+            out.emplace(r[1].toString(), FollowingRow{r[0].toString().trimmed(), r[2].toInt()});
         return out;
     }
     qint64 generator(int db) override
@@ -506,6 +576,7 @@ const std::uint64_t kSeedsThatFailed[] = {
     3,  // (some runs) after a row removed with the triggers off, a client written under its code and deleted deleted the repaired card too
     16, // a record whose row was removed with the triggers off took the row of the card that came in under its code
     18, // (oracle) a row added with the triggers off is taken in as it is, without a history: it has no mark of its own
+    67, // a shared row removed with the triggers off, found by one desk's pull, went unjournaled: the other desks' pulls never gave it back
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // The synchronisation's rules proven by simulation, in memory: random scenarios of 2 to 5 desks
 // and 1 to 3 shared databases (tests/sync/Simulation.h), each run through the real engine
 // (core/CardSync.h) against stores in memory (tests/sync/MemoryStore.h), with kills between
-// the commits of a synchronisation, and checked by the oracle after every synchronisation and
+// the commits of a synchronisation and failures at a write, and checked by the oracle after every synchronisation and
 // at the end. A failing seed prints its shortest scenario and its log; every seed that ever
 // failed is kept in the table below and runs first.
 
@@ -18,6 +18,37 @@ using namespace simtest;
 namespace {
 
 struct Killed {};
+struct Failed {};
+
+// A store whose write fails from the n-th one of a synchronisation on (the count shared by
+// both sides), as a database refuses a statement: the synchronisation stops there.
+class FailingStore : public MemoryStore {
+public:
+    FailingStore(MemoryDb &db, int *writesLeft) : MemoryStore(db), left_(writesLeft) {}
+
+    void setReplica(const Id &id, quint64 counter) override { wrote(); MemoryStore::setReplica(id, counter); }
+    void setPeer(const Id &replica, const cards::Peer &peer) override { wrote(); MemoryStore::setPeer(replica, peer); }
+    void setLearnt() override { wrote(); MemoryStore::setLearnt(); }
+    void removeRow(const QString &code) override { wrote(); MemoryStore::removeRow(code); }
+    void putRow(const QString &code, const Id &card, const Values &v, bool exists) override
+    {
+        wrote(); MemoryStore::putRow(code, card, v, exists);
+    }
+    void renameRow(const QString &from, const QString &to) override { wrote(); MemoryStore::renameRow(from, to); }
+    void writeRecord(const Record &r, const std::map<cards::Dot, Values> &values) override { wrote(); MemoryStore::writeRecord(r, values); }
+    void dropRecord(const Id &id) override { wrote(); MemoryStore::dropRecord(id); }
+    void clearChanged(const Id &id) override { wrote(); MemoryStore::clearChanged(id); }
+    void placeRows(const Id &card, const QString &code) override { wrote(); MemoryStore::placeRows(card, code); }
+    void moveGeneratorTo(qint64 number) override { wrote(); MemoryStore::moveGeneratorTo(number); }
+
+private:
+    void wrote()
+    {
+        if (*left_ >= 0 && (*left_)-- == 0)
+            throw Failed{};
+    }
+    int *left_;
+};
 
 class Lines : public cards::Log {
 public:
@@ -83,7 +114,9 @@ public:
         m.remove(code, at);
         return m.lastWrite(id);
     }
-    void measure(int db, const QString &code, int test) override
+    // The store in memory keeps the tests alone of the rows that follow a client.
+    QStringList followingTables() const override { return {QStringLiteral("TESTS")}; }
+    void measure(int db, const QString &code, int test, const QStringList &) override
     {
         if (noting_)
             note(QStringLiteral("database %1: %2 measured, test %3").arg(db).arg(code).arg(test));
@@ -146,7 +179,9 @@ public:
         MemoryDb &s = *dbs_[size_t(shared)];
         if (noting_)
             note(syncNote(working, shared, push, killAt));
-        MemoryStore ws(w), ss(s);
+        // A failure at a write (killAt from kFailAtWrite on): nothing since the last commit stays.
+        int writesLeft = killAt >= kFailAtWrite ? killAt - kFailAtWrite : -1;
+        FailingStore ws(w, &writesLeft), ss(s, &writesLeft);
         cards::Options o;
         o.full = push.isEmpty();
         if (!o.full)
@@ -157,7 +192,7 @@ public:
         // working database's (killAt even) or before it (odd).
         int commits = 0;
         const auto commit = [&] {
-            const bool killed = killAt >= 0 && commits++ == killAt / 2;
+            const bool killed = killAt >= 0 && killAt < kFailAtWrite && commits++ == killAt / 2;
             if (killed && killAt % 2 == 1)
                 throw Killed{};
             w.commit();
@@ -182,6 +217,11 @@ public:
             commit();
             out.ended = true;
         } catch (const Killed &) {
+            w.rollback();
+            s.rollback();
+        } catch (const Failed &) {
+            if (noting_)
+                note(QStringLiteral("the synchronisation failed at a write"));
             w.rollback();
             s.rollback();
         }
@@ -212,7 +252,13 @@ public:
         return out;
     }
     std::map<QString, Values> rows(int db) override { return dbs_[size_t(db)]->committed.rows; }
-    std::multimap<QString, int> tests(int db) override { return dbs_[size_t(db)]->committed.testsByCode(); }
+    std::multimap<QString, FollowingRow> following(int db) override
+    {
+        std::multimap<QString, FollowingRow> out;
+        for (const auto &[code, test] : dbs_[size_t(db)]->committed.testsByCode())
+            out.emplace(code, FollowingRow{QStringLiteral("TESTS"), test});
+        return out;
+    }
     qint64 generator(int db) override { return dbs_[size_t(db)]->committed.generator; }
     Id idAt(int db, const QString &code) override
     {
@@ -368,6 +414,9 @@ const std::uint64_t kSeedsThatFailed[] = {
     5865,  // a merge into a card that went on into one deleted since held, though the card that went was corrected
     8180,  // a merge into a card that went on into another was undone though the correction kept the person of that card
     9337,  // (oracle) cards a practitioner kept side by side come back so when a merge is undone
+    4609,  // a card a push's undone merge gave back stayed beside a card of its person made apart: the person was not looked up
+    19880, // tests of a card whose record here could not be counted on were kept apart under its own code when the card it went into was deleted: nothing brought them back once it was mended
+    27562, // a merge undone by a push that failed between its parts left the card given back beside the card it went into, both one person: kept side by side for good
 };
 
 void expectSeedPasses(std::uint64_t seed)
