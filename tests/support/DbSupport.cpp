@@ -338,13 +338,13 @@ QString copyTo(const QString &src, const QString &folder, const QString &name)
 QString freshWorkingDatabase(const QString &folder, const QString &name)
 {
     releaseFile(fileIdOf(folder + u'/' + name));
-    return copyTo(builtWorkingDatabase(), folder, name);
+    return copyTo(QStringLiteral(Q7_TEST_DATABASES_DIR "/BASE.fdb"), folder, name);
 }
 
 QString freshSharedDatabase(const QString &folder, const QString &name)
 {
     releaseFile(fileIdOf(folder + u'/' + name));
-    return copyTo(builtSharedDatabase(), folder, name);
+    return copyTo(QStringLiteral(Q7_TEST_DATABASES_DIR "/Commora.fdb"), folder, name);
 }
 
 void attachedExec(const QString &database, const QString &sql, const QVariantList &params, const QString &password)

@@ -20,7 +20,9 @@ QString builtWorkingDatabase();
 QString builtSharedDatabase();
 
 // Copies a fresh database into folder (created when missing) under name; answers the new
-// file's path, or an empty text when the copy failed.
+// file's path, or an empty text when the copy failed. The copy is of the tests' own copy of the
+// built database (build/tests/databases): the same file with forced writes off, so that a
+// test's commits do not wait for the disk.
 QString freshWorkingDatabase(const QString &folder, const QString &name = QStringLiteral("BASE.fdb"));
 QString freshSharedDatabase(const QString &folder, const QString &name = QStringLiteral("Commora.fdb"));
 
