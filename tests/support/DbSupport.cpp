@@ -203,6 +203,20 @@ bool answers(Attached &a)
         return false;
     }
 }
+// An attachment of the test's own (not kept for later calls): the watch lets it through.
+std::unique_ptr<Attached> attachOwn(const QString &database, const QString &password)
+{
+    ownAttachment = true;
+    try {
+        auto a = std::make_unique<Attached>(database, password);
+        ownAttachment = false;
+        return a;
+    } catch (...) {
+        ownAttachment = false;
+        throw;
+    }
+}
+
 
 // Runs work on an attachment to database in a transaction of its own, committed at its end.
 // The attachment is the one held, else one made for the call, which is held from then on
@@ -245,15 +259,7 @@ template <class Work> auto onAttachment(const QString &database, const QString &
             throw;
         }
     }
-    ownAttachment = true;
-    std::unique_ptr<Attached> a;
-    try {
-        a = std::make_unique<Attached>(database, password);
-    } catch (...) {
-        ownAttachment = false;
-        throw;
-    }
-    ownAttachment = false;
+    std::unique_ptr<Attached> a = attachOwn(database, password);
     try {
         a->tr.StartTransaction();
         auto result = work(a->db, a->tr);
@@ -366,15 +372,7 @@ void attachedExecEach(const QString &database, const QStringList &statements, co
     releaseMoved();
     releaseFile(fileIdOf(database));
     held().erase(database);
-    ownAttachment = true;
-    std::unique_ptr<Attached> a;
-    try {
-        a = std::make_unique<Attached>(database, password);
-    } catch (...) {
-        ownAttachment = false;
-        throw;
-    }
-    ownAttachment = false;
+    std::unique_ptr<Attached> a = attachOwn(database, password);
     for (const QString &sql : statements) {
         try {
             a->tr.StartTransaction();
