@@ -9,6 +9,7 @@
 #include "core/Synchronization.h"
 #include "core/WaitForm.h"
 #include "platform/Checkpoint.h"
+#include "platform/db/EngineMemory.h"
 #include "zones/TemplateBox.h"
 
 #include <QApplication>
@@ -76,6 +77,9 @@ void TForm1::tellIfRowsCheckOver()
 {
     if (RowsCheckRunning() || rowsToMend_ || mending_)
         return;
+    // The start-up's work on the databases is over: the memory the engine gave back meanwhile
+    // goes back to the system now, not with the program's first idle moment.
+    plat::db::engineMemoryIdle();
     for (const std::function<void()> &done : std::exchange(afterRowsCheck_, {}))
         done();
 }

@@ -2,7 +2,7 @@
 
 #include "platform/db/Attachments.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/EngineIcu.h"
+#include "platform/db/EngineMemory.h"
 #include "platform/db/EngineWarmUp.h"
 #include "platform/db/FbInternal.h"
 
@@ -216,7 +216,7 @@ void Database::Open()
         {
             detail::KeepSignalHandlers keep;
             if (embedded)
-                prepareEngineIcuLookup();
+                prepareEngine();
             errno = 0; // see Close()
             isc_attach_database(status, 0, path.constData(), &h, short(dpb.size()), dpb.constData());
         }
@@ -349,7 +349,7 @@ void Database::createDatabase(const QString &path, const QString &user, const QS
     isc_tr_handle tr = 0;
     {
         detail::KeepSignalHandlers keep;
-        prepareEngineIcuLookup();
+        prepareEngine();
         isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), static_cast<unsigned short>(dialect),
                                    nullptr);
     }

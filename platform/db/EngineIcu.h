@@ -45,6 +45,13 @@ bool engineIcuLookupPrepared();
 // writable for the moment and given back exactly the protection it had. Answers how many
 // references it pointed (none where this cannot be done).
 int redirectDlopenOf(void *handle, void *(*target)(const char *, int));
+// The same for the references of that object to any function named symbol.
+int redirectReferencesOf(void *handle, const char *symbol, const void *target);
+
+// The embedded engine's library, loaded on the first call and kept for the life of the process
+// (the one the client library loads for the engine's first attachment); null where it cannot
+// be loaded.
+void *engineLibrary();
 
 // A program header of a loaded object, as much of it as says how the loader protects its
 // pages: a loadable segment (PT_LOAD, its flags PF_R, PF_W, PF_X) or the range that is made

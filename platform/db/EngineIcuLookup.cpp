@@ -73,8 +73,7 @@ std::vector<SegmentHeader> segmentsOf(ElfW(Addr) base)
 // left without write access (relocated data made read-only) is writable for the moment and
 // gets exactly its protection back: a page that holds the end of that range and writable data
 // after it stays writable.
-bool writeSlot(ElfW(Addr) base, ElfW(Addr) slot, void *(*target)(const char *, int),
-               const std::vector<SegmentHeader> &segments)
+bool writeSlot(ElfW(Addr) base, ElfW(Addr) slot, const void *target, const std::vector<SegmentHeader> &segments)
 {
     const auto pageSize = ElfW(Addr)(sysconf(_SC_PAGESIZE));
     const std::optional<int> protection = loadedPageProtection(segments, slot - base, pageSize);
@@ -102,7 +101,7 @@ std::atomic<bool> &prepared()
 
 #if defined(__x86_64__) || defined(__aarch64__)
 
-int redirectDlopenOf(void *handle, void *(*target)(const char *, int))
+int redirectReferencesOf(void *handle, const char *symbol, const void *target)
 {
     link_map *map = nullptr;
     if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
@@ -138,7 +137,7 @@ int redirectDlopenOf(void *handle, void *(*target)(const char *, int))
             const auto type = unsigned(ELF64_R_TYPE(r.r_info));
             if (type != kJumpSlot && type != kGlobalData)
                 continue;
-            if (std::strcmp(names + symbols[ELF64_R_SYM(r.r_info)].st_name, "dlopen") != 0)
+            if (std::strcmp(names + symbols[ELF64_R_SYM(r.r_info)].st_name, symbol) != 0)
                 continue;
             redirected += writeSlot(base, base + r.r_offset, target, segments);
         }
@@ -148,12 +147,31 @@ int redirectDlopenOf(void *handle, void *(*target)(const char *, int))
 
 #else
 
-int redirectDlopenOf(void *, void *(*)(const char *, int))
+int redirectReferencesOf(void *, const char *, const void *)
 {
-    return 0; // the engine searches as it always does
+    return 0; // the object calls what the loader bound
 }
 
 #endif
+
+int redirectDlopenOf(void *handle, void *(*target)(const char *, int))
+{
+    return redirectReferencesOf(handle, "dlopen", reinterpret_cast<const void *>(target));
+}
+
+void *engineLibrary()
+{
+    static void *const engine = [] () -> void * {
+        Firebird::IConfigManager *config = Firebird::fb_get_master_interface()->getConfigManager();
+        const char *plugins = config ? config->getDirectory(Firebird::IConfigManager::DIR_PLUGINS) : nullptr;
+        if (!plugins)
+            return nullptr;
+        // The library the client library loads for the engine at the first attachment: loaded
+        // now, and kept for the life of the process.
+        return dlopen((std::string(plugins) + "/libEngine12.so").c_str(), RTLD_LAZY);
+    }();
+    return engine;
+}
 
 void prepareEngineIcuLookup()
 {
@@ -161,14 +179,7 @@ void prepareEngineIcuLookup()
     std::call_once(once, [] {
         if (loadedIcuFolder().empty())
             return;
-        Firebird::IConfigManager *config = Firebird::fb_get_master_interface()->getConfigManager();
-        const char *plugins = config ? config->getDirectory(Firebird::IConfigManager::DIR_PLUGINS) : nullptr;
-        if (!plugins)
-            return;
-        // The library the client library loads for the engine at the first attachment: loaded
-        // now, and kept for the life of the process, so that its lookups stay answered.
-        const std::string path = std::string(plugins) + "/libEngine12.so";
-        if (void *engine = dlopen(path.c_str(), RTLD_LAZY))
+        if (void *engine = engineLibrary())
             prepared() = redirectDlopenOf(engine, &engineDlopen) > 0;
     });
 }

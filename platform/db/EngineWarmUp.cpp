@@ -3,7 +3,7 @@
 #include "platform/Checkpoint.h"
 #include "platform/TerminationSignals.h"
 #include "platform/db/Attachments.h"
-#include "platform/db/EngineIcu.h"
+#include "platform/db/EngineMemory.h"
 #include "platform/db/FbInternal.h"
 
 #include <QFileInfo>
@@ -163,7 +163,7 @@ private:
         dpb.append(char(isc_dpb_sql_dialect)).append(char(1)).append(char(3));
         dpb.append(char(isc_dpb_utf8_filename)).append(char(0));
         ISC_STATUS_ARRAY status;
-        prepareEngineIcuLookup();
+        prepareEngine();
         for (size_t i = 0; i < attachments_.size(); ++i) {
             QByteArray path;
             {

@@ -1,6 +1,6 @@
 #include "platform/db/Validation.h"
 
-#include "platform/db/EngineIcu.h"
+#include "platform/db/EngineMemory.h"
 #include "platform/db/FbInternal.h"
 
 #include <QStringList>
@@ -52,7 +52,7 @@ ValidationReport validationReport(const QString &path)
     ValidationReport report;
     detail::ensureLockFolder();
     detail::KeepSignalHandlers keep;
-    prepareEngineIcuLookup();
+    prepareEngine();
 
     // The attachment validates the file before it answers, as gfix has it do.
     QByteArray dpb;

@@ -1,11 +1,12 @@
-// The database engine's released memory, which every test program keeps for the engine's
-// reuse (tests/support/ReusedMappings.cpp): the engine's own requests are served again, the
-// memory comes back zeroed and whole, and nothing else of the process is served so; with
-// Q7_KEEP_ENGINE_MEMORY=0 nothing is kept.
+// The database engine's released memory, kept for the engine's reuse (the program's keeping,
+// platform/db/EngineMemory.h, which every test program keeps for the whole run): the engine's
+// own requests are served again, the memory comes back zeroed and whole, nothing else of the
+// process is served so, what is kept stays within its limit and goes back to the system when
+// given back; with Q7_KEEP_ENGINE_MEMORY=0 nothing is kept.
 
 #include "platform/db/Db.h"
+#include "platform/db/EngineMemory.h"
 #include "tests/support/DbSupport.h"
-#include "tests/support/ReusedMappings.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -14,35 +15,16 @@
 
 #include <cerrno>
 #include <cstring>
-#include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
 using namespace q7test;
+using plat::db::engineMappingsHandedOutAgain;
+using plat::db::engineMemoryKeptNow;
+using plat::db::keepingEngineMemory;
 
 namespace {
-
-// An address inside the engine's code (the engine is loaded by the first attachment).
-const void *engineCode()
-{
-    const void *found = nullptr;
-    dl_iterate_phdr(
-        [](dl_phdr_info *info, size_t, void *data) {
-            if (info->dlpi_name == nullptr || std::strstr(info->dlpi_name, "libEngine12") == nullptr)
-                return 0;
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr) &h = info->dlpi_phdr[i];
-                if (h.p_type == PT_LOAD && (h.p_flags & PF_X) != 0) {
-                    *static_cast<const void **>(data) = reinterpret_cast<const void *>(info->dlpi_addr + h.p_vaddr + 16);
-                    return 1;
-                }
-            }
-            return 0;
-        },
-        &found);
-    return found;
-}
 
 void attachAndDetach(const QString &path)
 {
@@ -57,73 +39,114 @@ void attachAndDetach(const QString &path)
 // A size the engine never asks for, so that no engine thread takes the mapping meanwhile.
 constexpr size_t kOdd = 3 * 65536 + 4096;
 
+void *mapAsTheEngine(size_t length)
+{
+    return plat::db::mapForEngine(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+}
+
+// Whether the system still has any page of the range mapped: mincore refuses an unmapped one.
+bool mapped(void *p, size_t length)
+{
+    std::vector<unsigned char> resident(length / size_t(sysconf(_SC_PAGESIZE)) + 1);
+    errno = 0;
+    return mincore(p, length, resident.data()) == 0 || errno != ENOMEM;
+}
+
 class ReusedMappings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!keepingEngineMemory())
-            GTEST_SKIP() << "this run keeps no engine memory (Q7_KEEP_ENGINE_MEMORY=0)";
         file = freshWorkingDatabase(dir.path());
         ASSERT_FALSE(file.isEmpty());
         attachAndDetach(file);
-        engine = engineCode();
-        ASSERT_NE(engine, nullptr) << "the engine is not loaded";
+        if (!keepingEngineMemory())
+            GTEST_SKIP() << "this run keeps no engine memory (Q7_KEEP_ENGINE_MEMORY=0)";
     }
+    void TearDown() override { plat::db::setEngineMemoryKept(size_t(128) << 20, false); }
     QTemporaryDir dir;
     QString file;
-    const void *engine = nullptr;
 };
+
+} // namespace
 
 TEST_F(ReusedMappings, TheEngineIsServedAgainWithWhatItGaveBack)
 {
-    const size_t before = mappingsHandedOutAgain();
+    const size_t before = engineMappingsHandedOutAgain();
     for (int i = 0; i < 3; ++i)
         attachAndDetach(file);
-    EXPECT_GT(mappingsHandedOutAgain(), before);
+    EXPECT_GT(engineMappingsHandedOutAgain(), before);
 }
 
 TEST_F(ReusedMappings, AMappingServedAgainIsZeroedAndWhole)
 {
-    auto *p = static_cast<unsigned char *>(mapAsIfFrom(engine, kOdd));
+    auto *p = static_cast<unsigned char *>(mapAsTheEngine(kOdd));
     ASSERT_NE(p, MAP_FAILED);
     std::memset(p, 0xAB, kOdd);
-    ASSERT_EQ(munmap(p, kOdd), 0);
-    const size_t before = mappingsHandedOutAgain();
-    auto *q = static_cast<unsigned char *>(mapAsIfFrom(engine, kOdd));
+    ASSERT_EQ(plat::db::unmapForEngine(p, kOdd), 0);
+    const size_t before = engineMappingsHandedOutAgain();
+    auto *q = static_cast<unsigned char *>(mapAsTheEngine(kOdd));
     ASSERT_EQ(q, p);
-    EXPECT_EQ(mappingsHandedOutAgain(), before + 1);
+    EXPECT_EQ(engineMappingsHandedOutAgain(), before + 1);
     size_t nonZero = 0;
     for (size_t i = 0; i < kOdd; ++i)
         nonZero += q[i] != 0;
     EXPECT_EQ(nonZero, 0u);
-    ASSERT_EQ(munmap(q, kOdd), 0);
+    ASSERT_EQ(plat::db::unmapForEngine(q, kOdd), 0);
 }
 
 TEST_F(ReusedMappings, APartlyUnmappedMappingGoesBackToTheSystem)
 {
-    auto *p = static_cast<char *>(mapAsIfFrom(engine, kOdd));
+    auto *p = static_cast<char *>(mapAsTheEngine(kOdd));
     ASSERT_NE(p, MAP_FAILED);
-    ASSERT_EQ(munmap(p, 65536), 0); // the first extent only: the rest is still mapped
-    ASSERT_EQ(munmap(p + 65536, kOdd - 65536), 0);
-    const size_t before = mappingsHandedOutAgain();
-    auto *q = static_cast<char *>(mapAsIfFrom(engine, kOdd));
+    ASSERT_EQ(plat::db::unmapForEngine(p, 65536), 0); // the first extent only: the rest is still mapped
+    EXPECT_FALSE(mapped(p, 65536));
+    ASSERT_EQ(plat::db::unmapForEngine(p + 65536, kOdd - 65536), 0);
+    EXPECT_FALSE(mapped(p + 65536, kOdd - 65536));
+    const size_t before = engineMappingsHandedOutAgain();
+    auto *q = static_cast<char *>(mapAsTheEngine(kOdd));
     ASSERT_NE(q, MAP_FAILED);
-    EXPECT_EQ(mappingsHandedOutAgain(), before);
+    EXPECT_EQ(engineMappingsHandedOutAgain(), before);
     std::memset(q, 1, kOdd); // whole: no page of it unmapped
-    ASSERT_EQ(munmap(q, kOdd), 0);
+    ASSERT_EQ(plat::db::unmapForEngine(q, kOdd), 0);
 }
 
+// Only the engine's references lead to the keeping: a mapping of other code goes to the system.
 TEST_F(ReusedMappings, OtherCodeIsLeftToTheSystem)
 {
-    const void *here = reinterpret_cast<const void *>(&engineCode);
-    const size_t before = mappingsHandedOutAgain();
+    const size_t before = engineMappingsHandedOutAgain();
     for (int i = 0; i < 2; ++i) {
-        void *p = mapAsIfFrom(here, kOdd);
+        void *p = mmap(nullptr, kOdd, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         ASSERT_NE(p, MAP_FAILED);
         ASSERT_EQ(munmap(p, kOdd), 0);
+        EXPECT_FALSE(mapped(p, kOdd));
     }
-    EXPECT_EQ(mappingsHandedOutAgain(), before);
+    EXPECT_EQ(engineMappingsHandedOutAgain(), before);
 }
+
+// Beyond its limit a mapping given back goes to the system; what is kept goes there when given
+// back, the mappings side by side in one unmapping.
+TEST_F(ReusedMappings, WhatIsKeptStaysWithinItsLimitAndGoesBackWhenGivenBack)
+{
+    plat::db::giveBackKeptEngineMemory();
+    plat::db::setEngineMemoryKept(2 * kOdd, false);
+    std::vector<void *> maps;
+    for (int i = 0; i < 3; ++i) {
+        maps.push_back(mapAsTheEngine(kOdd));
+        ASSERT_NE(maps.back(), MAP_FAILED);
+    }
+    for (void *p : maps)
+        ASSERT_EQ(plat::db::unmapForEngine(p, kOdd), 0);
+    EXPECT_TRUE(mapped(maps[0], kOdd));
+    EXPECT_TRUE(mapped(maps[1], kOdd));
+    EXPECT_FALSE(mapped(maps[2], kOdd)) << "the third is beyond the limit";
+    EXPECT_EQ(engineMemoryKeptNow(), 2 * kOdd);
+    plat::db::giveBackKeptEngineMemory();
+    EXPECT_EQ(engineMemoryKeptNow(), 0u);
+    EXPECT_FALSE(mapped(maps[0], kOdd));
+    EXPECT_FALSE(mapped(maps[1], kOdd));
+}
+
+namespace {
 
 // Runs the tests of this test program that match filter in a second run of it whose
 // environment has Q7_KEEP_ENGINE_MEMORY=0 (the layer reads it once, at the process's first
@@ -150,6 +173,8 @@ void runWithoutKeeping(const QString &filter)
     EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
 }
 
+} // namespace
+
 // With Q7_KEEP_ENGINE_MEMORY=0 a mapping the engine gives back goes back to the system at once
 // (its pages are no longer mapped) and no request of the engine is served from kept memory.
 // Run in a second run of this program with the variable set, unless this run has it.
@@ -159,30 +184,22 @@ TEST(EngineMemoryNotKept, AMappingTheEngineGivesBackIsUnmappedAndNoneIsServedAga
         runWithoutKeeping(QStringLiteral("EngineMemoryNotKept.*"));
         return;
     }
-    EXPECT_FALSE(keepingEngineMemory());
     QTemporaryDir dir;
     const QString file = freshWorkingDatabase(dir.path());
     ASSERT_FALSE(file.isEmpty());
     attachAndDetach(file);
-    const void *engine = engineCode();
-    ASSERT_NE(engine, nullptr) << "the engine is not loaded";
+    EXPECT_FALSE(keepingEngineMemory());
 
-    auto *p = static_cast<unsigned char *>(mapAsIfFrom(engine, kOdd));
+    auto *p = static_cast<unsigned char *>(mapAsTheEngine(kOdd));
     ASSERT_NE(p, MAP_FAILED);
     std::memset(p, 0xAB, kOdd);
-    ASSERT_EQ(munmap(p, kOdd), 0);
-    // The system knows no page of the range: mincore refuses an unmapped one.
-    std::vector<unsigned char> resident(kOdd / size_t(sysconf(_SC_PAGESIZE)) + 1);
-    errno = 0;
-    EXPECT_EQ(mincore(p, kOdd, resident.data()), -1) << "the given-back mapping is still mapped";
-    EXPECT_EQ(errno, ENOMEM);
+    ASSERT_EQ(plat::db::unmapForEngine(p, kOdd), 0);
+    EXPECT_FALSE(mapped(p, kOdd)) << "the given-back mapping is still mapped";
 
-    void *q = mapAsIfFrom(engine, kOdd);
+    void *q = mapAsTheEngine(kOdd);
     ASSERT_NE(q, MAP_FAILED);
-    ASSERT_EQ(munmap(q, kOdd), 0);
+    ASSERT_EQ(plat::db::unmapForEngine(q, kOdd), 0);
     for (int i = 0; i < 3; ++i)
         attachAndDetach(file);
-    EXPECT_EQ(mappingsHandedOutAgain(), 0u);
+    EXPECT_EQ(engineMappingsHandedOutAgain(), 0u);
 }
-
-} // namespace
