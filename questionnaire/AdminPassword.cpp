@@ -1,8 +1,8 @@
 #include "questionnaire/AdminPassword.h"
 
+#include "questionnaire/Pbkdf2.h"
+
 #include <QByteArray>
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -17,8 +17,7 @@ const QLatin1String kScheme("pbkdf2-sha256");
 
 QByteArray deriveKey(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                              kKeyBytes);
+    return Pbkdf2HmacSha256(password.toUtf8(), salt, iterations, kKeyBytes);
 }
 
 // Equal bytes, compared in a time that does not depend on where they differ.

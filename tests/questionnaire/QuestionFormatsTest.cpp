@@ -7,10 +7,13 @@
 #include "questionnaire/AdminPassword.h"
 #include "questionnaire/AnswerCodes.h"
 #include "questionnaire/InquiryMarks.h"
+#include "questionnaire/Pbkdf2.h"
 #include "questionnaire/QuestionImport.h"
 #include "questionnaire/QuestionLists.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -277,6 +280,36 @@ TEST(AdminPassword, StoredAsASaltedHashThatOnlyTheRightPasswordMatches)
         EXPECT_FALSE(CheckAdminPassword(h1, QString::fromLatin1(wrong))) << wrong;
     // Unicode passwords.
     EXPECT_TRUE(CheckAdminPassword(HashAdminPassword(QStringLiteral("пароль")), QStringLiteral("пароль")));
+}
+
+// The derivation gives the published keys of PBKDF2-HMAC-SHA256 and the keys Qt's own
+// derivation gives: keys of one and of several blocks, a password longer than a block, bytes 0.
+TEST(AdminPassword, TheKeyIsPbkdf2WithHmacSha256)
+{
+    const struct {
+        QByteArray password, salt;
+        int iterations, bytes;
+        const char *key;
+    } cases[] = {
+        {"password", "salt", 1, 32, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+        {"password", "salt", 2, 32, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+        {"password", "salt", 4096, 32, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+        {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 40,
+         "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9"},
+        {QByteArray("pass\0word", 9), QByteArray("sa\0lt", 5), 4096, 16, "89b69d0516f829893c696226650a8687"},
+        {QByteArray(100, 'x'), "salt", 3, 64,
+         "59bfa49750dd5462ce38370a1e7abe0736ff334cf1c2f0d84f23a03435d660d1537367bcfb776a103c5ccee2fb714fb7ed7f2563b3eb88c72457fbae9f0191e5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.password.toStdString());
+        EXPECT_EQ(Pbkdf2HmacSha256(c.password, c.salt, c.iterations, c.bytes).toHex(), QByteArray(c.key));
+    }
+    for (const QString &password : {QStringLiteral("geheim"), QStringLiteral("пароль"), QString(70, u'ä')}) {
+        const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+        EXPECT_EQ(Pbkdf2HmacSha256(password.toUtf8(), salt, 1000, 32),
+                  QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, 1000, 32))
+            << password.toStdString();
+    }
 }
 
 TEST(AdminPassword, ClearTextOfOlderDatabasesAndDamagedHashes)
