@@ -63,18 +63,26 @@ void compress(State &state, const std::uint32_t (&block)[16])
     state[7] += h;
 }
 
+// The compression of 64 bytes, read as 16 big-endian words.
+void compressBytes(State &state, const unsigned char *bytes)
+{
+    std::uint32_t block[16];
+    for (int i = 0; i < 16; ++i)
+        block[i] = std::uint32_t(bytes[4 * i]) << 24 | std::uint32_t(bytes[4 * i + 1]) << 16 |
+                   std::uint32_t(bytes[4 * i + 2]) << 8 | std::uint32_t(bytes[4 * i + 3]);
+    compress(state, block);
+}
+
 // The state after the key's block, padded and xored with pad (HMAC's inner or outer key).
 State keyState(const QByteArray &key, unsigned char pad)
 {
     unsigned char bytes[64];
     std::memset(bytes, 0, sizeof bytes);
     std::memcpy(bytes, key.constData(), size_t(key.size()));
-    std::uint32_t block[16];
-    for (int i = 0; i < 16; ++i)
-        block[i] = std::uint32_t((bytes[4 * i] ^ pad)) << 24 | std::uint32_t((bytes[4 * i + 1] ^ pad)) << 16 |
-                   std::uint32_t((bytes[4 * i + 2] ^ pad)) << 8 | std::uint32_t(bytes[4 * i + 3] ^ pad);
+    for (unsigned char &b : bytes)
+        b ^= pad;
     State state = kInitial;
-    compress(state, block);
+    compressBytes(state, bytes);
     return state;
 }
 
@@ -103,13 +111,8 @@ State afterMessage(const State &state, const QByteArray &message)
         padded.append(char((bits >> (8 * i)) & 0xff));
     State out = state;
     const auto *bytes = reinterpret_cast<const unsigned char *>(padded.constData());
-    for (qsizetype at = 0; at < padded.size(); at += 64) {
-        std::uint32_t block[16];
-        for (int i = 0; i < 16; ++i)
-            block[i] = std::uint32_t(bytes[at + 4 * i]) << 24 | std::uint32_t(bytes[at + 4 * i + 1]) << 16 |
-                       std::uint32_t(bytes[at + 4 * i + 2]) << 8 | std::uint32_t(bytes[at + 4 * i + 3]);
-        compress(out, block);
-    }
+    for (qsizetype at = 0; at < padded.size(); at += 64)
+        compressBytes(out, bytes + at);
     return out;
 }
 

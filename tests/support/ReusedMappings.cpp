@@ -7,8 +7,6 @@
 // Q7_KEEP_ENGINE_MEMORY=0 in a test program's environment sends every mapping and unmapping
 // straight to the system (docs/developing.md, "Tests").
 
-#include "tests/support/ReusedMappings.h"
-
 #include "platform/db/EngineMemory.h"
 
 namespace {
