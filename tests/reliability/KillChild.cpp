@@ -30,6 +30,8 @@
 // far>" at the end of each; N stops at the N-th write as at the checkpoint "sync schema write".
 // Q7_KILL_GATE=FILE holds the first synchronisation at its start ("synchronisation starts",
 // said as "GATE") until FILE exists: desks started together synchronise at one moment.
+// Q7_KILL_CLOCK=MS freezes the program's clock (platform/Clock.h) at MS milliseconds since the
+// epoch (UTC): the stamps its synchronisation gives are those of a desk's clock in a scenario.
 
 #include "core/Application.h"
 #include "core/DataModule1.h"
@@ -38,6 +40,7 @@
 #include "core/Synchronization.h"
 #include "device/DeviceLibrary.h"
 #include "platform/Checkpoint.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 
@@ -273,6 +276,8 @@ int main(int argc, char **argv)
 
     plat::setProgramDir(QStringLiteral(Q7_BIN_DIR));
     SetSystemSharedBaseSource(qEnvironmentVariable("Q7_KILL_INSTALLED_SHARED"));
+    if (qEnvironmentVariableIsSet("Q7_KILL_CLOCK"))
+        plat::Clock::set(QDateTime::fromMSecsSinceEpoch(qEnvironmentVariable("Q7_KILL_CLOCK").toLongLong()));
     // Every question is answered Yes (the delete asks first); no box waits for a click.
     plat::setDialogResponder([](const plat::DialogRequest &) {
         plat::DialogAnswer a;

@@ -896,11 +896,64 @@ private:
         }
         std::mt19937 order(unsigned(e.a * 1000 + e.b));
         std::shuffle(who.begin(), who.end(), order);
+        if (d_.overlaps() && startTogether(who))
+            return;
         const bool cut = (e.a / 7) % 3 == 0;
         for (size_t i = 0; i < who.size() && failure_.isEmpty(); ++i)
             sync(who[i], QString(), i == 0 && cut ? (e.b / 5) % 6 : -1);
         if (cut && failure_.isEmpty())
             sync(who[0], QString(), -1);
+    }
+
+    // Through a driver that overlaps them: the desks that reach one shared database start at
+    // once (none cut), and the oracle takes their synchronisations in one by one, in the order in
+    // which they held it. The shared database between two of them cannot be read: a pull that
+    // ended leaves it holding what its working database holds (every card compared, in step),
+    // so the next one met that, and the last one's is read. Where a record is damaged or a row
+    // was added with the triggers off the two need not be alike: then one after the other.
+    bool startTogether(const std::vector<int> &who)
+    {
+        const int S = view(who.front());
+        const auto alike = [&](int db) {
+            const DbModel &m = model(db);
+            return m.damaged.empty() && !m.personDamaged && m.quietRows.empty();
+        };
+        std::vector<int> group, others;
+        for (int d : who)
+            (view(d) == S ? group : others).push_back(d);
+        if (S < 0 || group.size() < 2 || !alike(S))
+            return false;
+        for (int d : group)
+            if (!alike(desks_[size_t(d)].db))
+                return false;
+        std::vector<Step> steps;
+        std::vector<Driver::Start> starts;
+        for (int d : group) {
+            steps.push_back(begin(d, QString(), S));
+            starts.push_back({steps.back().W, steps.back().now});
+        }
+        const std::vector<std::pair<size_t, Driver::Outcome>> done = d_.startTogether(starts, S);
+        std::set<size_t> seen;
+        for (const auto &[i, o] : done)
+            if (i >= steps.size() || !seen.insert(i).second || !o.ended)
+                fail(QStringLiteral("the desks that started together did not each end one synchronisation"));
+        if (seen.size() != steps.size())
+            fail(QStringLiteral("the desks that started together did not each end one synchronisation"));
+        for (size_t k = 0; k < done.size() && failure_.isEmpty(); ++k) {
+            Step &x = steps[done[k].first];
+            if (k > 0) {
+                x.before[1] = steps[done[k - 1].first].after[1];
+                x.used.merge(codesHeld(S, x.before[1]));
+            }
+            if (k + 1 < done.size()) {
+                x.after[1] = read(x.W);
+                x.sharedGiven = true;
+            }
+            takeIn(x, done[k].second);
+        }
+        for (size_t i = 0; i < others.size() && failure_.isEmpty(); ++i)
+            sync(others[i], QString(), -1);
+        return true;
     }
 
     void noteEvent(int n)
@@ -1077,31 +1130,63 @@ private:
         return out;
     }
 
+    struct Step {
+        int W = -1, S = -1;
+        qint64 now = 0;
+        bool pull = true, ended = false;
+        std::set<Id> refused, pushed;
+        std::set<qint64> used;
+        qint64 generator = -1;
+        int firstLine = 0;
+        Side before[2], after[2];
+        bool sharedGiven = false;             // after[1] was given: the shared database is not read
+        std::map<Id, std::set<int>> T[2];     // what each side had of each card to give
+        std::map<Id, std::vector<int>> made;  // versions the synchronisation made, by card
+        std::map<Id, Id> mergedInto;
+        std::set<Id> touched;
+        std::map<Id, int> shown[2];           // the change each side showed before (live cards)
+        std::map<QString, Id> refusedRows[2]; // rows of refused cards that no record counts yet, by code
+    };
+
     bool sync(int desk, const QString &push, int killAt, int shared = -2)
     {
         const int S = shared == -2 ? view(desk) : shared;
         if (S < 0)
             return false;
-        const int W = desks_[size_t(desk)].db;
-        const qint64 now = nowAt(desk);
-        Side before[2] = {read(W), read(S)};
-        std::set<qint64> used = codesHeld(W, before[0]);
-        used.merge(codesHeld(S, before[1]));
-        const qint64 generator = d_.generator(W);
-        std::set<Id> refused;
-        for (int db : {W, S})
+        Step x = begin(desk, push, S);
+        takeIn(x, d_.sync(x.W, S, push, x.now, killAt));
+        return true;
+    }
+
+    // What the oracle reads before a synchronisation of desk with S.
+    Step begin(int desk, const QString &push, int S)
+    {
+        Step x;
+        x.W = desks_[size_t(desk)].db;
+        x.S = S;
+        x.now = nowAt(desk);
+        x.pull = push.isEmpty();
+        x.before[0] = read(x.W);
+        x.before[1] = read(S);
+        x.used = codesHeld(x.W, x.before[0]);
+        x.used.merge(codesHeld(S, x.before[1]));
+        x.generator = d_.generator(x.W);
+        for (int db : {x.W, S})
             for (const auto &[card, how] : model(db).damaged)
-                refused.insert(card);
-        std::set<Id> pushed;
-        for (const Side &s : before)
+                x.refused.insert(card);
+        for (const Side &s : x.before)
             if (const auto it = s.rowCard.find(push); !push.isEmpty() && it != s.rowCard.end())
-                pushed.insert(it->second);
-        const Driver::Outcome o = d_.sync(W, S, push, now, killAt);
-        const int firstLine = int(logLines_.size());
+                x.pushed.insert(it->second);
+        return x;
+    }
+
+    // The outcome of the synchronisation x, taken in and checked.
+    void takeIn(Step &x, const Driver::Outcome &o)
+    {
+        const int W = x.W, S = x.S;
+        x.ended = o.ended;
+        x.firstLine = int(logLines_.size());
         logLines_ += o.log;
-        Step x{W, S, now, push.isEmpty(), o.ended, std::move(refused), std::move(pushed), std::move(used), generator, firstLine};
-        x.before[0] = std::move(before[0]);
-        x.before[1] = std::move(before[1]);
         for (int side : {0, 1})
             for (const Id &card : x.refused)
                 if (const auto p = model(dbOf(x, side)).pending.find(card); p != model(dbOf(x, side)).pending.end() && !p->second.events.empty())
@@ -1115,32 +1200,15 @@ private:
         model(W).synced = model(W).synced || o.settledWorking;
         model(S).synced = model(S).synced || o.settledShared;
         afterSync(x);
-        return true;
     }
-
-    struct Step {
-        int W, S;
-        qint64 now;
-        bool pull, ended;
-        std::set<Id> refused, pushed;
-        std::set<qint64> used;
-        qint64 generator;
-        int firstLine;
-        Side before[2], after[2];
-        std::map<Id, std::set<int>> T[2];     // what each side had of each card to give
-        std::map<Id, std::vector<int>> made;  // versions the synchronisation made, by card
-        std::map<Id, Id> mergedInto;
-        std::set<Id> touched;
-        std::map<Id, int> shown[2];           // the change each side showed before (live cards)
-        std::map<QString, Id> refusedRows[2]; // rows of refused cards that no record counts yet, by code
-    };
 
     int dbOf(const Step &x, int side) const { return side == 0 ? x.W : x.S; }
 
     void afterSync(Step &x)
     {
         x.after[0] = read(x.W);
-        x.after[1] = read(x.S);
+        if (!x.sharedGiven)
+            x.after[1] = read(x.S);
         std::set<Id> cards;
         for (int side : {0, 1}) {
             const DbModel &m = model(dbOf(x, side));

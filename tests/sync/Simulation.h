@@ -160,6 +160,23 @@ public:
     };
     virtual Outcome sync(int working, int shared, const QString &push, qint64 now, int killAt) = 0;
 
+    // Desks that start at the same moment, each its working database's start-up pull with the one
+    // shared database, at its own clock: the outcomes, each with the index of its start, in the
+    // order in which the synchronisations held the shared database (as the databases tell it
+    // afterwards). Unless the driver overlaps them (overlaps()), one after the other as given.
+    struct Start {
+        int working = -1;
+        qint64 now = 0;
+    };
+    virtual bool overlaps() const { return false; }
+    virtual std::vector<std::pair<size_t, Outcome>> startTogether(const std::vector<Start> &starts, int shared)
+    {
+        std::vector<std::pair<size_t, Outcome>> out;
+        for (size_t i = 0; i < starts.size(); ++i)
+            out.emplace_back(i, sync(starts[i].working, shared, QString(), starts[i].now, -1));
+        return out;
+    }
+
     // What a database holds: its records (damaged and rowMissing set; cards not counted yet left
     // out), its rows by code (name, surname, birth date, city), the rows that follow a client by
     // the code they stand under, the client key generator of a working database.

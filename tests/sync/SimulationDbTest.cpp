@@ -18,19 +18,24 @@
 #include "platform/Checkpoint.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "platform/IniFile.h"
 #include "platform/db/Db.h"
 #include "tests/support/DbSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/sync/Simulation.h"
 #include "tests/sync/SyncFixture.h"
 #include "tests/sync/SyncSupport.h"
+#include "tests/server/FirebirdServer.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace simtest;
@@ -91,7 +96,13 @@ const QString kTestColumns = [] {
 
 class DbDriver : public Driver {
 public:
-    DbDriver(const QString &root, const plat::UserFolders &folders, bool noting) : root_(root), folders_(folders), noting_(noting) {}
+    // throughAServer: desks that start at the same moment are the real program, each in a process
+    // of its own (q7-kill-child), reaching the databases through the Firebird server this process
+    // started (tests/server/FirebirdServer.h).
+    DbDriver(const QString &root, const plat::UserFolders &folders, bool noting, bool throughAServer = false)
+        : root_(root), folders_(folders), noting_(noting), throughAServer_(throughAServer)
+    {
+    }
     ~DbDriver() override
     {
         files_.release();
@@ -420,6 +431,136 @@ public:
         return out;
     }
 
+    bool overlaps() const override { return throughAServer_; }
+    int overlapped() const { return overlapped_; } // how many times desks started at once
+    int waited() const { return waited_; }         // how many of their starts waited for another
+
+    // Each desk a profile of its own (USERPROFILE) whose data folder is the folder of its working
+    // database and whose shared database is a link to the one file, its options naming the server
+    // ("localhost:"), its clock the desk's: every program waits at the start of its
+    // synchronisation until all are there, then all go on at once. The order in which they held
+    // the shared database is read from the databases afterwards: each synchronisation counts one
+    // more of the shared database's counter, and the working database keeps the counter it saw.
+    std::vector<std::pair<size_t, Outcome>> startTogether(const std::vector<Start> &starts, int shared) override
+    {
+        if (!throughAServer_)
+            return Driver::startTogether(starts, shared);
+        ++overlapped_;
+        const QVariantList before = files_.rows(path(shared), QStringLiteral("SELECT ID, COUNTER FROM REPLICA")).value(0);
+        letGo();
+        const QString dir = folderFor();
+        const QString gate = dir + QStringLiteral("/gate");
+        std::vector<std::unique_ptr<QProcess>> programs;
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const QString data = QFileInfo(path(starts[i].working)).absolutePath();
+            if (QFileInfo(path(starts[i].working)).fileName() != QLatin1String("BASE.fdb"))
+                throw std::runtime_error("a working database is not named as the program names it");
+            if (noting_)
+                note(syncNote(starts[i].working, shared, QString(), -1) + QStringLiteral(", with the others at once"));
+            const QString profile = dir + QStringLiteral("/desk%1").arg(i);
+            QDir().mkpath(profile + QStringLiteral("/Vantrel/Commora Base"));
+            QDir().mkpath(profile + QStringLiteral("/lock"));
+            QFile::link(data, profile + QStringLiteral("/Vantrel/Q7"));
+            QFile::link(path(shared), profile + QStringLiteral("/Vantrel/Commora Base/Commora.fdb"));
+            QFile::remove(data + QStringLiteral("/Options.ini"));
+            QDir(data + QStringLiteral("/logs")).removeRecursively();
+            if (!QFile::copy(QStringLiteral(Q7_BIN_DIR "/Q7/Options.ini"), data + QStringLiteral("/Options.ini")) ||
+                !plat::IniFile(data + QStringLiteral("/Options.ini"))
+                     .writeString(QStringLiteral("settings"), QStringLiteral("ConnectionPrefix"), QStringLiteral("localhost:")))
+                throw std::runtime_error("a desk's options cannot be written");
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("USERPROFILE"), profile);
+            env.insert(QStringLiteral("FIREBIRD_LOCK"), profile + QStringLiteral("/lock"));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(QStringLiteral("Q7_KILL_INSTALLED_SHARED"), QString());
+            env.insert(QStringLiteral("Q7_KILL_GATE"), gate);
+            env.insert(QStringLiteral("Q7_KILL_CLOCK"), QString::number(starts[i].now));
+            env.remove(QStringLiteral("Q7_PROBE_SCRIPT"));
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            auto &p = programs.emplace_back(std::make_unique<QProcess>());
+            p->setProcessEnvironment(env);
+            p->start(QStringLiteral(Q7_KILL_CHILD), {QStringLiteral("start"), QStringLiteral("-")});
+        }
+        std::vector<QByteArray> out(programs.size());
+        const auto broke = [&](const char *what) {
+            QString all;
+            for (size_t i = 0; i < programs.size(); ++i) {
+                programs[i]->kill();
+                programs[i]->waitForFinished(10000);
+                all += QStringLiteral("\ndesk %1: ").arg(i) + QString::fromUtf8(out[i] + programs[i]->readAll() + programs[i]->readAllStandardError());
+            }
+            return std::runtime_error(what + all.toStdString());
+        };
+        // All at the gate, then through it at once.
+        for (size_t i = 0; i < programs.size(); ++i)
+            while (!out[i].contains("GATE\n")) {
+                if (programs[i]->state() == QProcess::NotRunning && !programs[i]->bytesAvailable())
+                    throw broke("a desk's program ended before its synchronisation");
+                programs[i]->waitForReadyRead(50);
+                out[i] += programs[i]->readAllStandardOutput();
+            }
+        QFile(gate).open(QIODevice::WriteOnly);
+        std::vector<Outcome> outcomes(programs.size());
+        for (size_t i = 0; i < programs.size(); ++i) {
+            QProcess &p = *programs[i];
+            if (!p.waitForFinished(180000))
+                throw broke("a desk's program did not end");
+            out[i] += p.readAllStandardOutput();
+            if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !out[i].contains("\nDONE "))
+                throw broke("a desk's program did not end normally");
+            // The start-up's second pull (rows no journal saw) would be a synchronisation of its own.
+            if (out[i].contains("second pull starts"))
+                throw broke("a desk's start-up pulled twice");
+            Outcome &o = outcomes[i];
+            o.settledWorking = out[i].contains("PASS working committed") || out[i].contains("PASS working part committed");
+            o.settledShared = out[i].contains("PASS shared committed") || out[i].contains("PASS shared part committed");
+            o.ended = true;
+            const QString data = QFileInfo(path(starts[i].working)).absolutePath();
+            QDirIterator logs(data + QStringLiteral("/logs"), QDir::Files);
+            while (logs.hasNext())
+                o.log += QString::fromUtf8(q7test::readFile(logs.next())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            QDir(data + QStringLiteral("/logs")).removeRecursively();
+            QFile::remove(data + QStringLiteral("/Options.ini"));
+            if (!o.log.filter(QStringLiteral("is in use by another desk: waiting for it")).isEmpty())
+                ++waited_;
+            if (!o.log.filter(QStringLiteral("ERROR")).isEmpty())
+                throw broke(("a desk's synchronisation failed: " + o.log.join(u'\n')).toUtf8().constData());
+        }
+        // The order: the counter of the shared database each working database saw. A shared
+        // database that had gone back took a new id at the first of them: those before it saw the
+        // old one.
+        const QVariantList after = files_.rows(path(shared), QStringLiteral("SELECT ID, COUNTER FROM REPLICA")).value(0);
+        const QByteArray was = before.value(0).toByteArray(), is = after.value(0).toByteArray();
+        const qint64 counterWas = before.value(1).toLongLong();
+        std::vector<std::pair<std::pair<int, qint64>, size_t>> order;
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const auto seen = [&](const QByteArray &id) {
+                return files_.rows(path(starts[i].working), QStringLiteral("SELECT COUNTER FROM REPLICA_PEERS WHERE ID = ?"), {id}).value(0).value(0);
+            };
+            const QVariant now = seen(is), then = was.isEmpty() || was == is ? QVariant() : seen(was);
+            if (!now.isNull() && (was != is || now.toLongLong() > counterWas))
+                order.push_back({{1, now.toLongLong()}, i});
+            else if (!then.isNull() && then.toLongLong() > counterWas)
+                order.push_back({{0, then.toLongLong()}, i});
+            else
+                throw std::runtime_error("a desk that started with the others did not record the shared database's counter");
+        }
+        std::sort(order.begin(), order.end());
+        std::vector<std::pair<size_t, Outcome>> done;
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k > 0 && order[k].first == order[k - 1].first)
+                throw std::runtime_error("two desks' synchronisations saw the shared database at one counter: they overlapped");
+            const size_t i = order[k].second;
+            if (noting_) {
+                note(QStringLiteral("database %1 held shared database %2 as number %3 of them").arg(starts[i].working).arg(shared).arg(k + 1));
+                for (const QString &line : outcomes[i].log)
+                    note(line);
+            }
+            done.emplace_back(i, std::move(outcomes[i]));
+        }
+        return done;
+    }
+
     std::vector<cards::Record> records(int db) override
     {
         std::vector<cards::Record> out;
@@ -538,6 +679,9 @@ private:
     QString root_;
     plat::UserFolders folders_;
     bool noting_;
+    bool throughAServer_;
+    int overlapped_ = 0;
+    int waited_ = 0;
     Files files_;
     std::vector<QString> paths_;
     std::vector<bool> working_;
@@ -548,12 +692,12 @@ private:
 
 class SimulationThroughDatabases : public synctest::SyncProfile {
 protected:
-    QString runOne(const Scenario &s, QStringList *log = nullptr)
+    QString runOne(const Scenario &s, QStringList *log = nullptr, bool throughAServer = false)
     {
         QTemporaryDir root;
         QString failure;
         {
-            DbDriver driver(root.path(), folders, log != nullptr);
+            DbDriver driver(root.path(), folders, log != nullptr, throughAServer);
             try {
                 failure = runScenario(s, driver);
             } catch (const std::exception &e) {
@@ -561,11 +705,16 @@ protected:
             }
             if (log)
                 *log = driver.notes();
+            overlapped += driver.overlapped();
+            waited += driver.waited();
         }
         q7test::releaseAttachmentsUnder(root.path());
         SetAppFolders(folders);
         return failure;
     }
+
+    int overlapped = 0; // how many times desks started at once, in every run so far
+    int waited = 0;     // how many of their starts waited for another desk's synchronisation
 };
 
 // Seeds that once failed, each with what it showed (the databases make ids of their own: a
@@ -579,23 +728,77 @@ const std::uint64_t kSeedsThatFailed[] = {
     67, // a shared row removed with the triggers off, found by one desk's pull, went unjournaled: the other desks' pulls never gave it back
 };
 
-} // namespace
-
-TEST_F(SimulationThroughDatabases, RandomSeeds)
+// Seeds from Q7_SIM_FIRST (1), Q7_SIM_DB_SEEDS (30) of them, and from the first seed on those
+// that once failed.
+std::vector<std::uint64_t> seedsToRun(const std::vector<std::uint64_t> &failedOnce)
 {
     const int count = qEnvironmentVariableIsSet("Q7_SIM_DB_SEEDS") ? qEnvironmentVariableIntValue("Q7_SIM_DB_SEEDS") : 30;
     const std::uint64_t first = qEnvironmentVariableIsSet("Q7_SIM_FIRST") ? qEnvironmentVariable("Q7_SIM_FIRST").toULongLong() : 1;
-    // The seeds that once failed go with the run from the first seed on.
     std::vector<std::uint64_t> seeds;
     if (first == 1)
-        seeds.assign(std::begin(kSeedsThatFailed), std::end(kSeedsThatFailed));
+        seeds = failedOnce;
     for (std::uint64_t seed = first; seed < first + std::uint64_t(count); ++seed)
         if (std::find(seeds.begin(), seeds.end(), seed) == seeds.end())
             seeds.push_back(seed);
+    return seeds;
+}
+
+// The Firebird server of the runs through a server, started before anything of this process
+// attaches a database.
+std::unique_ptr<q7test::FirebirdServer> server;
+QString whyNoServer;
+
+// Seeds of the desks starting together through a server that once failed, each with what it
+// showed.
+const std::vector<std::uint64_t> kTogetherSeedsThatFailed = {};
+
+// A scenario for desks starting together through a server: every few events two or three desks
+// start at once. Rows removed or added with the triggers off are left out: the start-up of the
+// real program finds such rows beside its pull and pulls a second time, a synchronisation the
+// oracle could not place among the others.
+Scenario togetherScenario(std::uint64_t seed)
+{
+    Scenario s = scenarioOf(seed, 30, true);
+    std::vector<Event> events;
+    for (const Event &e : s.events) {
+        if (e.kind == Event::Repair)
+            continue;
+        events.push_back(e);
+        if (events.size() % 4 == 3)
+            events.push_back({Event::Together, e.desk + 1, int(seed % 97) + int(events.size()), e.b + 1});
+    }
+    s.events = std::move(events);
+    return s;
+}
+
+class SimulationThroughAServer : public SimulationThroughDatabases {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<q7test::FirebirdServer>();
+        whyNoServer = server->start(QLatin1String(kDefaultDatabasePassword));
+    }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override
+    {
+        if (!whyNoServer.isEmpty()) {
+            if (!qEnvironmentVariableIsEmpty("Q7_REQUIRE_DB_SERVER"))
+                FAIL() << "the Firebird server must run here but does not: " << whyNoServer.toStdString();
+            GTEST_SKIP() << "no Firebird server: " << whyNoServer.toStdString();
+        }
+        SimulationThroughDatabases::SetUp();
+    }
+};
+
+// Runs the seeds (scenario of each); a failing one prints its log and the shortest scenario that
+// failed the same way with its log.
+void runSeeds(const std::vector<std::uint64_t> &seeds, const std::function<Scenario(std::uint64_t)> &scenario,
+              const std::function<QString(const Scenario &, QStringList *)> &runOne)
+{
     // The databases make ids and dots of their own (GEN_UUID): a run is not repeated exactly,
     // so a failing run prints its own log, and the shortest scenario that failed the same way.
     for (const std::uint64_t seed : seeds) {
-        const Scenario s = scenarioOf(seed, 30, true);
+        const Scenario s = scenario(seed);
         QStringList log;
         const QString failure = runOne(s, &log);
         if (failure.isEmpty())
@@ -618,4 +821,27 @@ TEST_F(SimulationThroughDatabases, RandomSeeds)
                       << shortLog.join(u'\n').toStdString();
         return;
     }
+}
+
+} // namespace
+
+TEST_F(SimulationThroughDatabases, RandomSeeds)
+{
+    runSeeds(seedsToRun({std::begin(kSeedsThatFailed), std::end(kSeedsThatFailed)}),
+             [](std::uint64_t seed) { return scenarioOf(seed, 30, true); },
+             [this](const Scenario &s, QStringList *log) { return runOne(s, log); });
+}
+
+// Desks starting together through a Firebird server: their synchronisations overlap for real,
+// and the oracle takes them in in the order in which they held the shared database.
+TEST_F(SimulationThroughAServer, DesksStartingTogether)
+{
+    const std::vector<std::uint64_t> seeds = seedsToRun(kTogetherSeedsThatFailed);
+    runSeeds(seeds, togetherScenario, [this](const Scenario &s, QStringList *log) { return runOne(s, log, true); });
+    // The seeds' starts together overlapped (but where a record was damaged), and desks met
+    // another desk's synchronisation holding the shared database.
+    EXPECT_GE(overlapped, int(seeds.size())) << "desks started at once " << overlapped << " times";
+    EXPECT_GT(waited, 0) << "no desk waited for another";
+    std::printf("desks started at once %d times in %zu seeds; %d of their starts waited for another desk\n", overlapped,
+                seeds.size(), waited);
 }
