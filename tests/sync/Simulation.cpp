@@ -910,7 +910,8 @@ private:
     // which they held it. The shared database between two of them cannot be read: a pull that
     // ended leaves it holding what its working database holds (every card compared, in step),
     // so the next one met that, and the last one's is read. Where a record is damaged or a row
-    // was added with the triggers off the two need not be alike: then one after the other.
+    // was added with the triggers off the two need not be alike: then one after the other, as
+    // where the driver cannot overlap them.
     bool startTogether(const std::vector<int> &who)
     {
         const int S = view(who.front());
@@ -933,6 +934,8 @@ private:
             starts.push_back({steps.back().W, steps.back().now});
         }
         const std::vector<std::pair<size_t, Driver::Outcome>> done = d_.startTogether(starts, S);
+        if (done.empty())
+            return false;
         std::set<size_t> seen;
         for (const auto &[i, o] : done)
             if (i >= steps.size() || !seen.insert(i).second || !o.ended)

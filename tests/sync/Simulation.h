@@ -163,7 +163,8 @@ public:
     // Desks that start at the same moment, each its working database's start-up pull with the one
     // shared database, at its own clock: the outcomes, each with the index of its start, in the
     // order in which the synchronisations held the shared database (as the databases tell it
-    // afterwards). Unless the driver overlaps them (overlaps()), one after the other as given.
+    // afterwards); none where the driver cannot overlap these (then they start one after the
+    // other). Unless the driver overlaps them (overlaps()), one after the other as given.
     struct Start {
         int working = -1;
         qint64 now = 0;
