@@ -8,6 +8,13 @@
 // damaged and mended, rows removed and added with the triggers off, and imports of another
 // desk's working database through the program's import. A failing seed prints its shortest
 // scenario and its log.
+//
+// Through a Firebird server (SimulationThroughAServer): desks that start at the same moment are
+// the real program (q7-kill-child), each in a process of its own reaching its working database
+// and the shared one through the server, all let into their synchronisations at one moment; the
+// oracle takes them in in the order in which they held the shared database, as the databases
+// tell it afterwards. The rest of a scenario goes in this process, with the server's
+// attachments gone (its programs have ended) before a file is copied or put back.
 
 #include "core/CardStore.h"
 #include "core/DataModule1.h"
