@@ -342,9 +342,10 @@ Id intoOf(const Version &v)
     return {};
 }
 
+// Whether a change names card as taken in by a merge that it has not seen given back.
 bool names(const Sibling &s, const Id &card)
 {
-    return std::binary_search(s.took.begin(), s.took.end(), card);
+    return std::any_of(s.took.begin(), s.took.end(), [&card](const Taken &t) { return t.card == card && !t.back; });
 }
 
 bool sameRecord(const std::optional<Record> &before, const Card &c)
@@ -527,7 +528,9 @@ private:
         for (const Sibling &s : v.siblings) {
             if (s.deleted && !s.into.isNull())
                 out->push_back(s.into);
-            out->insert(out->end(), s.took.begin(), s.took.end());
+            for (const Taken &t : s.took)
+                if (!t.back)
+                    out->push_back(t.card);
         }
     }
 
@@ -725,8 +728,9 @@ private:
             for (const Sibling &s : c.version.siblings) {
                 if (s.deleted && !s.into.isNull())
                     pairs.insert({id, s.into});
-                for (const Id &t : s.took)
-                    pairs.insert({t, id});
+                for (const Taken &t : s.took)
+                    if (!t.back)
+                        pairs.insert({t.card, id});
             }
         }
         // Every merge is decided on the versions as they joined; then each card is written once.
@@ -836,8 +840,12 @@ private:
             c.version = written(c.version, made.first, made.second, deleted, code, deleted ? Digest{} : w_.digestOf(v));
             if (!deleted) {
                 Sibling &s = c.version.siblings.front();
-                for (const Id &d : drop)
-                    std::erase(s.took, d);
+                // Named as given back: a change made beside this one that still names them as
+                // taken in (by those merges) knows of them no more once a change is written over
+                // both.
+                for (Taken &t : s.took)
+                    if (std::find(drop.begin(), drop.end(), t.card) != drop.end())
+                        t.back = true;
                 c.values[made.first] = v;
                 c.person = w_.personOf(v);
             }
@@ -1016,14 +1024,15 @@ private:
         const Values kept = stays->pinned ? w_.values(*stays->w, *stays->w->version.shown()) : valuesOf(*winner, *winner->version.shown());
         // Taken before the winner becomes a deletion.
         const Digest keptDigest = stays->pinned ? Digest{} : winner->version.shown()->digest;
-        std::vector<Id> taken;
+        std::vector<Taken> taken;
         for (Card *c : g) {
             if (c == stays)
                 continue;
-            taken.push_back(c->id);
             const Sibling shown = *c->version.shown();
             const Values v = valuesOf(*c, shown);
-            c->version = written(c->version, newDot(), o_.now, true, shown.code, shown.digest, stays->id);
+            const Dot went = newDot();
+            taken.push_back({c->id, went, false});
+            c->version = written(c->version, went, o_.now, true, shown.code, shown.digest, stays->id);
             c->values[c->version.siblings.front().dot] = v;
             c->madeHere = true;
             report_.made.push_back({c->id, c->version.siblings.front(), v});

@@ -1278,17 +1278,47 @@ private:
     // databases, a row added with the triggers off that the program took in.
     void takeMade(Step &x, const Id &card)
     {
+        std::set<int> join = x.T[0][card];
+        join.insert(x.T[1][card].begin(), x.T[1][card].end());
         std::set<Id> unknown;
+        // A version that undid a merge is made of what it is written over alone (its dot and
+        // stamp too): a synchronisation that meets the same versions again, where the one that
+        // made it first was lost since (killed, or its database put back), makes the same
+        // version, which is the same change.
+        std::set<int> known;
         for (int side : {0, 1}) {
             if (!valid(x.after[side], card))
                 continue;
             for (const auto &e : x.after[side].records.at(card).version.vector.entries()) {
                 if (e.counter != 1)
                     return fail(QStringLiteral("card %1 holds a dot counted %2 times in database %3").arg(shortId(card)).arg(e.counter).arg(dbOf(x, side)));
-                if (!byDot_.contains(e.replica))
+                if (!byDot_.contains(e.replica)) {
                     unknown.insert(e.replica);
+                    continue;
+                }
+                if (const int ev = byDot_.at(e.replica); !join.contains(ev))
+                    known.insert(ev);
             }
         }
+        // (One after another, as they were made: each written over what it is made of, and the
+        // one before.)
+        std::vector<int> again;
+        for (bool found = true; found;) {
+            found = false;
+            std::set<int> over = join;
+            if (!again.empty())
+                over.insert(again.back());
+            for (int ev : known)
+                if (evs_[size_t(ev)].card == card && evs_[size_t(ev)].origin == Ev::Undone && evs_[size_t(ev)].past == over &&
+                    std::find(again.begin(), again.end(), ev) == again.end()) {
+                    again.push_back(ev);
+                    found = true;
+                    break;
+                }
+        }
+        x.made[card].insert(x.made[card].end(), again.begin(), again.end());
+        if (unknown.empty() && !again.empty())
+            return;
         if (unknown.empty()) {
             // A row added with the triggers off that the program took in as it is: a card
             // without a history (an origin), under its own code.
@@ -1338,9 +1368,7 @@ private:
         // (A merge undone, a merge and a new code: three at most, one after the other.)
         if (order.size() > 3 || std::any_of(order.begin(), order.end() - 1, [&](const Id &d) { return siblingOf(d) != nullptr; }))
             return fail(QStringLiteral("card %1 holds %2 changes no one made").arg(shortId(card)).arg(order.size()));
-        std::set<int> join = x.T[0][card];
-        join.insert(x.T[1][card].begin(), x.T[1][card].end());
-        int previous = -1;
+        int previous = again.empty() ? -1 : again.back();
         for (const Id &dot : order) {
             const cards::Sibling *s = siblingOf(dot);
             Ev e;
@@ -1509,17 +1537,21 @@ private:
             due.push_back({went, stayed, carries});
         }
         // A version that undoes a merge is stamped after the last changes of both cards (so
-        // that whichever desk undoes it, it is the same version); what was made of the card
-        // after it, after it.
-        const auto stampAfter = [&](const Id &card, const std::vector<Id> &with) {
+        // that whichever desk undoes it, it is the same version) and after what it is written
+        // over; what was made of the card after it, after it.
+        const auto stampAfter = [&](const Id &card, const std::vector<Id> &with, int undid) {
             qint64 latest = latestStamp(joinedOf(card));
             for (const Id &o : with)
                 latest = std::max(latest, latestStamp(joinedOf(o)));
             const std::vector<int> &made = x.made.at(card);
-            evs_[size_t(made.front())].stamp = latest + 1;
-            for (size_t i = 1; i < made.size(); ++i)
-                evs_[size_t(made[i])].stamp = std::max(x.now, latestStamp(evs_[size_t(made[i])].past) + 1);
+            const auto at = std::find(made.begin(), made.end(), undid);
+            evs_[size_t(undid)].stamp = std::max(latest, latestStamp(evs_[size_t(undid)].past)) + 1;
+            for (auto it = at + 1; it != made.end(); ++it)
+                evs_[size_t(*it)].stamp = std::max(x.now, latestStamp(evs_[size_t(*it)].past) + 1);
         };
+        // The versions that gave back a card that went into another here (a card that took
+        // others in and went into another itself has one version for each).
+        std::set<int> asWent;
         // The versions made for them: the first version made of each card.
         std::map<Id, std::vector<Id>> gaveBack;
         for (const Pair &p : due) {
@@ -1535,8 +1567,9 @@ private:
                 continue;
             }
             Ev &ev = evs_[size_t(made->second.front())];
+            asWent.insert(made->second.front());
             if (ev.origin == Ev::Undone)
-                continue; // undone with another card that stayed
+                continue; // undone with another card that stayed, or made again
             if (p.carries < 0) {
                 if (ev.kind != Ev::Delete)
                     return fail(QStringLiteral("card %1 stands again with values it no longer had").arg(shortId(p.went)));
@@ -1550,7 +1583,7 @@ private:
             ev.origin = Ev::Undone;
             if (made->second.size() > 2) // (the last one is shown: the others come in no order)
                 unordered_.insert(made->second.front());
-            stampAfter(p.went, {p.stayed});
+            stampAfter(p.went, {p.stayed}, made->second.front());
         }
         for (const auto &[stayed, wentOut] : gaveBack) {
             const std::set<int> jk = joinedOf(stayed);
@@ -1572,20 +1605,27 @@ private:
             int carries = winnerAmong(kept);
             if (carries < 0)
                 carries = tookBy_.contains(shown) ? pickOf(evs_[size_t(shown)].past) : shown;
-            const auto made = x.made.find(stayed);
-            if ((made == x.made.end() || made->second.empty()) && !(x.ended && x.pull))
+            // The version made of it here, after the one that gave it back out of another card.
+            int undid = -1;
+            if (const auto made = x.made.find(stayed); made != x.made.end())
+                for (int e : made->second)
+                    if (!asWent.contains(e)) {
+                        undid = e;
+                        break;
+                    }
+            if (undid < 0 && !(x.ended && x.pull))
                 continue; // cut short before it was written, or a push that did not meet it
-            if (made == x.made.end() || made->second.empty() || evs_[size_t(made->second.front())].kind != Ev::Change)
+            if (undid < 0 || evs_[size_t(undid)].kind != Ev::Change)
                 return fail(QStringLiteral("card %1 kept what %2 brought in, though that merge was undone").arg(shortId(stayed), shortId(wentOut.front())));
-            Ev &ev = evs_[size_t(made->second.front())];
+            Ev &ev = evs_[size_t(undid)];
             ev.origin = Ev::Undone;
             if (carries >= 0) {
                 ev.values = evs_[size_t(carries)].values;
                 ev.person = evs_[size_t(carries)].person;
                 ev.source = carries;
             }
-            gaveBackBy_[made->second.front()] = wentOut;
-            stampAfter(stayed, wentOut);
+            gaveBackBy_[undid] = wentOut;
+            stampAfter(stayed, wentOut, undid);
         }
     }
 
@@ -2153,8 +2193,13 @@ private:
         // Values no card shows any more were written over by someone who saw them, or are in
         // the log.
         std::set<int> alive;
-        for (const auto &[card, cv] : list)
-            alive.insert(sourceOf(pickOf(knownOf(W, card))));
+        std::vector<Values> shown;
+        for (const auto &[card, cv] : list) {
+            const int p = pickOf(knownOf(W, card));
+            alive.insert(sourceOf(p));
+            if (p >= 0 && evs_[size_t(p)].kind == Ev::Change)
+                shown.push_back(evs_[size_t(p)].values);
+        }
         // Values a merge handed to the card that stayed, where that change was then lost with a
         // database put back: lost by the world, not the program.
         for (size_t e = 0; e < evs_.size(); ++e)
@@ -2163,6 +2208,9 @@ private:
         for (int e : finalEvents) {
             const Ev &ev = evs_[size_t(e)];
             if (!ev.byWriter() || ev.kind != Ev::Change || alive.contains(e) || overwritten_.contains(e))
+                continue;
+            // (Values a card shows, made by another change as well, are not lost.)
+            if (std::any_of(shown.begin(), shown.end(), [&ev](const Values &v) { return sameValues(v, ev.values); }))
                 continue;
             const QString name = QStringLiteral("NAME=") + ev.values.value(0).toString();
             const QString city = QStringLiteral("CITY=") + ev.values.value(3).toString();

@@ -417,6 +417,41 @@ const std::uint64_t kSeedsThatFailed[] = {
     4609,  // a card a push's undone merge gave back stayed beside a card of its person made apart: the person was not looked up
     19880, // tests of a card whose record here could not be counted on were kept apart under its own code when the card it went into was deleted: nothing brought them back once it was mended
     27562, // a merge undone by a push that failed between its parts left the card given back beside the card it went into, both one person: kept side by side for good
+    28427, // a change that knew of a merge undone since took a second merge of the same two cards for one it knew of: that merge held
+    37115, // (oracle) a card that went out of one card and gave back another in one synchronisation has a version for each
+    40925, // (oracle) the values of a change written over by an undone merge's version of the same values are not lost
+    62802, // (oracle) a merge undone again after the first undoing was lost (killed, put back) makes the same version again
+};
+
+// The shortest failing scenarios of some of those seeds, as events: they keep proving their
+// mend whatever scenarios the seeds come to make. The seed still gives the ids and the parts of
+// the synchronisations.
+struct FixedScenario {
+    const char *what;
+    Scenario scenario;
+};
+
+const FixedScenario kFixedScenarios[] = {
+    {"a second merge of two cards, undone by a change that knew only of the first one (undone since)",
+     {28427, 4, {{Event::SamePerson, 3, 396, 718}, {Event::Correct, 3, 269, 382}, {Event::Damage, 1, 75, 852},
+                 {Event::NewDesk, 4, 856, 155}, {Event::Edit, 2, 31, 73}, {Event::Start, 4, 231, 933},
+                 {Event::Mend, 2, 623, 329}, {Event::Correct, 2, 828, 370}, {Event::SamePerson, 0, 890, 406},
+                 {Event::EditTogether, 1, 156, 663}, {Event::Edit, 4, 128, 701}}}},
+    {"a card that went out of one card and gave back another in one synchronisation",
+     {37115, 4, {{Event::OtherProgram, 4, 446, 523}, {Event::NewShared, 1, 891, 216}, {Event::SamePerson, 0, 719, 888},
+                 {Event::Start, 4, 323, 276}, {Event::Correct, 4, 256, 736}, {Event::Accept, 3, 490, 578},
+                 {Event::DeskAway, 0, 554, 853}, {Event::NewDesk, 2, 225, 60}, {Event::Accept, 2, 919, 989},
+                 {Event::Together, 4, 208, 657}, {Event::Accept, 3, 629, 208}, {Event::Correct, 3, 31, 309},
+                 {Event::SamePerson, 2, 257, 580}, {Event::Edit, 0, 603, 570}}}},
+    {"two changes of one card to the same values, one made without knowledge of the merge it undoes",
+     {40925, 3, {{Event::SamePerson, 4, 83, 506}, {Event::Correct, 2, 524, 905}, {Event::NewShared, 4, 173, 316},
+                 {Event::Start, 3, 350, 975}, {Event::Correct, 4, 676, 959}, {Event::Edit, 0, 216, 866}}}},
+    {"a merge undone again where the working database went back past the first undoing",
+     {62802, 4, {{Event::Start, 2, 264, 305}, {Event::SamePerson, 4, 195, 28}, {Event::OtherProgram, 3, 866, 911},
+                 {Event::Accept, 1, 17, 161}, {Event::Accept, 2, 586, 241}, {Event::Accept, 0, 384, 878},
+                 {Event::Accept, 3, 149, 992}, {Event::ShareAway, 0, 526, 484}, {Event::Correct, 0, 242, 601},
+                 {Event::WorkingCopy, 0, 672, 861}, {Event::ShareBack, 2, 639, 55}, {Event::SamePerson, 4, 901, 671},
+                 {Event::WorkingBack, 4, 916, 629}}}},
 };
 
 void expectSeedPasses(std::uint64_t seed)
@@ -440,6 +475,17 @@ TEST(SynchronisationSimulation, SeedsThatOnceFailed)
 {
     for (const std::uint64_t seed : kSeedsThatFailed)
         expectSeedPasses(seed);
+}
+
+TEST(SynchronisationSimulation, FixedScenariosThatOnceFailed)
+{
+    for (const FixedScenario &f : kFixedScenarios) {
+        QStringList log;
+        const QString failure = runInMemory(f.scenario, &log);
+        EXPECT_TRUE(failure.isEmpty()) << f.what << ": " << failure.toStdString() << "\n"
+                                       << f.scenario.text().toStdString() << "\nits log:\n"
+                                       << log.join(u'\n').toStdString();
+    }
 }
 
 TEST(SynchronisationSimulation, RandomSeeds)
