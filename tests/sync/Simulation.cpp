@@ -220,7 +220,7 @@ struct DbModel {
         return personDamaged ||
                std::any_of(columns.begin(), columns.end(), [](const auto &c) { return c.second == Damage::OnePerson; });
     }
-    int pulledWith = -1;               // working: the shared database of its last pull that ended
+    int pulledWith = -1;               // working: the shared database of its last pull that committed
     std::map<FollowingRow, Id> following; // working: a row that follows a client -> the card it was measured for (null: none)
     std::set<QString> quietRows;       // rows added with the triggers off, not taken in yet
     std::set<Id> waiting;              // working: cards refused by a synchronisation since the last pull that ended
@@ -1128,7 +1128,7 @@ private:
         logLines_ += o.log;
         if (!columnsAfter(W, S, push.isEmpty() && o.ended))
             return true;
-        if (push.isEmpty() && o.ended)
+        if (push.isEmpty() && o.settledWorking) // (marks may have been set: a kill after the last commit)
             model(W).pulledWith = S;
         Step x{W, S, now, push.isEmpty(), o.ended, surelyFull, std::move(refused), std::move(pushed), std::move(used), generator, firstLine};
         x.before[0] = std::move(before[0]);
@@ -1175,7 +1175,7 @@ private:
         int W, S;
         qint64 now;
         bool pull, ended;
-        bool surelyFull; // a pull with another shared database than the desk's last
+        bool surelyFull; // a pull with another shared database than the desk's last one that committed
         std::set<Id> refused, pushed;
         std::set<qint64> used;
         qint64 generator;
