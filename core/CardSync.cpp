@@ -249,10 +249,16 @@ int settle(Store &store, qint64 now)
         Version base;
         if (c.record && !c.record->damaged)
             base = c.record->version;
+        // A deletion of a card last counted live is counted under the code it was counted under:
+        // the code the other databases hold it under (a deletion leaves its record's code as it
+        // was, damaged or not).
+        QString code = c.code;
+        if (const Sibling *shown = base.shown(); !live && shown && !shown->deleted)
+            code = shown->code;
         // Written again as it is shown: no change (a card saved unchanged never wins over a
         // change made elsewhere, nor brings a card back).
         if (const Sibling *shown = base.shown()) {
-            if (shown->deleted == !live && shown->code == c.code && (!live || shown->digest == digest)) {
+            if (shown->deleted == !live && shown->code == code && (!live || shown->digest == digest)) {
                 if (live && c.record->person != person) {
                     // A stored person that is not its values' (it only narrows): put right,
                     // with the values kept beside the row, and still no change.
@@ -279,8 +285,8 @@ int settle(Store &store, qint64 now)
         const Dot dot = c.writes.empty() ? freshDot() : Dot{c.writes.back(), 1};
         Record r;
         r.id = c.id;
-        r.version = written(counted_, dot, c.changedAt > 0 ? c.changedAt : now, !live, c.code, digest);
-        r.code = c.code;
+        r.version = written(counted_, dot, c.changedAt > 0 ? c.changedAt : now, !live, code, digest);
+        r.code = code;
         r.person = person;
         r.hasRow = live;
         store.writeRecord(r, {});
@@ -1547,9 +1553,11 @@ private:
         if (c.live() && ch.rowAfter && (ch.valuesChange || !ch.rowBefore))
             r.person = store(ch.working).personOf(valuesOf(c, *c.version.shown()));
         store(ch.working).writeRecord(r, besideValues(c));
-        // The other desks' pulls hear of a shared record whose row this leaves as it was.
-        if (!ch.working && !rowWritten)
-            s_.journal(r.code);
+        // The pulls hear of a record whose row this leaves as it was: the other desks' of a
+        // shared one; this desk's next one of a working one (a push may have brought it from
+        // another shared database than the one the desk's pulls go by the journals with).
+        if (!rowWritten)
+            store(ch.working).journal(r.code);
     }
 
     // Changes made side by side: the values that are no longer shown go to the log.

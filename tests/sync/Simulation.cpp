@@ -213,6 +213,14 @@ struct DbModel {
     std::map<Id, Pending> pending;
     std::map<Id, Damage> damaged;      // records that cannot be counted on
     bool personDamaged = false;
+    std::map<Id, Damage> columns;      // records with one column damaged (ofColumn): not held back
+    // Whether stored persons narrow the search wrongly (every one, or a record's).
+    bool personsWrong() const
+    {
+        return personDamaged ||
+               std::any_of(columns.begin(), columns.end(), [](const auto &c) { return c.second == Damage::OnePerson; });
+    }
+    int pulledWith = -1;               // working: the shared database of its last pull that committed
     std::map<FollowingRow, Id> following; // working: a row that follows a client -> the card it was measured for (null: none)
     std::set<QString> quietRows;       // rows added with the triggers off, not taken in yet
     std::set<Id> waiting;              // working: cards refused by a synchronisation since the last pull that ended
@@ -556,6 +564,9 @@ private:
     int write(int db, Ev e)
     {
         DbModel &m = model(db);
+        // The table's trigger writes the record's code, LIVE and CHANGED_AT (not its person).
+        if (const auto c = m.columns.find(e.card); c != m.columns.end() && c->second != Damage::OnePerson)
+            m.columns.erase(c);
         std::set<int> &k = m.known[e.card];
         e.past = k;
         e.db = db;
@@ -740,7 +751,10 @@ private:
     void damage(int desk, const Event &e)
     {
         const int db = e.b % 2 ? desks_[size_t(desk)].db : shares_[size_t(desks_[size_t(desk)].share)];
-        const Damage how = Damage((e.b / 2) % 4);
+        // (The damages of one column come with the draws from 800 on: the earlier draws keep
+        // their meaning.)
+        constexpr int kColumns = int(Damage::Kinds) - int(Damage::Code);
+        const Damage how = e.b < 800 ? Damage((e.b / 2) % 4) : Damage(int(Damage::Code) + ((e.b - 800) / 2) % kColumns);
         DbModel &m = model(db);
         if (how == Damage::Person) {
             if (m.personDamaged)
@@ -752,10 +766,13 @@ private:
         std::vector<Id> cards;
         const std::map<QString, Values> rows = d_.rows(db);
         for (const Record &r : d_.records(db)) {
-            if (r.damaged || r.rowMissing || m.damaged.contains(r.id) || !m.known.contains(r.id) ||
+            if (r.damaged || r.rowMissing || m.damaged.contains(r.id) || m.columns.contains(r.id) || !m.known.contains(r.id) ||
                 (m.pending.contains(r.id) && !m.pending.at(r.id).events.empty()))
                 continue;
-            if (how == Damage::NullVersion && !(r.live() && rows.contains(r.code)))
+            const bool withRow = r.live() && rows.contains(r.code);
+            if ((how == Damage::NullVersion || how == Damage::Code || how == Damage::OnePerson) && !withRow)
+                continue;
+            if (how == Damage::CodeTwice && !(withRow && rows.size() >= 2))
                 continue;
             cards.push_back(r.id);
         }
@@ -763,7 +780,10 @@ private:
             return;
         const Id card = cards[size_t(e.a) % cards.size()];
         d_.damage(db, card, how);
-        m.damaged[card] = how;
+        if (ofColumn(how))
+            m.columns[card] = how;
+        else
+            m.damaged[card] = how;
     }
 
     std::vector<std::tuple<int, Id, Damage>> damages()
@@ -776,6 +796,8 @@ private:
         for (int db : live) {
             for (const auto &[card, how] : model(db).damaged)
                 out.emplace_back(db, card, how);
+            for (const auto &[card, how] : model(db).columns)
+                out.emplace_back(db, card, how);
             if (model(db).personDamaged)
                 out.emplace_back(db, Id{}, Damage::Person);
         }
@@ -787,6 +809,8 @@ private:
         d_.mend(db, card, how);
         if (how == Damage::Person)
             model(db).personDamaged = false;
+        else if (ofColumn(how))
+            model(db).columns.erase(card);
         else
             model(db).damaged.erase(card);
     }
@@ -1096,10 +1120,17 @@ private:
         for (const Side &s : before)
             if (const auto it = s.rowCard.find(push); !push.isEmpty() && it != s.rowCard.end())
                 pushed.insert(it->second);
+        // The marks a pull goes by are those of the shared database the desk last pulled with:
+        // with another one, the lists are compared in full.
+        const bool surelyFull = push.isEmpty() && model(W).pulledWith != S;
         const Driver::Outcome o = d_.sync(W, S, push, now, killAt);
         const int firstLine = int(logLines_.size());
         logLines_ += o.log;
-        Step x{W, S, now, push.isEmpty(), o.ended, std::move(refused), std::move(pushed), std::move(used), generator, firstLine};
+        if (!columnsAfter(W, S, push.isEmpty() && o.ended))
+            return true;
+        if (push.isEmpty() && o.settledWorking) // (marks may have been set: a kill after the last commit)
+            model(W).pulledWith = S;
+        Step x{W, S, now, push.isEmpty(), o.ended, surelyFull, std::move(refused), std::move(pushed), std::move(used), generator, firstLine};
         x.before[0] = std::move(before[0]);
         x.before[1] = std::move(before[1]);
         for (int side : {0, 1})
@@ -1118,10 +1149,33 @@ private:
         return true;
     }
 
+    // The damages of one column either database held: a pull that ended mended those its check
+    // of the rows against the records finds (a code, LIVE); the others go when the column no
+    // longer holds the damage (a write of the record). False when one was left.
+    bool columnsAfter(int W, int S, bool pullEnded)
+    {
+        for (int db : {W, S}) {
+            DbModel &m = model(db);
+            for (auto it = m.columns.begin(); it != m.columns.end();) {
+                const auto &[card, how] = *it;
+                const bool holds = d_.holds(db, card, how);
+                if (holds && pullEnded && (how == Damage::Code || how == Damage::CodeTwice || how == Damage::Live)) {
+                    fail(QStringLiteral("the damaged %1 of card %2 in database %3 was not mended by a pull")
+                             .arg(how == Damage::Live ? QStringLiteral("LIVE") : QStringLiteral("CODE"), shortId(card))
+                             .arg(db));
+                    return false;
+                }
+                it = holds ? std::next(it) : m.columns.erase(it);
+            }
+        }
+        return true;
+    }
+
     struct Step {
         int W, S;
         qint64 now;
         bool pull, ended;
+        bool surelyFull; // a pull with another shared database than the desk's last one that committed
         std::set<Id> refused, pushed;
         std::set<qint64> used;
         qint64 generator;
@@ -1247,7 +1301,7 @@ private:
         }
         // Stored persons that are damaged narrow the search wrongly: cards of one person that
         // came in beside each other stay apart (killed or not).
-        if (model(x.W).personDamaged || model(x.S).personDamaged)
+        if (model(x.W).personsWrong() || model(x.S).personsWrong())
             for (int side : {0, 1}) {
                 std::map<QString, std::vector<Id>> byPerson;
                 for (const auto &[code, card] : x.after[side].rowCard)
@@ -1889,7 +1943,7 @@ private:
                         // Stored persons that are damaged narrow the search wrongly: cards of
                         // one person it misses stay apart (the program cannot tell them without
                         // reading every card's values).
-                        if (!beside && (model(x.W).personDamaged || model(x.S).personDamaged))
+                        if (!beside && (model(x.W).personsWrong() || model(x.S).personsWrong()))
                             legit_.insert(pairOf(a, b));
                         else if (!beside)
                             return fail(QStringLiteral("cards %1 and %2 of one person made apart are both kept in database %3")
@@ -1921,7 +1975,9 @@ private:
                         return fail(QStringLiteral("the row of the refused card %1 changed in database %2").arg(shortId(card)).arg(dbOf(x, side)));
                 }
             }
-            if (x.ended && x.pull && (x.T[0][card] != x.T[1][card] || !d_.throughDatabases())) {
+            // (A pull that goes by the journals looks at it when either side wrote it since the
+            // desk's last pull, or that pull left it as it was.)
+            if (x.ended && x.pull && (x.T[0][card] != x.T[1][card] || x.surelyFull)) {
                 // Named by a code it has on either side (as counted there).
                 QStringList codes;
                 for (int side : {0, 1}) {
