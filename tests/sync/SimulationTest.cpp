@@ -62,7 +62,10 @@ constexpr int kMostNarrowed = 2000;      // codes a pull narrows to, beyond whic
 
 class MemoryDriver : public Driver {
 public:
-    explicit MemoryDriver(std::uint64_t seed, bool noting) : rng_(seed ^ 0x5eed5eedULL), noting_(noting)
+    // everyPullFull: every pull compares every card and a push only its card, as the driver did
+    // before its pulls were narrowed by the journals (what a kept scenario was found with).
+    MemoryDriver(std::uint64_t seed, bool noting, bool everyPullFull = false)
+        : rng_(seed ^ 0x5eed5eedULL), noting_(noting), everyPullFull_(everyPullFull)
     {
         cards::setRandomIds([this] { return nextId(); });
     }
@@ -264,6 +267,10 @@ public:
         if (!pull) {
             o.full = w.live.lastMet != s.live.identity;
             o.codes = {push};
+        }
+        if (everyPullFull_) {
+            o.full = pull;
+            o.codes = pull ? QStringList() : QStringList{push};
         }
         if (noting_ && pull)
             note(o.full ? QStringLiteral("the client lists are compared in full")
@@ -523,14 +530,15 @@ private:
     std::mt19937_64 rng_;
     quint64 made_ = 0; // tokens, desk names and creations (not drawn: the ids stay those of the seed)
     bool noting_;
+    bool everyPullFull_;
     std::vector<std::unique_ptr<MemoryDb>> dbs_;
     std::map<int, Kept> kept_;
     Lines log_;
 };
 
-QString runInMemory(const Scenario &s, QStringList *log = nullptr)
+QString runInMemory(const Scenario &s, QStringList *log = nullptr, bool everyPullFull = false)
 {
-    MemoryDriver driver(s.seed, log != nullptr);
+    MemoryDriver driver(s.seed, log != nullptr, everyPullFull);
     QString failure;
     try {
         failure = runScenario(s, driver);
@@ -619,7 +627,8 @@ const std::uint64_t kSeedsThatFailed[] = {
 
 // The shortest failing scenarios of some of those seeds, as events: they keep proving their
 // mend whatever scenarios the seeds come to make. The seed still gives the ids and the parts of
-// the synchronisations.
+// the synchronisations; they run as they were found, every pull in full (a damage drawn below
+// 800, as every damage was then).
 struct FixedScenario {
     const char *what;
     Scenario scenario;
@@ -627,7 +636,7 @@ struct FixedScenario {
 
 const FixedScenario kFixedScenarios[] = {
     {"a second merge of two cards, undone by a change that knew only of the first one (undone since)",
-     {28427, 4, {{Event::SamePerson, 3, 396, 718}, {Event::Correct, 3, 269, 382}, {Event::Damage, 1, 75, 852},
+     {28427, 4, {{Event::SamePerson, 3, 396, 718}, {Event::Correct, 3, 269, 382}, {Event::Damage, 1, 75, 52},
                  {Event::NewDesk, 4, 856, 155}, {Event::Edit, 2, 31, 73}, {Event::Start, 4, 231, 933},
                  {Event::Mend, 2, 623, 329}, {Event::Correct, 2, 828, 370}, {Event::SamePerson, 0, 890, 406},
                  {Event::EditTogether, 1, 156, 663}, {Event::Edit, 4, 128, 701}}}},
@@ -675,7 +684,7 @@ TEST(SynchronisationSimulation, FixedScenariosThatOnceFailed)
 {
     for (const FixedScenario &f : kFixedScenarios) {
         QStringList log;
-        const QString failure = runInMemory(f.scenario, &log);
+        const QString failure = runInMemory(f.scenario, &log, true);
         EXPECT_TRUE(failure.isEmpty()) << f.what << ": " << failure.toStdString() << "\n"
                                        << f.scenario.text().toStdString() << "\nits log:\n"
                                        << log.join(u'\n').toStdString();
