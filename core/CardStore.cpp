@@ -568,8 +568,7 @@ void DbStore::clearChanged(const Id &id)
 
 void DbStore::journal(const QString &code)
 {
-    if (!working_)
-        statement(QStringLiteral("INSERT INTO CLIENT_JOURNAL (TRANS, CODE) VALUES (CURRENT_TRANSACTION, ?)")).ExecQuery({code});
+    statement(QStringLiteral("INSERT INTO CLIENT_JOURNAL (TRANS, CODE) VALUES (CURRENT_TRANSACTION, ?)")).ExecQuery({code});
 }
 
 void DbStore::readRowCodes()

@@ -119,7 +119,7 @@ public:
     void writeRecord(const cards::Record &r, const std::map<cards::Dot, cards::Values> &values) override;
     void dropRecord(const cards::Id &id) override;
     void clearChanged(const cards::Id &id) override;
-    void journal(const QString &code) override; // the shared database's CLIENT_JOURNAL
+    void journal(const QString &code) override; // the database's CLIENT_JOURNAL
 
     std::vector<cards::Id> cardsOfRowsUnder(const QString &code) override;
     void placeRows(const cards::Id &card, const QString &code) override;

@@ -249,10 +249,16 @@ int settle(Store &store, qint64 now)
         Version base;
         if (c.record && !c.record->damaged)
             base = c.record->version;
+        // A deletion of a card last counted live is counted under the code it was counted under:
+        // the code the other databases hold it under (a deletion leaves its record's code as it
+        // was, damaged or not).
+        QString code = c.code;
+        if (const Sibling *shown = base.shown(); !live && shown && !shown->deleted)
+            code = shown->code;
         // Written again as it is shown: no change (a card saved unchanged never wins over a
         // change made elsewhere, nor brings a card back).
         if (const Sibling *shown = base.shown()) {
-            if (shown->deleted == !live && shown->code == c.code && (!live || shown->digest == digest)) {
+            if (shown->deleted == !live && shown->code == code && (!live || shown->digest == digest)) {
                 if (live && c.record->person != person) {
                     // A stored person that is not its values' (it only narrows): put right,
                     // with the values kept beside the row, and still no change.
@@ -279,8 +285,8 @@ int settle(Store &store, qint64 now)
         const Dot dot = c.writes.empty() ? freshDot() : Dot{c.writes.back(), 1};
         Record r;
         r.id = c.id;
-        r.version = written(counted_, dot, c.changedAt > 0 ? c.changedAt : now, !live, c.code, digest);
-        r.code = c.code;
+        r.version = written(counted_, dot, c.changedAt > 0 ? c.changedAt : now, !live, code, digest);
+        r.code = code;
         r.person = person;
         r.hasRow = live;
         store.writeRecord(r, {});
@@ -342,9 +348,10 @@ Id intoOf(const Version &v)
     return {};
 }
 
+// Whether a change names card as taken in by a merge that it has not seen given back.
 bool names(const Sibling &s, const Id &card)
 {
-    return std::binary_search(s.took.begin(), s.took.end(), card);
+    return std::any_of(s.took.begin(), s.took.end(), [&card](const Taken &t) { return t.card == card && !t.back; });
 }
 
 bool sameRecord(const std::optional<Record> &before, const Card &c)
@@ -527,7 +534,9 @@ private:
         for (const Sibling &s : v.siblings) {
             if (s.deleted && !s.into.isNull())
                 out->push_back(s.into);
-            out->insert(out->end(), s.took.begin(), s.took.end());
+            for (const Taken &t : s.took)
+                if (!t.back)
+                    out->push_back(t.card);
         }
     }
 
@@ -725,8 +734,9 @@ private:
             for (const Sibling &s : c.version.siblings) {
                 if (s.deleted && !s.into.isNull())
                     pairs.insert({id, s.into});
-                for (const Id &t : s.took)
-                    pairs.insert({t, id});
+                for (const Taken &t : s.took)
+                    if (!t.back)
+                        pairs.insert({t.card, id});
             }
         }
         // Every merge is decided on the versions as they joined; then each card is written once.
@@ -836,8 +846,12 @@ private:
             c.version = written(c.version, made.first, made.second, deleted, code, deleted ? Digest{} : w_.digestOf(v));
             if (!deleted) {
                 Sibling &s = c.version.siblings.front();
-                for (const Id &d : drop)
-                    std::erase(s.took, d);
+                // Named as given back: a change made beside this one that still names them as
+                // taken in (by those merges) knows of them no more once a change is written over
+                // both.
+                for (Taken &t : s.took)
+                    if (std::find(drop.begin(), drop.end(), t.card) != drop.end())
+                        t.back = true;
                 c.values[made.first] = v;
                 c.person = w_.personOf(v);
             }
@@ -1016,14 +1030,15 @@ private:
         const Values kept = stays->pinned ? w_.values(*stays->w, *stays->w->version.shown()) : valuesOf(*winner, *winner->version.shown());
         // Taken before the winner becomes a deletion.
         const Digest keptDigest = stays->pinned ? Digest{} : winner->version.shown()->digest;
-        std::vector<Id> taken;
+        std::vector<Taken> taken;
         for (Card *c : g) {
             if (c == stays)
                 continue;
-            taken.push_back(c->id);
             const Sibling shown = *c->version.shown();
             const Values v = valuesOf(*c, shown);
-            c->version = written(c->version, newDot(), o_.now, true, shown.code, shown.digest, stays->id);
+            const Dot went = newDot();
+            taken.push_back({c->id, went, false});
+            c->version = written(c->version, went, o_.now, true, shown.code, shown.digest, stays->id);
             c->values[c->version.siblings.front().dot] = v;
             c->madeHere = true;
             report_.made.push_back({c->id, c->version.siblings.front(), v});
@@ -1538,9 +1553,11 @@ private:
         if (c.live() && ch.rowAfter && (ch.valuesChange || !ch.rowBefore))
             r.person = store(ch.working).personOf(valuesOf(c, *c.version.shown()));
         store(ch.working).writeRecord(r, besideValues(c));
-        // The other desks' pulls hear of a shared record whose row this leaves as it was.
-        if (!ch.working && !rowWritten)
-            s_.journal(r.code);
+        // The pulls hear of a record whose row this leaves as it was: the other desks' of a
+        // shared one; this desk's next one of a working one (a push may have brought it from
+        // another shared database than the one the desk's pulls go by the journals with).
+        if (!rowWritten)
+            store(ch.working).journal(r.code);
     }
 
     // Changes made side by side: the values that are no longer shown go to the log.

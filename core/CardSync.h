@@ -161,8 +161,8 @@ public:
     virtual void dropRecord(const Id &id) = 0;
     virtual void clearChanged(const Id &id) = 0;
     // A record written without its row (a change that lost to another, a deletion of a card
-    // the database has no row of): a pull that reads only what the change journal names must
-    // still read it. Nothing to do where there is no journal.
+    // the database has no row of): a pull that reads only what the change journals name must
+    // still read it (the journal of either database). Nothing to do where there is no journal.
     virtual void journal(const QString &code) { (void)code; }
 
     // The rows that follow a client (tests, points, answers, plans, treatments): working

@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <tuple>
 
 namespace cards {
 
@@ -233,7 +234,13 @@ Version written(const Version &v, const Dot &dot, qint64 now, bool deleted, cons
     for (const Sibling &o : v.siblings)
         s.took.insert(s.took.end(), o.took.begin(), o.took.end());
     std::sort(s.took.begin(), s.took.end());
-    s.took.erase(std::unique(s.took.begin(), s.took.end()), s.took.end());
+    // One merge named by two of them: given back where one has seen it given back (in order, the
+    // name given back comes last).
+    std::vector<Taken> took;
+    for (size_t i = 0; i < s.took.size(); ++i)
+        if (i + 1 == s.took.size() || s.took[i].card != s.took[i + 1].card || s.took[i].by != s.took[i + 1].by)
+            took.push_back(s.took[i]);
+    s.took = std::move(took);
     out.siblings.push_back(s);
     return out;
 }
@@ -254,7 +261,13 @@ qint64 clampStamp(qint64 ms)
 //             deleted, or with flag 32: 16 bytes digest; with flag 4: 16 bytes the id of the
 //             card it went into; with flag 8: the cards it took in (below); with flag
 //             16: 16 bytes the digest of its values before; with flag 8 the cards taken in
-//             come as a varint count (1 or more) and 16 bytes each, in id order
+//             come as a varint count (1 or more) and 16 bytes each, in id order; with flag 64
+//             (only with flag 8) each card taken in is followed by the dot of the deletion that
+//             took it in and whether that merge was given back: varint counter times 2, plus 1
+//             where given back (counter 0: no dot, a version written before) and, unless the
+//             counter is 0, 16 bytes replica id; the cards then in the order of card and dot
+//             (one card may come more than once, under different dots). A version that names
+//             no such dot and nothing given back is written without flag 64, as before.
 
 namespace {
 
@@ -282,10 +295,11 @@ QByteArray encode(const Version &v)
     for (const Sibling &s : v.siblings) {
         const bool into = s.deleted && !s.into.isNull();
         const bool took = !s.took.empty();
+        const bool tookBy = std::any_of(s.took.begin(), s.took.end(), [](const Taken &t) { return !t.by.origin() || t.back; });
         const bool before = took && !s.before.isNull();
         const bool deletedDigest = s.deleted && !s.digest.isNull();
         out.append(char((s.deleted ? 1 : 0) | (s.dot.origin() ? 2 : 0) | (into ? 4 : 0) | (took ? 8 : 0) | (before ? 16 : 0) |
-                        (deletedDigest ? 32 : 0)));
+                        (deletedDigest ? 32 : 0) | (tookBy ? 64 : 0)));
         if (!s.dot.origin()) {
             const auto at = entryAt(entries, s.dot.replica);
             putVarint(out, quint64(at - entries.begin()));
@@ -301,8 +315,14 @@ QByteArray encode(const Version &v)
             out.append(s.into.bytes());
         if (took) {
             putVarint(out, s.took.size());
-            for (const Id &t : s.took)
-                out.append(t.bytes());
+            for (const Taken &t : s.took) {
+                out.append(t.card.bytes());
+                if (tookBy) {
+                    putVarint(out, t.by.counter * 2 + (t.back ? 1 : 0));
+                    if (!t.by.origin())
+                        out.append(t.by.replica.bytes());
+                }
+            }
         }
         if (before)
             out.append(s.before.bytes());
@@ -338,8 +358,8 @@ std::optional<Version> decode(const QByteArray &bytes)
         Sibling s;
         quint8 flags = 0;
         // Into and a digest kept only with a deletion, before only with a card that took others.
-        if (!r.byte(&flags) || flags > 63 || ((flags & 4) && !(flags & 1)) || ((flags & 16) && ((flags & 1) || !(flags & 8))) ||
-            ((flags & 32) && !(flags & 1)))
+        if (!r.byte(&flags) || flags > 127 || ((flags & 4) && !(flags & 1)) || ((flags & 16) && ((flags & 1) || !(flags & 8))) ||
+            ((flags & 32) && !(flags & 1)) || ((flags & 64) && !(flags & 8)))
             return std::nullopt;
         s.deleted = flags & 1;
         if (!(flags & 2)) {
@@ -377,10 +397,18 @@ std::optional<Version> decode(const QByteArray &bytes)
             for (quint64 t = 0; t < count; ++t) {
                 if (!sixteen(&raw))
                     return std::nullopt;
-                const Id id = Id::fromBytes(raw);
-                if (!s.took.empty() && !(s.took.back() < id))
+                Taken taken{Id::fromBytes(raw), {}, false};
+                if (flags & 64) {
+                    quint64 by = 0;
+                    if (!r.varint(&by) || by / 2 > kMaxCounter || (by / 2 > 0 && !sixteen(&raw)))
+                        return std::nullopt;
+                    taken.back = by % 2 == 1;
+                    if (by / 2 > 0)
+                        taken.by = {Id::fromBytes(raw), by / 2};
+                }
+                if (!s.took.empty() && !(std::tie(s.took.back().card, s.took.back().by) < std::tie(taken.card, taken.by)))
                     return std::nullopt; // out of order or twice
-                s.took.push_back(id);
+                s.took.push_back(taken);
             }
         }
         if (flags & 16) {

@@ -98,6 +98,19 @@ private:
     std::vector<Entry> entries_;
 };
 
+// A card taken into another by a merge, as the changes of the card that stayed name it: with
+// the dot of the deletion that took it in (none: a version written before merges named theirs),
+// and whether that merge was undone (given back). A merge undone stays named so: a change made
+// beside the undoing that still names the card as taken in by that merge is written over by
+// one that does not (written), and knows of no merge of the two made later.
+struct Taken {
+    Id card;
+    Dot by;
+    bool back = false;
+    friend bool operator==(const Taken &, const Taken &) = default;
+    friend auto operator<=>(const Taken &, const Taken &) = default;
+};
+
 // One change of a card: its values (digest, code) or its deletion.
 //
 // A merge of cards of one person (core/CardSync.h) is a change of each: a card that goes
@@ -107,7 +120,8 @@ private:
 // (before). Both keep the values beside their record, so that a merge that is undone gives each
 // card its own values back. Every later change of the card that stays names the cards taken in
 // as the change it was written over did (written): a change that does not name a card taken in
-// was made without knowledge of that merge.
+// was made without knowledge of that merge (a card named as given back by a merge undone is no
+// longer named by it).
 struct Sibling {
     Dot dot;
     qint64 stamp = 0; // when it was made (UTC ms)
@@ -115,7 +129,7 @@ struct Sibling {
     QString code;  // the card's code (a deletion: the code it had)
     Digest digest; // the values after the code (a card; a deletion into another card: those it had)
     Id into;       // a deletion: the card of the same person it went into (null: none)
-    std::vector<Id> took; // the cards of the same person taken into it (kept through a deletion), in id order
+    std::vector<Taken> took; // the cards of the same person taken into it (kept through a deletion), in order
     Digest before; // a card's change that took another's values: its own values before (null: none)
     friend bool operator==(const Sibling &, const Sibling &) = default;
 };
@@ -149,7 +163,8 @@ Version merge(const Version &x, const Version &y, std::vector<Sibling> *displace
 // A change written at replica over version v: the next dot, the only sibling. Its stamp is
 // now, but never earlier than a sibling it is written over (so that a change is always later
 // than what it follows, whatever a clock says). A card's change names the cards taken in that
-// the changes it is written over name (took).
+// the changes it is written over name (took): a merge one of them names as given back, as given
+// back.
 Version written(const Version &v, const Dot &dot, qint64 now, bool deleted, const QString &code, const Digest &digest,
                 const Id &into = {});
 

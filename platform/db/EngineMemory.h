@@ -43,8 +43,14 @@ void engineMemoryIdle();
 // Gives every kept mapping back to the system.
 void giveBackKeptEngineMemory();
 
-// What the engine's references call (tests): a mapping, as mmap answers; an unmapping, as
-// munmap answers.
+// The keeping itself (EngineMemoryKeeping.cpp) uses nothing of Qt: the test programs preload it
+// into the database tools they start.
+// Whether the environment lets released engine memory be kept (Q7_KEEP_ENGINE_MEMORY is not 0).
+bool engineMemoryMayBeKept();
+// Called after each keeping where kept memory is given back when idle (the program's timer).
+void setEngineMemoryKeptNotice(void (*notice)());
+// What the engine's references call (and the tests): a mapping, as mmap answers; an
+// unmapping, as munmap answers.
 void *mapForEngine(void *addr, std::size_t length, int prot, int flags, int fd, long offset);
 int unmapForEngine(void *addr, std::size_t length);
 // How many mappings were handed out again to the engine since the process started (tests).

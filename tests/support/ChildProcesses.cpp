@@ -3,11 +3,19 @@
 // attachments (DbSupport.h): two processes cannot open one database file through the embedded
 // engine. The test programs are linked with --wrap for QProcess's start functions
 // (tests/CMakeLists.txt), which sends the calls made from their own code here first.
+//
+// A Firebird tool (gbak, gfix, isql, nbackup, gstat, the server) is started with
+// support/FirebirdToolShim.cpp preloaded, which answers its engine's lookups of ICU in the
+// folder of the ICU this process holds, as the program answers its own engine's; a child
+// whose environment already preloads something is left as it is.
 
+#include "platform/db/EngineIcu.h"
 #include "tests/support/DbSupport.h"
 
+#include <QFileInfo>
 #include <QIODeviceBase>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +32,28 @@
 
 using OpenMode = QIODeviceBase::OpenMode;
 
+namespace {
+
+void prepareChild(QProcess *p, const QString &program)
+{
+    q7test::releaseAttachments();
+    static const QStringList tools{QStringLiteral("gbak"),    QStringLiteral("gfix"),  QStringLiteral("isql-fb"),
+                                   QStringLiteral("isql"),    QStringLiteral("nbackup"), QStringLiteral("gstat"),
+                                   QStringLiteral("firebird")};
+    if (!tools.contains(QFileInfo(program).fileName()) || plat::db::loadedIcuFolder().empty())
+        return;
+    QProcessEnvironment env = p->processEnvironment();
+    if (env.isEmpty())
+        env = QProcessEnvironment::systemEnvironment();
+    if (env.contains(QStringLiteral("LD_PRELOAD")))
+        return;
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(Q7_FIREBIRD_TOOL_SHIM));
+    env.insert(QStringLiteral("Q7_ICU_FOLDER"), QString::fromStdString(plat::db::loadedIcuFolder()));
+    p->setProcessEnvironment(env);
+}
+
+} // namespace
+
 extern "C" {
 void Q7_REAL(Q7_START)(QProcess *, const QString &, const QStringList &, OpenMode);
 void Q7_REAL(Q7_START_SET)(QProcess *, OpenMode);
@@ -34,19 +64,19 @@ int Q7_REAL(Q7_EXECUTE)(const QString &, const QStringList &);
 
 void Q7_WRAP(Q7_START)(QProcess *p, const QString &program, const QStringList &arguments, OpenMode mode)
 {
-    q7test::releaseAttachments();
+    prepareChild(p, program);
     Q7_REAL(Q7_START)(p, program, arguments, mode);
 }
 
 void Q7_WRAP(Q7_START_SET)(QProcess *p, OpenMode mode)
 {
-    q7test::releaseAttachments();
+    prepareChild(p, p->program());
     Q7_REAL(Q7_START_SET)(p, mode);
 }
 
 void Q7_WRAP(Q7_START_COMMAND)(QProcess *p, const QString &command, OpenMode mode)
 {
-    q7test::releaseAttachments();
+    prepareChild(p, QProcess::splitCommand(command).value(0));
     Q7_REAL(Q7_START_COMMAND)(p, command, mode);
 }
 

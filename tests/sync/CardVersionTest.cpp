@@ -118,6 +118,22 @@ TEST(CardVersions, MergeIsAJoin)
     }
 }
 
+// A change written over two made side by side, one that names a card as taken in and one made
+// where that merge was undone (given back), names that merge as given back: it knows of the
+// undoing. A later merge of the same card, under a deletion of its own, it names as taken in.
+TEST(CardVersions, AMergeGivenBackBesideAChangeThatStillNamesItIsGivenBack)
+{
+    const Dot first{kC, 1}, second{kC, 2};
+    Version named = changeAt({}, kA, 1, 1000, kOne);
+    named.siblings.front().took = {{kB, first, false}};
+    Version givenBack = changeAt({}, kB, 1, 1000, kTwo);
+    givenBack.siblings.front().took = {{kB, first, true}, {kB, second, false}};
+    for (const auto &[x, y] : {std::pair{named, givenBack}, std::pair{givenBack, named}}) {
+        const Version over = written(merge(x, y), {kA, 2}, 2000, false, QStringLiteral("Q71"), kOne);
+        EXPECT_EQ(over.siblings.front().took, (std::vector<Taken>{{kB, first, true}, {kB, second, false}}));
+    }
+}
+
 TEST(CardVersions, StoredFormKeepsEveryValue)
 {
     Version v = changeAt({}, kA, 7, 1234567, kOne);
@@ -125,12 +141,18 @@ TEST(CardVersions, StoredFormKeepsEveryValue)
     Version into = written(v, {kC, 9}, 5000, true, QStringLiteral("Q72"), {}, kA);
     // A card that took another in and was deleted since keeps naming it: a change written over
     // the deletion later was made knowing of that merge.
+    // Each card taken in is named with the deletion that took it in (none: a version written
+    // before merges named theirs); one card taken in twice, the first merge undone, is named
+    // twice, the first as given back.
+    const std::vector<Taken> taken = {{kB, {}, true}, {kB, {kA, 2}, true}, {kB, {kC, 1}, false}, {kC, {kB, 1}, false}};
     Version took = changeAt({}, kA, 8, 2000, kOne);
-    took.siblings.front().took = {kB};
+    took.siblings.front().took = taken;
     const Version tookThenDeleted = written(took, {kC, 10}, 6000, true, QStringLiteral("Q71"), {});
-    EXPECT_EQ(tookThenDeleted.siblings.front().took, std::vector<Id>{kB});
-    EXPECT_EQ(written(tookThenDeleted, {kC, 11}, 7000, false, QStringLiteral("Q71"), kTwo).siblings.front().took, std::vector<Id>{kB});
-    for (const Version &x : {v, into, tookThenDeleted, origin(42, kTwo), origin(43, {}, true)}) {
+    EXPECT_EQ(tookThenDeleted.siblings.front().took, taken);
+    EXPECT_EQ(written(tookThenDeleted, {kC, 11}, 7000, false, QStringLiteral("Q71"), kTwo).siblings.front().took, taken);
+    Version tookBefore = took;
+    tookBefore.siblings.front().took = {{kB, {}, false}, {kC, {}, false}};
+    for (const Version &x : {v, into, took, tookThenDeleted, tookBefore, origin(42, kTwo), origin(43, {}, true)}) {
         const std::optional<Version> back = decode(encode(x));
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(*back, x);
@@ -158,6 +180,19 @@ TEST(CardVersions, StoredVersionsThatCannotBeCountedOnAreRefused)
         return b + varint(stamp) + varint(3) + QByteArray("Q71") + kOne.bytes();
     };
     ASSERT_TRUE(decode(build(7, 7, 1234567)).has_value());
+    // A card that took others in, as desks stored it before merges named their deletions (flag
+    // 8 alone), reads as it did, and a version that names no deletion is stored so again: desks
+    // of every age share it.
+    const QByteArray tookBefore = build(7, 7, 1234567, 8) + varint(2) + kB.bytes() + kC.bytes();
+    const std::optional<Version> read = decode(tookBefore);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->siblings.front().took, (std::vector<Taken>{{kB, {}, false}, {kC, {}, false}}));
+    EXPECT_EQ(encode(*read), tookBefore);
+    // (card, dot counter times 2 plus 1 where given back, the dot's replica unless counted 0)
+    const QByteArray tookBy = build(7, 7, 1234567, 8 | 64) + varint(3) + kB.bytes() + varint(1) + kB.bytes() + varint(2 * 1) +
+                              kC.bytes() + kC.bytes() + varint(2 * 5 + 1) + kA.bytes();
+    ASSERT_TRUE(decode(tookBy).has_value());
+    EXPECT_EQ(decode(tookBy)->siblings.front().took, (std::vector<Taken>{{kB, {}, true}, {kB, {kC, 1}, false}, {kC, {kA, 5}, true}}));
     const QList<QPair<const char *, QByteArray>> damaged = {
         {"empty", QByteArray()},
         {"cut short", good.left(good.size() - 1)},
@@ -170,6 +205,12 @@ TEST(CardVersions, StoredVersionsThatCannotBeCountedOnAreRefused)
         {"a stamp past year 9999", build(7, 7, quint64(kMaxStamp) + 1)},
         {"the largest BIGINT as stamp", build(7, 7, quint64(std::numeric_limits<qint64>::max()))},
         {"an origin beside counted changes", build(7, 7, 10, 2)},
+        {"a card taken in twice", build(7, 7, 10, 8) + varint(2) + kB.bytes() + kB.bytes()},
+        {"a card taken in twice by one deletion",
+         build(7, 7, 10, 8 | 64) + varint(2) + kB.bytes() + varint(2) + kC.bytes() + kB.bytes() + varint(3) + kC.bytes()},
+        {"deletions named without cards taken in", build(7, 7, 10, 64)},
+        {"a deletion's counter past the largest",
+         build(7, 7, 10, 8 | 64) + varint(1) + kB.bytes() + varint(2 * (kMaxCounter + 1)) + kC.bytes()},
         {"a varint that never ends", QByteArray(1, 1) + QByteArray(12, char(0xff))},
     };
     for (const auto &[what, bytes] : damaged)

@@ -2,9 +2,11 @@
 // A client database in memory for the synchronisation's engine (core/CardSync.h): the rows of
 // the client table by code (each holding its card), the cards' records, the rows that belong to
 // a client (tests, each carrying the card it was made for), the client key generator, and what
-// its writers changed since the last count, as the triggers of the real databases keep it. Writes go to a live state that commit() keeps and rollback()
-// drops, as a transaction does; a write that breaks the table's rules (two rows under one
-// code, a row renamed onto another) throws, as the database refuses it.
+// its writers changed since the last count, as the triggers of the real databases keep it, and
+// the change journal a pull goes by (core/PullJournal.h). Writes go to a live state that
+// commit() keeps and rollback() drops, as a transaction does; a write that breaks the table's
+// rules (two rows under one code, a row renamed onto another) throws, as the database refuses
+// it.
 //
 // A card's values here are its name, surname, birth date and city.
 
@@ -48,6 +50,23 @@ struct DbState {
     };
     std::map<int, Test> tests;
     qint64 generator = 0;
+    // The change journal: the code of every write of a row, whoever writes (the old code too
+    // when it changed), and the codes a synchronisation names for records it wrote without
+    // their row; and the marks of the last pulls that set them (a working database: its own
+    // desk's, under ""; a shared one: each desk's). created: the database's creation (a copy
+    // through a backup is a new database).
+    struct Marks {
+        QString desk;
+        quint64 token = 0;
+        size_t localMark = 0, sharedMark = 0;
+        quint64 localCreated = 0, sharedCreated = 0;
+    };
+    std::vector<QString> journal;
+    std::map<QString, Marks> marks;
+    quint64 created = 0;
+    // The shared database as the desks tell it from another (a copy is the same one), and the
+    // one a working database last synchronised with.
+    quint64 identity = 0, lastMet = 0;
     // The code of the row that holds card (empty: none).
     QString rowOf(const Id &card) const
     {
@@ -89,6 +108,7 @@ public:
             throw Broken("insert onto an existing code " + code.toStdString());
         live.rows[code] = v;
         live.rowCard[code] = id;
+        live.journal.push_back(code);
         Record r;
         r.id = id;
         r.code = code;
@@ -101,7 +121,11 @@ public:
     void update(const QString &code, const Values &v, qint64 at)
     {
         live.rows.at(code) = v;
-        mark(liveRecordAt(code), at);
+        live.journal.push_back(code);
+        const Id id = liveRecordAt(code);
+        live.records.at(id).code = code; // as the trigger writes them
+        live.rowLive[id] = true;
+        mark(id, at);
         commit();
     }
     void remove(const QString &code, qint64 at)
@@ -109,6 +133,7 @@ public:
         const Id id = liveRecordAt(code);
         live.rows.erase(code);
         live.rowCard.erase(code);
+        live.journal.push_back(code);
         live.rowLive[id] = false;
         mark(id, at);
         commit();
@@ -248,6 +273,7 @@ public:
         if (!s_.rows.erase(code))
             throw Broken("no row to remove under " + code.toStdString());
         s_.rowCard.erase(code);
+        s_.journal.push_back(code);
     }
     void putRow(const QString &code, const Id &card, const Values &v, bool exists) override
     {
@@ -257,6 +283,7 @@ public:
             throw Broken("a row without its values under " + code.toStdString());
         s_.rows[code] = v;
         s_.rowCard[code] = card;
+        s_.journal.push_back(code);
     }
     void renameRow(const QString &from, const QString &to) override
     {
@@ -268,6 +295,8 @@ public:
             s_.rowCard[to] = it->second;
             s_.rowCard.erase(from);
         }
+        s_.journal.push_back(from);
+        s_.journal.push_back(to);
     }
     void writeRecord(const Record &r, const std::map<Dot, Values> &values) override
     {
@@ -294,6 +323,7 @@ public:
         s_.changed.erase(id);
         s_.writes.erase(id);
     }
+    void journal(const QString &code) override { s_.journal.push_back(code); }
 
     std::vector<Id> cardsOfRowsUnder(const QString &code) override
     {

@@ -213,6 +213,14 @@ struct DbModel {
     std::map<Id, Pending> pending;
     std::map<Id, Damage> damaged;      // records that cannot be counted on
     bool personDamaged = false;
+    std::map<Id, Damage> columns;      // records with one column damaged (ofColumn): not held back
+    // Whether stored persons narrow the search wrongly (every one, or a record's).
+    bool personsWrong() const
+    {
+        return personDamaged ||
+               std::any_of(columns.begin(), columns.end(), [](const auto &c) { return c.second == Damage::OnePerson; });
+    }
+    int pulledWith = -1;               // working: the shared database of its last pull that committed
     std::map<FollowingRow, Id> following; // working: a row that follows a client -> the card it was measured for (null: none)
     std::set<QString> quietRows;       // rows added with the triggers off, not taken in yet
     std::set<Id> waiting;              // working: cards refused by a synchronisation since the last pull that ended
@@ -556,6 +564,9 @@ private:
     int write(int db, Ev e)
     {
         DbModel &m = model(db);
+        // The table's trigger writes the record's code, LIVE and CHANGED_AT (not its person).
+        if (const auto c = m.columns.find(e.card); c != m.columns.end() && c->second != Damage::OnePerson)
+            m.columns.erase(c);
         std::set<int> &k = m.known[e.card];
         e.past = k;
         e.db = db;
@@ -740,7 +751,10 @@ private:
     void damage(int desk, const Event &e)
     {
         const int db = e.b % 2 ? desks_[size_t(desk)].db : shares_[size_t(desks_[size_t(desk)].share)];
-        const Damage how = Damage((e.b / 2) % 4);
+        // (The damages of one column come with the draws from 800 on: the earlier draws keep
+        // their meaning.)
+        constexpr int kColumns = int(Damage::Kinds) - int(Damage::Code);
+        const Damage how = e.b < 800 ? Damage((e.b / 2) % 4) : Damage(int(Damage::Code) + ((e.b - 800) / 2) % kColumns);
         DbModel &m = model(db);
         if (how == Damage::Person) {
             if (m.personDamaged)
@@ -752,10 +766,13 @@ private:
         std::vector<Id> cards;
         const std::map<QString, Values> rows = d_.rows(db);
         for (const Record &r : d_.records(db)) {
-            if (r.damaged || r.rowMissing || m.damaged.contains(r.id) || !m.known.contains(r.id) ||
+            if (r.damaged || r.rowMissing || m.damaged.contains(r.id) || m.columns.contains(r.id) || !m.known.contains(r.id) ||
                 (m.pending.contains(r.id) && !m.pending.at(r.id).events.empty()))
                 continue;
-            if (how == Damage::NullVersion && !(r.live() && rows.contains(r.code)))
+            const bool withRow = r.live() && rows.contains(r.code);
+            if ((how == Damage::NullVersion || how == Damage::Code || how == Damage::OnePerson) && !withRow)
+                continue;
+            if (how == Damage::CodeTwice && !(withRow && rows.size() >= 2))
                 continue;
             cards.push_back(r.id);
         }
@@ -763,7 +780,10 @@ private:
             return;
         const Id card = cards[size_t(e.a) % cards.size()];
         d_.damage(db, card, how);
-        m.damaged[card] = how;
+        if (ofColumn(how))
+            m.columns[card] = how;
+        else
+            m.damaged[card] = how;
     }
 
     std::vector<std::tuple<int, Id, Damage>> damages()
@@ -776,6 +796,8 @@ private:
         for (int db : live) {
             for (const auto &[card, how] : model(db).damaged)
                 out.emplace_back(db, card, how);
+            for (const auto &[card, how] : model(db).columns)
+                out.emplace_back(db, card, how);
             if (model(db).personDamaged)
                 out.emplace_back(db, Id{}, Damage::Person);
         }
@@ -787,6 +809,8 @@ private:
         d_.mend(db, card, how);
         if (how == Damage::Person)
             model(db).personDamaged = false;
+        else if (ofColumn(how))
+            model(db).columns.erase(card);
         else
             model(db).damaged.erase(card);
     }
@@ -917,7 +941,7 @@ private:
         const int S = view(who.front());
         const auto alike = [&](int db) {
             const DbModel &m = model(db);
-            return m.damaged.empty() && !m.personDamaged && m.quietRows.empty();
+            return m.damaged.empty() && m.columns.empty() && !m.personDamaged && m.quietRows.empty();
         };
         std::vector<int> group, others;
         for (int d : who)
@@ -1137,6 +1161,7 @@ private:
         int W = -1, S = -1;
         qint64 now = 0;
         bool pull = true, ended = false;
+        bool surelyFull = false; // a pull with another shared database than the desk's last one that committed
         std::set<Id> refused, pushed;
         std::set<qint64> used;
         qint64 generator = -1;
@@ -1180,6 +1205,9 @@ private:
         for (const Side &s : x.before)
             if (const auto it = s.rowCard.find(push); !push.isEmpty() && it != s.rowCard.end())
                 x.pushed.insert(it->second);
+        // The marks a pull goes by are those of the shared database the desk last pulled with:
+        // with another one, the lists are compared in full.
+        x.surelyFull = x.pull && model(x.W).pulledWith != S;
         return x;
     }
 
@@ -1190,6 +1218,10 @@ private:
         x.ended = o.ended;
         x.firstLine = int(logLines_.size());
         logLines_ += o.log;
+        if (!columnsAfter(W, S, x.pull && o.ended))
+            return;
+        if (x.pull && o.settledWorking) // (marks may have been set: a kill after the last commit)
+            model(W).pulledWith = S;
         for (int side : {0, 1})
             for (const Id &card : x.refused)
                 if (const auto p = model(dbOf(x, side)).pending.find(card); p != model(dbOf(x, side)).pending.end() && !p->second.events.empty())
@@ -1203,6 +1235,28 @@ private:
         model(W).synced = model(W).synced || o.settledWorking;
         model(S).synced = model(S).synced || o.settledShared;
         afterSync(x);
+    }
+
+    // The damages of one column either database held: a pull that ended mended those its check
+    // of the rows against the records finds (a code, LIVE); the others go when the column no
+    // longer holds the damage (a write of the record). False when one was left.
+    bool columnsAfter(int W, int S, bool pullEnded)
+    {
+        for (int db : {W, S}) {
+            DbModel &m = model(db);
+            for (auto it = m.columns.begin(); it != m.columns.end();) {
+                const auto &[card, how] = *it;
+                const bool holds = d_.holds(db, card, how);
+                if (holds && pullEnded && (how == Damage::Code || how == Damage::CodeTwice || how == Damage::Live)) {
+                    fail(QStringLiteral("the damaged %1 of card %2 in database %3 was not mended by a pull")
+                             .arg(how == Damage::Live ? QStringLiteral("LIVE") : QStringLiteral("CODE"), shortId(card))
+                             .arg(db));
+                    return false;
+                }
+                it = holds ? std::next(it) : m.columns.erase(it);
+            }
+        }
+        return true;
     }
 
     int dbOf(const Step &x, int side) const { return side == 0 ? x.W : x.S; }
@@ -1318,7 +1372,7 @@ private:
         }
         // Stored persons that are damaged narrow the search wrongly: cards of one person that
         // came in beside each other stay apart (killed or not).
-        if (model(x.W).personDamaged || model(x.S).personDamaged)
+        if (model(x.W).personsWrong() || model(x.S).personsWrong())
             for (int side : {0, 1}) {
                 std::map<QString, std::vector<Id>> byPerson;
                 for (const auto &[code, card] : x.after[side].rowCard)
@@ -1349,17 +1403,47 @@ private:
     // databases, a row added with the triggers off that the program took in.
     void takeMade(Step &x, const Id &card)
     {
+        std::set<int> join = x.T[0][card];
+        join.insert(x.T[1][card].begin(), x.T[1][card].end());
         std::set<Id> unknown;
+        // A version that undid a merge is made of what it is written over alone (its dot and
+        // stamp too): a synchronisation that meets the same versions again, where the one that
+        // made it first was lost since (killed, or its database put back), makes the same
+        // version, which is the same change.
+        std::set<int> known;
         for (int side : {0, 1}) {
             if (!valid(x.after[side], card))
                 continue;
             for (const auto &e : x.after[side].records.at(card).version.vector.entries()) {
                 if (e.counter != 1)
                     return fail(QStringLiteral("card %1 holds a dot counted %2 times in database %3").arg(shortId(card)).arg(e.counter).arg(dbOf(x, side)));
-                if (!byDot_.contains(e.replica))
+                if (!byDot_.contains(e.replica)) {
                     unknown.insert(e.replica);
+                    continue;
+                }
+                if (const int ev = byDot_.at(e.replica); !join.contains(ev))
+                    known.insert(ev);
             }
         }
+        // (One after another, as they were made: each written over what it is made of, and the
+        // one before.)
+        std::vector<int> again;
+        for (bool found = true; found;) {
+            found = false;
+            std::set<int> over = join;
+            if (!again.empty())
+                over.insert(again.back());
+            for (int ev : known)
+                if (evs_[size_t(ev)].card == card && evs_[size_t(ev)].origin == Ev::Undone && evs_[size_t(ev)].past == over &&
+                    std::find(again.begin(), again.end(), ev) == again.end()) {
+                    again.push_back(ev);
+                    found = true;
+                    break;
+                }
+        }
+        x.made[card].insert(x.made[card].end(), again.begin(), again.end());
+        if (unknown.empty() && !again.empty())
+            return;
         if (unknown.empty()) {
             // A row added with the triggers off that the program took in as it is: a card
             // without a history (an origin), under its own code.
@@ -1409,9 +1493,7 @@ private:
         // (A merge undone, a merge and a new code: three at most, one after the other.)
         if (order.size() > 3 || std::any_of(order.begin(), order.end() - 1, [&](const Id &d) { return siblingOf(d) != nullptr; }))
             return fail(QStringLiteral("card %1 holds %2 changes no one made").arg(shortId(card)).arg(order.size()));
-        std::set<int> join = x.T[0][card];
-        join.insert(x.T[1][card].begin(), x.T[1][card].end());
-        int previous = -1;
+        int previous = again.empty() ? -1 : again.back();
         for (const Id &dot : order) {
             const cards::Sibling *s = siblingOf(dot);
             Ev e;
@@ -1580,17 +1662,21 @@ private:
             due.push_back({went, stayed, carries});
         }
         // A version that undoes a merge is stamped after the last changes of both cards (so
-        // that whichever desk undoes it, it is the same version); what was made of the card
-        // after it, after it.
-        const auto stampAfter = [&](const Id &card, const std::vector<Id> &with) {
+        // that whichever desk undoes it, it is the same version) and after what it is written
+        // over; what was made of the card after it, after it.
+        const auto stampAfter = [&](const Id &card, const std::vector<Id> &with, int undid) {
             qint64 latest = latestStamp(joinedOf(card));
             for (const Id &o : with)
                 latest = std::max(latest, latestStamp(joinedOf(o)));
             const std::vector<int> &made = x.made.at(card);
-            evs_[size_t(made.front())].stamp = latest + 1;
-            for (size_t i = 1; i < made.size(); ++i)
-                evs_[size_t(made[i])].stamp = std::max(x.now, latestStamp(evs_[size_t(made[i])].past) + 1);
+            const auto at = std::find(made.begin(), made.end(), undid);
+            evs_[size_t(undid)].stamp = std::max(latest, latestStamp(evs_[size_t(undid)].past)) + 1;
+            for (auto it = at + 1; it != made.end(); ++it)
+                evs_[size_t(*it)].stamp = std::max(x.now, latestStamp(evs_[size_t(*it)].past) + 1);
         };
+        // The versions that gave back a card that went into another here (a card that took
+        // others in and went into another itself has one version for each).
+        std::set<int> asWent;
         // The versions made for them: the first version made of each card.
         std::map<Id, std::vector<Id>> gaveBack;
         for (const Pair &p : due) {
@@ -1606,8 +1692,9 @@ private:
                 continue;
             }
             Ev &ev = evs_[size_t(made->second.front())];
+            asWent.insert(made->second.front());
             if (ev.origin == Ev::Undone)
-                continue; // undone with another card that stayed
+                continue; // undone with another card that stayed, or made again
             if (p.carries < 0) {
                 if (ev.kind != Ev::Delete)
                     return fail(QStringLiteral("card %1 stands again with values it no longer had").arg(shortId(p.went)));
@@ -1621,7 +1708,7 @@ private:
             ev.origin = Ev::Undone;
             if (made->second.size() > 2) // (the last one is shown: the others come in no order)
                 unordered_.insert(made->second.front());
-            stampAfter(p.went, {p.stayed});
+            stampAfter(p.went, {p.stayed}, made->second.front());
         }
         for (const auto &[stayed, wentOut] : gaveBack) {
             const std::set<int> jk = joinedOf(stayed);
@@ -1643,20 +1730,27 @@ private:
             int carries = winnerAmong(kept);
             if (carries < 0)
                 carries = tookBy_.contains(shown) ? pickOf(evs_[size_t(shown)].past) : shown;
-            const auto made = x.made.find(stayed);
-            if ((made == x.made.end() || made->second.empty()) && !(x.ended && x.pull))
+            // The version made of it here, after the one that gave it back out of another card.
+            int undid = -1;
+            if (const auto made = x.made.find(stayed); made != x.made.end())
+                for (int e : made->second)
+                    if (!asWent.contains(e)) {
+                        undid = e;
+                        break;
+                    }
+            if (undid < 0 && !(x.ended && x.pull))
                 continue; // cut short before it was written, or a push that did not meet it
-            if (made == x.made.end() || made->second.empty() || evs_[size_t(made->second.front())].kind != Ev::Change)
+            if (undid < 0 || evs_[size_t(undid)].kind != Ev::Change)
                 return fail(QStringLiteral("card %1 kept what %2 brought in, though that merge was undone").arg(shortId(stayed), shortId(wentOut.front())));
-            Ev &ev = evs_[size_t(made->second.front())];
+            Ev &ev = evs_[size_t(undid)];
             ev.origin = Ev::Undone;
             if (carries >= 0) {
                 ev.values = evs_[size_t(carries)].values;
                 ev.person = evs_[size_t(carries)].person;
                 ev.source = carries;
             }
-            gaveBackBy_[made->second.front()] = wentOut;
-            stampAfter(stayed, wentOut);
+            gaveBackBy_[undid] = wentOut;
+            stampAfter(stayed, wentOut, undid);
         }
     }
 
@@ -1920,7 +2014,7 @@ private:
                         // Stored persons that are damaged narrow the search wrongly: cards of
                         // one person it misses stay apart (the program cannot tell them without
                         // reading every card's values).
-                        if (!beside && (model(x.W).personDamaged || model(x.S).personDamaged))
+                        if (!beside && (model(x.W).personsWrong() || model(x.S).personsWrong()))
                             legit_.insert(pairOf(a, b));
                         else if (!beside)
                             return fail(QStringLiteral("cards %1 and %2 of one person made apart are both kept in database %3")
@@ -1952,7 +2046,9 @@ private:
                         return fail(QStringLiteral("the row of the refused card %1 changed in database %2").arg(shortId(card)).arg(dbOf(x, side)));
                 }
             }
-            if (x.ended && x.pull && (x.T[0][card] != x.T[1][card] || !d_.throughDatabases())) {
+            // (A pull that goes by the journals looks at it when either side wrote it since the
+            // desk's last pull, or that pull left it as it was.)
+            if (x.ended && x.pull && (x.T[0][card] != x.T[1][card] || x.surelyFull)) {
                 // Named by a code it has on either side (as counted there).
                 QStringList codes;
                 for (int side : {0, 1}) {
@@ -2224,8 +2320,13 @@ private:
         // Values no card shows any more were written over by someone who saw them, or are in
         // the log.
         std::set<int> alive;
-        for (const auto &[card, cv] : list)
-            alive.insert(sourceOf(pickOf(knownOf(W, card))));
+        std::vector<Values> shown;
+        for (const auto &[card, cv] : list) {
+            const int p = pickOf(knownOf(W, card));
+            alive.insert(sourceOf(p));
+            if (p >= 0 && evs_[size_t(p)].kind == Ev::Change)
+                shown.push_back(evs_[size_t(p)].values);
+        }
         // Values a merge handed to the card that stayed, where that change was then lost with a
         // database put back: lost by the world, not the program.
         for (size_t e = 0; e < evs_.size(); ++e)
@@ -2234,6 +2335,9 @@ private:
         for (int e : finalEvents) {
             const Ev &ev = evs_[size_t(e)];
             if (!ev.byWriter() || ev.kind != Ev::Change || alive.contains(e) || overwritten_.contains(e))
+                continue;
+            // (Values a card shows, made by another change as well, are not lost.)
+            if (std::any_of(shown.begin(), shown.end(), [&ev](const Values &v) { return sameValues(v, ev.values); }))
                 continue;
             const QString name = QStringLiteral("NAME=") + ev.values.value(0).toString();
             const QString city = QStringLiteral("CITY=") + ev.values.value(3).toString();

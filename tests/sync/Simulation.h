@@ -9,7 +9,7 @@
 // shared database put back; a working database put back alone, or together with its shared
 // database (a computer put back from its backup), or copied to a second computer that stays in
 // use; another program writing into a shared database (also a card at the end of the codes);
-// records damaged and mended later; a clock off by an hour or a day; and, through the
+// records damaged (a version, or one column alone) and mended later; a clock off by an hour or a day; and, through the
 // databases only, rows removed or added with the triggers off and a desk importing another
 // desk's working database. It ends with every record mended and every desk started against
 // every shared database until nothing changes.
@@ -18,14 +18,17 @@
 // dot its trigger made, its clock and the stamp the rules give it) and, for every database,
 // which events of each card it has seen: a write has seen what its database had; a copy has
 // seen what its original had; a synchronisation joins what both sides have seen of a card it
-// compared (the records it wrote tell which it compared, and a full pull compares every card).
+// compared (the records it wrote tell which it compared, and a pull leaves every card in step:
+// a full pull compares every card, a pull that goes by the journals every card written on
+// either side since the desk's last pull, and that is every card not in step).
 // Persons it computes from the values with its own code. Versions the synchronisation made
 // itself (a card gone into another, a card taking the values of the later change of its person,
 // a card given a new code) it checks against the rules before it takes them in. After every
 // synchronisation it checks both databases: each card holds exactly what the database has
 // seen, shows the change the rules pick among the last ones (a change over a deletion, the
 // later stamp, the higher dot), with its values and code; a damaged record keeps its card as
-// it is on both sides; no merge of cards a database held side by side, no two cards of one
+// it is on both sides (a record damaged in one column alone holds nothing back, and a pull that
+// ended has mended the code and LIVE); no merge of cards a database held side by side, no two cards of one
 // person left apart that were made apart; a new code no database held; every row that follows
 // a client (a test and what was written with it) under the card it was measured for (or the
 // card that card went into). At the end: the same list
@@ -103,7 +106,21 @@ enum class Damage {
     NullVersion, // no version where a history is due
     Garbage,     // bytes that are no version
     Person,      // every PERSON of the database set to one value (a digest that only narrows)
+    // One column of a counted record, the rest as it was (the reads take the code and whether a
+    // row holds it from the rows; a pull's check of the rows against the records mends them):
+    Code,        // CODE set to a code no row is under: the row's code claimed by no record
+    CodeTwice,   // CODE set to the code of another card's row: that code claimed by two records
+    Live,        // LIVE turned over: a card with a row not live, a deleted one live
+    OnePerson,   // PERSON of this record alone set to one no values give (a digest that only narrows)
+    ChangedAt,   // CHANGED_AT set though no writer changed the card since it was counted
+    Kinds,
 };
+// Whether a damage is of one column that the reads do not take the record's word for (mended
+// by the pulls' check, or by the next write of the record): the card is not held back.
+inline bool ofColumn(Damage how)
+{
+    return how >= Damage::Code;
+}
 
 // A row that follows a client (a test, a result text, a colour or needle plan, answers, a
 // treatment, points): its table and the number of the measurement that wrote it.
@@ -138,8 +155,11 @@ public:
     virtual QStringList followingTables() const = 0;
     virtual void measure(int db, const QString &code, int test, const QStringList &tables) = 0;
 
+    // A damage of a card's record (CodeTwice: to the lowest code of another row), mended (a
+    // damage of a column only where it still holds), and whether it still holds.
     virtual void damage(int db, const cards::Id &card, Damage how) = 0;
     virtual void mend(int db, const cards::Id &card, Damage how) = 0;
+    virtual bool holds(int db, const cards::Id &card, Damage how) = 0;
     // Through the databases only: a row removed or added with the triggers off; an import of
     // the working database file of another desk (a copy of it) into a desk's working database
     // while that desk reaches no shared database, at the desk's clock: the cards it made.

@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -259,6 +260,8 @@ public:
             files_.exec(base, QStringLiteral("UPDATE CARD_VERSIONS SET PERSON = ?"), {kOnePerson});
             return;
         }
+        if (ofColumn(how))
+            return damageColumn(db, card, how);
         if (noting_)
             note(QStringLiteral("database %1: the record of %2 damaged (%3)").arg(db).arg(card.hex().left(8)).arg(int(how)));
         const QVariantList r =
@@ -292,10 +295,57 @@ public:
             k.persons.clear();
             return;
         }
+        if (ofColumn(how)) {
+            if (holds(db, card, how)) {
+                const auto &[column, was] = k.columns.at(card);
+                // A code and LIVE as the record's row has them.
+                QString value = QStringLiteral("?");
+                QVariantList params{was};
+                if (how == Damage::Code || how == Damage::CodeTwice) {
+                    value = QStringLiteral("COALESCE((SELECT FIRST 1 TRIM(CODE_CLIENT) FROM %1 WHERE CARD_ID = ?), ?)").arg(table(db));
+                    params = {card.bytes(), was};
+                } else if (how == Damage::Live) {
+                    value = QStringLiteral("IIF(EXISTS (SELECT 1 FROM %1 WHERE CARD_ID = ?), 1, 0)").arg(table(db));
+                    params = {card.bytes()};
+                }
+                files_.exec(base, QStringLiteral("UPDATE CARD_VERSIONS SET %1 = %2 WHERE CARD_ID = ?").arg(column, value), params << card.bytes());
+            }
+            k.columns.erase(card);
+            k.damaged.erase(card);
+            return;
+        }
         const auto &[version, more] = k.versions.at(card);
         files_.exec(base, QStringLiteral("UPDATE CARD_VERSIONS SET VERSION = ?, VERSION_MORE = ? WHERE CARD_ID = ?"),
                     {version, more, card.bytes()});
         k.versions.erase(card);
+    }
+
+    bool holds(int db, const Id &card, Damage how) override
+    {
+        const QString base = path(db);
+        if (!ofColumn(how)) {
+            const Kept &k = kept_[db];
+            return how == Damage::Person ? !k.persons.empty() : k.versions.contains(card);
+        }
+        const auto damaged = kept_[db].damaged.find(card);
+        const QVariantList r = files_.rows(base, QStringLiteral("SELECT CODE, LIVE, IIF(EXISTS (SELECT 1 FROM %1 T WHERE T.CARD_ID = V.CARD_ID), 1, 0), "
+                                                                "PERSON, CHANGED_AT, DIRTY FROM CARD_VERSIONS V WHERE CARD_ID = ?")
+                                                     .arg(table(db)),
+                                              {card.bytes()})
+                                   .value(0);
+        if (r.isEmpty() || damaged == kept_[db].damaged.end())
+            return false;
+        switch (how) {
+        case Damage::Code:
+        case Damage::CodeTwice:
+            return r[0].toString() == damaged->second.toString();
+        case Damage::Live:
+            return r[1].toInt() != r[2].toInt();
+        case Damage::OnePerson:
+            return r[3].toByteArray() == kOnePerson;
+        default:
+            return r[5].toInt() == 0 && r[4].toDateTime() == damaged->second.toDateTime();
+        }
     }
 
     // With the triggers off: neither the card's record nor the change journal hears of it.
@@ -653,11 +703,55 @@ public:
     void note(const QString &line) override { notes_ << QStringLiteral("-- ") + line; }
 
 private:
-    // What a damage replaced, to mend it.
+    // What a damage replaced, to mend it: a version, the persons, or a column (its name and
+    // value) with the value it was damaged to.
     struct Kept {
         std::map<Id, std::pair<QVariant, QVariant>> versions;
         std::map<Id, QVariant> persons;
+        std::map<Id, std::pair<QString, QVariant>> columns;
+        std::map<Id, QVariant> damaged;
     };
+    // One column of a card's record, written past everything (see Damage).
+    void damageColumn(int db, const Id &card, Damage how)
+    {
+        const QString base = path(db);
+        const QString column = how == Damage::Code || how == Damage::CodeTwice ? QStringLiteral("CODE")
+                               : how == Damage::Live                            ? QStringLiteral("LIVE")
+                               : how == Damage::OnePerson                       ? QStringLiteral("PERSON")
+                                                                                : QStringLiteral("CHANGED_AT");
+        const QVariant was =
+            files_.rows(base, QStringLiteral("SELECT %1 FROM CARD_VERSIONS WHERE CARD_ID = ?").arg(column), {card.bytes()}).value(0).value(0);
+        QVariant to;
+        switch (how) {
+        case Damage::Code:
+            to = QStringLiteral("ZZ") + card.hex().left(8);
+            break;
+        case Damage::CodeTwice:
+            to = files_.rows(base, QStringLiteral("SELECT FIRST 1 TRIM(CODE_CLIENT) FROM %1 WHERE CARD_ID <> ? ORDER BY CODE_CLIENT").arg(table(db)),
+                             {card.bytes()})
+                     .value(0)
+                     .value(0)
+                     .toString();
+            break;
+        case Damage::Live:
+            to = 1 - was.toInt();
+            break;
+        case Damage::OnePerson:
+            to = kOnePerson;
+            break;
+        default:
+            to = QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+            break;
+        }
+        if (noting_)
+            note(QStringLiteral("database %1: %2 of the record of %3 set to %4").arg(db).arg(column, card.hex().left(8), to.toString()));
+        files_.exec(base, QStringLiteral("UPDATE CARD_VERSIONS SET %1 = ? WHERE CARD_ID = ?").arg(column), {to, card.bytes()});
+        Kept &k = kept_[db];
+        k.columns[card] = {column, was};
+        k.damaged[card] = how == Damage::ChangedAt
+                              ? QVariant(files_.rows(base, QStringLiteral("SELECT CHANGED_AT FROM CARD_VERSIONS WHERE CARD_ID = ?"), {card.bytes()}).value(0).value(0))
+                              : to;
+    }
     inline static const QByteArray kOnePerson = QByteArray(16, '\x55');
 
     static QString text(const Values &v)

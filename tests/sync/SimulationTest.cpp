@@ -1,9 +1,10 @@
 // The synchronisation's rules proven by simulation, in memory: random scenarios of 2 to 5 desks
 // and 1 to 3 shared databases (tests/sync/Simulation.h), each run through the real engine
 // (core/CardSync.h) against stores in memory (tests/sync/MemoryStore.h), with kills between
-// the commits of a synchronisation and failures at a write, and checked by the oracle after every synchronisation and
-// at the end. A failing seed prints its shortest scenario and its log; every seed that ever
-// failed is kept in the table below and runs first.
+// the commits of a synchronisation and failures at a write, its pulls narrowed by the change
+// journals as the program narrows them (core/PullJournal.h), and checked by the oracle after
+// every synchronisation and at the end. A failing seed prints its shortest scenario and its
+// log; every seed that ever failed is kept in the table below and runs first.
 
 #include "tests/sync/MemoryStore.h"
 #include "tests/sync/Simulation.h"
@@ -57,22 +58,28 @@ public:
 };
 
 constexpr qint64 kTopNumber = 99999999; // Q799999999, the last code of ten characters
+constexpr int kMostNarrowed = 2000;      // codes a pull narrows to, beyond which it compares in full
 
 class MemoryDriver : public Driver {
 public:
-    explicit MemoryDriver(std::uint64_t seed, bool noting) : rng_(seed ^ 0x5eed5eedULL), noting_(noting)
+    // everyPullFull: every pull compares every card and a push only its card, as the driver did
+    // before its pulls were narrowed by the journals (what a kept scenario was found with).
+    MemoryDriver(std::uint64_t seed, bool noting, bool everyPullFull = false)
+        : rng_(seed ^ 0x5eed5eedULL), noting_(noting), everyPullFull_(everyPullFull)
     {
         cards::setRandomIds([this] { return nextId(); });
     }
     ~MemoryDriver() override { cards::setRandomIds({}); }
 
     bool throughDatabases() const override { return false; }
-    int newWorking() override { return add(std::make_unique<MemoryDb>(true, nextId())); }
-    int newShared() override { return add(std::make_unique<MemoryDb>(false, nextId())); }
-    int copyOf(int db, bool) override
+    int newWorking() override { return add(fresh(true)); }
+    int newShared() override { return add(fresh(false)); }
+    int copyOf(int db, bool gbak) override
     {
         auto copy = std::make_unique<MemoryDb>(*dbs_[size_t(db)]);
         copy->live = copy->committed;
+        if (gbak) // restored from a backup: another database to the journals' marks
+            copy->live.created = copy->committed.created = ++made_;
         const int n = add(std::move(copy));
         kept_[n] = kept_[db];
         return n;
@@ -134,6 +141,33 @@ public:
                 k.persons[id] = r.person;
                 r.person = kOnePerson;
             }
+        } else if (ofColumn(how)) {
+            if (noting_)
+                note(QStringLiteral("database %1: a column of the record of %2 damaged (%3)").arg(db).arg(card.hex().left(8)).arg(int(how)));
+            Record &r = m.live.records.at(card);
+            k.records[card] = r;
+            switch (how) {
+            case Damage::Code:
+                r.code = damagedCode(card);
+                break;
+            case Damage::CodeTwice:
+                for (const auto &[code, id] : m.live.rowCard)
+                    if (id != card && m.live.rows.contains(code)) {
+                        r.code = code;
+                        break;
+                    }
+                break;
+            case Damage::Live:
+                m.live.rowLive[card] = !m.live.rowLive[card];
+                break;
+            case Damage::OnePerson:
+                r.person = kOnePerson;
+                break;
+            default: // ChangedAt: read only while a writer's change waits to be counted
+                m.live.changedAt[card] = 0;
+                break;
+            }
+            k.damagedCodes[card] = r.code;
         } else {
             if (noting_)
                 note(QStringLiteral("database %1: the record of %2 damaged (%3)").arg(db).arg(card.hex().left(8)).arg(int(how)));
@@ -162,6 +196,20 @@ public:
                 if (r.person == kOnePerson && k.persons.contains(id))
                     r.person = k.persons.at(id);
             k.persons.clear();
+        } else if (ofColumn(how)) {
+            // Where it still holds: the column as the record's row and values have it.
+            if (holds(db, card, how)) {
+                Record &r = m.live.records.at(card);
+                const QString row = m.live.rowOf(card);
+                if (how == Damage::Code || how == Damage::CodeTwice)
+                    r.code = row.isEmpty() ? k.records.at(card).code : row;
+                else if (how == Damage::Live)
+                    m.live.rowLive[card] = !row.isEmpty();
+                else if (how == Damage::OnePerson)
+                    r.person = k.records.at(card).person;
+            }
+            k.records.erase(card);
+            k.damagedCodes.erase(card);
         } else {
             // The version as it was; the rest of the record as the program left it.
             Record &r = m.live.records.at(card);
@@ -170,6 +218,27 @@ public:
             k.records.erase(card);
         }
         m.commit();
+    }
+
+    bool holds(int db, const Id &card, Damage how) override
+    {
+        const DbState &st = dbs_[size_t(db)]->committed;
+        const auto r = st.records.find(card);
+        if (r == st.records.end())
+            return false;
+        switch (how) {
+        case Damage::Code:
+        case Damage::CodeTwice:
+            return kept_[db].damagedCodes.contains(card) && r->second.code == kept_[db].damagedCodes.at(card);
+        case Damage::Live:
+            return st.rowLive.contains(card) && st.rowLive.at(card) == st.rowOf(card).isEmpty();
+        case Damage::OnePerson:
+            return r->second.person == kOnePerson;
+        case Damage::ChangedAt:
+            return !st.changed.contains(card) && st.changedAt.contains(card) && st.changedAt.at(card) == 0;
+        default:
+            return kept_[db].records.contains(card);
+        }
     }
 
     Outcome sync(int working, int shared, const QString &push, qint64 now, int killAt) override
@@ -183,9 +252,29 @@ public:
         int writesLeft = killAt >= kFailAtWrite ? killAt - kFailAtWrite : -1;
         FailingStore ws(w, &writesLeft), ss(s, &writesLeft);
         cards::Options o;
-        o.full = push.isEmpty();
-        if (!o.full)
+        // A pull reads what the journals name since the last pull that set marks, when it can;
+        // a push, its card.
+        const bool pull = push.isEmpty();
+        const size_t localMark = w.live.journal.size(), sharedMark = s.live.journal.size();
+        o.full = pull && !journaled(w, s, &o.codes);
+        for (MemoryDb *db : {&w, &s})
+            if (pull && !rowsMatchRecords(db->live)) {
+                mendRecords(db->live);
+                o.full = true;
+            }
+        // A push into a shared database the desk did not synchronise with last brings every
+        // card along.
+        if (!pull) {
+            o.full = w.live.lastMet != s.live.identity;
             o.codes = {push};
+        }
+        if (everyPullFull_) {
+            o.full = pull;
+            o.codes = pull ? QStringList() : QStringList{push};
+        }
+        if (noting_ && pull)
+            note(o.full ? QStringLiteral("the client lists are compared in full")
+                        : QStringLiteral("the journals name %1").arg(o.codes.join(u' ')));
         o.now = now;
         o.part = 1 + int(rng_() % 4);
         // The commits, the last one after the engine is done: killed at killAt / 2, after the
@@ -207,13 +296,18 @@ public:
         cards::Report report;
         try {
             cards::synchronise(ws, ss, o, log_, report);
-            if (o.full) {
+            if (pull) {
                 // The program moves the client key generator past the codes a pull brought in
                 // (the last code of the range left out).
                 for (const auto &[code, values] : w.live.rows)
                     if (const qint64 n = cards::codeNumber(code); n < kTopNumber)
                         w.live.generator = std::max(w.live.generator, n);
+                // The marks, with the cards left as they were named again.
+                QStringList refused;
+                if (codesOf(ws, ss, report.refusedIds, &refused))
+                    setMarks(w, s, localMark, sharedMark, refused);
             }
+            w.live.lastMet = s.live.identity;
             commit();
             out.ended = true;
         } catch (const Killed &) {
@@ -232,6 +326,99 @@ public:
         for (const MemoryDb *db : {&w, &s})
             checkTables(db->committed);
         return out;
+    }
+
+    // The codes the journals of both databases name since the marks of the desk's last pull
+    // (core/PullJournal.h): false when the marks are not those both databases keep, or when
+    // either database is another file than the one they were set in.
+    static bool journaled(const MemoryDb &w, const MemoryDb &s, QStringList *codes)
+    {
+        const auto own = w.live.marks.find(QString());
+        if (own == w.live.marks.end())
+            return false;
+        const DbState::Marks &m = own->second;
+        const auto there = s.live.marks.find(m.desk);
+        if (there == s.live.marks.end() || there->second.token != m.token || m.localCreated != w.live.created ||
+            m.sharedCreated != s.live.created || there->second.localMark != m.localMark || there->second.sharedMark != m.sharedMark ||
+            m.localMark > w.live.journal.size() || m.sharedMark > s.live.journal.size())
+            return false;
+        for (const auto &[journal, from] : {std::pair{&w.live.journal, m.localMark}, std::pair{&s.live.journal, m.sharedMark}})
+            for (size_t i = from; i < journal->size(); ++i)
+                *codes << cards::withoutTrailingBlanks((*journal)[i]);
+        codes->removeDuplicates();
+        return codes->size() <= kMostNarrowed;
+    }
+    // The rows against the live records: each row's card has a live record under its code, and
+    // each live record a row (what a write past the triggers or a damaged record upsets).
+    static bool rowsMatchRecords(const DbState &st)
+    {
+        size_t live = 0;
+        for (const auto &[id, isLive] : st.rowLive)
+            live += isLive && st.records.contains(id) ? 1 : 0;
+        if (live != st.rows.size())
+            return false;
+        for (const auto &[code, v] : st.rows) {
+            const auto card = st.rowCard.find(code);
+            if (card == st.rowCard.end())
+                return false;
+            const auto r = st.records.find(card->second);
+            const auto isLive = st.rowLive.find(card->second);
+            if (r == st.records.end() || isLive == st.rowLive.end() || !isLive->second || r->second.code != code)
+                return false;
+        }
+        return true;
+    }
+    // What the check finds mended as the program mends it (core/CardStore.h, DbStore::mend):
+    // a record's code and LIVE follow its row.
+    void mendRecords(DbState &st)
+    {
+        for (auto &[id, r] : st.records) {
+            const QString row = st.rowOf(id);
+            if (!row.isEmpty() && r.code != row) {
+                if (noting_)
+                    note(QStringLiteral("the record of %1 takes the code %2 of its row").arg(id.hex().left(8), row));
+                r.code = row;
+            }
+            if (const bool live = !row.isEmpty(); st.rowLive[id] != live) {
+                if (noting_)
+                    note(QStringLiteral("the record of %1 takes LIVE %2").arg(id.hex().left(8)).arg(live));
+                st.rowLive[id] = live;
+            }
+        }
+    }
+    // The codes of the cards on either side (false when a card has a code on neither).
+    static bool codesOf(cards::Store &w, cards::Store &s, const std::vector<Id> &ids, QStringList *codes)
+    {
+        for (const Id &id : ids) {
+            bool named = false;
+            for (cards::Store *store : {&w, &s})
+                if (const std::optional<Record> r = store->byId(id); r && !r->code.isEmpty()) {
+                    *codes << r->code;
+                    named = true;
+                }
+            if (!named)
+                return false;
+        }
+        codes->removeDuplicates();
+        return true;
+    }
+    // A fresh token and the marks read when the pull began on both sides; the working
+    // journal's lines of the pull dropped, the codes of the cards left as they were named again.
+    void setMarks(MemoryDb &w, MemoryDb &s, size_t localMark, size_t sharedMark, const QStringList &lookAgain)
+    {
+        DbState::Marks m;
+        const auto own = w.live.marks.find(QString());
+        m.desk = own != w.live.marks.end() ? own->second.desk : QStringLiteral("desk%1").arg(++made_);
+        m.token = ++made_;
+        m.localMark = localMark;
+        m.sharedMark = sharedMark;
+        m.localCreated = w.live.created;
+        m.sharedCreated = s.live.created;
+        s.live.marks[m.desk] = m;
+        w.live.marks[QString()] = m;
+        w.live.journal.resize(std::min(w.live.journal.size(), localMark));
+        for (const QString &code : lookAgain)
+            w.live.journal.push_back(code);
     }
 
     std::vector<Record> records(int db) override
@@ -310,12 +497,22 @@ private:
     struct Kept {
         std::map<Id, Record> records;
         std::map<Id, cards::Digest> persons;
+        std::map<Id, QString> damagedCodes;
     };
+    // A code no row is under (nor any code the codes' numbers count).
+    static QString damagedCode(const Id &card) { return QStringLiteral("ZZ") + card.hex().left(8); }
     static constexpr cards::Digest kOnePerson{0x5555, 0x7777};
 
     static QString text(const Values &v)
     {
         return QStringLiteral("%1 %2 %3 %4").arg(v[0].toString(), v[1].toString(), v[2].toDate().toString(Qt::ISODate), v[3].toString());
+    }
+    std::unique_ptr<MemoryDb> fresh(bool working)
+    {
+        auto db = std::make_unique<MemoryDb>(working, nextId());
+        db->live.created = db->committed.created = ++made_;
+        db->live.identity = db->committed.identity = ++made_;
+        return db;
     }
     int add(std::unique_ptr<MemoryDb> db)
     {
@@ -331,15 +528,17 @@ private:
     }
 
     std::mt19937_64 rng_;
+    quint64 made_ = 0; // tokens, desk names and creations (not drawn: the ids stay those of the seed)
     bool noting_;
+    bool everyPullFull_;
     std::vector<std::unique_ptr<MemoryDb>> dbs_;
     std::map<int, Kept> kept_;
     Lines log_;
 };
 
-QString runInMemory(const Scenario &s, QStringList *log = nullptr)
+QString runInMemory(const Scenario &s, QStringList *log = nullptr, bool everyPullFull = false)
 {
-    MemoryDriver driver(s.seed, log != nullptr);
+    MemoryDriver driver(s.seed, log != nullptr, everyPullFull);
     QString failure;
     try {
         failure = runScenario(s, driver);
@@ -417,6 +616,45 @@ const std::uint64_t kSeedsThatFailed[] = {
     4609,  // a card a push's undone merge gave back stayed beside a card of its person made apart: the person was not looked up
     19880, // tests of a card whose record here could not be counted on were kept apart under its own code when the card it went into was deleted: nothing brought them back once it was mended
     27562, // a merge undone by a push that failed between its parts left the card given back beside the card it went into, both one person: kept side by side for good
+    28427, // a change that knew of a merge undone since took a second merge of the same two cards for one it knew of: that merge held
+    37115, // (oracle) a card that went out of one card and gave back another in one synchronisation has a version for each
+    40925, // (oracle) the values of a change written over by an undone merge's version of the same values are not lost
+    62802, // (oracle) a merge undone again after the first undoing was lost (killed, put back) makes the same version again
+    615,   // a deletion was counted under the damaged code of its record (the trigger leaves a deleted card's code as it was), not the code it had
+    3625,  // as 615: the other databases' narrowed pulls, naming the code it had, never found the deletion
+    5751,  // a push into another shared database wrote a deletion without its row into the working database unjournaled: the pull narrowed by the journals with the first one never gave it on
+};
+
+// The shortest failing scenarios of some of those seeds, as events: they keep proving their
+// mend whatever scenarios the seeds come to make. The seed still gives the ids and the parts of
+// the synchronisations; they run as they were found, every pull in full (a damage drawn below
+// 800, as every damage was then).
+struct FixedScenario {
+    const char *what;
+    Scenario scenario;
+};
+
+const FixedScenario kFixedScenarios[] = {
+    {"a second merge of two cards, undone by a change that knew only of the first one (undone since)",
+     {28427, 4, {{Event::SamePerson, 3, 396, 718}, {Event::Correct, 3, 269, 382}, {Event::Damage, 1, 75, 52},
+                 {Event::NewDesk, 4, 856, 155}, {Event::Edit, 2, 31, 73}, {Event::Start, 4, 231, 933},
+                 {Event::Mend, 2, 623, 329}, {Event::Correct, 2, 828, 370}, {Event::SamePerson, 0, 890, 406},
+                 {Event::EditTogether, 1, 156, 663}, {Event::Edit, 4, 128, 701}}}},
+    {"a card that went out of one card and gave back another in one synchronisation",
+     {37115, 4, {{Event::OtherProgram, 4, 446, 523}, {Event::NewShared, 1, 891, 216}, {Event::SamePerson, 0, 719, 888},
+                 {Event::Start, 4, 323, 276}, {Event::Correct, 4, 256, 736}, {Event::Accept, 3, 490, 578},
+                 {Event::DeskAway, 0, 554, 853}, {Event::NewDesk, 2, 225, 60}, {Event::Accept, 2, 919, 989},
+                 {Event::Together, 4, 208, 657}, {Event::Accept, 3, 629, 208}, {Event::Correct, 3, 31, 309},
+                 {Event::SamePerson, 2, 257, 580}, {Event::Edit, 0, 603, 570}}}},
+    {"two changes of one card to the same values, one made without knowledge of the merge it undoes",
+     {40925, 3, {{Event::SamePerson, 4, 83, 506}, {Event::Correct, 2, 524, 905}, {Event::NewShared, 4, 173, 316},
+                 {Event::Start, 3, 350, 975}, {Event::Correct, 4, 676, 959}, {Event::Edit, 0, 216, 866}}}},
+    {"a merge undone again where the working database went back past the first undoing",
+     {62802, 4, {{Event::Start, 2, 264, 305}, {Event::SamePerson, 4, 195, 28}, {Event::OtherProgram, 3, 866, 911},
+                 {Event::Accept, 1, 17, 161}, {Event::Accept, 2, 586, 241}, {Event::Accept, 0, 384, 878},
+                 {Event::Accept, 3, 149, 992}, {Event::ShareAway, 0, 526, 484}, {Event::Correct, 0, 242, 601},
+                 {Event::WorkingCopy, 0, 672, 861}, {Event::ShareBack, 2, 639, 55}, {Event::SamePerson, 4, 901, 671},
+                 {Event::WorkingBack, 4, 916, 629}}}},
 };
 
 void expectSeedPasses(std::uint64_t seed)
@@ -440,6 +678,17 @@ TEST(SynchronisationSimulation, SeedsThatOnceFailed)
 {
     for (const std::uint64_t seed : kSeedsThatFailed)
         expectSeedPasses(seed);
+}
+
+TEST(SynchronisationSimulation, FixedScenariosThatOnceFailed)
+{
+    for (const FixedScenario &f : kFixedScenarios) {
+        QStringList log;
+        const QString failure = runInMemory(f.scenario, &log, true);
+        EXPECT_TRUE(failure.isEmpty()) << f.what << ": " << failure.toStdString() << "\n"
+                                       << f.scenario.text().toStdString() << "\nits log:\n"
+                                       << log.join(u'\n').toStdString();
+    }
 }
 
 TEST(SynchronisationSimulation, RandomSeeds)

@@ -993,6 +993,46 @@ TEST_F(SyncHistory, ACardThatComesBackOutOfAMergeTakesItsTestsBack)
     EXPECT_EQ(names(shared(), kTable1), (QStringList{"Zoe", "Zoey"}));
 }
 
+// A merge undone, then the same two cards one person again and merged anew: a change of the
+// card that stayed made without knowledge of the second merge undoes it, though the desk that
+// made it had once known of the first one (its earlier change, written beside the undoing of the
+// first merge, named the card taken in then). Both cards stand again, at every desk.
+TEST_F(SyncHistory, AChangeThatKnewOnlyOfAMergeUndoneSinceUndoesTheNextMergeOfTheSameCards)
+{
+    fresh(3);
+    start(1);
+    start(2);
+    start(3);
+    awayFor([&] {
+        accept(1, "Q71", "Ann");
+        giveId(1, "Ann", kLowId);
+    });
+    start(1);
+    awayFor([&] {
+        accept(2, "Q72", "Ann");
+        giveId(2, "Ann", kHighId);
+    });
+    start(2); // one person: desk 2's card goes into desk 1's
+    start(3);
+    // Desk 1, which has not heard of the merge, corrects its card; desk 3, which has, too.
+    awayFor([&] { edit(1, "Ann", "Bea"); });
+    awayFor([&] { edit(3, "Ann", "Cleo"); });
+    start(1); // the merge is undone: desk 2's Ann stands again
+    start(2);
+    start(3); // desk 3's change stands beside the undoing
+    ASSERT_EQ(names(desk(3), kClients), (QStringList{"Ann", "Cleo"}));
+    edit(3, "Cleo", "Dora"); // written over both
+    // Desk 2, which has seen the undoing only, corrects its Ann into the same person; desk 3
+    // changes its card again before it hears of the merge that makes of them.
+    awayFor([&] { edit(2, "Ann", "Dora"); });
+    awayFor([&] { edit(3, "Dora", "Eve"); });
+    start(2); // one person again: a second merge
+    EXPECT_EQ(names(shared(), kTable1), QStringList{"Dora"});
+    accepted_ = {{"Dora", true}, {"Eve", true}};
+    expectOneListWithEveryoneInPlace();
+    EXPECT_EQ(names(shared(), kTable1), (QStringList{"Dora", "Eve"}));
+}
+
 // The rows that follow a client (tests, results, plans, answers) carry the card they were made
 // for. The same person accepted at two desks apart is one card; a third desk, away, corrects the
 // card it holds, which undoes the merge: both cards stand again, each with its own values, and
