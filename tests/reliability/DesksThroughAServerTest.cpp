@@ -23,26 +23,13 @@
 
 namespace {
 
-std::unique_ptr<q7test::FirebirdServer> server;
-QString whyNoServer;
 
 class DesksThroughAServer : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<q7test::FirebirdServer>();
-        whyNoServer = server->start(QLatin1String(kDefaultDatabasePassword));
-    }
-    static void TearDownTestSuite() { server.reset(); }
+    static void SetUpTestSuite() { q7test::SuiteServer::start(); }
+    static void TearDownTestSuite() { q7test::SuiteServer::stop(); }
 
-    void SetUp() override
-    {
-        if (whyNoServer.isEmpty())
-            return;
-        if (!qEnvironmentVariableIsEmpty("Q7_REQUIRE_DB_SERVER"))
-            FAIL() << "the Firebird server must run here but does not: " << whyNoServer.toStdString();
-        GTEST_SKIP() << "no Firebird server: " << whyNoServer.toStdString();
-    }
+    void SetUp() override { Q7_NEEDS_SUITE_SERVER(); }
 
     static desks::Road road() { return {QStringLiteral("localhost:"), QLatin1String(kDefaultDatabasePassword)}; }
 };

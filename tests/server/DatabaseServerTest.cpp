@@ -23,8 +23,6 @@ using namespace q7test;
 
 namespace {
 
-std::unique_ptr<FirebirdServer> server;
-QString whyNoServer;
 
 // The rows of a select on a database file, asked of the server through its own attachment.
 QList<QVariantList> serverRows(const QString &path, const QString &sql, const QVariantList &params = {})
@@ -44,20 +42,12 @@ int remoteAttachments(const QString &path)
 
 class DatabaseServer : public WindowFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<FirebirdServer>();
-        whyNoServer = server->start(QLatin1String(kDefaultDatabasePassword));
-    }
-    static void TearDownTestSuite() { server.reset(); }
+    static void SetUpTestSuite() { SuiteServer::start(); }
+    static void TearDownTestSuite() { SuiteServer::stop(); }
 
     void SetUp() override
     {
-        if (!whyNoServer.isEmpty()) {
-            if (!qEnvironmentVariableIsEmpty("Q7_REQUIRE_DB_SERVER"))
-                FAIL() << "the Firebird server must run here but does not: " << whyNoServer.toStdString();
-            GTEST_SKIP() << "no Firebird server: " << whyNoServer.toStdString();
-        }
+        Q7_NEEDS_SUITE_SERVER();
         WindowFixture::SetUp();
         SetSystemSharedBaseSource(QString());
         // The shipped options take the embedded engine: this desk's options name the server.

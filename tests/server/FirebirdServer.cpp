@@ -1,5 +1,7 @@
 #include "tests/server/FirebirdServer.h"
 
+#include "core/DataModule1.h"
+
 #include "tests/support/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -10,6 +12,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+
+#include <memory>
 
 namespace q7test {
 
@@ -141,6 +145,29 @@ QString FirebirdServer::start(const QString &password)
 void FirebirdServer::stop()
 {
     stopProcess(server_, 15000);
+}
+
+namespace {
+
+std::unique_ptr<FirebirdServer> suiteServer;
+QString suiteServerMissing;
+
+} // namespace
+
+void SuiteServer::start()
+{
+    suiteServer = std::make_unique<FirebirdServer>();
+    suiteServerMissing = suiteServer->start(QLatin1String(kDefaultDatabasePassword));
+}
+
+void SuiteServer::stop()
+{
+    suiteServer.reset();
+}
+
+const QString &SuiteServer::whyNot()
+{
+    return suiteServerMissing;
 }
 
 } // namespace q7test

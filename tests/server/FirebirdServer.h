@@ -6,6 +6,8 @@
 // library (read on the first attachment of the process) connects "localhost:" to the
 // server's port. Call it before anything of the process attaches a database.
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -30,4 +32,25 @@ private:
     quint16 port_ = 0;
 };
 
+// One server for every test of a suite, with the program's default password of SYSDBA: started
+// in the suite's SetUpTestSuite, stopped in its TearDownTestSuite.
+class SuiteServer {
+public:
+    static void start();
+    static void stop();
+    // Why it does not run (empty while it runs).
+    static const QString &whyNot();
+};
+
 } // namespace q7test
+
+// In a fixture's SetUp: without the suite's server, the test fails where Q7_REQUIRE_DB_SERVER is
+// set (CI) and is skipped elsewhere.
+#define Q7_NEEDS_SUITE_SERVER()                                                                                      \
+    do {                                                                                                             \
+        if (const QString &why = q7test::SuiteServer::whyNot(); !why.isEmpty()) {                                     \
+            if (!qEnvironmentVariableIsEmpty("Q7_REQUIRE_DB_SERVER"))                                                \
+                FAIL() << "the Firebird server must run here but does not: " << why.toStdString();                   \
+            GTEST_SKIP() << "no Firebird server: " << why.toStdString();                                             \
+        }                                                                                                            \
+    } while (false)

@@ -863,8 +863,6 @@ std::vector<std::uint64_t> seedsToRun(const std::vector<std::uint64_t> &failedOn
 
 // The Firebird server of the runs through a server, started before anything of this process
 // attaches a database.
-std::unique_ptr<q7test::FirebirdServer> server;
-QString whyNoServer;
 
 // Seeds of the desks starting together through a server that once failed, each with what it
 // showed.
@@ -894,19 +892,11 @@ Scenario togetherScenario(std::uint64_t seed)
 
 class SimulationThroughAServer : public SimulationThroughDatabases {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = std::make_unique<q7test::FirebirdServer>();
-        whyNoServer = server->start(QLatin1String(kDefaultDatabasePassword));
-    }
-    static void TearDownTestSuite() { server.reset(); }
+    static void SetUpTestSuite() { q7test::SuiteServer::start(); }
+    static void TearDownTestSuite() { q7test::SuiteServer::stop(); }
     void SetUp() override
     {
-        if (!whyNoServer.isEmpty()) {
-            if (!qEnvironmentVariableIsEmpty("Q7_REQUIRE_DB_SERVER"))
-                FAIL() << "the Firebird server must run here but does not: " << whyNoServer.toStdString();
-            GTEST_SKIP() << "no Firebird server: " << whyNoServer.toStdString();
-        }
+        Q7_NEEDS_SUITE_SERVER();
         SimulationThroughDatabases::SetUp();
     }
 };

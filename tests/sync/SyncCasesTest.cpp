@@ -237,6 +237,14 @@ protected:
     {
         synctest::giveCardId(desk(n), kClients, codeOf(n, name), id);
     }
+    // A card accepted at desk n while the share is away, given the card id id.
+    void acceptAway(int n, const char *code, const char *name, const QByteArray &id)
+    {
+        awayFor([&] {
+            accept(n, code, name);
+            giveId(n, name, id);
+        });
+    }
     // The files of every desk and the shared database, to start again from.
     QStringList everyFile() const
     {
@@ -964,17 +972,11 @@ TEST_F(SyncHistory, ACardThatComesBackOutOfAMergeTakesItsTestsBack)
     fresh(3);
     start(1);
     start(2);
-    awayFor([&] {
-        accept(2, "Q71", "Zoe");
-        giveId(2, "Zoe", kHighId);
-    });
+    acceptAway(2, "Q71", "Zoe", kHighId);
     start(2);
     measure(2, "Zoe");
     start(3);
-    awayFor([&] {
-        accept(1, "Q72", "Zoe");
-        giveId(1, "Zoe", kLowId);
-    });
+    acceptAway(1, "Q72", "Zoe", kLowId);
     // Desk 3 away: it corrects the first name of desk 2's card.
     ASSERT_TRUE(QFile::rename(shared(), aside("away-now.fdb")));
     edit(3, "Zoe", "Zoey");
@@ -1003,15 +1005,9 @@ TEST_F(SyncHistory, AChangeThatKnewOnlyOfAMergeUndoneSinceUndoesTheNextMergeOfTh
     start(1);
     start(2);
     start(3);
-    awayFor([&] {
-        accept(1, "Q71", "Ann");
-        giveId(1, "Ann", kLowId);
-    });
+    acceptAway(1, "Q71", "Ann", kLowId);
     start(1);
-    awayFor([&] {
-        accept(2, "Q72", "Ann");
-        giveId(2, "Ann", kHighId);
-    });
+    acceptAway(2, "Q72", "Ann", kHighId);
     start(2); // one person: desk 2's card goes into desk 1's
     start(3);
     // Desk 1, which has not heard of the merge, corrects its card; desk 3, which has, too.
