@@ -316,9 +316,18 @@ void widenGeneralKey(TData *d)
 
 } // namespace
 
+namespace {
+std::optional<QString> templateInstead;
+} // namespace
+
 QString SharedBaseTemplate()
 {
-    return plat::programDir() + QStringLiteral("/defCommoraDB/Commora.fdb");
+    return templateInstead ? *templateInstead : plat::programDir() + QStringLiteral("/defCommoraDB/Commora.fdb");
+}
+
+void SetSharedBaseTemplate(const std::optional<QString> &path)
+{
+    templateInstead = path;
 }
 
 namespace {

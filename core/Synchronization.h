@@ -47,6 +47,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace plat::db {
 class Database;
@@ -116,6 +117,10 @@ QString SystemSharedBaseSource();
 // The empty shared client database beside the program, the source when none is installed.
 QString SharedBaseTemplate();
 void SetSystemSharedBaseSource(const QString &path);
+// Tests: another template in place of the one beside the program; an empty path for none (a
+// desk where neither is there: no shared client database is made, and its start synchronises
+// with none), nullopt for the one beside the program again.
+void SetSharedBaseTemplate(const std::optional<QString> &path);
 
 // Records durably that the shared database owes the push of these clients (Push for an
 // accepted card, Delete for a deleted one). Called before the local commit that makes the

@@ -27,6 +27,11 @@ using q7test::PaintCounter;
 
 class WaitBox : public q7test::AppFixture {
 protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        withSharedDatabase(); // the start-up compares the client lists
+    }
     // The program started (the box shown and closed again by the first showing), then the box
     // shown over the main window as the start-up shows it.
     TWaitForm *startAndShowBox()

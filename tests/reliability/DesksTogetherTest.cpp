@@ -104,6 +104,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
+        withSharedDatabase();
         SetSystemSharedBaseSource(QString()); // the template beside the program
         createForms();
         showMainWindow(); // the start-up's pull makes the shared database

@@ -147,6 +147,7 @@ protected:
         if (!disk->mounted())
             return false;
         SetSystemSharedBaseSource(QString());
+        withSharedDatabase();
         createForms();
         showMainWindow();
         return true;

@@ -55,6 +55,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
+        withSharedDatabase();
         SetSystemSharedBaseSource(QString()); // the template beside the program
         start();
         ASSERT_TRUE(QFileInfo::exists(shared()));

@@ -50,6 +50,7 @@ protected:
         Q7_NEEDS_SUITE_SERVER();
         WindowFixture::SetUp();
         SetSystemSharedBaseSource(QString());
+        withSharedDatabase();
         // The shipped options take the embedded engine: this desk's options name the server.
         const QString options = profile.dataDir() + QStringLiteral("/Options.ini");
         QDir().mkpath(profile.dataDir());

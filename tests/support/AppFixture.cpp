@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 #include "core/DateMaskEdit.h"
 #include "core/SharedTypes.h"
+#include "core/Synchronization.h"
 #include "tests/support/DbSupport.h"
 #include "core/SessionLog.h"
 #include "platform/Clock.h"
@@ -21,6 +22,14 @@ void AppFixture::SetUp()
         shellRequests.append(r);
         return true;
     });
+    // A desk without a shared client database unless the test asks for one: the start makes
+    // none and synchronises with none.
+    SetSharedBaseTemplate(QString());
+}
+
+void AppFixture::withSharedDatabase()
+{
+    SetSharedBaseTemplate(std::nullopt);
 }
 
 void AppFixture::TearDown()
@@ -30,6 +39,7 @@ void AppFixture::TearDown()
     plat::setShellHook({});
     plat::Clock::reset();
     qApp->setStyleSheet(QString());
+    SetSharedBaseTemplate(std::nullopt);
 }
 
 void AppFixture::createForms()

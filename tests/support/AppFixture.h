@@ -20,6 +20,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The shared client database made at the first start from the template beside the program,
+    // as on a desk that has one; without this call the desk has none (the start synchronises
+    // with nothing). Called before the windows are created.
+    static void withSharedDatabase();
     // Creates the windows (the main window's creation steps run); show() runs the first showing.
     void createForms();
     void showMainWindow();

@@ -151,6 +151,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
+        withSharedDatabase();
         SetSystemSharedBaseSource(QString());
         dialogs.setResult(plat::MsgResult::Yes);
         createForms();

@@ -612,7 +612,14 @@ TEST_F(Sync, IsInGeneralTableComparesTrimmedCodes)
 
 // ---------------------------------------------------------------------------------------
 
-class SyncAtStartUp : public q7test::AppFixture {};
+class SyncAtStartUp : public q7test::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        withSharedDatabase();
+    }
+};
 
 TEST_F(SyncAtStartUp, TheFirstShowingPullsBeforeTheWorkingDatabaseOpens)
 {
