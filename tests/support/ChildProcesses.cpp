@@ -4,7 +4,7 @@
 // engine. The test programs are linked with --wrap for QProcess's start functions
 // (tests/CMakeLists.txt), which sends the calls made from their own code here first.
 //
-// A Firebird tool (gbak, gfix, isql, nbackup, gstat, the server) is started with
+// A Firebird tool (gbak, gfix, isql, nbackup, gstat or fbstat, the server) is started with
 // support/FirebirdToolShim.cpp preloaded, which answers its engine's lookups of ICU in the
 // folder of the ICU this process holds, as the program answers its own engine's; a child
 // whose environment already preloads something is left as it is.
@@ -39,7 +39,7 @@ void prepareChild(QProcess *p, const QString &program)
     q7test::releaseAttachments();
     static const QStringList tools{QStringLiteral("gbak"),    QStringLiteral("gfix"),  QStringLiteral("isql-fb"),
                                    QStringLiteral("isql"),    QStringLiteral("nbackup"), QStringLiteral("gstat"),
-                                   QStringLiteral("firebird")};
+                                   QStringLiteral("fbstat"),  QStringLiteral("firebird")};
     if (!tools.contains(QFileInfo(program).fileName()) || plat::db::loadedIcuFolder().empty())
         return;
     QProcessEnvironment env = p->processEnvironment();
