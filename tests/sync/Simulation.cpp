@@ -564,8 +564,9 @@ private:
     int write(int db, Ev e)
     {
         DbModel &m = model(db);
-        // The table's trigger writes the record's code, LIVE and CHANGED_AT (not its person).
-        if (const auto c = m.columns.find(e.card); c != m.columns.end() && c->second != Damage::OnePerson)
+        // The table's trigger writes the record's code, LIVE and CHANGED_AT (not its person, nor
+        // the columns only the synchronisation writes).
+        if (const auto c = m.columns.find(e.card); c != m.columns.end() && c->second != Damage::OnePerson && c->second <= Damage::ChangedAt)
             m.columns.erase(c);
         std::set<int> &k = m.known[e.card];
         e.past = k;
@@ -751,10 +752,12 @@ private:
     void damage(int desk, const Event &e)
     {
         const int db = e.b % 2 ? desks_[size_t(desk)].db : shares_[size_t(desks_[size_t(desk)].share)];
-        // (The damages of one column come with the draws from 800 on: the earlier draws keep
-        // their meaning.)
-        constexpr int kColumns = int(Damage::Kinds) - int(Damage::Code);
-        const Damage how = e.b < 800 ? Damage((e.b / 2) % 4) : Damage(int(Damage::Code) + ((e.b - 800) / 2) % kColumns);
+        // (The damages of one column come with the draws from 800 on, those through the
+        // databases only with the draws from 900 on there: the earlier draws keep their meaning.
+        // In memory every draw from 800 on keeps its meaning.)
+        const Damage how = e.b < 800                              ? Damage((e.b / 2) % 4)
+                           : e.b >= 900 && d_.throughDatabases() ? Damage(int(Damage::RowsCode) + ((e.b - 900) / 2) % kDatabaseColumns)
+                                                                  : Damage(int(Damage::Code) + ((e.b - 800) / 2) % kEveryColumn);
         DbModel &m = model(db);
         if (how == Damage::Person) {
             if (m.personDamaged)
@@ -772,7 +775,7 @@ private:
             const bool withRow = r.live() && rows.contains(r.code);
             if ((how == Damage::NullVersion || how == Damage::Code || how == Damage::OnePerson) && !withRow)
                 continue;
-            if (how == Damage::CodeTwice && !(withRow && rows.size() >= 2))
+            if ((how == Damage::CodeTwice || how == Damage::RowsCode) && !(withRow && rows.size() >= 2))
                 continue;
             cards.push_back(r.id);
         }

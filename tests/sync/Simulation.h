@@ -113,8 +113,18 @@ enum class Damage {
     Live,        // LIVE turned over: a card with a row not live, a deleted one live
     OnePerson,   // PERSON of this record alone set to one no values give (a digest that only narrows)
     ChangedAt,   // CHANGED_AT set though no writer changed the card since it was counted
+    // Through the databases only, with the draws from 900 on there (the store in memory keeps
+    // neither column as bytes; every draw of its seeds keeps its meaning):
+    RowsCode,    // ROWS_CODE set to another card's code: read only for rows an older version left
+                 // without a card, so nothing changes
+    Siblings,    // SIBLINGS set to bytes that are no values kept beside the row: the values are
+                 // read from the other side, or the next write of the record replaces them
     Kinds,
 };
+// The damages of one column drawn in memory and through the databases alike.
+constexpr int kEveryColumn = int(Damage::ChangedAt) - int(Damage::Code) + 1;
+// Those drawn through the databases only.
+constexpr int kDatabaseColumns = int(Damage::Kinds) - int(Damage::RowsCode);
 // Whether a damage is of one column that the reads do not take the record's word for (mended
 // by the pulls' check, or by the next write of the record): the card is not held back.
 inline bool ofColumn(Damage how)
@@ -155,7 +165,7 @@ public:
     virtual QStringList followingTables() const = 0;
     virtual void measure(int db, const QString &code, int test, const QStringList &tables) = 0;
 
-    // A damage of a card's record (CodeTwice: to the lowest code of another row), mended (a
+    // A damage of a card's record (CodeTwice, RowsCode: to the lowest code of another row), mended (a
     // damage of a column only where it still holds), and whether it still holds.
     virtual void damage(int db, const cards::Id &card, Damage how) = 0;
     virtual void mend(int db, const cards::Id &card, Damage how) = 0;

@@ -329,7 +329,8 @@ public:
         }
         const auto damaged = kept_[db].damaged.find(card);
         const QVariantList r = files_.rows(base, QStringLiteral("SELECT CODE, LIVE, IIF(EXISTS (SELECT 1 FROM %1 T WHERE T.CARD_ID = V.CARD_ID), 1, 0), "
-                                                                "PERSON, CHANGED_AT, DIRTY FROM CARD_VERSIONS V WHERE CARD_ID = ?")
+                                                                "PERSON, CHANGED_AT, DIRTY, ROWS_CODE, SIBLINGS FROM CARD_VERSIONS V "
+                                                                "WHERE CARD_ID = ?")
                                                      .arg(table(db)),
                                               {card.bytes()})
                                    .value(0);
@@ -343,6 +344,10 @@ public:
             return r[1].toInt() != r[2].toInt();
         case Damage::OnePerson:
             return r[3].toByteArray() == kOnePerson;
+        case Damage::RowsCode:
+            return r[6].toString() == damaged->second.toString();
+        case Damage::Siblings:
+            return r[7].toByteArray() == kNoValues;
         default:
             return r[5].toInt() == 0 && r[4].toDateTime() == damaged->second.toDateTime();
         }
@@ -715,10 +720,7 @@ private:
     void damageColumn(int db, const Id &card, Damage how)
     {
         const QString base = path(db);
-        const QString column = how == Damage::Code || how == Damage::CodeTwice ? QStringLiteral("CODE")
-                               : how == Damage::Live                            ? QStringLiteral("LIVE")
-                               : how == Damage::OnePerson                       ? QStringLiteral("PERSON")
-                                                                                : QStringLiteral("CHANGED_AT");
+        const QString column = columnOf(how);
         const QVariant was =
             files_.rows(base, QStringLiteral("SELECT %1 FROM CARD_VERSIONS WHERE CARD_ID = ?").arg(column), {card.bytes()}).value(0).value(0);
         QVariant to;
@@ -739,6 +741,16 @@ private:
         case Damage::OnePerson:
             to = kOnePerson;
             break;
+        case Damage::RowsCode:
+            to = files_.rows(base, QStringLiteral("SELECT FIRST 1 TRIM(CODE_CLIENT) FROM %1 WHERE CARD_ID <> ? ORDER BY CODE_CLIENT").arg(table(db)),
+                             {card.bytes()})
+                     .value(0)
+                     .value(0)
+                     .toString();
+            break;
+        case Damage::Siblings:
+            to = kNoValues;
+            break;
         default:
             to = QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
             break;
@@ -753,6 +765,26 @@ private:
                               : to;
     }
     inline static const QByteArray kOnePerson = QByteArray(16, '\x55');
+    // Bytes that are no values kept beside a row.
+    inline static const QByteArray kNoValues = QByteArray("\xff\x00\xff\x07garbage", 11);
+    static QString columnOf(Damage how)
+    {
+        switch (how) {
+        case Damage::Code:
+        case Damage::CodeTwice:
+            return QStringLiteral("CODE");
+        case Damage::Live:
+            return QStringLiteral("LIVE");
+        case Damage::OnePerson:
+            return QStringLiteral("PERSON");
+        case Damage::RowsCode:
+            return QStringLiteral("ROWS_CODE");
+        case Damage::Siblings:
+            return QStringLiteral("SIBLINGS");
+        default:
+            return QStringLiteral("CHANGED_AT");
+        }
+    }
 
     static QString text(const Values &v)
     {
