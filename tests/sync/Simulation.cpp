@@ -181,7 +181,8 @@ qint64 numberOf(const QString &code)
 // One change of a card as the world made it.
 struct Ev {
     enum Kind { Change, Delete } kind = Change;
-    enum Origin { Practitioner, OtherProgram, Import, Repair, Merged, Takes, Renamed, Undone } origin = Practitioner;
+    // (Remade: the card as its row stood when its record went, the origin a pull takes it in as.)
+    enum Origin { Practitioner, OtherProgram, Import, Repair, Merged, Takes, Renamed, Undone, Remade } origin = Practitioner;
     Id card;
     Values values; // a change
     QString code;
@@ -223,6 +224,10 @@ struct DbModel {
     int pulledWith = -1;               // working: the shared database of its last pull that committed
     std::map<FollowingRow, Id> following; // working: a row that follows a client -> the card it was measured for (null: none)
     std::set<QString> quietRows;       // rows added with the triggers off, not taken in yet
+    // Records gone with their rows kept (Damage::Gone): the row's code and what the database had
+    // seen of the card, while no record is there (no writer takes the row up meanwhile, as a row
+    // added with the triggers off).
+    std::map<Id, std::pair<QString, std::set<int>>> gone;
     std::set<Id> waiting;              // working: cards refused by a synchronisation since the last pull that ended
     bool synced = false;               // it took part in a synchronisation (its cards have records)
 };
@@ -773,7 +778,7 @@ private:
                 (m.pending.contains(r.id) && !m.pending.at(r.id).events.empty()))
                 continue;
             const bool withRow = r.live() && rows.contains(r.code);
-            if ((how == Damage::NullVersion || how == Damage::Code || how == Damage::OnePerson) && !withRow)
+            if ((how == Damage::NullVersion || how == Damage::Code || how == Damage::OnePerson || how == Damage::Gone) && !withRow)
                 continue;
             if ((how == Damage::CodeTwice || how == Damage::RowsCode) && !(withRow && rows.size() >= 2))
                 continue;
@@ -782,11 +787,47 @@ private:
         if (cards.empty())
             return;
         const Id card = cards[size_t(e.a) % cards.size()];
+        QString code;
+        for (const Record &r : d_.records(db))
+            if (r.id == card)
+                code = r.code;
         d_.damage(db, card, how);
         if (ofColumn(how))
             m.columns[card] = how;
         else
             m.damaged[card] = how;
+        if (how == Damage::Gone) {
+            // What the database had seen of the card went with its record: it holds the row as
+            // it stands, an origin (no dot, no time) that every change of the card is written over.
+            m.gone[card] = {code, m.known.at(card)};
+            Ev o;
+            o.card = card;
+            o.origin = Ev::Remade;
+            o.code = code;
+            o.values = rows.at(code);
+            o.person = personOf(o.values);
+            o.db = db;
+            o.made = int(logLines_.size());
+            evs_.push_back(o);
+            m.known[card] = {int(evs_.size()) - 1};
+            noteEvent(int(evs_.size()) - 1);
+            m.quietRows.insert(code);
+        }
+    }
+
+    // A record gone that a synchronisation made again: its row is the card's again.
+    void goneAfter(int db)
+    {
+        DbModel &m = model(db);
+        for (auto it = m.gone.begin(); it != m.gone.end();) {
+            const auto &[card, was] = *it;
+            if (d_.holds(db, card, Damage::Gone)) {
+                ++it;
+                continue;
+            }
+            m.quietRows.erase(was.first);
+            it = m.gone.erase(it);
+        }
     }
 
     std::vector<std::tuple<int, Id, Damage>> damages()
@@ -809,7 +850,15 @@ private:
 
     void mend(int db, const Id &card, Damage how)
     {
+        // A record gone put back as it was: the database knows again what it had seen of the card.
+        const bool gone = how == Damage::Gone && model(db).gone.contains(card) && d_.holds(db, card, how);
         d_.mend(db, card, how);
+        if (gone && !d_.holds(db, card, how)) {
+            DbModel &m = model(db);
+            m.known[card] = m.gone.at(card).second;
+            m.quietRows.erase(m.gone.at(card).first);
+            m.gone.erase(card);
+        }
         if (how == Damage::Person)
             model(db).personDamaged = false;
         else if (ofColumn(how))
@@ -991,7 +1040,7 @@ private:
         if (!d_.noting())
             return;
         const Ev &e = evs_[size_t(n)];
-        static const char *const origins[] = {"practitioner", "other program", "import", "repair", "merged", "takes", "renamed", "undone"};
+        static const char *const origins[] = {"practitioner", "other program", "import", "repair", "merged", "takes", "renamed", "undone", "remade"};
         QStringList past;
         for (int p : e.past)
             past << QString::number(p);
@@ -1024,6 +1073,12 @@ private:
             for (int p : evs_[size_t(e)].past)
                 if (events.contains(p))
                     seen.insert(p);
+        // A card's origin (no dot) is under every change of the card.
+        for (int o : events)
+            if (evs_[size_t(o)].dot.isNull())
+                for (int e : events)
+                    if (!evs_[size_t(e)].dot.isNull() && evs_[size_t(e)].card == evs_[size_t(o)].card)
+                        seen.insert(o);
         std::vector<int> out;
         for (int e : events)
             if (!seen.contains(e))
@@ -1238,6 +1293,8 @@ private:
         model(W).synced = model(W).synced || o.settledWorking;
         model(S).synced = model(S).synced || o.settledShared;
         afterSync(x);
+        for (int db : {W, S})
+            goneAfter(db);
     }
 
     // The damages of one column either database held: a pull that ended mended those its check
@@ -1254,6 +1311,10 @@ private:
                     fail(QStringLiteral("the damaged %1 of card %2 in database %3 was not mended by a pull")
                              .arg(how == Damage::Live ? QStringLiteral("LIVE") : QStringLiteral("CODE"), shortId(card))
                              .arg(db));
+                    return false;
+                }
+                if (holds && pullEnded && how == Damage::Gone) {
+                    fail(QStringLiteral("the record of card %1 gone in database %2 was not made again by a pull").arg(shortId(card)).arg(db));
                     return false;
                 }
                 it = holds ? std::next(it) : m.columns.erase(it);
@@ -1316,6 +1377,12 @@ private:
                 const std::set<int> &mine = x.T[side][card], &theirs = x.T[1 - side][card];
                 std::vector<int> news;
                 std::set_difference(theirs.begin(), theirs.end(), mine.begin(), mine.end(), std::back_inserter(news));
+                // (The other side's row of a card whose record is still gone there gave nothing to
+                // a database that has seen changes of the card: they are all written over it.)
+                if (const int other = dbOf(x, 1 - side);
+                    model(other).gone.contains(card) && d_.holds(other, card, Damage::Gone) &&
+                    std::any_of(mine.begin(), mine.end(), [this](int e) { return !evs_[size_t(e)].dot.isNull(); }))
+                    std::erase_if(news, [this](int e) { return evs_[size_t(e)].origin == Ev::Remade; });
                 if (!news.empty() && std::all_of(news.begin(), news.end(), [&](int e) { return dots.contains(evs_[size_t(e)].dot); }))
                     next[side].insert(news.begin(), news.end());
                 for (int e : x.made[card])
@@ -1949,6 +2016,10 @@ private:
                 for (int side : {0, 1})
                     if (const auto h = x.before[side].rowCard.find(from); h != x.before[side].rowCard.end() && h->second != card)
                         clash = true;
+                // (Or the row of a card whose record was gone.)
+                for (int side : {0, 1})
+                    for (const auto &[other, g] : model(dbOf(x, side)).gone)
+                        clash = clash || (other != card && g.first == from && x.before[side].rows.contains(from));
                 for (const auto &[other, t] : x.T[0])
                     clash = clash || (other != card && joined(other) >= 0 && evs_[size_t(joined(other))].code == from &&
                                       !x.mergedInto.contains(other));
@@ -2164,7 +2235,7 @@ private:
             }
         }
         for (const auto &[card, k] : m.known)
-            if (!k.empty() && !s.records.contains(card) && !waiting(card) && !m.damaged.contains(card))
+            if (!k.empty() && !s.records.contains(card) && !waiting(card) && !m.damaged.contains(card) && !m.gone.contains(card))
                 return fail(QStringLiteral("database %1 lost card %2, which it had seen").arg(db).arg(shortId(card)));
     }
 
@@ -2185,6 +2256,8 @@ private:
             if (!m.following.contains(row))
                 return fail(QStringLiteral("desk database %1 holds the %2, which no one measured there").arg(W).arg(what));
             const Id card = m.following.at(row);
+            if (m.gone.contains(card))
+                continue; // under the row of a card without a record
             const auto under = s.rowCard.find(code);
             if (card.isNull()) {
                 if (under != s.rowCard.end())

@@ -260,6 +260,13 @@ public:
             files_.exec(base, QStringLiteral("UPDATE CARD_VERSIONS SET PERSON = ?"), {kOnePerson});
             return;
         }
+        if (how == Damage::Gone) {
+            if (noting_)
+                note(QStringLiteral("database %1: the record of %2 deleted, its row kept").arg(db).arg(card.hex().left(8)));
+            k.gone[card] = files_.rows(base, QStringLiteral("SELECT %1 FROM CARD_VERSIONS WHERE CARD_ID = ?").arg(kRecordColumns), {card.bytes()}).value(0);
+            files_.exec(base, QStringLiteral("DELETE FROM CARD_VERSIONS WHERE CARD_ID = ?"), {card.bytes()});
+            return;
+        }
         if (ofColumn(how))
             return damageColumn(db, card, how);
         if (noting_)
@@ -295,6 +302,14 @@ public:
             k.persons.clear();
             return;
         }
+        if (how == Damage::Gone) {
+            // Where it still holds, and this database's record was kept (not that of a copy).
+            if (holds(db, card, how) && k.gone.contains(card))
+                files_.exec(base, QStringLiteral("INSERT INTO CARD_VERSIONS (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(kRecordColumns),
+                            k.gone.at(card));
+            k.gone.erase(card);
+            return;
+        }
         if (ofColumn(how)) {
             if (holds(db, card, how)) {
                 const auto &[column, was] = k.columns.at(card);
@@ -327,6 +342,12 @@ public:
             const Kept &k = kept_[db];
             return how == Damage::Person ? !k.persons.empty() : k.versions.contains(card);
         }
+        if (how == Damage::Gone)
+            return files_.rows(base, QStringLiteral("SELECT 1 FROM %1 T WHERE T.CARD_ID = ? AND NOT EXISTS (SELECT 1 FROM CARD_VERSIONS V WHERE "
+                                                    "V.CARD_ID = T.CARD_ID)")
+                                         .arg(table(db)),
+                               {card.bytes()})
+                       .size() == 1;
         const auto damaged = kept_[db].damaged.find(card);
         const QVariantList r = files_.rows(base, QStringLiteral("SELECT CODE, LIVE, IIF(EXISTS (SELECT 1 FROM %1 T WHERE T.CARD_ID = V.CARD_ID), 1, 0), "
                                                                 "PERSON, CHANGED_AT, DIRTY, ROWS_CODE, SIBLINGS FROM CARD_VERSIONS V "
@@ -708,14 +729,17 @@ public:
     void note(const QString &line) override { notes_ << QStringLiteral("-- ") + line; }
 
 private:
-    // What a damage replaced, to mend it: a version, the persons, or a column (its name and
-    // value) with the value it was damaged to.
+    // What a damage replaced, to mend it: a version, the persons, a column (its name and value)
+    // with the value it was damaged to, or a record deleted.
     struct Kept {
         std::map<Id, std::pair<QVariant, QVariant>> versions;
         std::map<Id, QVariant> persons;
         std::map<Id, std::pair<QString, QVariant>> columns;
         std::map<Id, QVariant> damaged;
+        std::map<Id, QVariantList> gone; // a record deleted: its columns (kRecordColumns)
     };
+    inline static const QString kRecordColumns = QStringLiteral(
+        "CARD_ID, CODE, LIVE, VERSION, DIGEST, PERSON, ROWS_CODE, DIRTY, CHANGED_AT, SIBLINGS, VERSION_MORE, WRITES, ROW_TRANS");
     // One column of a card's record, written past everything (see Damage).
     void damageColumn(int db, const Id &card, Damage how)
     {
