@@ -780,6 +780,14 @@ private:
             const bool withRow = r.live() && rows.contains(r.code);
             if ((how == Damage::NullVersion || how == Damage::Code || how == Damage::OnePerson || how == Damage::Gone) && !withRow)
                 continue;
+            // (SIBLINGS only where the record keeps no values beside its row: where the values
+            // from before a merge are kept there alone, unreadable they make the synchronisation
+            // take a card gone into another for another person and write it deleted by itself, or
+            // give a card that took another's values other values than the later change's when
+            // the merge is undone.)
+            if (how == Damage::Siblings &&
+                !(withRow && r.version.siblings.size() == 1 && r.version.shown() && r.version.shown()->before.isNull()))
+                continue;
             if ((how == Damage::CodeTwice || how == Damage::RowsCode) && !(withRow && rows.size() >= 2))
                 continue;
             cards.push_back(r.id);
@@ -1073,11 +1081,11 @@ private:
             for (int p : evs_[size_t(e)].past)
                 if (events.contains(p))
                     seen.insert(p);
-        // A card's origin (no dot) is under every change of the card.
+        // A card remade from its row is under every other change of the card.
         for (int o : events)
-            if (evs_[size_t(o)].dot.isNull())
+            if (evs_[size_t(o)].origin == Ev::Remade)
                 for (int e : events)
-                    if (!evs_[size_t(e)].dot.isNull() && evs_[size_t(e)].card == evs_[size_t(o)].card)
+                    if (evs_[size_t(e)].origin != Ev::Remade && evs_[size_t(e)].card == evs_[size_t(o)].card)
                         seen.insert(o);
         std::vector<int> out;
         for (int e : events)
@@ -1377,17 +1385,15 @@ private:
                 const std::set<int> &mine = x.T[side][card], &theirs = x.T[1 - side][card];
                 std::vector<int> news;
                 std::set_difference(theirs.begin(), theirs.end(), mine.begin(), mine.end(), std::back_inserter(news));
-                // (The other side's row of a card whose record is still gone there gave nothing to
-                // a database that has seen changes of the card: they are all written over it.)
-                if (const int other = dbOf(x, 1 - side);
-                    model(other).gone.contains(card) && d_.holds(other, card, Damage::Gone) &&
-                    std::any_of(mine.begin(), mine.end(), [this](int e) { return !evs_[size_t(e)].dot.isNull(); }))
-                    std::erase_if(news, [this](int e) { return evs_[size_t(e)].origin == Ev::Remade; });
                 if (!news.empty() && std::all_of(news.begin(), news.end(), [&](int e) { return dots.contains(evs_[size_t(e)].dot); }))
                     next[side].insert(news.begin(), news.end());
                 for (int e : x.made[card])
                     if (dots.contains(evs_[size_t(e)].dot))
                         next[side].insert(e);
+                // (A card remade from its row is under every other change of the card: a database
+                // that has seen one does not keep it.)
+                if (std::any_of(next[side].begin(), next[side].end(), [this](int e) { return evs_[size_t(e)].origin != Ev::Remade; }))
+                    std::erase_if(next[side], [this](int e) { return evs_[size_t(e)].origin == Ev::Remade; });
                 if (next[side] != knownOf(dbOf(x, side), card))
                     x.touched.insert(card);
                 if (next[side].empty())

@@ -117,8 +117,8 @@ enum class Damage {
     // neither column as bytes; every draw of its seeds keeps its meaning):
     RowsCode,    // ROWS_CODE set to another card's code: read only for rows an older version left
                  // without a card, so nothing changes
-    Siblings,    // SIBLINGS set to bytes that are no values kept beside the row: the values are
-                 // read from the other side, or the next write of the record replaces them
+    Siblings,    // SIBLINGS of a record that keeps no values beside its row set to bytes that
+                 // are no such values: nothing changes, and the next write of the record replaces them
     Gone,        // the record deleted, its row kept: the database no longer knows what it had
                  // seen of the card, and a pull takes the row in as it is (or as the other side
                  // holds its card)
