@@ -181,7 +181,8 @@ qint64 numberOf(const QString &code)
 // One change of a card as the world made it.
 struct Ev {
     enum Kind { Change, Delete } kind = Change;
-    enum Origin { Practitioner, OtherProgram, Import, Repair, Merged, Takes, Renamed, Undone } origin = Practitioner;
+    // (Remade: the card as its row stood when its record went, the origin a pull takes it in as.)
+    enum Origin { Practitioner, OtherProgram, Import, Repair, Merged, Takes, Renamed, Undone, Remade } origin = Practitioner;
     Id card;
     Values values; // a change
     QString code;
@@ -223,6 +224,10 @@ struct DbModel {
     int pulledWith = -1;               // working: the shared database of its last pull that committed
     std::map<FollowingRow, Id> following; // working: a row that follows a client -> the card it was measured for (null: none)
     std::set<QString> quietRows;       // rows added with the triggers off, not taken in yet
+    // Records gone with their rows kept (Damage::Gone): the row's code and what the database had
+    // seen of the card, while no record is there (no writer takes the row up meanwhile, as a row
+    // added with the triggers off).
+    std::map<Id, std::pair<QString, std::set<int>>> gone;
     std::set<Id> waiting;              // working: cards refused by a synchronisation since the last pull that ended
     bool synced = false;               // it took part in a synchronisation (its cards have records)
 };
@@ -564,8 +569,9 @@ private:
     int write(int db, Ev e)
     {
         DbModel &m = model(db);
-        // The table's trigger writes the record's code, LIVE and CHANGED_AT (not its person).
-        if (const auto c = m.columns.find(e.card); c != m.columns.end() && c->second != Damage::OnePerson)
+        // The table's trigger writes the record's code, LIVE and CHANGED_AT (not its person, nor
+        // the columns only the synchronisation writes).
+        if (const auto c = m.columns.find(e.card); c != m.columns.end() && c->second != Damage::OnePerson && c->second <= Damage::ChangedAt)
             m.columns.erase(c);
         std::set<int> &k = m.known[e.card];
         e.past = k;
@@ -751,10 +757,12 @@ private:
     void damage(int desk, const Event &e)
     {
         const int db = e.b % 2 ? desks_[size_t(desk)].db : shares_[size_t(desks_[size_t(desk)].share)];
-        // (The damages of one column come with the draws from 800 on: the earlier draws keep
-        // their meaning.)
-        constexpr int kColumns = int(Damage::Kinds) - int(Damage::Code);
-        const Damage how = e.b < 800 ? Damage((e.b / 2) % 4) : Damage(int(Damage::Code) + ((e.b - 800) / 2) % kColumns);
+        // (The damages of one column come with the draws from 800 on, those through the
+        // databases only with the draws from 900 on there: the earlier draws keep their meaning.
+        // In memory every draw from 800 on keeps its meaning.)
+        const Damage how = e.b < 800                              ? Damage((e.b / 2) % 4)
+                           : e.b >= 900 && d_.throughDatabases() ? Damage(int(Damage::RowsCode) + ((e.b - 900) / 2) % kDatabaseColumns)
+                                                                  : Damage(int(Damage::Code) + ((e.b - 800) / 2) % kEveryColumn);
         DbModel &m = model(db);
         if (how == Damage::Person) {
             if (m.personDamaged)
@@ -770,20 +778,64 @@ private:
                 (m.pending.contains(r.id) && !m.pending.at(r.id).events.empty()))
                 continue;
             const bool withRow = r.live() && rows.contains(r.code);
-            if ((how == Damage::NullVersion || how == Damage::Code || how == Damage::OnePerson) && !withRow)
+            if ((how == Damage::NullVersion || how == Damage::Code || how == Damage::OnePerson || how == Damage::Gone) && !withRow)
                 continue;
-            if (how == Damage::CodeTwice && !(withRow && rows.size() >= 2))
+            // (SIBLINGS only where the record keeps no values beside its row: where the values
+            // from before a merge are kept there alone, unreadable they make the synchronisation
+            // take a card gone into another for another person and write it deleted by itself, or
+            // give a card that took another's values other values than the later change's when
+            // the merge is undone.)
+            if (how == Damage::Siblings &&
+                !(withRow && r.version.siblings.size() == 1 && r.version.shown() && r.version.shown()->before.isNull()))
+                continue;
+            if ((how == Damage::CodeTwice || how == Damage::RowsCode) && !(withRow && rows.size() >= 2))
                 continue;
             cards.push_back(r.id);
         }
         if (cards.empty())
             return;
         const Id card = cards[size_t(e.a) % cards.size()];
+        QString code;
+        for (const Record &r : d_.records(db))
+            if (r.id == card)
+                code = r.code;
         d_.damage(db, card, how);
         if (ofColumn(how))
             m.columns[card] = how;
         else
             m.damaged[card] = how;
+        if (how == Damage::Gone) {
+            // What the database had seen of the card went with its record: it holds the row as
+            // it stands, an origin (no dot, no time) that every change of the card is written over.
+            m.gone[card] = {code, m.known.at(card)};
+            Ev o;
+            o.card = card;
+            o.origin = Ev::Remade;
+            o.code = code;
+            o.values = rows.at(code);
+            o.person = personOf(o.values);
+            o.db = db;
+            o.made = int(logLines_.size());
+            evs_.push_back(o);
+            m.known[card] = {int(evs_.size()) - 1};
+            noteEvent(int(evs_.size()) - 1);
+            m.quietRows.insert(code);
+        }
+    }
+
+    // A record gone that a synchronisation made again: its row is the card's again.
+    void goneAfter(int db)
+    {
+        DbModel &m = model(db);
+        for (auto it = m.gone.begin(); it != m.gone.end();) {
+            const auto &[card, was] = *it;
+            if (d_.holds(db, card, Damage::Gone)) {
+                ++it;
+                continue;
+            }
+            m.quietRows.erase(was.first);
+            it = m.gone.erase(it);
+        }
     }
 
     std::vector<std::tuple<int, Id, Damage>> damages()
@@ -806,7 +858,15 @@ private:
 
     void mend(int db, const Id &card, Damage how)
     {
+        // A record gone put back as it was: the database knows again what it had seen of the card.
+        const bool gone = how == Damage::Gone && model(db).gone.contains(card) && d_.holds(db, card, how);
         d_.mend(db, card, how);
+        if (gone && !d_.holds(db, card, how)) {
+            DbModel &m = model(db);
+            m.known[card] = m.gone.at(card).second;
+            m.quietRows.erase(m.gone.at(card).first);
+            m.gone.erase(card);
+        }
         if (how == Damage::Person)
             model(db).personDamaged = false;
         else if (ofColumn(how))
@@ -988,7 +1048,7 @@ private:
         if (!d_.noting())
             return;
         const Ev &e = evs_[size_t(n)];
-        static const char *const origins[] = {"practitioner", "other program", "import", "repair", "merged", "takes", "renamed", "undone"};
+        static const char *const origins[] = {"practitioner", "other program", "import", "repair", "merged", "takes", "renamed", "undone", "remade"};
         QStringList past;
         for (int p : e.past)
             past << QString::number(p);
@@ -1021,6 +1081,12 @@ private:
             for (int p : evs_[size_t(e)].past)
                 if (events.contains(p))
                     seen.insert(p);
+        // A card remade from its row is under every other change of the card.
+        for (int o : events)
+            if (evs_[size_t(o)].origin == Ev::Remade)
+                for (int e : events)
+                    if (evs_[size_t(e)].origin != Ev::Remade && evs_[size_t(e)].card == evs_[size_t(o)].card)
+                        seen.insert(o);
         std::vector<int> out;
         for (int e : events)
             if (!seen.contains(e))
@@ -1235,6 +1301,8 @@ private:
         model(W).synced = model(W).synced || o.settledWorking;
         model(S).synced = model(S).synced || o.settledShared;
         afterSync(x);
+        for (int db : {W, S})
+            goneAfter(db);
     }
 
     // The damages of one column either database held: a pull that ended mended those its check
@@ -1251,6 +1319,10 @@ private:
                     fail(QStringLiteral("the damaged %1 of card %2 in database %3 was not mended by a pull")
                              .arg(how == Damage::Live ? QStringLiteral("LIVE") : QStringLiteral("CODE"), shortId(card))
                              .arg(db));
+                    return false;
+                }
+                if (holds && pullEnded && how == Damage::Gone) {
+                    fail(QStringLiteral("the record of card %1 gone in database %2 was not made again by a pull").arg(shortId(card)).arg(db));
                     return false;
                 }
                 it = holds ? std::next(it) : m.columns.erase(it);
@@ -1318,6 +1390,10 @@ private:
                 for (int e : x.made[card])
                     if (dots.contains(evs_[size_t(e)].dot))
                         next[side].insert(e);
+                // (A card remade from its row is under every other change of the card: a database
+                // that has seen one does not keep it.)
+                if (std::any_of(next[side].begin(), next[side].end(), [this](int e) { return evs_[size_t(e)].origin != Ev::Remade; }))
+                    std::erase_if(next[side], [this](int e) { return evs_[size_t(e)].origin == Ev::Remade; });
                 if (next[side] != knownOf(dbOf(x, side), card))
                     x.touched.insert(card);
                 if (next[side].empty())
@@ -1946,6 +2022,10 @@ private:
                 for (int side : {0, 1})
                     if (const auto h = x.before[side].rowCard.find(from); h != x.before[side].rowCard.end() && h->second != card)
                         clash = true;
+                // (Or the row of a card whose record was gone.)
+                for (int side : {0, 1})
+                    for (const auto &[other, g] : model(dbOf(x, side)).gone)
+                        clash = clash || (other != card && g.first == from && x.before[side].rows.contains(from));
                 for (const auto &[other, t] : x.T[0])
                     clash = clash || (other != card && joined(other) >= 0 && evs_[size_t(joined(other))].code == from &&
                                       !x.mergedInto.contains(other));
@@ -2161,7 +2241,7 @@ private:
             }
         }
         for (const auto &[card, k] : m.known)
-            if (!k.empty() && !s.records.contains(card) && !waiting(card) && !m.damaged.contains(card))
+            if (!k.empty() && !s.records.contains(card) && !waiting(card) && !m.damaged.contains(card) && !m.gone.contains(card))
                 return fail(QStringLiteral("database %1 lost card %2, which it had seen").arg(db).arg(shortId(card)));
     }
 
@@ -2182,6 +2262,8 @@ private:
             if (!m.following.contains(row))
                 return fail(QStringLiteral("desk database %1 holds the %2, which no one measured there").arg(W).arg(what));
             const Id card = m.following.at(row);
+            if (m.gone.contains(card))
+                continue; // under the row of a card without a record
             const auto under = s.rowCard.find(code);
             if (card.isNull()) {
                 if (under != s.rowCard.end())

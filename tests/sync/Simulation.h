@@ -9,7 +9,7 @@
 // shared database put back; a working database put back alone, or together with its shared
 // database (a computer put back from its backup), or copied to a second computer that stays in
 // use; another program writing into a shared database (also a card at the end of the codes);
-// records damaged (a version, or one column alone) and mended later; a clock off by an hour or a day; and, through the
+// records damaged (a version, or one column alone, or gone) and mended later; a clock off by an hour or a day; and, through the
 // databases only, rows removed or added with the triggers off and a desk importing another
 // desk's working database. It ends with every record mended and every desk started against
 // every shared database until nothing changes.
@@ -28,7 +28,7 @@
 // seen, shows the change the rules pick among the last ones (a change over a deletion, the
 // later stamp, the higher dot), with its values and code; a damaged record keeps its card as
 // it is on both sides (a record damaged in one column alone holds nothing back, and a pull that
-// ended has mended the code and LIVE); no merge of cards a database held side by side, no two cards of one
+// ended has mended the code and LIVE, and made a record gone again); no merge of cards a database held side by side, no two cards of one
 // person left apart that were made apart; a new code no database held; every row that follows
 // a client (a test and what was written with it) under the card it was measured for (or the
 // card that card went into). At the end: the same list
@@ -113,10 +113,24 @@ enum class Damage {
     Live,        // LIVE turned over: a card with a row not live, a deleted one live
     OnePerson,   // PERSON of this record alone set to one no values give (a digest that only narrows)
     ChangedAt,   // CHANGED_AT set though no writer changed the card since it was counted
+    // Through the databases only, with the draws from 900 on there (the store in memory keeps
+    // neither column as bytes; every draw of its seeds keeps its meaning):
+    RowsCode,    // ROWS_CODE set to another card's code: read only for rows an older version left
+                 // without a card, so nothing changes
+    Siblings,    // SIBLINGS of a record that keeps no values beside its row set to bytes that
+                 // are no such values: nothing changes, and the next write of the record replaces them
+    Gone,        // the record deleted, its row kept: the database no longer knows what it had
+                 // seen of the card, and a pull takes the row in as it is (or as the other side
+                 // holds its card)
     Kinds,
 };
+// The damages of one column drawn in memory and through the databases alike.
+constexpr int kEveryColumn = int(Damage::ChangedAt) - int(Damage::Code) + 1;
+// Those drawn through the databases only.
+constexpr int kDatabaseColumns = int(Damage::Kinds) - int(Damage::RowsCode);
 // Whether a damage is of one column that the reads do not take the record's word for (mended
-// by the pulls' check, or by the next write of the record): the card is not held back.
+// by the pulls' check, or by the next write of the record), or the record gone (made again by
+// the pulls' check): the card is not held back.
 inline bool ofColumn(Damage how)
 {
     return how >= Damage::Code;
@@ -155,7 +169,7 @@ public:
     virtual QStringList followingTables() const = 0;
     virtual void measure(int db, const QString &code, int test, const QStringList &tables) = 0;
 
-    // A damage of a card's record (CodeTwice: to the lowest code of another row), mended (a
+    // A damage of a card's record (CodeTwice, RowsCode: to the lowest code of another row), mended (a
     // damage of a column only where it still holds), and whether it still holds.
     virtual void damage(int db, const cards::Id &card, Damage how) = 0;
     virtual void mend(int db, const cards::Id &card, Damage how) = 0;

@@ -260,6 +260,13 @@ public:
             files_.exec(base, QStringLiteral("UPDATE CARD_VERSIONS SET PERSON = ?"), {kOnePerson});
             return;
         }
+        if (how == Damage::Gone) {
+            if (noting_)
+                note(QStringLiteral("database %1: the record of %2 deleted, its row kept").arg(db).arg(card.hex().left(8)));
+            k.gone[card] = files_.rows(base, QStringLiteral("SELECT %1 FROM CARD_VERSIONS WHERE CARD_ID = ?").arg(kRecordColumns), {card.bytes()}).value(0);
+            files_.exec(base, QStringLiteral("DELETE FROM CARD_VERSIONS WHERE CARD_ID = ?"), {card.bytes()});
+            return;
+        }
         if (ofColumn(how))
             return damageColumn(db, card, how);
         if (noting_)
@@ -295,6 +302,14 @@ public:
             k.persons.clear();
             return;
         }
+        if (how == Damage::Gone) {
+            // Where it still holds, and this database's record was kept (not that of a copy).
+            if (holds(db, card, how) && k.gone.contains(card))
+                files_.exec(base, QStringLiteral("INSERT INTO CARD_VERSIONS (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(kRecordColumns),
+                            k.gone.at(card));
+            k.gone.erase(card);
+            return;
+        }
         if (ofColumn(how)) {
             if (holds(db, card, how)) {
                 const auto &[column, was] = k.columns.at(card);
@@ -327,9 +342,16 @@ public:
             const Kept &k = kept_[db];
             return how == Damage::Person ? !k.persons.empty() : k.versions.contains(card);
         }
+        if (how == Damage::Gone)
+            return files_.rows(base, QStringLiteral("SELECT 1 FROM %1 T WHERE T.CARD_ID = ? AND NOT EXISTS (SELECT 1 FROM CARD_VERSIONS V WHERE "
+                                                    "V.CARD_ID = T.CARD_ID)")
+                                         .arg(table(db)),
+                               {card.bytes()})
+                       .size() == 1;
         const auto damaged = kept_[db].damaged.find(card);
         const QVariantList r = files_.rows(base, QStringLiteral("SELECT CODE, LIVE, IIF(EXISTS (SELECT 1 FROM %1 T WHERE T.CARD_ID = V.CARD_ID), 1, 0), "
-                                                                "PERSON, CHANGED_AT, DIRTY FROM CARD_VERSIONS V WHERE CARD_ID = ?")
+                                                                "PERSON, CHANGED_AT, DIRTY, ROWS_CODE, SIBLINGS FROM CARD_VERSIONS V "
+                                                                "WHERE CARD_ID = ?")
                                                      .arg(table(db)),
                                               {card.bytes()})
                                    .value(0);
@@ -343,6 +365,10 @@ public:
             return r[1].toInt() != r[2].toInt();
         case Damage::OnePerson:
             return r[3].toByteArray() == kOnePerson;
+        case Damage::RowsCode:
+            return r[6].toString() == damaged->second.toString();
+        case Damage::Siblings:
+            return r[7].toByteArray() == kNoValues;
         default:
             return r[5].toInt() == 0 && r[4].toDateTime() == damaged->second.toDateTime();
         }
@@ -703,22 +729,22 @@ public:
     void note(const QString &line) override { notes_ << QStringLiteral("-- ") + line; }
 
 private:
-    // What a damage replaced, to mend it: a version, the persons, or a column (its name and
-    // value) with the value it was damaged to.
+    // What a damage replaced, to mend it: a version, the persons, a column (its name and value)
+    // with the value it was damaged to, or a record deleted.
     struct Kept {
         std::map<Id, std::pair<QVariant, QVariant>> versions;
         std::map<Id, QVariant> persons;
         std::map<Id, std::pair<QString, QVariant>> columns;
         std::map<Id, QVariant> damaged;
+        std::map<Id, QVariantList> gone; // a record deleted: its columns (kRecordColumns)
     };
+    inline static const QString kRecordColumns = QStringLiteral(
+        "CARD_ID, CODE, LIVE, VERSION, DIGEST, PERSON, ROWS_CODE, DIRTY, CHANGED_AT, SIBLINGS, VERSION_MORE, WRITES, ROW_TRANS");
     // One column of a card's record, written past everything (see Damage).
     void damageColumn(int db, const Id &card, Damage how)
     {
         const QString base = path(db);
-        const QString column = how == Damage::Code || how == Damage::CodeTwice ? QStringLiteral("CODE")
-                               : how == Damage::Live                            ? QStringLiteral("LIVE")
-                               : how == Damage::OnePerson                       ? QStringLiteral("PERSON")
-                                                                                : QStringLiteral("CHANGED_AT");
+        const QString column = columnOf(how);
         const QVariant was =
             files_.rows(base, QStringLiteral("SELECT %1 FROM CARD_VERSIONS WHERE CARD_ID = ?").arg(column), {card.bytes()}).value(0).value(0);
         QVariant to;
@@ -739,6 +765,16 @@ private:
         case Damage::OnePerson:
             to = kOnePerson;
             break;
+        case Damage::RowsCode:
+            to = files_.rows(base, QStringLiteral("SELECT FIRST 1 TRIM(CODE_CLIENT) FROM %1 WHERE CARD_ID <> ? ORDER BY CODE_CLIENT").arg(table(db)),
+                             {card.bytes()})
+                     .value(0)
+                     .value(0)
+                     .toString();
+            break;
+        case Damage::Siblings:
+            to = kNoValues;
+            break;
         default:
             to = QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
             break;
@@ -753,6 +789,26 @@ private:
                               : to;
     }
     inline static const QByteArray kOnePerson = QByteArray(16, '\x55');
+    // Bytes that are no values kept beside a row.
+    inline static const QByteArray kNoValues = QByteArray("\xff\x00\xff\x07garbage", 11);
+    static QString columnOf(Damage how)
+    {
+        switch (how) {
+        case Damage::Code:
+        case Damage::CodeTwice:
+            return QStringLiteral("CODE");
+        case Damage::Live:
+            return QStringLiteral("LIVE");
+        case Damage::OnePerson:
+            return QStringLiteral("PERSON");
+        case Damage::RowsCode:
+            return QStringLiteral("ROWS_CODE");
+        case Damage::Siblings:
+            return QStringLiteral("SIBLINGS");
+        default:
+            return QStringLiteral("CHANGED_AT");
+        }
+    }
 
     static QString text(const Values &v)
     {
