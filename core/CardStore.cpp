@@ -433,9 +433,11 @@ std::vector<cards::Changed> DbStore::changed()
         if (!w.isNull(8))
             c.changedAt = cards::clampStamp(w.value(8).toDateTime().toMSecsSinceEpoch());
         if (!w.isNull(9)) {
-            // The dots of the writes, 16 bytes each; a damaged tail is left out.
+            // The dots of the writes, 16 bytes each, each write's trigger appending its own: they
+            // are read back from the end, so that bytes before them that are no whole dot (a
+            // damaged column the next write appended to) are left out and never shift a dot.
             const QByteArray writes = w.value(9).toByteArray();
-            for (qsizetype at = 0; at + 16 <= writes.size(); at += 16)
+            for (qsizetype at = writes.size() % 16; at + 16 <= writes.size(); at += 16)
                 if (const Id dot = Id::fromBytes(writes.mid(at, 16)); !dot.isNull())
                     c.writes.push_back(dot);
         }

@@ -122,6 +122,8 @@ enum class Damage {
     Gone,        // the record deleted, its row kept: the database no longer knows what it had
                  // seen of the card, and a pull takes the row in as it is (or as the other side
                  // holds its card)
+    Writes,      // WRITES of a counted record set to bytes that are no whole dot: the next write
+                 // appends its dot to them, and nothing changes
     Kinds,
 };
 // The damages of one column drawn in memory and through the databases alike.

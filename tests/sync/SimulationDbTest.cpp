@@ -350,7 +350,7 @@ public:
                        .size() == 1;
         const auto damaged = kept_[db].damaged.find(card);
         const QVariantList r = files_.rows(base, QStringLiteral("SELECT CODE, LIVE, IIF(EXISTS (SELECT 1 FROM %1 T WHERE T.CARD_ID = V.CARD_ID), 1, 0), "
-                                                                "PERSON, CHANGED_AT, DIRTY, ROWS_CODE, SIBLINGS FROM CARD_VERSIONS V "
+                                                                "PERSON, CHANGED_AT, DIRTY, ROWS_CODE, SIBLINGS, WRITES FROM CARD_VERSIONS V "
                                                                 "WHERE CARD_ID = ?")
                                                      .arg(table(db)),
                                               {card.bytes()})
@@ -369,6 +369,8 @@ public:
             return r[6].toString() == damaged->second.toString();
         case Damage::Siblings:
             return r[7].toByteArray() == kNoValues;
+        case Damage::Writes:
+            return r[8].toByteArray() == kNoDots;
         default:
             return r[5].toInt() == 0 && r[4].toDateTime() == damaged->second.toDateTime();
         }
@@ -775,6 +777,9 @@ private:
         case Damage::Siblings:
             to = kNoValues;
             break;
+        case Damage::Writes:
+            to = kNoDots;
+            break;
         default:
             to = QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
             break;
@@ -791,6 +796,8 @@ private:
     inline static const QByteArray kOnePerson = QByteArray(16, '\x55');
     // Bytes that are no values kept beside a row.
     inline static const QByteArray kNoValues = QByteArray("\xff\x00\xff\x07garbage", 11);
+    // Bytes that are no whole dot of a write.
+    inline static const QByteArray kNoDots = QByteArray("\x01\x02\x03\x04\x05", 5);
     static QString columnOf(Damage how)
     {
         switch (how) {
@@ -805,6 +812,8 @@ private:
             return QStringLiteral("ROWS_CODE");
         case Damage::Siblings:
             return QStringLiteral("SIBLINGS");
+        case Damage::Writes:
+            return QStringLiteral("WRITES");
         default:
             return QStringLiteral("CHANGED_AT");
         }

@@ -1301,6 +1301,8 @@ TEST_F(SyncDamage, OfAWorkingDatabaseHoldsBackAtMostItsCardAndNeverMakesOnePerso
         {"desk 1's record of Ann names another card", true, false, {"UPDATE CARD_VERSIONS SET CARD_ID = GEN_UUID() WHERE CODE = 'Q71'"}},
         {"desk 1's record of Ann gone", true, false, {"DELETE FROM CARD_VERSIONS WHERE CODE = 'Q71'"}},
         {"desk 1's record of Ann without LIVE", true, false, {"UPDATE CARD_VERSIONS SET LIVE = 0 WHERE CODE = 'Q71'"}},
+        {"desk 1's writes of Ann, bytes that are no whole dot", true, false,
+         {"UPDATE CARD_VERSIONS SET WRITES = x'0102030405' WHERE CODE = 'Q71'"}},
         {"desk 1's row of Ann without its card", true, false,
          quietly(kClients, QStringLiteral("UPDATE CLIENTS SET CARD_ID = NULL WHERE CODE_CLIENT = 'Q71'"))},
         {"desk 1's version of Ann NULL", true, true, {"UPDATE CARD_VERSIONS SET VERSION = NULL WHERE CODE = 'Q71'"}},
