@@ -755,6 +755,7 @@ private:
             to = QStringLiteral("ZZ") + card.hex().left(8);
             break;
         case Damage::CodeTwice:
+        case Damage::RowsCode: // the lowest code of another card's row
             to = files_.rows(base, QStringLiteral("SELECT FIRST 1 TRIM(CODE_CLIENT) FROM %1 WHERE CARD_ID <> ? ORDER BY CODE_CLIENT").arg(table(db)),
                              {card.bytes()})
                      .value(0)
@@ -766,13 +767,6 @@ private:
             break;
         case Damage::OnePerson:
             to = kOnePerson;
-            break;
-        case Damage::RowsCode:
-            to = files_.rows(base, QStringLiteral("SELECT FIRST 1 TRIM(CODE_CLIENT) FROM %1 WHERE CARD_ID <> ? ORDER BY CODE_CLIENT").arg(table(db)),
-                             {card.bytes()})
-                     .value(0)
-                     .value(0)
-                     .toString();
             break;
         case Damage::Siblings:
             to = kNoValues;
