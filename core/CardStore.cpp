@@ -1033,9 +1033,12 @@ int DbStore::mend(const std::function<void(const QString &)> &log)
     }
 
     // 4. Records of a card no row holds: LIVE says so (a version that shows the card is then
-    // a row missing here). The other desks' pulls read such a card of the shared database
-    // through its journal: a row they hold is what it lacks now.
-    if (!working_) {
+    // a row missing here). The pulls read such a card through the journal: the other desks'
+    // pulls, of the shared database, where a row they hold is what it lacks now; this desk's
+    // next pull, of the working database, where the shared database's row is what it lacks, even
+    // when the pull that mends it here ends before that row is written (the mend itself leaves
+    // nothing for the next start's check to find).
+    {
         QStringList codes;
         {
             Cursor c(db_, tr_, owner_);

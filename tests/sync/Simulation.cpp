@@ -1240,6 +1240,7 @@ private:
         std::set<Id> touched;
         std::map<Id, int> shown[2];           // the change each side showed before (live cards)
         std::map<QString, Id> refusedRows[2]; // rows of refused cards that no record counts yet, by code
+        std::set<QString> quietRows[2];       // rows added with the triggers off, not taken in before
     };
 
     bool sync(int desk, const QString &push, int killAt, int shared = -2)
@@ -1265,6 +1266,10 @@ private:
         x.used = codesHeld(x.W, x.before[0]);
         x.used.merge(codesHeld(S, x.before[1]));
         x.generator = d_.generator(x.W);
+        for (int side : {0, 1})
+            for (const QString &code : model(dbOf(x, side)).quietRows)
+                if (x.before[side].rows.contains(code))
+                    x.quietRows[side].insert(code);
         for (int db : {x.W, S})
             for (const auto &[card, how] : model(db).damaged)
                 x.refused.insert(card);
@@ -1589,6 +1594,50 @@ private:
                 for (int side : {0, 1})
                     if (model(dbOf(x, side)).quietRows.contains(code) && x.before[side].rows.contains(code))
                         where = side;
+                if (s && !s->deleted && where < 0) {
+                    // Taken in and given a new code in one synchronisation: the row added with the
+                    // triggers off whose values the card shows under its new code, its code held
+                    // by another card by then.
+                    QString quiet;
+                    for (int side : {0, 1})
+                        for (int shownAt : {0, 1})
+                            for (const QString &c : x.quietRows[side])
+                                if (c != code && model(dbOf(x, side)).quietRows.contains(c) && x.after[shownAt].rows.contains(code) &&
+                                    x.before[side].rows.at(c) == x.after[shownAt].rows.at(code) && quiet.isEmpty()) {
+                                    quiet = c;
+                                    where = side;
+                                }
+                    if (!quiet.isEmpty()) {
+                        Ev o;
+                        o.card = card;
+                        o.origin = Ev::Repair;
+                        o.code = quiet;
+                        o.values = x.before[where].rows.at(quiet);
+                        o.person = personOf(o.values);
+                        o.stamp = 0; // without a history: older than every change made since
+                        o.at = x.now;
+                        o.db = dbOf(x, where);
+                        o.made = x.firstLine;
+                        model(dbOf(x, where)).quietRows.erase(quiet);
+                        evs_.push_back(o);
+                        const int origin = int(evs_.size()) - 1;
+                        x.made[card].push_back(origin);
+                        noteEvent(origin);
+                        e.past = {origin};
+                        e.stamp = std::max(x.now, latestStamp(e.past) + 1);
+                        e.code = code;
+                        e.origin = Ev::Renamed;
+                        e.source = origin;
+                        e.values = o.values;
+                        e.person = o.person;
+                        evs_.push_back(e);
+                        previous = int(evs_.size()) - 1;
+                        byDot_[dot] = previous;
+                        x.made[card].push_back(previous);
+                        noteEvent(previous);
+                        continue;
+                    }
+                }
                 if (!s || s->deleted || where < 0)
                     return fail(QStringLiteral("card %1 (%2) is one no one made").arg(shortId(card), code));
                 e.origin = Ev::Repair;
@@ -2022,6 +2071,11 @@ private:
                 for (int side : {0, 1})
                     if (const auto h = x.before[side].rowCard.find(from); h != x.before[side].rowCard.end() && h->second != card)
                         clash = true;
+                // (Or a row added with the triggers off that no card held yet, other than the
+                // one the card itself was taken in from: the card it becomes holds the code.)
+                for (int side : {0, 1})
+                    clash = clash || (x.quietRows[side].contains(from) &&
+                                      !(evs_[size_t(was)].origin == Ev::Repair && evs_[size_t(was)].db == dbOf(x, side)));
                 // (Or the row of a card whose record was gone.)
                 for (int side : {0, 1})
                     for (const auto &[other, g] : model(dbOf(x, side)).gone)

@@ -903,6 +903,11 @@ const std::uint64_t kSeedsThatFailed[] = {
     16, // a record whose row was removed with the triggers off took the row of the card that came in under its code
     18, // (oracle) a row added with the triggers off is taken in as it is, without a history: it has no mark of its own
     67, // a shared row removed with the triggers off, found by one desk's pull, went unjournaled: the other desks' pulls never gave it back
+    1053, // (oracle) a row added with the triggers off, taken in and given a new code in one synchronisation
+    5123, // a desk's row removed with the triggers off, its record mended by a pull cut short after its first part: unjournaled, the
+          // next start's pull by the journals never gave the row back
+    6298, // (oracle) a push under a code that a row added with the triggers off holds in the shared database: a new code is right
+    9632, // (oracle) the same as 6298
 };
 
 // Seeds from Q7_SIM_FIRST (1), Q7_SIM_DB_SEEDS (30) of them, and from the first seed on those

@@ -21,6 +21,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -928,6 +929,29 @@ TEST_F(SyncHistory, ADeletionAfterARepairReachesOnlyTheCardOfTheRowDeleted)
     accepted_ = {{"Ann", true}, {"Mia", false}};
     expectOneListWithEveryoneInPlace();
     EXPECT_EQ(names(shared(), kTable1), QStringList{"Ann"});
+}
+
+// Repairs with the triggers off remove two clients' rows at a desk and leave their records. The
+// desk's next pull finds records without their rows and mends them, then is cut short (killed)
+// once its first part has committed in both databases: the start after it still gives every row
+// back, though its own check then finds nothing to mend.
+TEST_F(SyncHistory, RowsRemovedPastTheTriggersComeBackAfterThePullThatMendedThemWasCutShort)
+{
+    fresh(2);
+    accept(1, "Q71", "Ann");
+    accept(1, "Q72", "Bob");
+    startAll();
+    synctest::exec(desk(2), QStringLiteral("EXECUTE BLOCK AS BEGIN RDB$SET_CONTEXT('USER_TRANSACTION', 'Q7_SYNC', '1'); "
+                                           "DELETE FROM CLIENTS; DELETE FROM CLIENT_JOURNAL WHERE TRANS = CURRENT_TRANSACTION; END"));
+    const int partSize = SetSynchronisationPartSize(1);
+    const auto restore = qScopeGuard([partSize] { SetSynchronisationPartSize(partSize); });
+    killedAt("shared part committed", [&] { start(2); });
+    SetSynchronisationPartSize(partSize);
+    start(2);
+    EXPECT_EQ(names(desk(2), kClients), (QStringList{"Ann", "Bob"}));
+    startAll();
+    accepted_ = {{"Ann", true}, {"Bob", true}};
+    expectOneListWithEveryoneInPlace();
 }
 
 // One person accepted at two desks apart is one card: the card with the lower id stays, with
