@@ -917,7 +917,9 @@ private:
             const bool own = std::find(group->second.begin(), group->second.end(), w.code) != group->second.end();
             if (rowsBefore.contains(w.code) || (!own && oldClients.contains(w.code)))
                 return fail(QStringLiteral("the import gave %1 the code %2, which another client has").arg(describe(row->second), w.code));
-            if (!own && std::any_of(group->second.begin(), group->second.end(), [&](const QString &c) { return !rowsBefore.contains(c); }))
+            // (The import takes the clients in the order of their codes: of a person's clients
+            // the first gives the card its code, the others join it.)
+            if (!own && !rowsBefore.contains(group->second.front()))
                 return fail(QStringLiteral("the import gave %1 a new code though its own is free here").arg(describe(row->second)));
             madeFor[person] = w.card;
             Ev ev;

@@ -903,6 +903,8 @@ const std::uint64_t kSeedsThatFailed[] = {
     16, // a record whose row was removed with the triggers off took the row of the card that came in under its code
     18, // (oracle) a row added with the triggers off is taken in as it is, without a history: it has no mark of its own
     67, // a shared row removed with the triggers off, found by one desk's pull, went unjournaled: the other desks' pulls never gave it back
+    310,  // (oracle) an import of two clients of one person, the first one's code held here: a new code, though the other's is free
+    344,  // (oracle) the same
     1053, // (oracle) a row added with the triggers off, taken in and given a new code in one synchronisation
     5123, // a desk's row removed with the triggers off, its record mended by a pull cut short after its first part: unjournaled, the
           // next start's pull by the journals never gave the row back
