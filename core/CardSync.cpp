@@ -1110,6 +1110,17 @@ private:
                     return;
                 for (bool working : {false, true})
                     if (comesUnder(*c, working) && store(working).hasRow(held) && !occupiedBefore(working, held)) {
+                        // A card the other database holds under that code as it is: it keeps the
+                        // code, and comes here once the row is taken in as a card of its own (the
+                        // next pull's check of the rows does), which then takes a new code.
+                        const std::optional<Record> &other = working ? c->s : c->w;
+                        if (other && !other->damaged && other->live() && other->hasRow && other->code == held &&
+                            other->version == c->version) {
+                            pin(*c, QStringLiteral("%1 holds a client under %2 that it has no record of; it comes once that client "
+                                                   "is taken in")
+                                        .arg(working ? here() : there(), held));
+                            return;
+                        }
                         giveNewCode(*c, held, QStringLiteral("%1 holds a client under %2 that it has no record of")
                                                   .arg(working ? here() : there(), held),
                                     false);

@@ -908,6 +908,8 @@ const std::uint64_t kSeedsThatFailed[] = {
     1053, // (oracle) a row added with the triggers off, taken in and given a new code in one synchronisation
     5123, // a desk's row removed with the triggers off, its record mended by a pull cut short after its first part: unjournaled, the
           // next start's pull by the journals never gave the row back
+    801,  // a row added with the triggers off at a desk, under the code of a card the shared database holds: a push that brought the
+          // card gave it a new code at every desk
     6298, // (oracle) a push under a code that a row added with the triggers off holds in the shared database: a new code is right
     9632, // (oracle) the same as 6298
 };
