@@ -1545,20 +1545,7 @@ private:
                         where = s2;
                 if (where < 0)
                     return fail(QStringLiteral("card %1 (%2) is one no one made").arg(shortId(card), o.code));
-                Ev e;
-                e.card = card;
-                e.origin = Ev::Repair;
-                e.code = o.code;
-                e.values = x.before[where].rows.at(o.code);
-                e.person = personOf(e.values);
-                e.stamp = o.stamp;
-                e.at = x.now;
-                e.db = dbOf(x, where);
-                e.made = x.firstLine;
-                model(dbOf(x, where)).quietRows.erase(o.code);
-                evs_.push_back(e);
-                x.made[card].push_back(int(evs_.size()) - 1);
-                noteEvent(int(evs_.size()) - 1);
+                takenIn(x, card, where, o.code, o.stamp);
                 return;
             }
             return;
@@ -1591,63 +1578,46 @@ private:
             e.stamp = e.past.empty() ? x.now : std::max(x.now, latestStamp(e.past) + 1);
             if (e.past.empty()) {
                 // A row added with the triggers off, taken in by the program.
-                QString code = s ? s->code : QString();
+                const QString code = s ? s->code : QString();
                 int where = -1;
                 for (int side : {0, 1})
                     if (model(dbOf(x, side)).quietRows.contains(code) && x.before[side].rows.contains(code))
                         where = side;
+                // Or taken in and given a new code in one synchronisation: the row added with the
+                // triggers off whose values the card shows under its new code, its own code held by
+                // another card by then.
+                QString quiet;
                 if (s && !s->deleted && where < 0) {
-                    // Taken in and given a new code in one synchronisation: the row added with the
-                    // triggers off whose values the card shows under its new code, its code held
-                    // by another card by then.
-                    QString quiet;
+                    const auto shows = [&](const Values &v) {
+                        return (x.after[0].rows.contains(code) && x.after[0].rows.at(code) == v) ||
+                               (x.after[1].rows.contains(code) && x.after[1].rows.at(code) == v);
+                    };
                     for (int side : {0, 1})
-                        for (int shownAt : {0, 1})
-                            for (const QString &c : x.quietRows[side])
-                                if (c != code && model(dbOf(x, side)).quietRows.contains(c) && x.after[shownAt].rows.contains(code) &&
-                                    x.before[side].rows.at(c) == x.after[shownAt].rows.at(code) && quiet.isEmpty()) {
-                                    quiet = c;
-                                    where = side;
-                                }
-                    if (!quiet.isEmpty()) {
-                        Ev o;
-                        o.card = card;
-                        o.origin = Ev::Repair;
-                        o.code = quiet;
-                        o.values = x.before[where].rows.at(quiet);
-                        o.person = personOf(o.values);
-                        o.stamp = 0; // without a history: older than every change made since
-                        o.at = x.now;
-                        o.db = dbOf(x, where);
-                        o.made = x.firstLine;
-                        model(dbOf(x, where)).quietRows.erase(quiet);
-                        evs_.push_back(o);
-                        const int origin = int(evs_.size()) - 1;
-                        x.made[card].push_back(origin);
-                        noteEvent(origin);
-                        e.past = {origin};
-                        e.stamp = std::max(x.now, latestStamp(e.past) + 1);
-                        e.code = code;
-                        e.origin = Ev::Renamed;
-                        e.source = origin;
-                        e.values = o.values;
-                        e.person = o.person;
-                        evs_.push_back(e);
-                        previous = int(evs_.size()) - 1;
-                        byDot_[dot] = previous;
-                        x.made[card].push_back(previous);
-                        noteEvent(previous);
-                        continue;
-                    }
+                        for (const QString &c : x.quietRows[side])
+                            if (quiet.isEmpty() && c != code && model(dbOf(x, side)).quietRows.contains(c) && shows(x.before[side].rows.at(c))) {
+                                quiet = c;
+                                where = side;
+                            }
                 }
                 if (!s || s->deleted || where < 0)
                     return fail(QStringLiteral("card %1 (%2) is one no one made").arg(shortId(card), code));
-                e.origin = Ev::Repair;
-                e.code = code;
-                e.values = x.before[where].rows.at(code);
-                e.stamp = s->stamp;
-                e.db = dbOf(x, where);
-                model(dbOf(x, where)).quietRows.erase(code);
+                if (quiet.isEmpty()) {
+                    e.origin = Ev::Repair;
+                    e.code = code;
+                    e.values = x.before[where].rows.at(code);
+                    e.stamp = s->stamp;
+                    e.db = dbOf(x, where);
+                    model(dbOf(x, where)).quietRows.erase(code);
+                } else {
+                    // (The origin without a history: older than every change made since.)
+                    const int origin = takenIn(x, card, where, quiet, 0);
+                    e.past = {origin};
+                    e.stamp = std::max(x.now, latestStamp(e.past) + 1);
+                    e.code = code;
+                    e.origin = Ev::Renamed;
+                    e.source = origin;
+                    e.values = evs_[size_t(origin)].values;
+                }
             } else if (s && s->deleted) {
                 e.kind = Ev::Delete;
                 e.origin = Ev::Merged;
@@ -1671,6 +1641,29 @@ private:
             x.made[card].push_back(previous);
             noteEvent(previous);
         }
+    }
+
+    // A row added with the triggers off that the synchronisation x took in as it is, as card: a
+    // card without a history (an origin) under the row's code, with the row's values. Answers
+    // its event.
+    int takenIn(Step &x, const Id &card, int where, const QString &code, qint64 stamp)
+    {
+        Ev e;
+        e.card = card;
+        e.origin = Ev::Repair;
+        e.code = code;
+        e.values = x.before[where].rows.at(code);
+        e.person = personOf(e.values);
+        e.stamp = stamp;
+        e.at = x.now;
+        e.db = dbOf(x, where);
+        e.made = x.firstLine;
+        model(dbOf(x, where)).quietRows.erase(code);
+        evs_.push_back(e);
+        const int made = int(evs_.size()) - 1;
+        x.made[card].push_back(made);
+        noteEvent(made);
+        return made;
     }
 
     // Whether a change of the card that stayed in a merge was made knowing that the card went
