@@ -796,9 +796,17 @@ private:
             return;
         const Id card = cards[size_t(e.a) % cards.size()];
         QString code;
-        for (const Record &r : d_.records(db))
-            if (r.id == card)
+        bool nothingToRaise = false;
+        for (const Record &r : d_.records(db)) {
+            if (r.id == card) {
                 code = r.code;
+                nothingToRaise = how == Damage::Raised && r.version.vector.entries().empty();
+            }
+        }
+        // A version that counts no change (a row taken in as it is) has no counters: raised, it
+        // stays as it was, and nothing is damaged.
+        if (nothingToRaise)
+            return;
         d_.damage(db, card, how);
         if (ofColumn(how))
             m.columns[card] = how;

@@ -912,6 +912,8 @@ const std::uint64_t kSeedsThatFailed[] = {
           // card gave it a new code at every desk
     6298, // (oracle) a push under a code that a row added with the triggers off holds in the shared database: a new code is right
     9632, // (oracle) the same as 6298
+    4278, // (oracle) a row taken in as it is, its record's counters "raised": it has none, so nothing was damaged, and a correction
+          // rightly wrote over it
 };
 
 // Seeds from Q7_SIM_FIRST (1), Q7_SIM_DB_SEEDS (30) of them, and from the first seed on those
