@@ -1,5 +1,6 @@
 #include "core/DatabaseMaintenance.h"
 
+#include "core/CardSync.h"
 #include "core/DataModule1.h"
 #include "core/LanguageTexts.h"
 #include "core/SessionLog.h"
@@ -21,6 +22,10 @@
 using plat::db::Table;
 
 namespace {
+
+// Records kept apart are under the mark and this many hex digits of an id of their own: the ten
+// characters of a client code.
+constexpr int kApartCodeDigits = 9;
 
 // Firebird's code for a database file of another on-disk structure (an older engine's).
 constexpr long kWrongOds = 335544379L;
@@ -83,22 +88,6 @@ QByteArray personOf(plat::db::DataSet *row)
 QString whoOf(plat::db::DataSet *row)
 {
     return (textOf(row, "NAME") + u' ' + textOf(row, "SURNAME")).trimmed();
-}
-
-// The codes of the cards of the working database (without surrounding blanks).
-QSet<QString> cardCodesHere()
-{
-    QSet<QString> codes;
-    plat::db::Query q;
-    q.setDatabase(DataModule1->IBDatabase1);
-    q.setSql(QStringLiteral("SELECT TRIM(CODE_CLIENT) FROM CLIENTS"));
-    q.Open();
-    while (!q.Eof()) {
-        codes.insert(q.Fields(0).asString());
-        q.Next();
-    }
-    q.Close();
-    return codes;
 }
 
 QString workingDatabasePath()
@@ -305,21 +294,22 @@ PreviousBaseImport::Result PreviousBaseImport::ImportPreviousBase(const QString 
     return Done;
 }
 
-QString PreviousBaseImport::rowCode(const QString &oldCode, const QSet<QString> &cardCodes)
+QString PreviousBaseImport::rowCode(const QString &oldCode)
 {
     if (const auto it = ClientCodes.constFind(oldCode); it != ClientCodes.cend())
         return *it;
     if (const auto it = apart_.constFind(oldCode); it != apart_.cend())
         return *it;
-    if (oldCode.isEmpty() || !cardCodes.contains(oldCode))
-        return oldCode; // under no card here, as in the old database
-    // Records of no old client under the code of a card here: never that client's.
-    const QString apart = DrawClientCode(DataModule1->IBStoredProc1, [&](const QString &code) {
-        return cardCodes.contains(code) || ClientCodes.contains(code) || !apart_.key(code).isEmpty();
-    });
+    if (oldCode.isEmpty() || oldCode.startsWith(cards::kApartMark))
+        return oldCode; // under no card, or kept apart already (under a code no client takes)
+    // Records of no old client: kept apart under a code of their own, as the synchronisation
+    // keeps the rows of a card deleted or not known here. Under a client code (their old one, or
+    // one drawn for them) a client accepted here later, or at a desk that imports this database,
+    // would draw that code and take them for its client's.
+    const QString apart = QString(QChar(cards::kApartMark)) + cards::Id::random().hex().left(kApartCodeDigits);
     apart_.insert(oldCode, apart);
-    WriteLog(QStringLiteral("Records of the imported database under %1 belong to none of its clients, and %1 is another "
-                            "client's here: they are kept under %2")
+    WriteLog(QStringLiteral("Records of the imported database under %1 belong to none of its clients: they are kept apart "
+                            "under %2")
                  .arg(oldCode, apart));
     return apart;
 }
@@ -349,7 +339,7 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
         // Prepare the target.
         QSet<qint64> templateKeys;         // DIAGNOSTICS: keys in use
         QSet<QByteArray> templateContents; // and the templates there already
-        QSet<QString> cardCodes;           // codes of the cards here
+        QSet<QString> cardCodes;           // CLIENTS: codes of the cards here
         QHash<QString, QByteArray> personAt; // CLIENTS: code here -> who has it
         QHash<QByteArray, QString> cardOf;   // CLIENTS: who -> the code of their card here
         if (diagnostics) {
@@ -381,8 +371,6 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
         } else {
             runSql(QStringLiteral("delete from ") + table);
             target->Refresh();
-            if (!codeColumn.isEmpty())
-                cardCodes = cardCodesHere();
         }
 
         // Client codes without "Q7"?
@@ -459,7 +447,7 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
                 if (!person.isEmpty())
                     cardOf.insert(person, code);
             } else if (!codeColumn.isEmpty()) {
-                code = rowCode(code, cardCodes);
+                code = rowCode(code);
             }
             qint64 newKey = 0;
             if (diagnostics) {

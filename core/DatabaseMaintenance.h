@@ -91,7 +91,7 @@ public:
 
 private:
     // The code a row of an old table takes: its client's, or one apart.
-    QString rowCode(const QString &oldCode, const QSet<QString> &cardCodes);
+    QString rowCode(const QString &oldCode);
 
     struct NewCard {
         QString code; // as imported

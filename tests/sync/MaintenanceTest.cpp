@@ -456,6 +456,37 @@ TEST_F(Maintenance, ImportGivesEveryPersonTheirOwnRecords)
     EXPECT_FALSE(logOpened());
 }
 
+// Tests of nobody in the imported database (their client gone there): one under a code no card
+// has here, one under Anna's. Both are kept apart under codes no client takes: whatever codes
+// the cards accepted afterwards draw, none of them finds a test of nobody among its own.
+TEST_F(Maintenance, RecordsOfNoClientStayApartFromTheClientsAcceptedLater)
+{
+    seedWorking();
+    const QString path = old.path() + QStringLiteral("/BASE.fdb");
+    makeOldDatabaseOf(path, {{"Q75", "Dora", "Dahl", QDate(1985, 2, 2), 1}});
+    for (const auto &[key, code] : {std::pair{98, "Q72"}, std::pair{99, "Q71"}})
+        synctest::exec(path, QStringLiteral("INSERT INTO TESTS (CODE_TEST, TEST_DATE, CODE_CLIENT, TYPEZONE, LLU, LPC, LHT, LSI, "
+                                            "LTH, LLI, LSP, LLV, LKI, LBL, LGB, LST, RLU, RPC, RHT, RSI, RTH, RLI, RSP, RLV, RKI, "
+                                            "RBL, RGB, RST) VALUES (%1, CURRENT_TIMESTAMP, '%2', 'Nobody', %3)")
+                                 .arg(key)
+                                 .arg(QLatin1String(code), testValues(key)));
+    runImport(path, false, true); // the generators set anew from the codes of the clients
+    ASSERT_TRUE(importErrors().isEmpty()) << importErrors().join(u'\n').toStdString();
+    EXPECT_EQ(recordOwners().value("TESTS"), (QStringList{"Dora<-Dora", "nobody<-Nobody", "nobody<-Nobody"}));
+
+    // The codes new cards draw, past those of the clients here (as a card being accepted does).
+    sql("SET GENERATOR GEN_CLIENTS_ID TO 1");
+    const auto inUse = [](const QString &code) {
+        return ClientCodeInUse(DataModule1->IBDatabase1, DataModule1->IBTransaction1, code);
+    };
+    for (int drawn = 0; drawn < 6; ++drawn) {
+        const QString code = DrawClientCode(DataModule1->IBStoredProc1, inUse);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM TESTS WHERE TRIM(CODE_CLIENT) = ?", {code}).toInt(), 0) << code.toStdString();
+    }
+    EXPECT_EQ(logLines().filter("Records of the imported database under Q72 belong to none of its clients").size(), 1)
+        << logLines().join(u'\n').toStdString();
+}
+
 TEST_F(Maintenance, ImportWithoutConfirmationChangesNothing)
 {
     seedWorking();

@@ -914,6 +914,8 @@ const std::uint64_t kSeedsThatFailed[] = {
     9632, // (oracle) the same as 6298
     4278, // (oracle) a row taken in as it is, its record's counters "raised": it has none, so nothing was damaged, and a correction
           // rightly wrote over it
+    4339, // a test of a deleted client imported into a desk and on into another: kept under a client code, which a client
+          // accepted there later drew, and took the test for its own
 };
 
 // Seeds from Q7_SIM_FIRST (1), Q7_SIM_DB_SEEDS (30) of them, and from the first seed on those
