@@ -1253,6 +1253,25 @@ private:
         std::set<QString> quietRows[2];       // rows added with the triggers off, not taken in before
     };
 
+    // A pushed card may wait, as it is on both sides and said so, where the database it goes to
+    // holds a row added with the triggers off under its code: it comes once a pull's check has
+    // taken that row in (a new code for it would move a client every desk holds).
+    bool waitsForRowTakenIn(const Step &x, const Id &card) const
+    {
+        for (int side : {0, 1}) {
+            const auto there = x.before[1 - side].records.find(card);
+            if (there == x.before[1 - side].records.end() || x.before[side].records.contains(card) ||
+                !x.quietRows[side].contains(there->second.code))
+                continue;
+            const QString said = QStringLiteral(" is left as it is on both sides: ");
+            const QString why = QStringLiteral("holds a client under %1 that it has no record of").arg(there->second.code);
+            for (int i = x.firstLine; i < int(logLines_.size()); ++i)
+                if (logLines_[i].contains(there->second.code + said) && logLines_[i].contains(why))
+                    return true;
+        }
+        return false;
+    }
+
     bool sync(int desk, const QString &push, int killAt, int shared = -2)
     {
         const int S = shared == -2 ? view(desk) : shared;
@@ -1431,7 +1450,7 @@ private:
                                 .arg(next[1].size()));
             if (next[0] != x.T[0][card] || next[1] != x.T[1][card])
                 return fail(QStringLiteral("card %1 was compared, but only one side took what the other had").arg(shortId(card)));
-            if (x.pushed.contains(card))
+            if (x.pushed.contains(card) && !waitsForRowTakenIn(x, card))
                 return fail(QStringLiteral("the pushed card %1 is not in step afterwards").arg(shortId(card)));
         }
         checkRefused(x);

@@ -916,6 +916,8 @@ const std::uint64_t kSeedsThatFailed[] = {
           // rightly wrote over it
     4339, // a test of a deleted client imported into a desk and on into another: kept under a client code, which a client
           // accepted there later drew, and took the test for its own
+    6430, // (oracle) a push of a card into a shared database put back to before its record, where the row it was taken in from
+          // stands without one: the card rightly waits for the next pull's check
 };
 
 // Seeds from Q7_SIM_FIRST (1), Q7_SIM_DB_SEEDS (30) of them, and from the first seed on those
