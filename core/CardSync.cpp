@@ -1358,7 +1358,7 @@ private:
 
     // Where the rows of a card are kept apart: a code no client takes (a code begins with a
     // letter or a digit), named after the card.
-    QString apartCodeOf(const Id &card) { return QString(QChar(kApartMark)) + card.hex().left(std::max(1, w_.codeWidth() - 1)); }
+    QString apartCodeOf(const Id &card) { return apartCode(card, w_.codeWidth()); }
 
     // The cards whose rows are under the codes a card's rows were under (its own and those
     // of the cards that went into it).

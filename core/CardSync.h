@@ -50,6 +50,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -64,6 +65,13 @@ using Values = QVariantList;
 // The first character of the codes client rows are kept apart under: no client's code begins
 // with it.
 inline constexpr char16_t kApartMark = u'~';
+
+// The code the rows of card are kept apart under: the mark and as many hex digits of its id as
+// a client code of codeWidth characters has room for.
+inline QString apartCode(const Id &card, int codeWidth)
+{
+    return QString(QChar(kApartMark)) + card.hex().left(std::max(1, codeWidth - 1));
+}
 
 struct Record {
     Id id;

@@ -23,10 +23,6 @@ using plat::db::Table;
 
 namespace {
 
-// Records kept apart are under the mark and this many hex digits of an id of their own: the ten
-// characters of a client code.
-constexpr int kApartCodeDigits = 9;
-
 // Firebird's code for a database file of another on-disk structure (an older engine's).
 constexpr long kWrongOds = 335544379L;
 
@@ -294,7 +290,7 @@ PreviousBaseImport::Result PreviousBaseImport::ImportPreviousBase(const QString 
     return Done;
 }
 
-QString PreviousBaseImport::rowCode(const QString &oldCode)
+QString PreviousBaseImport::rowCode(const QString &oldCode, int codeWidth)
 {
     if (const auto it = ClientCodes.constFind(oldCode); it != ClientCodes.cend())
         return *it;
@@ -306,7 +302,7 @@ QString PreviousBaseImport::rowCode(const QString &oldCode)
     // keeps the rows of a card deleted or not known here. Under a client code (their old one, or
     // one drawn for them) a client accepted here later, or at a desk that imports this database,
     // would draw that code and take them for its client's.
-    const QString apart = QString(QChar(cards::kApartMark)) + cards::Id::random().hex().left(kApartCodeDigits);
+    const QString apart = cards::apartCode(cards::Id::random(), codeWidth);
     apart_.insert(oldCode, apart);
     WriteLog(QStringLiteral("Records of the imported database under %1 belong to none of its clients: they are kept apart "
                             "under %2")
@@ -409,6 +405,8 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
         for (const QString &n : old->fieldNames())
             if (target->FindField(n).isValid() && n.compare(QLatin1String("CARD_ID"), Qt::CaseInsensitive) != 0)
                 names << n;
+        // The width of the code column here, which a code kept apart fits.
+        const int codeWidth = codeColumn.isEmpty() ? 0 : target->FieldByName(codeColumn).size();
 
         old->First();
         while (!old->Eof()) {
@@ -447,7 +445,7 @@ bool PreviousBaseImport::ImportTable(const QString &tableName, Table *target)
                 if (!person.isEmpty())
                     cardOf.insert(person, code);
             } else if (!codeColumn.isEmpty()) {
-                code = rowCode(code);
+                code = rowCode(code, codeWidth);
             }
             qint64 newKey = 0;
             if (diagnostics) {

@@ -90,8 +90,9 @@ public:
     QHash<QString, QString> ClientCodes;
 
 private:
-    // The code a row of an old table takes: its client's, or one apart.
-    QString rowCode(const QString &oldCode);
+    // The code a row of an old table takes: its client's, or one apart (a code column of
+    // codeWidth characters).
+    QString rowCode(const QString &oldCode, int codeWidth);
 
     struct NewCard {
         QString code; // as imported

@@ -57,6 +57,16 @@ QString testValues(int base)
     return v.join(QStringLiteral(", "));
 }
 
+// A test of the old database at path: its key, client code and TYPEZONE (naming whose it is).
+void addOldTest(const QString &path, int key, const QString &code, const QString &zone, const QDateTime &when)
+{
+    synctest::exec(path,
+                   "INSERT INTO TESTS (CODE_TEST, TEST_DATE, CODE_CLIENT, TYPEZONE, LLU, LPC, LHT, LSI, LTH, LLI, LSP, LLV, LKI, "
+                   "LBL, LGB, LST, RLU, RPC, RHT, RSI, RTH, RLI, RSP, RLV, RKI, RBL, RGB, RST) VALUES (?, ?, ?, ?, " +
+                       testValues(key) + ")",
+                   {key, when, code, zone});
+}
+
 // Builds the old database at path; without the named table.
 void makeOldDatabase(const QString &path, const QString &lacking = QString())
 {
@@ -119,8 +129,6 @@ void makeOldDatabaseOf(const QString &path, const QList<OldPerson> &people)
     plat::db::Database::createDatabase(path, QStringLiteral("SYSDBA"), QString());
     for (const char *ddl : kOldSchema)
         synctest::exec(path, QLatin1String(ddl));
-    const QString testCols = QStringLiteral("LLU, LPC, LHT, LSI, LTH, LLI, LSP, LLV, LKI, LBL, LGB, LST, RLU, RPC, "
-                                            "RHT, RSI, RTH, RLI, RSP, RLV, RKI, RBL, RGB, RST");
     const QDateTime when(QDate(2015, 6, 1), QTime(9, 30));
     int key = 0;
     for (const OldPerson &p : people) {
@@ -130,10 +138,7 @@ void makeOldDatabaseOf(const QString &path, const QList<OldPerson> &people)
                        {p.name, p.surname, p.code, p.born});
         for (int i = 0; i < p.tests; ++i) {
             ++key;
-            synctest::exec(path,
-                           "INSERT INTO TESTS (CODE_TEST, TEST_DATE, CODE_CLIENT, TYPEZONE, " + testCols +
-                               ") VALUES (?, ?, ?, ?, " + testValues(key) + ")",
-                           {key, when.addDays(key), p.code, p.name});
+            addOldTest(path, key, p.code, p.name, when.addDays(key));
         }
         synctest::exec(path, "INSERT INTO DOTS (CODE_DOT, DOT1, TEST_DATE, CODE_CLIENT) VALUES (?, ?, ?, ?)",
                        {key, p.name, when, p.code});
@@ -405,9 +410,7 @@ TEST_F(Maintenance, ImportGivesEveryPersonTheirOwnRecords)
                              {"Q77", "Fred", "Frisch", QDate(1975, 4, 3), 1},
                              {"Q78", "Cora", "Cramer", QDate(1981, 12, 24), 1}});
     // A test of a client the old database no longer has, under the code Anna has here.
-    synctest::exec(path, "INSERT INTO TESTS (CODE_TEST, TEST_DATE, CODE_CLIENT, TYPEZONE, LLU, LPC, LHT, LSI, LTH, LLI, "
-                         "LSP, LLV, LKI, LBL, LGB, LST, RLU, RPC, RHT, RSI, RTH, RLI, RSP, RLV, RKI, RBL, RGB, RST) "
-                         "VALUES (99, CURRENT_TIMESTAMP, 'Q71', 'Nobody', " + testValues(99) + ")");
+    addOldTest(path, 99, QStringLiteral("Q71"), QStringLiteral("Nobody"), QDateTime::currentDateTime());
 
     const QStringList everybody{"Anna", "Bert", "Cora", "Dora", "Erik", "Fred", "Gina"};
     const QStringList oneEach{"Cora<-Cora", "Dora<-Dora", "Erik<-Erik", "Fred<-Fred"};
@@ -465,11 +468,7 @@ TEST_F(Maintenance, RecordsOfNoClientStayApartFromTheClientsAcceptedLater)
     const QString path = old.path() + QStringLiteral("/BASE.fdb");
     makeOldDatabaseOf(path, {{"Q75", "Dora", "Dahl", QDate(1985, 2, 2), 1}});
     for (const auto &[key, code] : {std::pair{98, "Q72"}, std::pair{99, "Q71"}})
-        synctest::exec(path, QStringLiteral("INSERT INTO TESTS (CODE_TEST, TEST_DATE, CODE_CLIENT, TYPEZONE, LLU, LPC, LHT, LSI, "
-                                            "LTH, LLI, LSP, LLV, LKI, LBL, LGB, LST, RLU, RPC, RHT, RSI, RTH, RLI, RSP, RLV, RKI, "
-                                            "RBL, RGB, RST) VALUES (%1, CURRENT_TIMESTAMP, '%2', 'Nobody', %3)")
-                                 .arg(key)
-                                 .arg(QLatin1String(code), testValues(key)));
+        addOldTest(path, key, QLatin1String(code), QStringLiteral("Nobody"), QDateTime::currentDateTime());
     runImport(path, false, true); // the generators set anew from the codes of the clients
     ASSERT_TRUE(importErrors().isEmpty()) << importErrors().join(u'\n').toStdString();
     EXPECT_EQ(recordOwners().value("TESTS"), (QStringList{"Dora<-Dora", "nobody<-Nobody", "nobody<-Nobody"}));
