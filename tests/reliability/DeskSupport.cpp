@@ -67,7 +67,8 @@ void Desk::clearLogs() const
     QDir(logs()).removeRecursively();
 }
 
-DeskRun::DeskRun(const Desk &desk, const QString &scenario, const QString &argument, const QString &gate, const QString &stopAt)
+DeskRun::DeskRun(const Desk &desk, const QString &scenario, const QString &argument, const QString &gate, const QString &stopAt,
+                 const QString &thenArgument, const QString &thenGate)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("USERPROFILE"), desk.path());
@@ -78,11 +79,15 @@ DeskRun::DeskRun(const Desk &desk, const QString &scenario, const QString &argum
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     if (!gate.isEmpty())
         env.insert(QStringLiteral("Q7_KILL_GATE"), gate);
+    if (!thenGate.isEmpty())
+        env.insert(QStringLiteral("Q7_KILL_THEN_GATE"), thenGate);
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     QStringList args{scenario, stopAt.isEmpty() ? QStringLiteral("-") : stopAt};
     if (!argument.isEmpty())
         args << argument;
+    if (!thenArgument.isEmpty())
+        args << thenArgument;
     process_.start(QStringLiteral(Q7_KILL_CHILD), args);
 }
 
@@ -158,12 +163,49 @@ void startTogether(const Road &road, int count, int rounds)
     for (int i = 0; i < count; ++i)
         desks.push_back(std::make_unique<Desk>(shared, road));
 
-    // Each desk's first start, one after the other, accepts a card: desk 1's has the lowest code.
+    // The change each desk makes with the share away before a round: a new card (odd rounds),
+    // its first client's first name (even rounds). The desk's run before the round makes it,
+    // once that run's own work is over ("STARTED") and the share is taken away.
     QStringList accepted, lastEdits;
-    for (int i = 0; i < count; ++i) {
+    const auto awayScenario = [rounds](const QString &first, int round) {
+        return round > rounds ? first : first + QLatin1String(round % 2 ? "+add" : "+edit");
+    };
+    const auto awayName = [rounds](int round, size_t desk) {
+        return round > rounds ? QString()
+                              : QStringLiteral("%1%2R%3").arg(QLatin1String(round % 2 ? "Added" : "Edited")).arg(desk + 1).arg(round);
+    };
+    // The runs of the desks named, past "STARTED": the share taken away from each, then each
+    // makes its change, which stays owed.
+    const auto changeAway = [&](const std::vector<std::pair<size_t, DeskRun *>> &runs, const QString &thenGate, int round) {
+        for (const auto &[desk, run] : runs)
+            desks[desk]->reach(false);
+        ASSERT_TRUE(q7test::writeFile(thenGate, ""));
+        if (round % 2 == 0)
+            lastEdits.clear();
+        for (const auto &[desk, run] : runs) {
+            SCOPED_TRACE(desk + 1);
+            ASSERT_TRUE(run->finished()) << run->output();
+            ASSERT_TRUE(QFileInfo::exists(desks[desk]->owedRecord()));
+            (round % 2 ? accepted : lastEdits) << awayName(round, desk);
+        }
+    };
+
+    // Each desk's first start, one after the other, accepts a card: desk 1's has the lowest code.
+    QTemporaryDir gates;
+    for (size_t i = 0; i < size_t(count); ++i) {
+        SCOPED_TRACE(i + 1);
         const QString name = QStringLiteral("Setup%1").arg(i + 1);
-        DeskRun run(*desks[size_t(i)], QStringLiteral("add"), name);
-        ASSERT_TRUE(run.finished()) << run.output();
+        const QString thenGate = gates.filePath(QStringLiteral("setup%1").arg(i + 1));
+        DeskRun run(*desks[i], awayScenario(QStringLiteral("add"), 1), name, QString(), QString(), awayName(1, i), thenGate);
+        if (rounds > 0) {
+            ASSERT_TRUE(run.reached("STARTED")) << run.output();
+            ASSERT_FALSE(QFileInfo::exists(desks[i]->owedRecord())) << run.output();
+            changeAway({{i, &run}}, thenGate, 1);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        } else {
+            ASSERT_TRUE(run.finished()) << run.output();
+        }
         accepted << name;
     }
     const QMap<QString, QString> setUp = namesByCode(road, shared, kTable1);
@@ -176,24 +218,33 @@ void startTogether(const Road &road, int count, int rounds)
     static const QRegularExpression given(QStringLiteral("SYNCHR\\. Code \\S+ given to .* as (\\S+): "));
     QMap<QString, QString> givenCodes;
     int waits = 0;
-    const auto together = [&](const QString &what) {
+    // Every desk started at one moment, then (before round next) each makes its next change.
+    const auto together = [&](const QString &what, int next) {
         SCOPED_TRACE(what.toStdString());
         QTemporaryDir gateDir;
         const QString gate = gateDir.path() + QStringLiteral("/open");
+        const QString thenGate = gateDir.path() + QStringLiteral("/away");
         std::vector<std::unique_ptr<DeskRun>> runs;
         for (const auto &desk : desks) {
             desk->reach(true);
             desk->clearLogs();
         }
-        for (const auto &desk : desks)
-            runs.push_back(std::make_unique<DeskRun>(*desk, QStringLiteral("start"), QString(), gate));
+        for (size_t i = 0; i < desks.size(); ++i)
+            runs.push_back(std::make_unique<DeskRun>(*desks[i], awayScenario(QStringLiteral("start"), next), QString(), gate, QString(),
+                                                     awayName(next, i), thenGate));
         // All at the start of their synchronisation, then on together.
         for (const auto &run : runs)
             ASSERT_TRUE(run->reached("GATE")) << run->output();
         ASSERT_TRUE(q7test::writeFile(gate, ""));
         for (size_t i = 0; i < runs.size(); ++i) {
             SCOPED_TRACE(i + 1);
-            EXPECT_TRUE(runs[i]->finished()) << runs[i]->output();
+            if (next > rounds)
+                EXPECT_TRUE(runs[i]->finished()) << runs[i]->output();
+            else
+                ASSERT_TRUE(runs[i]->reached("STARTED")) << runs[i]->output();
+        }
+        for (size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE(i + 1);
             const QStringList log = desks[i]->logLines();
             EXPECT_TRUE(log.filter(QStringLiteral("ERROR")).isEmpty()) << log.join(u'\n').toStdString();
             EXPECT_TRUE(log.filter(QStringLiteral("violation of PRIMARY or UNIQUE KEY")).isEmpty()) << log.join(u'\n').toStdString();
@@ -210,32 +261,21 @@ void startTogether(const Road &road, int count, int rounds)
                 givenCodes.insert(m.captured(1), by);
             }
         }
+        if (next > rounds)
+            return;
+        std::vector<std::pair<size_t, DeskRun *>> away;
+        for (size_t i = 0; i < runs.size(); ++i)
+            away.emplace_back(i, runs[i].get());
+        changeAway(away, thenGate, next);
     };
 
     for (int round = 1; round <= rounds; ++round) {
-        SCOPED_TRACE(round);
-        // The share away: every desk's change is owed.
-        std::vector<std::unique_ptr<DeskRun>> away;
-        QStringList names;
-        for (int i = 0; i < count; ++i) {
-            desks[size_t(i)]->reach(false);
-            names << QStringLiteral("%1%2R%3").arg(QLatin1String(round % 2 ? "Added" : "Edited")).arg(i + 1).arg(round);
-            away.push_back(std::make_unique<DeskRun>(*desks[size_t(i)], QLatin1String(round % 2 ? "add" : "edit"), names.last()));
-        }
-        for (int i = 0; i < count; ++i) {
-            ASSERT_TRUE(away[size_t(i)]->finished()) << away[size_t(i)]->output();
-            ASSERT_TRUE(QFileInfo::exists(desks[size_t(i)]->owedRecord()));
-        }
-        if (round % 2)
-            accepted << names;
-        else
-            lastEdits = names;
-        together(QStringLiteral("round %1").arg(round));
+        together(QStringLiteral("round %1").arg(round), round + 1);
         if (::testing::Test::HasFatalFailure())
             return;
     }
     // One more start of all: each desk takes what the others gave after its start.
-    together(QStringLiteral("the last start"));
+    together(QStringLiteral("the last start"), rounds + 1);
 
     const QMap<QString, QString> list = namesByCode(road, shared, kTable1);
     for (const auto &desk : desks)

@@ -42,11 +42,12 @@ private:
     QString shared_;
 };
 
-// The program of a desk, started: q7-kill-child <scenario> <checkpoint> [argument].
+// The program of a desk, started: q7-kill-child <scenario> <checkpoint> [argument]
+// [then-argument]; a scenario "first+second" runs second once thenGate exists.
 class DeskRun {
 public:
     DeskRun(const Desk &desk, const QString &scenario, const QString &argument = QString(), const QString &gate = QString(),
-            const QString &stopAt = QString());
+            const QString &stopAt = QString(), const QString &thenArgument = QString(), const QString &thenGate = QString());
     ~DeskRun();
     DeskRun(const DeskRun &) = delete;
     DeskRun &operator=(const DeskRun &) = delete;
@@ -72,7 +73,8 @@ QMap<QString, QString> namesByCode(const Road &road, const QString &db, const QS
 
 // count desks on one shared database, started together for rounds rounds; before each, the
 // share is away while each desk accepts a new card (odd rounds) or edits its first client,
-// the card every desk holds under the lowest code (even rounds). Every start goes through
+// the card every desk holds under the lowest code (even rounds): in the run before, once its
+// start (or the first card it accepted) is over. Every start goes through
 // without an error, owes nothing afterwards, and no code is given twice; in the end every desk
 // holds the same list, every accepted card in it once.
 void startTogether(const Road &road, int count, int rounds);

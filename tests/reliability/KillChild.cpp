@@ -14,6 +14,11 @@
 //     term-at-start    SIGTERM sent while the database engine starts (at "engine started"):
 //                      the program's own handler must close it through the normal path
 //     newshared        a new shared client database started on the maintenance tab
+//     start+add NAME2, start+edit NAME2, add+add NAME NAME2, add+edit NAME NAME2
+//                      the first scenario, then "STARTED", then once the file
+//                      Q7_KILL_THEN_GATE names exists (the test has taken the share away
+//                      meanwhile) the second, with the last argument: a desk's next change
+//                      made in the same run, owed
 // A checkpoint "second pull:NAME" stops at NAME only after the start-up's second pull has
 // started ("second pull starts"), not in the pull before the client list is shown.
 // Lines on standard output: "PASS <checkpoint> <current client>" at every checkpoint,
@@ -81,6 +86,16 @@ std::atomic<long> writes{0};
 
 // Q7_KILL_GATE: the file whose existence opens the gate (empty: no gate).
 const QString gate = qEnvironmentVariable("Q7_KILL_GATE");
+
+// Q7_KILL_THEN_GATE: the file whose existence lets the second scenario of "first+second" run.
+void waitForTheSecondScenario()
+{
+    std::printf("STARTED\n");
+    std::fflush(stdout);
+    const QString thenGate = qEnvironmentVariable("Q7_KILL_THEN_GATE");
+    while (!thenGate.isEmpty() && !QFileInfo::exists(thenGate))
+        QThread::msleep(5);
+}
 
 void waitAtTheGate(const char *checkpoint)
 {
@@ -265,7 +280,10 @@ int main(int argc, char **argv)
         return 2;
     }
     mainThread = std::this_thread::get_id();
-    const QString scenario = QString::fromLocal8Bit(argv[1]);
+    // "first+second": the second scenario, with the last argument, after the first.
+    const QStringList scenarios = QString::fromLocal8Bit(argv[1]).split(u'+');
+    const QString scenario = scenarios.value(0);
+    const QString then = scenarios.value(1);
     killAt = argv[2];
     constexpr char kSecondPull[] = "second pull:";
     if (killAt.startsWith(kSecondPull)) {
@@ -273,6 +291,7 @@ int main(int argc, char **argv)
         inSecondPull = true;
     }
     const QString argument = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QString thenArgument = argc > 3 ? QString::fromLocal8Bit(argv[argc - 1]) : QString();
 
     plat::setProgramDir(QStringLiteral(Q7_BIN_DIR));
     SetSystemSharedBaseSource(qEnvironmentVariable("Q7_KILL_INSTALLED_SHARED"));
@@ -305,26 +324,30 @@ int main(int argc, char **argv)
     // The start itself is the scenario "start" (its synchronisation may be the moment).
     armed = scenario == QLatin1String("start") && !inSecondPull;
     char *args[] = {argv[0], nullptr};
-    return RunApplication(1, args, [scenario, argument] {
+    return RunApplication(1, args, [scenario, argument, then, thenArgument] {
         if (Form1->TerminateRequested)
             return; // the start failed: the program ends by itself
         armed = armed || !inSecondPull;
+        const auto end = [then, thenArgument] {
+            if (!then.isEmpty()) {
+                waitForTheSecondScenario();
+                run(then, thenArgument);
+            }
+            say("DONE", "-");
+            Form1->close(); // the normal close ends the process
+        };
         if (scenario == QLatin1String("start")) {
             // The start ends once the check beside its pull is over: its answer, taken now
             // rather than whenever its thread is done, and the second pull where it found rows
             // to mend (which may be running already: this call may be one of the events its
             // wait box runs).
-            Form1->WhenStartupRowsCheckOver([] {
-                say("DONE", "-");
-                Form1->close(); // the normal close ends the process
-            });
+            Form1->WhenStartupRowsCheckOver(end);
             Form1->FinishStartupRowsCheck();
             return;
         }
         run(scenario, argument);
         if (scenario == QLatin1String("term-at-start"))
             return; // the signal closes it
-        say("DONE", "-");
-        Form1->close(); // the normal close ends the process
+        end();
     });
 }
