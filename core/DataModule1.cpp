@@ -348,6 +348,7 @@ bool TDataModule1::OpenWorkingDatabase(const QString &connectionPrefix, const QS
     const QString path = dataDir + QStringLiteral("/BASE.fdb");
     try {
         IBDatabase1->Close();
+        LetGoOfKeptWorkingDatabase(); // this connection opens the file as it is under its name now
         if (!QFileInfo(path).isFile())
             throw plat::db::Error(QStringLiteral("The working database %1 does not exist.").arg(path));
         // The start-up pull's connection to the same file, held for this, becomes this one.

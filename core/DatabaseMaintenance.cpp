@@ -520,6 +520,7 @@ bool ReplaceWorkingDatabase(const QString &dataDir, const QString &connectionPre
     const QString base = dataDir + QStringLiteral("/BASE.fdb");
     try {
         dm->IBDatabase1->Close(); // commits; closes every table
+        LetGoOfKeptWorkingDatabase();
     } catch (const plat::db::Error &e) {
         WriteLog(QStringLiteral("ERROR ") + e.message());
     }

@@ -125,6 +125,7 @@ void TForm1::DatabaseCloseSteps()
         WriteLog(QStringLiteral("DataModule1->IBDatabase1->Connected=false"));
         DataModule1->IBDatabase1->Close();
     }
+    LetGoOfKeptWorkingDatabase();
 }
 
 QString TForm1::CurrentClientCode() const

@@ -23,16 +23,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QUuid>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -66,6 +70,50 @@ bool held = false;
 // The road and file of the held connection.
 QString heldPrefix;
 QString heldPath;
+
+// The working databases' connections kept from one call to the next (LetGoOfKeptWorkingDatabase),
+// by path, each with the file it attached (device and inode): one at a desk, a few where one
+// process synchronises several working databases in turn (the tests). Each belongs to the data
+// module (and goes with it).
+struct KeptWorking {
+    QPointer<plat::db::Database> db;
+    dev_t device = 0;
+    ino_t inode = 0;
+    quint64 keptAt = 0; // the oldest goes first
+};
+std::map<QString, KeptWorking> keptWorking;
+constexpr size_t kMostKeptWorking = 4;
+quint64 keptSoFar = 0;
+
+bool fileIdOf(const QString &path, dev_t *device, ino_t *inode)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    *device = st.st_dev;
+    *inode = st.st_ino;
+    return true;
+}
+
+// Whether path still names the file k attached.
+bool stillThere(const QString &path, const KeptWorking &k)
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    return k.db && k.db->Connected() && fileIdOf(path, &device, &inode) && device == k.device && inode == k.inode;
+}
+
+void letGo(std::map<QString, KeptWorking>::iterator it)
+{
+    if (it->second.db) {
+        try {
+            it->second.db->Close();
+        } catch (const std::exception &) {
+        }
+        delete it->second.db.data();
+    }
+    keptWorking.erase(it);
+}
 
 QString &systemSource()
 {
@@ -572,6 +620,23 @@ void ReleaseWorkingDatabase()
     if (held && Data)
         Data->LokalDatabase->Close();
     held = false;
+    LetGoOfKeptWorkingDatabase();
+}
+
+void LetGoOfKeptWorkingDatabase()
+{
+    while (!keptWorking.empty())
+        letGo(keptWorking.begin());
+}
+
+void LetGoOfKeptWorkingDatabaseIfMoved()
+{
+    for (auto it = keptWorking.begin(); it != keptWorking.end();) {
+        const auto next = std::next(it);
+        if (!stillThere(it->first, it->second))
+            letGo(it);
+        it = next;
+    }
 }
 
 namespace {
@@ -602,6 +667,8 @@ struct Call {
     std::optional<cardstore::DbStore> working, shared;
     cards::Options options;
     SharedBaseLock lock; // held from before anything is read to after both commits
+    dev_t workingDevice = 0; // the working database's file, as connected (inode 0: not kept after)
+    ino_t workingInode = 0;
     AttemptLines lines;  // what the attempt decided, for the log once it committed
 
     // An attempt (again after a wait) begins with nothing found and nothing decided.
@@ -675,8 +742,23 @@ void connectBoth(Call &c)
 {
     TData *d = c.d;
     c.prefix = CurrentConnectionPrefix();
+    // The connection a call before kept to this file, else a new one.
     d->LokalDatabase->Close();
-    ConnectDatabase(d->LokalDatabase, c.prefix, c.localPath);
+    ApplyDatabaseLogin(d->LokalDatabase);
+    if (const auto kept = keptWorking.find(c.localPath); kept != keptWorking.end()) {
+        if (c.prefix.isEmpty() && stillThere(c.localPath, kept->second) && d->LokalDatabase->attachesAs(*kept->second.db)) {
+            d->LokalDatabase->takeAttachmentOf(*kept->second.db);
+            WriteLog(QStringLiteral("Connected to ") + d->LokalDatabase->databaseName());
+            c.workingDevice = kept->second.device;
+            c.workingInode = kept->second.inode;
+        }
+        letGo(kept);
+    }
+    if (!d->LokalDatabase->Connected()) {
+        ConnectDatabase(d->LokalDatabase, c.prefix, c.localPath);
+        if (!c.prefix.isEmpty() || !fileIdOf(c.localPath, &c.workingDevice, &c.workingInode))
+            c.workingInode = 0;
+    }
     d->LocalTable->setTableName(c.tableName);
     d->LocalTable->clearFilter();
     d->GeneralTable->clearFilter();
@@ -987,7 +1069,32 @@ bool clearOwed(const Call &c, QString *error)
     return left == before || WriteOwedRecord(c.localPath, left, error);
 }
 
-// 8. Both connections closed (but for the working one a start-up pull holds), the owed-push
+// The working database's connection kept for the next call to the same file (on the embedded
+// road, committed: nothing of this call open), else closed.
+void keepWorking(Call &c)
+{
+    TData *d = c.d;
+    if (c.workingInode == 0 || !d->LokalDatabase->Connected() || d->LokalTransaction->InTransaction()) {
+        d->LokalDatabase->Close();
+        return;
+    }
+    while (keptWorking.size() >= kMostKeptWorking) {
+        auto oldest = keptWorking.begin();
+        for (auto it = keptWorking.begin(); it != keptWorking.end(); ++it)
+            if (it->second.keptAt < oldest->second.keptAt)
+                oldest = it;
+        letGo(oldest);
+    }
+    auto *db = new plat::db::Database(d);
+    db->setObjectName(QStringLiteral("KeptWorkingDatabase"));
+    db->setSqlDialect(3);
+    ApplyDatabaseLogin(db);
+    db->takeAttachmentOf(*d->LokalDatabase);
+    keptWorking[c.localPath] = {db, c.workingDevice, c.workingInode, ++keptSoFar};
+}
+
+// 8. Both connections closed (but for the working one: kept for the next call, or held by a
+// start-up pull), the owed-push
 // record cleared now that both databases have committed what it names, and the status bar
 // told.
 void cleanUpAndReport(Call &c)
@@ -997,7 +1104,7 @@ void cleanUpAndReport(Call &c)
     heldPrefix = c.prefix;
     heldPath = c.localPath;
     if (!held)
-        d->LokalDatabase->Close();
+        keepWorking(c);
     d->GeneralDatabase->Close();
     QString error;
     if (!c.owed.isEmpty() && !clearOwed(c, &error))

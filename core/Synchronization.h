@@ -32,8 +32,9 @@
 // fails stays owed, and the record is cleared only after both databases committed.
 // One transaction per database (long work in committed parts), the working database committed
 // first: an error rolls both back, a crash between the two commits leaves the working database
-// with a newer version, which the next synchronisation gives again. Both connections are
-// closed when a call ends (but for the start-up's pull, HoldWorkingDatabaseAfterPull).
+// with a newer version, which the next synchronisation gives again. The shared database's
+// connection is closed when a call ends; the working database's is kept for the next call
+// (LetGoOfKeptWorkingDatabase), or held by the start-up's pull (HoldWorkingDatabaseAfterPull).
 // A missing shared file is copied only for a working database that never met one
 // (core/SharedIdentity.h); otherwise it is reported as away, and a new one is started only when
 // the practitioner asks (StartNewSharedBase).
@@ -64,6 +65,18 @@ void SynchronizeTable(const QString &localPath, const QString &tableName, const 
 // in between (a quarter of a second for a large one).
 void HoldWorkingDatabaseAfterPull();
 void ReleaseWorkingDatabase();
+// A synchronisation on the embedded road keeps its connection to the working database for the
+// next one (committed, nothing open): the engine reads the metadata of every table a
+// statement touches again in each fresh attachment, and a synchronisation touches a dozen.
+// The next one takes it again only for the same file under the same path (the kept
+// attachment holds that file open, so no other file can take its inode meanwhile); else it
+// lets go of it and attaches anew. The program lets go of it wherever it lets go of the
+// working database (ReleaseWorkingDatabase, the main connection opened or closed, the file
+// replaced): while it is open, the engine gives every attachment of that path in this process
+// the file it holds, and no other process can open the file.
+void LetGoOfKeptWorkingDatabase();
+// The same, only where the file under its path is no longer the one it holds.
+void LetGoOfKeptWorkingDatabaseIfMoved();
 // Hands the held connection over to database when it was made to path on the road prefix
 // with database's login (ApplyDatabaseLogin first): the main connection is then the pull's
 // own, and no second attachment is made. Answers whether it was handed over. Throws

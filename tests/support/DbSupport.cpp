@@ -1,5 +1,6 @@
 #include "tests/support/DbSupport.h"
 
+#include "core/Synchronization.h"
 #include "platform/db/Attachments.h"
 #include "tests/support/TestSupport.h"
 
@@ -110,6 +111,7 @@ bool sameFile(const FileId &attached, const FileId &now)
 // replaced, removed): the engine knows an open file by the name it was opened under.
 void releaseMoved()
 {
+    LetGoOfKeptWorkingDatabaseIfMoved();
     for (auto it = held().begin(); it != held().end();) {
         if (!sameFile(it->second->file, fileIdOf(pathOf(it->first))))
             it = held().erase(it);
@@ -228,6 +230,8 @@ template <class Work> auto onAttachment(const QString &database, const QString &
     releaseMoved();
     const FileId file = fileIdOf(database);
     const bool hold = letGoScopes == 0 && !changesMetadata(sql);
+    if (changesMetadata(sql))
+        LetGoOfKeptWorkingDatabase(); // its statements hold the objects a change of metadata may touch
     auto it = held().find(database);
     if (it != held().end() && (!hold || it->second->password != password || !sameFile(it->second->file, file) ||
                                !it->second->db.Connected())) {
@@ -281,15 +285,18 @@ template <class Work> auto onAttachment(const QString &database, const QString &
 void releaseAttachments()
 {
     held().clear();
+    LetGoOfKeptWorkingDatabase();
 }
 
 void releaseAttachment(const QString &database)
 {
     held().erase(database);
+    LetGoOfKeptWorkingDatabase();
 }
 
 void releaseAttachmentsUnder(const QString &folder)
 {
+    LetGoOfKeptWorkingDatabase();
     const QString prefix = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/';
     for (auto it = held().begin(); it != held().end();) {
         const QString name = it->first;
@@ -372,6 +379,7 @@ void attachedExecEach(const QString &database, const QStringList &statements, co
     releaseMoved();
     releaseFile(fileIdOf(database));
     held().erase(database);
+    LetGoOfKeptWorkingDatabase();
     std::unique_ptr<Attached> a = attachOwn(database, password);
     for (const QString &sql : statements) {
         try {

@@ -928,6 +928,45 @@ TEST_F(Sync, TheHeldPullConnectionBecomesTheMainConnection)
     main.Close();
 }
 
+// A synchronisation keeps its connection to the working database for the next one: the next
+// takes it again for the same file, and works on the file under the name as it is now where
+// another file was put in its place meanwhile (here a copy put back, by another program).
+TEST_F(Sync, TheWorkingConnectionKeptForTheNextSynchronisationFollowsTheFileUnderItsName)
+{
+    const auto keptConnections = [this] {
+        int n = 0;
+        for (plat::db::Database *db : plat::db::attachedDatabases())
+            n += db->objectName() == QLatin1String("KeptWorkingDatabase") && db->databaseName() == local();
+        return n;
+    };
+    agreeOn({{"Q71", "A"}});
+    EXPECT_EQ(keptConnections(), 1);
+    pull();
+    EXPECT_EQ(keptConnections(), 1) << "taken again and kept again";
+
+    // A copy of the working database as it is now (let go of, as before any copy), with a
+    // client of its own.
+    LetGoOfKeptWorkingDatabase();
+    EXPECT_EQ(keptConnections(), 0);
+    q7test::releaseAttachments();
+    const QString copy = folders.dataDir + QStringLiteral("/copy.fdb");
+    ASSERT_TRUE(QFile::copy(local(), copy));
+    addClient(copy, kClients, {"Q73", "C"});
+    q7test::releaseAttachments();
+    addLocal({{"Q72", "B"}});
+    push(QStringLiteral("Q72"));
+    ASSERT_EQ(keptConnections(), 1);
+
+    // The copy in the working database's place while the connection is kept.
+    ASSERT_TRUE(QFile::remove(local()));
+    ASSERT_TRUE(QFile::copy(copy, local()));
+    push(QStringLiteral("Q73"));
+    EXPECT_EQ(synctest::client(shared(), kTable1, "Q73").name, "C");
+    pull();
+    EXPECT_EQ(codes(local(), kClients), (QStringList{"Q71", "Q72", "Q73"}));
+    EXPECT_TRUE(syncErrors().isEmpty()) << syncErrors().join(u'\n').toStdString();
+}
+
 // ---- Damaged or hostile shared rows ------------------------------------------------------------
 
 // A value that cannot be counted on stops its card alone, with a log line; every other card,
