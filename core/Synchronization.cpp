@@ -29,8 +29,6 @@
 #include <QSet>
 #include <QUuid>
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -77,30 +75,17 @@ QString heldPath;
 // module (and goes with it).
 struct KeptWorking {
     QPointer<plat::db::Database> db;
-    dev_t device = 0;
-    ino_t inode = 0;
+    plat::FileId file;
     quint64 keptAt = 0; // the oldest goes first
 };
 std::map<QString, KeptWorking> keptWorking;
 constexpr size_t kMostKeptWorking = 4;
 quint64 keptSoFar = 0;
 
-bool fileIdOf(const QString &path, dev_t *device, ino_t *inode)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    *device = st.st_dev;
-    *inode = st.st_ino;
-    return true;
-}
-
 // Whether path still names the file k attached.
 bool stillThere(const QString &path, const KeptWorking &k)
 {
-    dev_t device = 0;
-    ino_t inode = 0;
-    return k.db && k.db->Connected() && fileIdOf(path, &device, &inode) && device == k.device && inode == k.inode;
+    return k.db && k.db->Connected() && plat::fileIdOf(path) == k.file;
 }
 
 void letGo(std::map<QString, KeptWorking>::iterator it)
@@ -667,8 +652,7 @@ struct Call {
     std::optional<cardstore::DbStore> working, shared;
     cards::Options options;
     SharedBaseLock lock; // held from before anything is read to after both commits
-    dev_t workingDevice = 0; // the working database's file, as connected (inode 0: not kept after)
-    ino_t workingInode = 0;
+    plat::FileId workingFile; // the working database's file, as connected (invalid: not kept after)
     AttemptLines lines;  // what the attempt decided, for the log once it committed
 
     // An attempt (again after a wait) begins with nothing found and nothing decided.
@@ -749,15 +733,13 @@ void connectBoth(Call &c)
         if (c.prefix.isEmpty() && stillThere(c.localPath, kept->second) && d->LokalDatabase->attachesAs(*kept->second.db)) {
             d->LokalDatabase->takeAttachmentOf(*kept->second.db);
             WriteLog(QStringLiteral("Connected to ") + d->LokalDatabase->databaseName());
-            c.workingDevice = kept->second.device;
-            c.workingInode = kept->second.inode;
+            c.workingFile = kept->second.file;
         }
         letGo(kept);
     }
     if (!d->LokalDatabase->Connected()) {
         ConnectDatabase(d->LokalDatabase, c.prefix, c.localPath);
-        if (!c.prefix.isEmpty() || !fileIdOf(c.localPath, &c.workingDevice, &c.workingInode))
-            c.workingInode = 0;
+        c.workingFile = c.prefix.isEmpty() ? plat::fileIdOf(c.localPath) : plat::FileId();
     }
     d->LocalTable->setTableName(c.tableName);
     d->LocalTable->clearFilter();
@@ -1074,7 +1056,7 @@ bool clearOwed(const Call &c, QString *error)
 void keepWorking(Call &c)
 {
     TData *d = c.d;
-    if (c.workingInode == 0 || !d->LokalDatabase->Connected() || d->LokalTransaction->InTransaction()) {
+    if (!c.workingFile.valid || !d->LokalDatabase->Connected() || d->LokalTransaction->InTransaction()) {
         d->LokalDatabase->Close();
         return;
     }
@@ -1090,7 +1072,7 @@ void keepWorking(Call &c)
     db->setSqlDialect(3);
     ApplyDatabaseLogin(db);
     db->takeAttachmentOf(*d->LokalDatabase);
-    keptWorking[c.localPath] = {db, c.workingDevice, c.workingInode, ++keptSoFar};
+    keptWorking[c.localPath] = {db, c.workingFile, ++keptSoFar};
 }
 
 // 8. Both connections closed (but for the working one: kept for the next call, or held by a

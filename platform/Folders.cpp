@@ -419,4 +419,16 @@ bool ensureDir(const QString &dir, QFileDevice::Permissions perms, QString *erro
     return false;
 }
 
+FileId fileIdOf(const QString &path)
+{
+    FileId id;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        id.device = quint64(st.st_dev);
+        id.inode = quint64(st.st_ino);
+        id.valid = true;
+    }
+    return id;
+}
+
 } // namespace plat

@@ -145,4 +145,14 @@ bool takeFolderAccess(const QString &file, QString *error = nullptr);
 // cannot be created, *error (when given) says why.
 bool ensureDir(const QString &dir, QFileDevice::Permissions perms = {}, QString *error = nullptr);
 
+// A file's identity on the disk (device and inode) as its name stands now; invalid for a
+// missing file. Two valid ones are equal only for the same file.
+struct FileId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool valid = false;
+    bool operator==(const FileId &o) const { return valid && o.valid && device == o.device && inode == o.inode; }
+};
+FileId fileIdOf(const QString &path);
+
 } // namespace plat

@@ -1,6 +1,7 @@
 #include "tests/support/DbSupport.h"
 
 #include "core/Synchronization.h"
+#include "platform/Folders.h"
 #include "platform/db/Attachments.h"
 #include "tests/support/TestSupport.h"
 
@@ -12,7 +13,6 @@
 #include <QThread>
 #include <map>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace q7test {
 
@@ -28,13 +28,7 @@ QString builtSharedDatabase()
 
 namespace {
 
-// A file's identity on the disk; an invalid one for a missing file or a server's name.
-struct FileId {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    bool valid = false;
-    bool operator==(const FileId &o) const { return valid && o.valid && dev == o.dev && ino == o.ino; }
-};
+using plat::FileId;
 
 // Whether a database name names a server ("host:path"), as plat::db tells them.
 bool isServerName(const QString &name)
@@ -46,16 +40,10 @@ bool isServerName(const QString &name)
     return colon >= 2 && (slash < 0 || colon < slash);
 }
 
+// A file's identity on the disk; an invalid one for a missing file or a server's name.
 FileId fileIdOf(const QString &name)
 {
-    FileId id;
-    struct stat st;
-    if (!isServerName(name) && ::stat(QFile::encodeName(name).constData(), &st) == 0) {
-        id.dev = st.st_dev;
-        id.ino = st.st_ino;
-        id.valid = true;
-    }
-    return id;
+    return isServerName(name) ? FileId() : plat::fileIdOf(name);
 }
 
 struct Attached {
@@ -229,8 +217,9 @@ template <class Work> auto onAttachment(const QString &database, const QString &
     watchAttachments();
     releaseMoved();
     const FileId file = fileIdOf(database);
-    const bool hold = letGoScopes == 0 && !changesMetadata(sql);
-    if (changesMetadata(sql))
+    const bool metadata = changesMetadata(sql);
+    const bool hold = letGoScopes == 0 && !metadata;
+    if (metadata)
         LetGoOfKeptWorkingDatabase(); // its statements hold the objects a change of metadata may touch
     auto it = held().find(database);
     if (it != held().end() && (!hold || it->second->password != password || !sameFile(it->second->file, file) ||
