@@ -1,5 +1,16 @@
 # Shared build helpers.
 
+# The test and benchmark programs each hold the whole program library: with its debug
+# information that is about 100 MB a program, over 10 GB for a build. They are linked without it
+# unless asked for (-DQ7_DEBUG_INFO_IN_TESTS=ON, e.g. to step through a test in gdb); the program
+# itself keeps it.
+option(Q7_DEBUG_INFO_IN_TESTS "Keep the debug information in the test and benchmark programs" OFF)
+function(q7_lean_debug_info target)
+  if(NOT Q7_DEBUG_INFO_IN_TESTS)
+    target_link_options(${target} PRIVATE "LINKER:--strip-debug")
+  endif()
+endfunction()
+
 function(q7_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -28,6 +39,7 @@ function(q7_test)
   add_executable(${T_TARGET} ${T_SOURCES})
   target_link_libraries(${T_TARGET} PRIVATE q7testsupport ${T_LIBS})
   q7_warnings(${T_TARGET})
+  q7_lean_debug_info(${T_TARGET})
   # Forms are generated once, by the program library (its generated headers are public):
   # a test must never compile against a copy of its own.
   set_target_properties(${T_TARGET} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests AUTOUIC OFF)
