@@ -328,6 +328,22 @@ Record DbStore::recordOf(const Cursor &c, int first) const
             r.version = *v;
         else
             r.damaged = true;
+        // Values the version keeps beside the row that cannot be read (damaged) would pass for
+        // values never kept: a merge undone would take the card for another person, or give it
+        // other values. The card waits, as for a version that cannot be read.
+        if (!r.damaged && cards::keepsValuesBeside(r.version)) {
+            Cursor &beside = const_cast<DbStore *>(this)->run(QStringLiteral("SELECT SIBLINGS FROM CARD_VERSIONS WHERE CARD_ID = ?"),
+                                                              {r.id.bytes()});
+            QByteArray kept;
+            if (beside.next()) {
+                kept = beside.value(0).toByteArray();
+                beside.close();
+            }
+            if (!cards::decodeBesideValues(kept)) {
+                r.version = {};
+                r.damaged = true;
+            }
+        }
     }
     if (!c.isNull(first + 3))
         r.person = Digest::fromBytes(c.bytes(first + 3).toByteArray());

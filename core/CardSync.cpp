@@ -109,6 +109,14 @@ QByteArray encodeBesideValues(const std::map<Dot, Values> &values)
     return out;
 }
 
+bool keepsValuesBeside(const Version &v)
+{
+    const Sibling *shown = v.shown();
+    return std::any_of(v.siblings.begin(), v.siblings.end(), [shown](const Sibling &s) {
+        return (s.deleted ? !s.digest.isNull() : !(shown && s == *shown)) || !s.before.isNull();
+    });
+}
+
 std::optional<std::map<Dot, Values>> decodeBesideValues(const QByteArray &bytes)
 {
     std::map<Dot, Values> out;

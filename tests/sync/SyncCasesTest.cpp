@@ -1452,6 +1452,48 @@ TEST_F(SyncHistory, TestsOfACardThatWentIntoACardRefusedHereFollowItOnceItIsMend
     expectOneListWithEveryoneInPlace();
 }
 
+// The values a card gone into another had are kept in its record beside the row, and a merge
+// undone needs them. Unreadable there, they hold the card back as a version that cannot be read
+// does: it is never written deleted by itself nor given other values, and once its record is
+// put right, the correction made without knowledge of the merge undoes it at every desk.
+TEST_F(SyncHistory, ValuesKeptBesideThatCannotBeReadHoldTheirCardBackUntilPutRight)
+{
+    fresh(3);
+    for (int n = 1; n <= 3; ++n)
+        start(n);
+    awayFor([&] {
+        accept(1, "Q71", "Zoe");
+        giveId(1, "Zoe", kLowId);
+        update(1, "Zoe", "CITY", "Oslo");
+    });
+    start(1);
+    start(3); // desk 3 takes desk 1's Zoe and goes away
+    awayFor([&] {
+        accept(2, "Q72", "Zoe");
+        giveId(2, "Zoe", kHighId);
+        update(2, "Zoe", "CITY", "Riga");
+    });
+    start(2); // one person: desk 2's card goes into desk 1's
+    start(1);
+    const QString went = QStringLiteral("SELECT SIBLINGS FROM CARD_VERSIONS WHERE CARD_ID = ?");
+    const QVariant kept = synctest::scalar(shared(), went, {kHighId});
+    ASSERT_FALSE(kept.toByteArray().isEmpty()) << "the values desk 2's card had are kept beside";
+    synctest::exec(shared(), QStringLiteral("UPDATE CARD_VERSIONS SET SIBLINGS = x'ff00ff07' WHERE CARD_ID = ?"), {kHighId});
+    awayFor([&] { edit(3, "Zoe", "Zoey"); }); // it has not heard of the merge
+    const qsizetype from = logText().size();
+    for (int n = 1; n <= 3; ++n)
+        start(n);
+    EXPECT_TRUE(logText().mid(from).contains(QLatin1String("cannot be counted on"))) << logText().mid(from).toStdString();
+    synctest::exec(shared(), QStringLiteral("UPDATE CARD_VERSIONS SET SIBLINGS = ? WHERE CARD_ID = ?"), {kept, kHighId});
+    accepted_ = {{"Zoe", true}, {"Zoey", true}};
+    expectOneListWithEveryoneInPlace();
+    for (const QString &path : {shared(), desk(1), desk(2), desk(3)}) {
+        SCOPED_TRACE(path.toStdString());
+        const QString table = path == shared() ? kTable1 : kClients;
+        EXPECT_EQ(column(path, table, QStringLiteral("CITY")), (QMap<QString, QString>{{"Zoe", "Riga"}, {"Zoey", "Oslo"}}));
+    }
+}
+
 // A card at the end of the code space (Q799999999 in a column of ten) never stops the
 // synchronisation: a card that meets another client under its code takes a code no database
 // holds or has held.
