@@ -1,5 +1,6 @@
 #include "core/DataModule1.h"
 
+#include "core/CardStore.h"
 #include "core/CardSync.h"
 #include "core/ClientCard.h"
 #include "core/LanguageTexts.h"
@@ -155,10 +156,22 @@ QString DrawClientCode(plat::db::StoredProc *proc, const std::function<bool(cons
 
 bool ClientCodeInUse(plat::db::Database *database, plat::db::Transaction *tr, const QString &code)
 {
-    return scalarOf(database, tr,
-                    QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE TRIM(CODE_CLIENT) = TRIM(CAST(? AS VARCHAR(100)))"),
-                    {code})
-               .toLongLong() > 0;
+    if (scalarOf(database, tr,
+                 QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE TRIM(CODE_CLIENT) = TRIM(CAST(? AS VARCHAR(100)))"), {code})
+            .toLongLong() > 0)
+        return true;
+    // Rows that follow a client under the code (each table's index of its code): rows of a
+    // client an older version deleted and left there hold no card, and would become the new
+    // card's.
+    const QString bare = code.trimmed();
+    for (const QString &tableColumn : cardstore::clientRowTables(database, tr, QStringLiteral("CLIENTS"))) {
+        if (scalarOf(database, tr,
+                     QStringLiteral("SELECT FIRST 1 1 FROM \"%1\" WHERE \"%2\" = ?").arg(tableColumn.section(u'.', 0, 0), tableColumn.section(u'.', 1)),
+                     {bare})
+                .isValid())
+            return true;
+    }
+    return false;
 }
 
 void EmptyTable(plat::db::Table *table)

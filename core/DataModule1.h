@@ -97,7 +97,8 @@ void MoveClientKeyPastCodes(plat::db::Database *database, plat::db::Transaction 
 // in the language shown. Other database errors are thrown as they come.
 QString DrawClientCode(plat::db::StoredProc *proc, const std::function<bool(const QString &)> &taken = {});
 
-// True when CLIENTS holds the code (compared without surrounding blanks).
+// True when CLIENTS holds the code (compared without surrounding blanks), or rows that follow a
+// client stand under it.
 bool ClientCodeInUse(plat::db::Database *database, plat::db::Transaction *tr, const QString &code);
 
 class TDataModule1 : public QObject {

@@ -486,6 +486,27 @@ TEST_F(Maintenance, RecordsOfNoClientStayApartFromTheClientsAcceptedLater)
         << logLines().join(u'\n').toStdString();
 }
 
+// Rows an older version left under the code of a client it deleted hold no card: a code drawn
+// for a new card skips them (the generators set anew from the clients' codes, say, draw such a
+// code again), so that they never become the new client's.
+TEST_F(Maintenance, ACodeDrawnForANewCardIsNeverOneThatRowsOfNoClientStandUnder)
+{
+    seedWorking();
+    sql("INSERT INTO TESTS (CODE_TEST, CODE_CLIENT, TEST_DATE, LLU, LPC, LHT, LSI, LTH, LLI, LSP, LLV, LKI, LBL, LGB, LST, RLU, "
+        "RPC, RHT, RSI, RTH, RLI, RSP, RLV, RKI, RBL, RGB, RST) VALUES (42, 'Q72', CURRENT_TIMESTAMP, " +
+        testValues(2) + ")");
+    sql("INSERT INTO NEEDLE (ID_CLIENT, \"DATE\", RESULTS_NEEDLE) VALUES ('Q74', CURRENT_TIMESTAMP, 'of nobody')");
+    ASSERT_EQ(value("SELECT COUNT(*) FROM TESTS WHERE CODE_CLIENT = 'Q72' AND CARD_ID IS NULL").toInt(), 1);
+    sql("SET GENERATOR GEN_CLIENTS_ID TO 1");
+    const auto inUse = [](const QString &code) {
+        return ClientCodeInUse(DataModule1->IBDatabase1, DataModule1->IBTransaction1, code);
+    };
+    QStringList drawn;
+    for (int n = 0; n < 3; ++n)
+        drawn << DrawClientCode(DataModule1->IBStoredProc1, inUse);
+    EXPECT_EQ(drawn, (QStringList{"Q73", "Q75", "Q76"}));
+}
+
 TEST_F(Maintenance, ImportWithoutConfirmationChangesNothing)
 {
     seedWorking();
