@@ -771,6 +771,11 @@ private:
             m.personDamaged = true;
             return;
         }
+        // (The last two draws of SIBLINGS through the databases, 998 and 999, damage a record
+        // that keeps values beside its row instead: from before a merge, of a card gone into
+        // another. Unreadable, they hold the card back until mended, as a version that cannot be
+        // read does.)
+        const bool keptBeside = how == Damage::Siblings && e.b >= 998;
         std::vector<Id> cards;
         const std::map<QString, Values> rows = d_.rows(db);
         for (const Record &r : d_.records(db)) {
@@ -785,8 +790,9 @@ private:
             // take a card gone into another for another person and write it deleted by itself, or
             // give a card that took another's values other values than the later change's when
             // the merge is undone.)
-            if (how == Damage::Siblings &&
-                !(withRow && r.version.siblings.size() == 1 && r.version.shown() && r.version.shown()->before.isNull()))
+            if (keptBeside ? !cards::keepsValuesBeside(r.version)
+                           : how == Damage::Siblings &&
+                                 !(withRow && r.version.siblings.size() == 1 && r.version.shown() && r.version.shown()->before.isNull()))
                 continue;
             if ((how == Damage::CodeTwice || how == Damage::RowsCode) && !(withRow && rows.size() >= 2))
                 continue;
@@ -808,7 +814,7 @@ private:
         if (nothingToRaise)
             return;
         d_.damage(db, card, how);
-        if (ofColumn(how))
+        if (ofColumn(how) && !keptBeside)
             m.columns[card] = how;
         else
             m.damaged[card] = how;
@@ -879,7 +885,7 @@ private:
             model(db).personDamaged = false;
         else if (ofColumn(how))
             model(db).columns.erase(card);
-        else
+        if (!ofColumn(how) || how == Damage::Siblings) // (SIBLINGS kept beside: held back)
             model(db).damaged.erase(card);
     }
 

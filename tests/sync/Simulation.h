@@ -119,6 +119,7 @@ enum class Damage {
                  // without a card, so nothing changes
     Siblings,    // SIBLINGS of a record that keeps no values beside its row set to bytes that
                  // are no such values: nothing changes, and the next write of the record replaces them
+                 // (draws 998 and 999: of a record that keeps values there, held back until mended)
     Gone,        // the record deleted, its row kept: the database no longer knows what it had
                  // seen of the card, and a pull takes the row in as it is (or as the other side
                  // holds its card)

@@ -1017,6 +1017,26 @@ TEST_F(SimulationThroughDatabases, RandomSeeds)
              [this](const Scenario &s, QStringList *log) { return runOne(s, log); });
 }
 
+// Values a record keeps beside its row (from before a merge, of a card gone into another)
+// damaged: every damage of the scenario is one of SIBLINGS where the record keeps values there
+// (draws 998 and 999), which holds the card back until mended.
+TEST_F(SimulationThroughDatabases, ValuesKeptBesideDamaged)
+{
+    const std::vector<std::uint64_t> failedOnce = {
+        328, // unreadable values kept beside read as none kept: the card was not held back, and a merge undone took it for
+             // another person
+    };
+    runSeeds(seedsToRun(failedOnce),
+             [](std::uint64_t seed) {
+                 Scenario s = scenarioOf(seed, 30, true);
+                 for (Event &e : s.events)
+                     if (e.kind == Event::Damage)
+                         e.b = 998 + e.b % 2;
+                 return s;
+             },
+             [this](const Scenario &s, QStringList *log) { return runOne(s, log); });
+}
+
 // Desks starting together through a Firebird server: their synchronisations overlap for real,
 // and the oracle takes them in in the order in which they held the shared database.
 TEST_F(SimulationThroughAServer, DesksStartingTogether)
