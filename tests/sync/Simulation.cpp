@@ -776,6 +776,9 @@ private:
         // another. Unreadable, they hold the card back until mended, as a version that cannot be
         // read does.)
         const bool keptBeside = how == Damage::Siblings && e.b >= 998;
+        // (And the last two draws of a record gone, 992 and 993, every record of the database
+        // gone at once, the table emptied: only where each could go alone.)
+        const bool everyRecord = how == Damage::Gone && e.b >= 992 && e.b <= 993;
         std::vector<Id> cards;
         const std::map<QString, Values> rows = d_.rows(db);
         for (const Record &r : d_.records(db)) {
@@ -800,7 +803,19 @@ private:
         }
         if (cards.empty())
             return;
-        const Id card = cards[size_t(e.a) % cards.size()];
+        if (everyRecord) {
+            if (cards.size() != d_.records(db).size() || !m.gone.empty() || !m.quietRows.empty())
+                return;
+            for (const Id &card : cards)
+                damageOne(db, card, how, keptBeside, rows);
+            return;
+        }
+        damageOne(db, cards[size_t(e.a) % cards.size()], how, keptBeside, rows);
+    }
+
+    void damageOne(int db, const Id &card, Damage how, bool keptBeside, const std::map<QString, Values> &rows)
+    {
+        DbModel &m = model(db);
         QString code;
         bool nothingToRaise = false;
         for (const Record &r : d_.records(db)) {

@@ -122,7 +122,8 @@ enum class Damage {
                  // (draws 998 and 999: of a record that keeps values there, held back until mended)
     Gone,        // the record deleted, its row kept: the database no longer knows what it had
                  // seen of the card, and a pull takes the row in as it is (or as the other side
-                 // holds its card)
+                 // holds its card) (draws 992 and 993: every record of the database, the table
+                 // emptied)
     Writes,      // WRITES of a counted record set to bytes that are no whole dot: the next write
                  // appends its dot to them, and nothing changes
     Kinds,

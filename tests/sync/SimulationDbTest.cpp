@@ -1017,6 +1017,17 @@ TEST_F(SimulationThroughDatabases, RandomSeeds)
              [this](const Scenario &s, QStringList *log) { return runOne(s, log); });
 }
 
+// The scenario of a seed with every damage drawn as draw (its place, the working or the shared
+// database, as drawn): a damage the random draws make seldom, made wherever one is drawn.
+Scenario everyDamageAs(std::uint64_t seed, int draw)
+{
+    Scenario s = scenarioOf(seed, 30, true);
+    for (Event &e : s.events)
+        if (e.kind == Event::Damage)
+            e.b = draw + e.b % 2;
+    return s;
+}
+
 // Values a record keeps beside its row (from before a merge, of a card gone into another)
 // damaged: every damage of the scenario is one of SIBLINGS where the record keeps values there
 // (draws 998 and 999), which holds the card back until mended.
@@ -1026,14 +1037,15 @@ TEST_F(SimulationThroughDatabases, ValuesKeptBesideDamaged)
         328, // unreadable values kept beside read as none kept: the card was not held back, and a merge undone took it for
              // another person
     };
-    runSeeds(seedsToRun(failedOnce),
-             [](std::uint64_t seed) {
-                 Scenario s = scenarioOf(seed, 30, true);
-                 for (Event &e : s.events)
-                     if (e.kind == Event::Damage)
-                         e.b = 998 + e.b % 2;
-                 return s;
-             },
+    runSeeds(seedsToRun(failedOnce), [](std::uint64_t seed) { return everyDamageAs(seed, 998); },
+             [this](const Scenario &s, QStringList *log) { return runOne(s, log); });
+}
+
+// Every record of a database gone at once, the table emptied (draws 992 and 993): the rows are
+// taken in as they are, and what the other databases hold of each card is written over them.
+TEST_F(SimulationThroughDatabases, EveryRecordGone)
+{
+    runSeeds(seedsToRun({}), [](std::uint64_t seed) { return everyDamageAs(seed, 992); },
              [this](const Scenario &s, QStringList *log) { return runOne(s, log); });
 }
 
