@@ -332,14 +332,7 @@ Record DbStore::recordOf(const Cursor &c, int first) const
         // values never kept: a merge undone would take the card for another person, or give it
         // other values. The card waits, as for a version that cannot be read.
         if (!r.damaged && cards::keepsValuesBeside(r.version)) {
-            Cursor &beside = const_cast<DbStore *>(this)->run(QStringLiteral("SELECT SIBLINGS FROM CARD_VERSIONS WHERE CARD_ID = ?"),
-                                                              {r.id.bytes()});
-            QByteArray kept;
-            if (beside.next()) {
-                kept = beside.value(0).toByteArray();
-                beside.close();
-            }
-            if (!cards::decodeBesideValues(kept)) {
+            if (!cards::decodeBesideValues(const_cast<DbStore *>(this)->besideBytes(r.id))) {
                 r.version = {};
                 r.damaged = true;
             }
@@ -484,18 +477,23 @@ Values DbStore::rowValues(const QString &code)
     return v;
 }
 
-Values DbStore::values(const Record &r, const cards::Sibling &s)
+QByteArray DbStore::besideBytes(const Id &id)
 {
-    const cards::Sibling *shown = r.version.shown();
-    if (shown && *shown == s && !s.deleted && r.hasRow)
-        return rowValues(r.code);
-    Cursor &c = run(QStringLiteral("SELECT SIBLINGS FROM CARD_VERSIONS WHERE CARD_ID = ?"), {r.id.bytes()});
+    Cursor &c = run(QStringLiteral("SELECT SIBLINGS FROM CARD_VERSIONS WHERE CARD_ID = ?"), {id.bytes()});
     QByteArray bytes;
     if (c.next()) {
         bytes = c.value(0).toByteArray();
         c.close();
     }
-    const auto beside = cards::decodeBesideValues(bytes);
+    return bytes;
+}
+
+Values DbStore::values(const Record &r, const cards::Sibling &s)
+{
+    const cards::Sibling *shown = r.version.shown();
+    if (shown && *shown == s && !s.deleted && r.hasRow)
+        return rowValues(r.code);
+    const auto beside = cards::decodeBesideValues(besideBytes(r.id));
     if (!beside)
         return {};
     const auto it = beside->find(s.dot);
@@ -1398,6 +1396,21 @@ QStringList clientRowTables(Database *db, Transaction *tr, const QString &client
     for (const QVariantList &r : rows)
         out << r.value(0).toString() + u'.' + r.value(1).toString();
     return out;
+}
+
+bool rowsUnder(Database *db, Transaction *tr, const QString &clientTable, const QString &code)
+{
+    for (const QString &tableColumn : clientRowTables(db, tr, clientTable)) {
+        Cursor c(db, tr, QStringLiteral("ClientRows"));
+        c.open(QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2 = ?")
+                   .arg(quoted(tableColumn.section(u'.', 0, 0)), quoted(tableColumn.section(u'.', 1))),
+               {code});
+        const bool found = c.next();
+        c.close();
+        if (found)
+            return true;
+    }
+    return false;
 }
 
 } // namespace cardstore

@@ -153,6 +153,7 @@ private:
     QString recordColumns() const;
     cards::Values valuesAt(plat::db::Cursor &c, int first) const;
     const QStringList &rowTables(); // "TABLE.COLUMN" of the client rows
+    QByteArray besideBytes(const cards::Id &id); // the values kept beside the row of a card, as stored
     QString rowKeyOf(const QString &table); // the expression of a row's key (T: the table)
     // The card the rows under code that carry none were made for (rows of an older version).
     cards::Id cardForRowsUnder(const QString &code);
@@ -216,5 +217,7 @@ cards::Digest legacyDigest(const plat::db::Cursor &c, int first, int count);
 // The tables of the working database whose rows belong to a client (a CODE_CLIENT or
 // ID_CLIENT column): tests, marks, answers, treatments and whatever else names a client.
 QStringList clientRowTables(Database *db, Transaction *tr, const QString &clientTable);
+// Whether a row of those tables stands under code (each through its index of the code).
+bool rowsUnder(Database *db, Transaction *tr, const QString &clientTable, const QString &code);
 
 } // namespace cardstore

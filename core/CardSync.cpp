@@ -109,12 +109,16 @@ QByteArray encodeBesideValues(const std::map<Dot, Values> &values)
     return out;
 }
 
+bool ownValuesBeside(const Sibling &s, const Sibling *shown)
+{
+    return s.deleted ? !s.digest.isNull() : !(shown && s == *shown);
+}
+
 bool keepsValuesBeside(const Version &v)
 {
     const Sibling *shown = v.shown();
-    return std::any_of(v.siblings.begin(), v.siblings.end(), [shown](const Sibling &s) {
-        return (s.deleted ? !s.digest.isNull() : !(shown && s == *shown)) || !s.before.isNull();
-    });
+    return std::any_of(v.siblings.begin(), v.siblings.end(),
+                       [shown](const Sibling &s) { return ownValuesBeside(s, shown) || !s.before.isNull(); });
 }
 
 std::optional<std::map<Dot, Values>> decodeBesideValues(const QByteArray &bytes)
@@ -1269,7 +1273,7 @@ private:
         std::map<Dot, Values> out;
         const Sibling *shown = c.version.shown();
         for (const Sibling &s : c.version.siblings) {
-            if (s.deleted ? !s.digest.isNull() : !(shown && s == *shown))
+            if (ownValuesBeside(s, shown))
                 out[s.dot] = valuesOf(c, s);
             if (!s.before.isNull())
                 out[beforeKey(s)] = valuesOfBefore(c, s);

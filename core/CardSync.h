@@ -257,8 +257,11 @@ Id idFromValues(const QString &code, const QStringList &parts);
 // answers nothing for bytes that are not such values (damaged, or too large to be).
 QByteArray encodeBesideValues(const std::map<Dot, Values> &values);
 std::optional<std::map<Dot, Values>> decodeBesideValues(const QByteArray &bytes);
-// Whether a version has values kept beside its row: of a change sibling not shown, of a
-// deletion into another card (those it had), of a card's own values before a merge.
+// Whether the values of a sibling itself are kept beside the row (shown: the version's shown
+// sibling): a change sibling not shown, a deletion into another card (those it had). A card's
+// own values before a merge (before) are kept there too.
+bool ownValuesBeside(const Sibling &s, const Sibling *shown);
+// Whether a version has values kept beside its row (either kind).
 bool keepsValuesBeside(const Version &v);
 
 // A code as the synchronisation compares it: without the trailing blanks Firebird's '=' does

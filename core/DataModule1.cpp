@@ -163,15 +163,7 @@ bool ClientCodeInUse(plat::db::Database *database, plat::db::Transaction *tr, co
     // Rows that follow a client under the code (each table's index of its code): rows of a
     // client an older version deleted and left there hold no card, and would become the new
     // card's.
-    const QString bare = code.trimmed();
-    for (const QString &tableColumn : cardstore::clientRowTables(database, tr, QStringLiteral("CLIENTS"))) {
-        if (scalarOf(database, tr,
-                     QStringLiteral("SELECT FIRST 1 1 FROM \"%1\" WHERE \"%2\" = ?").arg(tableColumn.section(u'.', 0, 0), tableColumn.section(u'.', 1)),
-                     {bare})
-                .isValid())
-            return true;
-    }
-    return false;
+    return cardstore::rowsUnder(database, tr, QStringLiteral("CLIENTS"), code.trimmed());
 }
 
 void EmptyTable(plat::db::Table *table)

@@ -238,12 +238,15 @@ protected:
     {
         synctest::giveCardId(desk(n), kClients, codeOf(n, name), id);
     }
-    // A card accepted at desk n while the share is away, given the card id id.
-    void acceptAway(int n, const char *code, const char *name, const QByteArray &id)
+    // A card accepted at desk n while the share is away, given the card id id (and the city,
+    // where one is given).
+    void acceptAway(int n, const char *code, const char *name, const QByteArray &id, const char *city = nullptr)
     {
         awayFor([&] {
             accept(n, code, name);
             giveId(n, name, id);
+            if (city)
+                update(n, QLatin1String(name), QStringLiteral("CITY"), QLatin1String(city));
         });
     }
     // The files of every desk and the shared database, to start again from.
@@ -1132,19 +1135,11 @@ TEST_F(SyncRows, AnUpgradedWorkingDatabaseGivesEachRowTheCardItWasMadeFor)
     fresh(3);
     for (int n = 1; n <= 3; ++n)
         start(n);
-    awayFor([&] {
-        accept(2, "Q71", "Zoe");
-        giveId(2, "Zoe", kHighId);
-        update(2, "Zoe", "CITY", "Riga");
-    });
+    acceptAway(2, "Q71", "Zoe", kHighId, "Riga");
     start(2);
     rowsFor(2, "Zoe", "measured-at-2");
     start(3);
-    awayFor([&] {
-        accept(1, "Q72", "Zoe");
-        giveId(1, "Zoe", kLowId);
-        update(1, "Zoe", "CITY", "Oslo");
-    });
+    acceptAway(1, "Q72", "Zoe", kLowId, "Oslo");
     start(1);
     start(2); // desk 2's Zoe went into desk 1's: her rows are under Q72 here
     rowsFor(2, "Zoe", "after-the-merge-at-2");
@@ -1461,18 +1456,10 @@ TEST_F(SyncHistory, ValuesKeptBesideThatCannotBeReadHoldTheirCardBackUntilPutRig
     fresh(3);
     for (int n = 1; n <= 3; ++n)
         start(n);
-    awayFor([&] {
-        accept(1, "Q71", "Zoe");
-        giveId(1, "Zoe", kLowId);
-        update(1, "Zoe", "CITY", "Oslo");
-    });
+    acceptAway(1, "Q71", "Zoe", kLowId, "Oslo");
     start(1);
     start(3); // desk 3 takes desk 1's Zoe and goes away
-    awayFor([&] {
-        accept(2, "Q72", "Zoe");
-        giveId(2, "Zoe", kHighId);
-        update(2, "Zoe", "CITY", "Riga");
-    });
+    acceptAway(2, "Q72", "Zoe", kHighId, "Riga");
     start(2); // one person: desk 2's card goes into desk 1's
     start(1);
     const QString went = QStringLiteral("SELECT SIBLINGS FROM CARD_VERSIONS WHERE CARD_ID = ?");
